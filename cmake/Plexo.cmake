@@ -1,0 +1,63 @@
+# Shared compile settings and helpers for the project's targets.
+
+add_library(plexo_options INTERFACE)
+target_compile_options(plexo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+if(PLEXO_WERROR)
+  target_compile_options(plexo_options INTERFACE -Werror)
+endif()
+if(PLEXO_SANITIZE)
+  target_compile_options(plexo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(plexo_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# plexo_library(NAME [STATIC|SHARED] SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A project library whose include root is the repository root.
+function(plexo_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE plexo_options ${ARG_DEPS} PUBLIC ${ARG_PUBLIC_DEPS})
+endfunction()
+
+# plexo_test(NAME SOURCES ... LIBS ... [GUI])
+# A GoogleTest program registered with CTest. Tests find the shared run and kit
+# files through PLEXO_TEST_DATA_DIR; GUI tests run on the offscreen platform.
+function(plexo_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE plexo_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE PLEXO_TEST_DATA_DIR="${PLEXO_TEST_DATA_DIR}"
+                                             PLEXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             PLEXO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# plexo_benchmark(NAME SOURCES ... LIBS ...)
+# A Google Benchmark program; not part of the test run.
+function(plexo_benchmark name)
+  if(NOT PLEXO_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE plexo_options ${ARG_LIBS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE PLEXO_TEST_DATA_DIR="${PLEXO_TEST_DATA_DIR}")
+endfunction()
+
+# Adds every immediate subfolder that has a CMakeLists.txt, in name order.
+function(plexo_add_subdirs)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
