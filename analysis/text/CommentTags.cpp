@@ -59,7 +59,8 @@ bool AddCommentTag(char *buffer, std::size_t bufferSize, const char *tag)
 {
     if (!buffer || !tag || std::strstr(buffer, tag))
         return false;
-    const std::string result = "[" + GetCommentTags(buffer) + "<" + tag + ">]" + GetCommentText(buffer);
+    std::string result(1, '[');
+    result.append(GetCommentTags(buffer)).append(1, '<').append(tag).append(">]").append(GetCommentText(buffer));
     return Store(buffer, bufferSize, result);
 }
 
@@ -68,7 +69,10 @@ bool SetCommentText(char *buffer, std::size_t bufferSize, const char *text)
     if (!buffer || !text)
         return false;
     const std::string tags = GetCommentTags(buffer);
-    const std::string result = (tags.empty() ? std::string() : "[" + tags + "]") + text;
+    std::string result;
+    if (!tags.empty())
+        result.append(1, '[').append(tags).append(1, ']');
+    result.append(text);
     return Store(buffer, bufferSize, result);
 }
 
