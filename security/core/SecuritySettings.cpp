@@ -1,0 +1,7 @@
+#include "security/core/SecuritySettings.h"
+
+St_SecurityIniSettings &SecurityIni()
+{
+    static St_SecurityIniSettings settings;
+    return settings;
+}
