@@ -1,9 +1,18 @@
 # Shared compile settings and helpers for the project's targets.
 
 add_library(plexo_options INTERFACE)
-target_compile_options(plexo_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+target_compile_options(plexo_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(plexo_options INTERFACE -Wshadow=local)
+endif()
 if(PLEXO_WERROR)
   target_compile_options(plexo_options INTERFACE -Werror)
+endif()
+# Fuzzing: coverage instrumentation and the sanitizers on every project target;
+# the fuzz targets add the libFuzzer driver.
+if(PLEXO_FUZZ)
+  target_compile_options(plexo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(plexo_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(PLEXO_SANITIZE)
   target_compile_options(plexo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -51,11 +60,15 @@ function(plexo_benchmark name)
   target_compile_definitions(${name} PRIVATE PLEXO_TEST_DATA_DIR="${PLEXO_TEST_DATA_DIR}")
 endfunction()
 
-# Adds every immediate subfolder that has a CMakeLists.txt, in name order.
+# Adds every immediate subfolder that has a CMakeLists.txt, in name order;
+# without Qt, the form folders (ui, *_qt) are skipped.
 function(plexo_add_subdirs)
   file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
+    if(NOT PLEXO_WITH_QT AND (child STREQUAL "ui" OR child MATCHES "_qt$"))
+      continue()
+    endif()
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
       add_subdirectory(${child})
     endif()

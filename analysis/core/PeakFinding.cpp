@@ -1,0 +1,421 @@
+#include "analysis/core/PeakFinding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct St_NoiseMax {
+    int position;
+    int value;
+};
+
+// Value at index (count - peaks) x percent / 100 of the ascending noise values.
+int NoiseQuantile(std::vector<int> values, int peaks, int percent)
+{
+    std::sort(values.begin(), values.end());
+    const int index = (int(values.size()) - peaks) * percent / 100;
+    return values[std::clamp(index, 0, int(values.size()) - 1)];
+}
+
+// Noise values of the maxima in [lo, hi] and the number of peaks there.
+void CollectWindow(const std::vector<St_NoiseMax> &noise, std::span<const int> positions, int lo, int hi,
+                   std::vector<int> &values, int &peaks)
+{
+    values.clear();
+    for (const St_NoiseMax &m : noise) {
+        if (m.position >= lo && m.position <= hi)
+            values.push_back(m.value);
+    }
+    peaks = 0;
+    for (int p : positions) {
+        if (p >= lo && p <= hi)
+            ++peaks;
+    }
+}
+
+} // namespace
+
+bool FindPeaks(std::span<const int> trace, int first, int last, std::vector<int> &positions,
+               std::vector<int> &heights, int minHeight)
+{
+    positions.clear();
+    heights.clear();
+    last = std::min(last, int(trace.size()) - 2);
+    first = std::max(first, 2);
+    for (int i = first; i < last; ++i) {
+        if (trace[i - 1] < trace[i] && trace[i] >= trace[i + 1] && trace[i] > minHeight) {
+            positions.push_back(i);
+            heights.push_back(trace[i]);
+        }
+    }
+    return !positions.empty();
+}
+
+bool FindPeaksByPercent(std::span<const int> trace, int first, int last, std::vector<int> &positions,
+                        std::vector<int> &heights, int minHeight, float percent)
+{
+    if (!FindPeaks(trace, first, last, positions, heights, minHeight))
+        return false;
+    std::vector<int> sorted = heights;
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    const size_t ref = sorted.size() >= 3 ? 2 : sorted.size() / 2;
+    const double limit = double(sorted[ref]) * percent * 0.01;
+    size_t kept = 0;
+    for (size_t k = 0; k < positions.size(); ++k) {
+        if (heights[k] < limit)
+            continue;
+        positions[kept] = positions[k];
+        heights[kept] = heights[k];
+        ++kept;
+    }
+    positions.resize(kept);
+    heights.resize(kept);
+    return true;
+}
+
+void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, std::vector<int> &starts,
+                    std::vector<int> &ends, int margin, int width)
+{
+    const int n = int(trace.size());
+    const int count = int(positions.size());
+    starts.assign(size_t(count), 0);
+    ends.assign(size_t(count), 0);
+    for (int r = 0; r < count; ++r) {
+        const int p = positions[r];
+        if (p < 0 || p >= n) {
+            starts[r] = ends[r] = p;
+            continue;
+        }
+        // A peak on the first or last point has no outer neighbour: use the peak itself.
+        const int right1 = trace[std::min(p + 1, n - 1)];
+        const int left1 = trace[std::max(p - 1, 0)];
+        const int leftLimit = std::max(0, r > 0 ? positions[r - 1] + margin : p - width);
+        const int rightLimit = std::min(p + width, r < count - 1 ? positions[r + 1] - margin : n - 1);
+
+        if (leftLimit < p - margin) {
+            int start = p - margin;
+            float best = 0;
+            for (int j = p - margin; j >= leftLimit; --j) {
+                if (j >= n)
+                    continue;
+                const float slope = float(right1 - trace[j]) / float(p + 1 - j);
+                if (slope > best) {
+                    best = slope;
+                    start = j;
+                }
+            }
+            starts[r] = start;
+        } else {
+            starts[r] = (leftLimit + p - margin) / 2;
+        }
+
+        if (p + margin < rightLimit) {
+            int end = p + margin;
+            float best = 0;
+            for (int j = p + margin; j <= rightLimit - 1; ++j) {
+                if (j < 0)
+                    continue;
+                const float slope = float(left1 - trace[j]) / float(j - p + 1);
+                if (slope > best) {
+                    best = slope;
+                    end = j;
+                }
+            }
+            ends[r] = end;
+        } else {
+            ends[r] = (rightLimit + p + margin) / 2;
+        }
+    }
+}
+
+float EdgeSliceArea(float outer, float inner, float level)
+{
+    if (outer == inner || (outer > level && inner > level))
+        return -1.0f;
+    return std::fabs((inner + level) * 0.5f * (inner - level) / (inner - outer));
+}
+
+float PeakArea(std::span<const int> trace, int position, int start, int end, float fraction)
+{
+    const int n = int(trace.size());
+    if (n < 3 || position < 0 || position >= n)
+        return 0.0f;
+    const float level = float(trace[position]) * fraction;
+    start = std::clamp(start, 1, n - 2);
+    end = std::clamp(end, 1, n - 2);
+    while (start < position - 2 && trace[start] < level)
+        ++start;
+    while (end > position + 2 && trace[end] < level)
+        --end;
+    float left = EdgeSliceArea(float(trace[start - 1]), float(trace[start]), level);
+    if (left <= 0)
+        left = float(trace[start - 1] + trace[start]) * 0.25f;
+    float right = EdgeSliceArea(float(trace[end + 1]), float(trace[end]), level);
+    if (right <= 0)
+        right = float(trace[end + 1] + trace[end]) * 0.25f;
+    float area = left + right;
+    for (int j = start; j < end; ++j)
+        area += float(trace[j] + trace[j + 1]) * 0.5f;
+    return area;
+}
+
+double Factorial(int n)
+{
+    double f = 1.0;
+    for (int i = 2; i <= n; ++i)
+        f *= i;
+    return f;
+}
+
+double PoissonUpperTail(double lambda, double x)
+{
+    x = std::min(x, 100.0);
+    const int d = int(std::trunc(x));
+    if (d < 0)
+        return -1.0;
+    const double pd = std::pow(lambda, d) * std::exp(-lambda) / Factorial(d);
+    const double pd1 = pd * lambda / (d + 1);
+    const double c = (d + 1) - x;
+    double result = pd1 + c * (pd1 + c * (pd - pd1));
+    double term = pd1;
+    for (int i = 1; i <= 10; ++i) {
+        term *= lambda / (d + 1 + i);
+        result += term;
+    }
+    return result;
+}
+
+void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const int> positions,
+                std::vector<float> &scores, std::vector<float> &probabilities)
+{
+    if (positions.empty())
+        return;
+    const int count = int(positions.size());
+    const int n = int(trace.size());
+    scores.resize(size_t(count));
+    probabilities.resize(size_t(count));
+    first = std::max(0, first);
+    last = std::min(n - 1, last);
+
+    std::vector<St_NoiseMax> noise;
+    for (int i = first + 2; i < last - 2;) {
+        const int v = trace[i];
+        if (trace[i - 1] < v && v > trace[i + 1]) {
+            noise.push_back({i, 2 * v - trace[i - 1] - trace[i + 1]});
+            i += 3;
+        } else if (trace[i - 1] < v && v >= trace[i + 1] && trace[i + 2] < trace[i + 1]) {
+            noise.push_back({i, 2 * v - trace[i - 1] - trace[i + 2]});
+            i += 4;
+        } else {
+            ++i;
+        }
+    }
+    if (noise.empty()) {
+        for (int i = first + 1; i < last - 1; ++i) {
+            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1])
+                noise.push_back({i, std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1])});
+        }
+    }
+    if (noise.empty()) {
+        std::fill(scores.begin(), scores.end(), 1.0f);
+        return;
+    }
+
+    int global = 5;
+    if (int(noise.size()) >= 2 * count) {
+        std::vector<int> values;
+        for (const St_NoiseMax &m : noise)
+            values.push_back(m.value);
+        global = NoiseQuantile(std::move(values), count, 50);
+    }
+
+    std::vector<int> windowValues;
+    for (int k = 0; k < count; ++k) {
+        const int p = positions[k];
+        if (p - 5 < 0 || p + 5 >= n) {
+            scores[k] = 1.0f;
+            continue;
+        }
+        float leftSum = 0, rightSum = 0;
+        for (int s = 2; s <= 5; ++s) {
+            leftSum += float((trace[p] - trace[p - s]) / s);
+            rightSum += float((trace[p] - trace[p + s]) / s);
+        }
+        const float steepness = leftSum * 0.25f + rightSum * 0.25f;
+
+        int peaksInWindow = 0;
+        CollectWindow(noise, positions, std::max(0, p - 500), std::min(last, p + 500), windowValues, peaksInWindow);
+        int local = global;
+        if (double(windowValues.size()) > 1.5 * peaksInWindow)
+            local = NoiseQuantile(windowValues, peaksInWindow, 40);
+
+        double noiseLevel = 5.0;
+        const double product = double(global) * double(local);
+        if (product > 25.0)
+            noiseLevel = std::sqrt(product);
+        if (noiseLevel < 1.0)
+            noiseLevel = 1.0;
+        const double ratio = std::min(double(steepness) / (3.0 * noiseLevel), 50.0);
+        const double tail = PoissonUpperTail(1.7, ratio);
+        if (tail < 0) {
+            // A point steeply below its surroundings is no peak at all.
+            probabilities[k] = 0.0f;
+            scores[k] = 0.0f;
+            continue;
+        }
+        const double logTail = std::log10(tail);
+        if (!std::isfinite(logTail)) {
+            probabilities[k] = 1.0f;
+            scores[k] = 500.0f;
+            continue;
+        }
+        probabilities[k] = float(1.0 - tail);
+        scores[k] = float(std::min(-10.0 * logTail, 500.0));
+    }
+}
+
+void EstimateSlopeSignalToNoise(std::span<const int> trace, int first, int last, std::span<const int> positions,
+                                std::vector<float> &ratios, std::vector<int> &starts, std::vector<int> &ends,
+                                int window, float noiseFloor)
+{
+    const int n = int(trace.size());
+    const int count = int(positions.size());
+    first = std::max(first, 0);
+    last = std::min(last, n - 1);
+    ratios.resize(size_t(count));
+    starts.resize(size_t(count));
+    ends.resize(size_t(count));
+
+    std::vector<St_NoiseMax> noise;
+    for (int i = first + 4; i < last - 4;) {
+        const int v = trace[i];
+        if (trace[i - 2] < v && v > trace[i + 2] && trace[i - 4] < trace[i - 2] && trace[i + 4] < trace[i + 2]) {
+            noise.push_back({i, std::abs(v - trace[i - 4]) + std::abs(v - trace[i + 4])});
+            i += 3;
+        } else {
+            ++i;
+        }
+    }
+    if (noise.empty()) {
+        for (int i = first + 1; i < last - 1; ++i) {
+            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1])
+                noise.push_back(
+                    {i, 4 * (std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1]))});
+        }
+    }
+    if (noise.empty()) {
+        std::fill(ratios.begin(), ratios.end(), 1.0f);
+        return;
+    }
+
+    double global = noiseFloor;
+    if (int(noise.size()) >= 3 * count) {
+        std::vector<int> values;
+        for (const St_NoiseMax &m : noise)
+            values.push_back(m.value);
+        global = NoiseQuantile(std::move(values), count, 30);
+    }
+
+    std::vector<int> windowValues;
+    for (int k = 0; k < count; ++k) {
+        const int p = positions[k];
+        if (p < 0 || p >= n) {
+            ratios[k] = 0.0f;
+            starts[k] = ends[k] = p;
+            continue;
+        }
+        const int leftBound = std::max(k > 0 ? positions[k - 1] + 3 : first, p - 100);
+        const int rightBound = std::min(k < count - 1 ? positions[k + 1] - 3 : last, p + 100);
+        float leftSlope = 0, rightSlope = 0;
+        int start = p - 4, end = p + 4;
+        for (int j = p - 2; j >= std::max(leftBound, 0); --j) {
+            const int diff = trace[p] - trace[j];
+            if (diff <= 0)
+                continue;
+            const float slope = float(diff) / float(p - j);
+            if (slope > leftSlope) {
+                leftSlope = slope;
+                start = j;
+            }
+        }
+        for (int j = p + 2; j <= std::min(rightBound, n - 1); ++j) {
+            const int diff = trace[p] - trace[j];
+            if (diff <= 0)
+                continue;
+            const float slope = float(diff) / float(j - p);
+            if (slope > rightSlope) {
+                rightSlope = slope;
+                end = j;
+            }
+        }
+        starts[k] = start;
+        ends[k] = end;
+
+        int peaksInWindow = 0;
+        CollectWindow(noise, positions, std::max(0, p - window), std::min(last, p + window), windowValues,
+                      peaksInWindow);
+        double local = noiseFloor;
+        if (int(windowValues.size()) > 2 * peaksInWindow)
+            local = NoiseQuantile(windowValues, peaksInWindow, 20);
+        double noiseLevel = noiseFloor;
+        if (double(noiseFloor) * noiseFloor < global * local)
+            noiseLevel = std::sqrt(global * local);
+        ratios[k] = float((leftSlope + rightSlope) * 4.0 / (noiseLevel * 6.0));
+    }
+}
+
+float EstimatePeakSigma(const float *xs, const float *ys, int count, float centre, float height)
+{
+    if (std::fabs(height) < 0.001f || count <= 1)
+        return -1.0f;
+    float S = 0, T = 0;
+    for (int i = 0; i < count; ++i) {
+        const float dx = xs[i] - centre;
+        const float r = ys[i] / height;
+        // Points left of the centre and at or above the height carry no width.
+        if (dx <= 0 || r >= 1.0f || r <= 0.00001f)
+            continue;
+        S += dx * dx;
+        T += -2.0f * std::log(r);
+    }
+    if (T < 0.001f)
+        return -1.0f;
+    return std::sqrt(S / T);
+}
+
+void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, int distance)
+{
+    const size_t count = std::min(positions.size(), heights.size());
+    std::vector<char> marked(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = i + 1; j < count && positions[j] - positions[i] <= distance; ++j) {
+            if (heights[j] >= heights[i]) {
+                marked[i] = 1;
+                break;
+            }
+            marked[j] = 1;
+        }
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (marked[k])
+            continue;
+        positions[kept] = positions[k];
+        heights[kept] = heights[k];
+        ++kept;
+    }
+    positions.resize(kept);
+    heights.resize(kept);
+}
+
+float GetPercentile(std::span<float> values, float percent)
+{
+    if (values.empty())
+        return 0.0f;
+    std::sort(values.begin(), values.end());
+    const int index = int(percent * 0.01f * float(values.size()));
+    return values[size_t(std::clamp(index, 0, int(values.size()) - 1))];
+}

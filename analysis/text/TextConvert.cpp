@@ -1,0 +1,380 @@
+#include "analysis/text/TextConvert.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+
+namespace {
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+bool OnlySpacesFrom(std::string_view s, std::size_t i)
+{
+    for (; i < s.size(); ++i)
+        if (s[i] != ' ')
+            return false;
+    return true;
+}
+
+std::string QuotedMessage(std::string_view text, const char *ending)
+{
+    std::string message = "\"";
+    message.append(text);
+    message += '"';
+    message += ending;
+    return message;
+}
+
+// Saturating accumulation: anything above 2^32 is as good as infinity here.
+constexpr uint64_t MagnitudeCap = uint64_t(1) << 33;
+
+int32_t Saturate(uint64_t magnitude, bool negative)
+{
+    if (negative)
+        return magnitude > uint64_t(1) << 31 ? std::numeric_limits<int32_t>::min()
+                                              : static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+    return magnitude > uint64_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                     : static_cast<int32_t>(magnitude);
+}
+
+std::string_view ViewOf(const char *text) { return text ? std::string_view(text) : std::string_view(); }
+
+bool InSet(const char *set, char c) { return set && c != '\0' && std::strchr(set, c) != nullptr; }
+
+} // namespace
+
+EStringToIntegerConvertError::EStringToIntegerConvertError(std::string_view text)
+    : EConvertError(QuotedMessage(text, " is not a valid integer string!"))
+{
+}
+EStringToIntegerConvertError::~EStringToIntegerConvertError() = default;
+
+EStringToFloatConvertError::EStringToFloatConvertError(std::string_view text)
+    : EConvertError(QuotedMessage(text, " is not a valid float string!"))
+{
+}
+EStringToFloatConvertError::~EStringToFloatConvertError() = default;
+
+int32_t TextToInt(const char *text) { return TextToInt(ViewOf(text)); }
+
+int32_t TextToInt(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsCSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < s.size() && s[i] == '0') {
+        if (i + 2 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X') && DigitValue(s[i + 2]) < 16) {
+            base = 16;
+            i += 2;
+        } else {
+            base = 8;
+        }
+    }
+    uint64_t magnitude = 0;
+    std::size_t digits = 0;
+    for (; i < s.size() && DigitValue(s[i]) < base; ++i, ++digits)
+        magnitude = std::min(magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(DigitValue(s[i])),
+                             MagnitudeCap);
+    if (digits == 0 || !OnlySpacesFrom(s, i))
+        throw EStringToIntegerConvertError(s);
+    return Saturate(magnitude, negative);
+}
+
+double TextToFloat(const char *text) { return TextToFloat(ViewOf(text)); }
+
+double TextToFloat(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsCSpace(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    const std::size_t start = i;
+    // Decimal exponent of the leading significant digit, for out-of-range values.
+    long leadExponent = 0;
+    bool significant = false;
+    std::size_t digits = 0;
+    for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+        if (s[i] != '0')
+            significant = true;
+        if (significant)
+            ++leadExponent;
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (; i < s.size() && IsDigit(s[i]); ++i, ++digits) {
+            if (!significant) {
+                --leadExponent;
+                significant = s[i] != '0';
+            }
+        }
+    }
+    if (digits == 0)
+        throw EStringToFloatConvertError(s);
+    long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+            negativeExponent = s[j] == '-';
+            ++j;
+        }
+        if (j < s.size() && IsDigit(s[j])) {
+            for (; j < s.size() && IsDigit(s[j]); ++j)
+                exponent = std::min(exponent * 10 + (s[j] - '0'), 1000000L);
+            if (negativeExponent)
+                exponent = -exponent;
+            i = j;
+        }
+    }
+    if (!OnlySpacesFrom(s, i))
+        throw EStringToFloatConvertError(s);
+
+    double value = 0;
+    const auto [end, ec] = std::from_chars(s.data() + start, s.data() + i, value, std::chars_format::general);
+    if (ec == std::errc::result_out_of_range)
+        value = leadExponent + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (ec != std::errc() || end != s.data() + i)
+        throw EStringToFloatConvertError(s);
+    return negative ? -value : value;
+}
+
+std::string FloatToText(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 7);
+    double nudge = 1.0;
+    for (int k = 0; k < decimals + 4; ++k)
+        nudge *= 0.1;
+    char buffer[400];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value + nudge, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return std::string();
+    return std::string(buffer, end);
+}
+
+int16_t ReadLengthPrefixedString(std::istream &in, std::string &text)
+{
+    unsigned char bytes[2];
+    if (!in.read(reinterpret_cast<char *>(bytes), 2))
+        return 0;
+    const auto length = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    if (length <= 0)
+        return length;
+    std::string buffer(static_cast<std::size_t>(length), '\0');
+    if (in.read(buffer.data(), length))
+        text.assign(buffer.c_str());
+    return length;
+}
+
+bool WriteLengthPrefixedString(std::ostream &out, std::string_view text)
+{
+    const std::size_t length = std::min(text.size(), MaxCountedStringLength);
+    const char bytes[2] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF)};
+    out.write(bytes, 2);
+    out.write(text.data(), static_cast<std::streamsize>(length));
+    return length == text.size();
+}
+
+int SplitFieldPointers(const char *line, const char *separators, std::vector<const char *> &positions)
+{
+    positions.clear();
+    if (!line)
+        return 0;
+    bool previousSeparator = true;
+    for (const char *p = line; *p && *p != '\n'; ++p) {
+        const bool separator = InSet(separators, *p);
+        if (!separator && previousSeparator)
+            positions.push_back(p);
+        previousSeparator = separator;
+    }
+    return static_cast<int>(positions.size());
+}
+
+namespace {
+
+std::string Trimmed(const char *begin, const char *end)
+{
+    while (begin < end && static_cast<unsigned char>(*begin) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(end[-1]) <= ' ')
+        --end;
+    return std::string(begin, end);
+}
+
+} // namespace
+
+int SplitText(const char *text, const char *separators, std::vector<std::string> &fields)
+{
+    fields.clear();
+    if (!text)
+        return 0;
+    bool previousSeparator = false;
+    const char *fieldStart = text;
+    for (const char *p = text;; ++p) {
+        const bool last = *p == '\0' || *p == '\n';
+        const bool separator = last || InSet(separators, *p);
+        if (separator && !previousSeparator)
+            fields.push_back(Trimmed(fieldStart, p));
+        else if (!separator && previousSeparator)
+            fieldStart = p;
+        previousSeparator = separator;
+        if (last)
+            break;
+    }
+    return static_cast<int>(fields.size());
+}
+
+bool PrefixMatch(const char *a, const char *b, bool caseSensitive)
+{
+    if (!a || !b)
+        return true;
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (!caseSensitive) {
+            if (x >= 'a' && x <= 'z')
+                x = static_cast<char>(x - 'a' + 'A');
+            if (y >= 'a' && y <= 'z')
+                y = static_cast<char>(y - 'a' + 'A');
+        }
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string MakeUniqueFileName(const std::string &path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return path;
+    // Only a point in the file name itself starts the extension.
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        dot = path.size();
+    for (int k = 1; k <= 999; ++k) {
+        std::string candidate = path.substr(0, dot) + "_" + std::to_string(k) + path.substr(dot);
+        if (!std::filesystem::exists(candidate, ec))
+            return candidate;
+    }
+    return std::string();
+}
+
+void ReplaceNonWordChars(char *buffer, char c)
+{
+    if (!buffer)
+        return;
+    for (char *p = buffer; *p; ++p) {
+        const char x = *p;
+        const bool word = (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z') || IsDigit(x) || x == '_';
+        if (!word)
+            *p = c;
+    }
+}
+
+void ReplaceChars(char *buffer, const char *set, char c)
+{
+    if (!buffer)
+        return;
+    for (char *p = buffer; *p; ++p)
+        if (InSet(set, *p))
+            *p = c;
+}
+
+void RemoveChars(std::string &text, const char *set)
+{
+    std::erase_if(text, [set](char c) { return InSet(set, c); });
+}
+
+void CopyStringN(char *dest, const char *src, std::size_t size)
+{
+    if (!dest || size < 2)
+        return;
+    std::size_t i = 0;
+    if (src)
+        for (; i < size - 1 && src[i]; ++i)
+            dest[i] = src[i];
+    for (; i < size; ++i)
+        dest[i] = '\0';
+}
+
+int32_t TextToLong(const char *text)
+{
+    if (!text)
+        return 0;
+    const char *p = text;
+    while (IsCSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    uint64_t magnitude = 0;
+    for (; IsDigit(*p); ++p)
+        magnitude = std::min(magnitude * 10 + static_cast<uint64_t>(*p - '0'), MagnitudeCap);
+    return Saturate(magnitude, negative);
+}
+
+int SplitAtSeparator(std::string_view text, std::string_view separator, std::span<std::string> fields)
+{
+    const auto capacity = static_cast<long>(fields.size());
+    if (capacity == 0)
+        return -1;
+    const auto length = static_cast<long>(text.size());
+    const auto m = static_cast<long>(separator.size());
+    long e = -1;
+    long i = 0;
+    if (m > 0)
+        for (long p = 0; p < length && i < capacity - 1; ++p) {
+            if (text.compare(static_cast<std::size_t>(p), static_cast<std::size_t>(m), separator) != 0)
+                continue;
+            if (p - e > 0) {
+                fields[static_cast<std::size_t>(i)] =
+                    std::string(text.substr(static_cast<std::size_t>(e + 1), static_cast<std::size_t>(p - e - 1)));
+                e = p + m - 1;
+            }
+            ++i;
+        }
+    fields[static_cast<std::size_t>(i)] =
+        e + 1 < length ? std::string(text.substr(static_cast<std::size_t>(e + 1))) : std::string();
+    return static_cast<int>(i);
+}
+
+std::string RemoveCharacter(std::string_view text, std::string_view character)
+{
+    std::string result(text);
+    if (character.size() == 1)
+        std::erase(result, character[0]);
+    return result;
+}

@@ -1,0 +1,111 @@
+#include "model/wmbind/WavemillBinding.h"
+
+#include "platform/messages/Messages.h"
+#include "wavemill/wavemill.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace wmbind {
+
+namespace {
+
+std::string g_lastError;
+
+// Copies of arrays that an export rewrites in place, put back when it fails.
+class ClArrayBackup {
+public:
+    void Keep(float *array, int32_t count)
+    {
+        if (array == nullptr || count <= 0)
+            return;
+        m_arrays.push_back(array);
+        m_copies.emplace_back(array, array + count);
+    }
+    void Restore()
+    {
+        for (size_t i = 0; i < m_arrays.size(); ++i)
+            std::copy(m_copies[i].begin(), m_copies[i].end(), m_arrays[i]);
+    }
+
+private:
+    std::vector<float *> m_arrays;
+    std::vector<std::vector<float>> m_copies;
+};
+
+void ReportFailure(const char *exportName, const std::string &reason, bool dataKept)
+{
+    g_lastError = std::string("The signal library failed in ") + exportName + ": " + reason + ".";
+    if (dataKept)
+        g_lastError += " The data were left unchanged.";
+    ShowError(g_lastError);
+}
+
+// Runs call(); fill(backup) names the arrays to restore. Returns call()'s
+// result, or refusal when the library let an error escape.
+template <class Fill, class Call>
+int32_t Guarded(const char *exportName, int32_t refusal, Fill fill, Call call)
+{
+    g_lastError.clear();
+    ClArrayBackup backup;
+    try {
+        fill(backup);
+    } catch (const std::bad_alloc &) {
+        ReportFailure(exportName, "not enough memory", true);
+        return refusal;
+    }
+    std::string reason;
+    try {
+        return call();
+    } catch (const std::bad_alloc &) {
+        reason = "not enough memory";
+    } catch (const std::out_of_range &e) {
+        reason = std::string("an index was outside its work arrays (") + e.what() + ")";
+    } catch (const std::exception &e) {
+        reason = e.what();
+    } catch (...) {
+        // The library's matrix error type is private to it.
+        reason = "a matrix could not be computed";
+    }
+    backup.Restore();
+    ReportFailure(exportName, reason, true);
+    return refusal;
+}
+
+void KeepNothing(ClArrayBackup &) {}
+
+} // namespace
+
+int32_t LineFit_Float(const double *x, const double *y, int32_t count, double *coefficients, int32_t solver)
+{
+    return Guarded("LineFit_Float", 0, KeepNothing,
+                   [&] { return ::LineFit_Float(x, y, count, coefficients, solver); });
+}
+
+int32_t QuadraticFit_Float(const double *x, const double *y, int32_t count, double *coefficients,
+                           int32_t solver)
+{
+    return Guarded("QuadraticFit_Float", 0, KeepNothing,
+                   [&] { return ::QuadraticFit_Float(x, y, count, coefficients, solver); });
+}
+
+int32_t QuadraticFit_Int(const int32_t *x, const int32_t *y, int32_t count, double *coefficients,
+                         int32_t solver)
+{
+    return Guarded("QuadraticFit_Int", 0, KeepNothing,
+                   [&] { return ::QuadraticFit_Int(x, y, count, coefficients, solver); });
+}
+
+int32_t GaussFit_Float(const double *x, const double *y, int32_t count, double *parameters, double unused1,
+                       double unused2)
+{
+    return Guarded("GaussFit_Float", -1, KeepNothing,
+                   [&] { return ::GaussFit_Float(x, y, count, parameters, unused1, unused2); });
+}
+
+const std::string &WavemillLastError() { return g_lastError; }
+
+} // namespace wmbind

@@ -1,0 +1,27 @@
+#pragma once
+// The program's calls into the wavemill library. Each wrapper takes the
+// argument list of its export and returns the export's result. When the library
+// lets an error escape (an index outside its work arrays, a matrix it cannot
+// compute, exhausted memory), the wrapper puts back the arrays the export was
+// rewriting in place, shows an error through platform/messages, keeps the text
+// for WavemillLastError() and returns the export's refusal status.
+
+#include <cstdint>
+#include <string>
+
+namespace wmbind {
+
+// Refusal: 0.
+int32_t LineFit_Float(const double *x, const double *y, int32_t count, double *coefficients, int32_t solver);
+int32_t QuadraticFit_Float(const double *x, const double *y, int32_t count, double *coefficients,
+                           int32_t solver);
+int32_t QuadraticFit_Int(const int32_t *x, const int32_t *y, int32_t count, double *coefficients,
+                         int32_t solver);
+// Refusal: -1.
+int32_t GaussFit_Float(const double *x, const double *y, int32_t count, double *parameters, double unused1,
+                       double unused2);
+
+// The text of the error of the last wrapped call, empty when it succeeded.
+const std::string &WavemillLastError();
+
+} // namespace wmbind

@@ -1,0 +1,40 @@
+#pragma once
+// Numeric helpers shared by the library's processing steps, and the
+// least-squares fits behind the fit exports.
+
+#include "wavemill/WorkArray.h"
+
+#include <cstdint>
+
+namespace wavemill {
+
+// Float-to-integer conversion toward zero; values outside the 32-bit range
+// saturate, NaN gives 0.
+int32_t TruncInt(double v);
+
+// Element trunc(length * q) of the ascending sort of trace[start .. start+length-1];
+// throws std::out_of_range("vector") when that index is outside the segment.
+float SegmentQuantile(const float *trace, int start, int length, float q);
+int32_t SegmentQuantileInt(const int32_t *values, int start, int length, float q);
+
+struct St_FloatIndexSort {
+    int32_t index;
+    float value;
+};
+
+// Positions of the k largest values, ascending; empty for k <= 0, out of
+// range for k above count.
+ClWorkArray<int32_t> SelectLargestIndices(const float *values, int count, int k);
+
+// Normal-equation solvers on a row table of order n. Gauss-Seidel returns
+// false when it stops at its sweep limit without converging.
+void GaussElimSolve(double **a, double *b, double *x, int n);
+bool GaussSeidelSolve(double **a, double *b, double *x, int n);
+
+// Least-squares polynomial of the given degree (1 to 3), coefficients in
+// ascending powers. Returns 1, or 0 with the coefficients untouched when
+// there are fewer than degree + 2 points or the system has no finite solution.
+int PolyFitCore(const double *x, const double *y, int count, double *coefficients, int solver, int degree);
+int PolyFitCore(const int32_t *x, const int32_t *y, int count, double *coefficients, int solver, int degree);
+
+} // namespace wavemill
