@@ -1,7 +1,7 @@
 #include "security/core/AccessRights.h"
 
 #include "platform/messages/Messages.h"
-#include "security/core/SecuritySettings.h"
+#include "app/config/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
 
 namespace {
@@ -86,7 +86,7 @@ bool CheckAccessRight(int operation, bool showMessage)
             refusal = AccessRefusedMessage(operation);
     } else {
         // Before the login guard has started only the settings file can ask for protection.
-        if (!SecurityIni().DoSecurityProtect)
+        if (!FragConfig.DoSecurityProtect)
             return true;
         refusal = "User management has not started yet. The operation \"" + GetOperationName(operation) +
                   "\" is refused.";

@@ -1,7 +1,7 @@
 #include "security/core/AccountManage.h"
 
 #include "security/core/PasswordHash.h"
-#include "security/core/SecuritySettings.h"
+#include "app/config/FragConfig.h"
 
 using security_db::ClSecurityDB;
 using security_db::MaxUserNameLength;
@@ -39,7 +39,7 @@ int ClAccountManage::SetOrganization(const std::string &text)
 
 void ClAccountManage::SetProgram(const std::string &text) { m_database->SetProgram(text); }
 
-std::string ClAccountManage::GetLastUser() const { return SecurityIni().LastUser; }
+std::string ClAccountManage::GetLastUser() const { return FragConfig.LastUser; }
 
 int ClAccountManage::LogIn(const std::string &user, const std::string &password)
 {
@@ -53,7 +53,7 @@ int ClAccountManage::LogIn(const std::string &user, const std::string &password)
     Record(user, m_loggedIn && m_current.user == user ? EventReLogIn : EventLogIn, {});
     m_current = *account;
     m_loggedIn = true;
-    SecurityIni().LastUser = user;
+    FragConfig.LastUser = user;
     return 0;
 }
 
@@ -217,7 +217,7 @@ int ClAccountManage::SetSwitches(const St_SecuritySwitches &switches)
 {
     if (switches.maxWaitTime < 0 || switches.maxWaitTime > MaxWaitMinutes)
         return AccountInvalidValue;
-    St_SecurityIniSettings &ini = SecurityIni();
+    ClFragConfig &ini = FragConfig;
     const St_SecuritySwitches inForce{ini.DoSecurityProtect, ini.DoOverTimeProtect, ini.DoDataEditHistoryRecord,
                                       ini.MaxWaitTime};
     const bool stored = IsConnected() && switches == m_database->GetSwitches();

@@ -3,7 +3,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
 #include "security/core/SecurityDialogs.h"
-#include "security/core/SecuritySettings.h"
+#include "app/config/FragConfig.h"
 #include "security/core/UserManagerLogic.h"
 #include "security/history/OperationHistory.h"
 
@@ -48,7 +48,7 @@ ClSoftwareSecurity::ClSoftwareSecurity(const std::string &programCode, const std
     }
     m_manager.SetProgram(g_programCode);
 
-    St_SecurityIniSettings &ini = SecurityIni();
+    ClFragConfig &ini = FragConfig;
     if (m_manager.IsConnected()) {
         // The settings file can only make protection stricter than the database.
         const St_SecuritySwitches stored = m_manager.GetSwitches();
@@ -123,7 +123,7 @@ void ClSoftwareSecurity::ShowUserManager()
 void ClSoftwareSecurity::SetWaitMinutes(int minutes)
 {
     St_SecuritySwitches switches = m_manager.GetSwitches();
-    const St_SecurityIniSettings &ini = SecurityIni();
+    const ClFragConfig &ini = FragConfig;
     switches.doSecurityProtect = ini.DoSecurityProtect;
     switches.doOverTimeProtect = ini.DoOverTimeProtect;
     switches.doDataEditHistoryRecord = ini.DoDataEditHistoryRecord;
@@ -131,11 +131,11 @@ void ClSoftwareSecurity::SetWaitMinutes(int minutes)
     m_manager.SetSwitches(switches);
 }
 
-bool ClSoftwareSecurity::IsSecurityProtectOn() const { return SecurityIni().DoSecurityProtect || m_failClosed; }
+bool ClSoftwareSecurity::IsSecurityProtectOn() const { return FragConfig.DoSecurityProtect || m_failClosed; }
 
 void ClSoftwareSecurity::CheckOvertime()
 {
-    const St_SecurityIniSettings &ini = SecurityIni();
+    const ClFragConfig &ini = FragConfig;
     if (!IsSecurityProtectOn() || !ini.DoOverTimeProtect || !m_manager.IsLoggedIn())
         return;
     const std::int64_t idleMinutes = (Now() - m_lastActivity) / 60;

@@ -2,7 +2,7 @@
 
 #include "platform/messages/Messages.h"
 #include "security/core/SecurityDialogs.h"
-#include "security/core/SecuritySettings.h"
+#include "app/config/FragConfig.h"
 
 ClUserManagerLogic *DlgUserManager = nullptr;
 
@@ -63,7 +63,7 @@ void ClUserManagerLogic::RefreshAll()
 
 void ClUserManagerLogic::LoadSettings()
 {
-    const St_SecurityIniSettings &ini = SecurityIni();
+    const ClFragConfig &ini = FragConfig;
     settings.userProtect = ini.DoSecurityProtect;
     settings.overTime = ini.DoOverTimeProtect;
     settings.waitTime = ini.MaxWaitTime;
@@ -191,14 +191,14 @@ void ClUserManagerLogic::UserProtectClicked(bool checked)
         return;
     }
     ShowError(kOnlyAdministratorSetting);
-    settings.userProtect = SecurityIni().DoSecurityProtect;
+    settings.userProtect = FragConfig.DoSecurityProtect;
 }
 
 void ClUserManagerLogic::OverTimeClicked(bool checked)
 {
     if (!m_manager.IsAdministrator()) {
         ShowError(kOnlyAdministratorSetting);
-        settings.overTime = SecurityIni().DoOverTimeProtect;
+        settings.overTime = FragConfig.DoOverTimeProtect;
         return;
     }
     settings.overTime = checked;
@@ -208,7 +208,7 @@ void ClUserManagerLogic::RecordEditHistoryClicked(bool checked)
 {
     if (!m_manager.IsAdministrator()) {
         ShowError(kOnlyAdministratorSetting);
-        settings.recordEditHistory = SecurityIni().DoDataEditHistoryRecord;
+        settings.recordEditHistory = FragConfig.DoDataEditHistoryRecord;
         return;
     }
     settings.recordEditHistory = checked;
@@ -218,7 +218,7 @@ bool ClUserManagerLogic::TryOk()
 {
     if (!SaveSettings())
         return false;
-    if (SecurityIni().DoSecurityProtect) {
+    if (FragConfig.DoSecurityProtect) {
         if (EnsureAdministrator(m_manager, true) == 0) {
             ShowError("The Admin must be setup when the user protection is turned on!");
             return false;

@@ -3,7 +3,7 @@
 #include "platform/paths/ProgramPaths.h"
 #include "security/core/LoginLogic.h"
 #include "security/core/PasswordHash.h"
-#include "security/core/SecuritySettings.h"
+#include "app/config/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
 
 #include <sqlite3.h>
@@ -12,6 +12,15 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+
+void ResetSecuritySettings()
+{
+    FragConfig.DoSecurityProtect = false;
+    FragConfig.DoOverTimeProtect = false;
+    FragConfig.DoDataEditHistoryRecord = false;
+    FragConfig.MaxWaitTime = 30;
+    FragConfig.LastUser.clear();
+}
 
 ClSecurityTestFolder::ClSecurityTestFolder()
 {
@@ -24,12 +33,12 @@ ClSecurityTestFolder::ClSecurityTestFolder()
     SetProgramFolder(m_folder.string());
     SetProgramBaseName("Plexotrace");
     SetPasswordHashCost(En_PasswordHashCost::Minimal);
-    SecurityIni() = St_SecurityIniSettings{};
+    ResetSecuritySettings();
 }
 
 ClSecurityTestFolder::~ClSecurityTestFolder()
 {
-    SecurityIni() = St_SecurityIniSettings{};
+    ResetSecuritySettings();
     SetProgramFolder("");
     SetProgramBaseName("");
     std::error_code ec;

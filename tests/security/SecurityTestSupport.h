@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The "Security" settings back at their defaults.
+void ResetSecuritySettings();
+
 // A fresh program folder with the schema file, fast password hashes and
 // default "Security" settings; removed again at the end.
 class ClSecurityTestFolder {
