@@ -39,8 +39,14 @@ public:
     bool UseSizeForAllele = false;
     bool MarkOffAlleleOL = true;
 
-    // "Security"
+    // "Security". The user database holds the protection switches and the
+    // idle minutes; the login guard merges these values with it at start, so
+    // the file can only make protection stricter.
+    bool DoSecurityProtect = false;
+    bool DoOverTimeProtect = false;
     bool DoDataEditHistoryRecord = false;
+    int MaxWaitTime = 30;
+    std::string LastUser;
 
     // Not stored: the use-old-calibration answer of the current processing run,
     // and whether it applies to the rest of the run.
