@@ -101,6 +101,8 @@ ClScriptedSecurityDialogs::~ClScriptedSecurityDialogs() { SetSecurityDialogs(m_p
 bool ClScriptedSecurityDialogs::ShowLoginDialog(ClAccountManage &manager, const std::string &caption)
 {
     loginCaptions.push_back(caption);
+    if (onLoginShown)
+        onLoginShown();
     ClLoginLogic logic(manager);
     logic.caption = caption;
     for (int attempt = 0; attempt < 50; ++attempt) {
