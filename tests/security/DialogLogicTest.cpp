@@ -169,7 +169,7 @@ TEST_P(AddUserValidation, BadInputIsRefusedWithItsMessageAndFocus)
     En_AddUserField focus = En_AddUserField::None;
     St_AddUserInput input = GetParam().input;
     input.organization = "Forensic Lab";
-    EXPECT_FALSE(dialog.TryOk(input, focus));
+    EXPECT_EQ(dialog.TryOk(input, focus), ClAddUserLogic::En_Outcome::Stay);
     EXPECT_EQ(Texts(), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(focus, GetParam().focus);
     EXPECT_EQ(folder.QueryColumn("SELECT count(*) FROM tab_user")[0], "3");
@@ -202,7 +202,7 @@ TEST_F(DialogLogicTest, AddUserAddsAndCanLogTheNewUserIn)
     LogIn("Admin");
     ClAddUserLogic dialog(manager, true, nullptr);
     En_AddUserField focus;
-    ASSERT_TRUE(dialog.TryOk({"Forensic Lab", "newbie", "new-user-pass", "new-user-pass", 2}, focus));
+    ASSERT_EQ(dialog.TryOk({"Forensic Lab", "newbie", "new-user-pass", "new-user-pass", 2}, focus), ClAddUserLogic::En_Outcome::Done);
     EXPECT_TRUE(messages.shown.empty());
     ASSERT_NE(manager.FindAccount("newbie"), nullptr);
     EXPECT_EQ(manager.FindAccount("newbie")->accessLevel, 2);
@@ -216,7 +216,7 @@ TEST_F(DialogLogicTest, AddUserByANonAdministratorIsRefused)
     LogIn("analyst");
     ClAddUserLogic dialog(manager, false, nullptr);
     En_AddUserField focus;
-    EXPECT_FALSE(dialog.TryOk({"Forensic Lab", "newbie", "new-user-pass", "new-user-pass", 0}, focus));
+    EXPECT_EQ(dialog.TryOk({"Forensic Lab", "newbie", "new-user-pass", "new-user-pass", 0}, focus), ClAddUserLogic::En_Outcome::Stay);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Only administrator can add a user!"});
     // The entry function refuses before the dialog opens.
     messages.shown.clear();
@@ -244,19 +244,33 @@ TEST_F(DialogLogicTest, SetUpNeedsAnOrganizationAndSetsIt)
     input.password = input.confirmPassword = "first-admin-pass";
     input.organization = "";
     En_AddUserField focus;
-    EXPECT_FALSE(dialog.TryOk(input, focus));
+    EXPECT_EQ(dialog.TryOk(input, focus), ClAddUserLogic::En_Outcome::Stay);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Organization cannot not be empty!"});
     EXPECT_EQ(focus, En_AddUserField::Organization);
     input.organization = "County Lab";
-    EXPECT_TRUE(dialog.TryOk(input, focus));
+    EXPECT_EQ(dialog.TryOk(input, focus), ClAddUserLogic::En_Outcome::Done);
     EXPECT_EQ(manager.GetOrganization(), "County Lab");
     EXPECT_TRUE(manager.IsAdministrator());
     // A second set-up is refused.
     ClAddUserLogic again(manager, false, nullptr);
     again.SetSetupAdministratorMode();
     messages.shown.clear();
-    EXPECT_FALSE(again.TryOk(input, focus));
+    EXPECT_EQ(again.TryOk(input, focus), ClAddUserLogic::En_Outcome::Stay);
     EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot add other administrator besides user 'Admin'!"});
+}
+
+TEST_F(DialogLogicTest, DatabaseFailureClosesTheSetUpAsCancelled)
+{
+    folder.ExecSql("CREATE TRIGGER refuse BEFORE INSERT ON tab_user BEGIN SELECT RAISE(ABORT, 'disk'); END;");
+    St_AddUserInput setup;
+    setup.password = setup.confirmPassword = "first-admin-pass";
+    setup.organization = "County Lab";
+    dialogs.addUserSteps = {setup};
+    EXPECT_EQ(EnsureAdministrator(manager, true), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"User management database error: constraint failed.",
+                                                 "File access error!"}));
+    EXPECT_FALSE(manager.HasAdministrator());
+    EXPECT_FALSE(manager.IsLoggedIn());
 }
 
 TEST_F(DialogLogicTest, ChangePasswordAndUserTypeModesAct)
@@ -272,7 +286,7 @@ TEST_F(DialogLogicTest, ChangePasswordAndUserTypeModesAct)
     ClAddUserLogic other(manager, false, manager.FindAccount("reviewer"));
     other.SetChangePasswordMode();
     En_AddUserField focus;
-    EXPECT_FALSE(other.TryOk({"", "reviewer", "taken-over-pass", "taken-over-pass", 0}, focus));
+    EXPECT_EQ(other.TryOk({"", "reviewer", "taken-over-pass", "taken-over-pass", 0}, focus), ClAddUserLogic::En_Outcome::Stay);
     EXPECT_EQ(Texts().back(), "Only administrator can change the password of another user!");
 
     EXPECT_FALSE(ShowChangeUserType(manager, "ghost"));
@@ -282,7 +296,7 @@ TEST_F(DialogLogicTest, ChangePasswordAndUserTypeModesAct)
     ClAddUserLogic type(manager, false, manager.FindAccount("reviewer"));
     type.SetChangeUserTypeMode();
     // The password fields are not validated in this mode.
-    EXPECT_TRUE(type.TryOk({"", "reviewer", "x", "y", 2}, focus));
+    EXPECT_EQ(type.TryOk({"", "reviewer", "x", "y", 2}, focus), ClAddUserLogic::En_Outcome::Done);
     EXPECT_EQ(manager.FindAccount("reviewer")->accessLevel, 2);
     EXPECT_EQ(type.UserTypeChanged(3), 0);
 }

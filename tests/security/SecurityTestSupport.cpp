@@ -144,8 +144,9 @@ bool ClScriptedSecurityDialogs::ShowAddUserDialog(ClAccountManage &manager, En_A
                 input.userType = logic.initial.userType;
         }
         En_AddUserField focus = En_AddUserField::None;
-        if (logic.TryOk(input, focus))
-            return true;
+        const ClAddUserLogic::En_Outcome outcome = logic.TryOk(input, focus);
+        if (outcome != ClAddUserLogic::En_Outcome::Stay)
+            return outcome == ClAddUserLogic::En_Outcome::Done;
     }
     return false;
 }
