@@ -1,3 +1,4 @@
+#include "HistoryTestRecords.h"
 #include "SecurityTestSupport.h"
 
 #include "app/config/FragConfig.h"
@@ -5,6 +6,7 @@
 #include "security/ui/DlgAccessRight.h"
 #include "security/ui/DlgAddUser.h"
 #include "security/ui/DlgLogin.h"
+#include "security/ui/DlgShowEditHist.h"
 #include "security/ui/DlgUserManager.h"
 #include "security/ui/QtSecurityDialogs.h"
 #include "security/ui/SecurityHost.h"
@@ -20,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -336,6 +339,112 @@ TEST_F(SecurityDialogsGui, HostRunsTheTimerAndReportsActivity)
     guard.Stop();
     EXPECT_FALSE(host.IsTimerRunning());
     EXPECT_FALSE(host.IsHookInstalled());
+}
+
+class EditHistoryGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *operations[] = {"Edit Allele", "Delete Allele", "Recover"};
+        for (int i = 0; i < 3; ++i) {
+            auto item = std::make_unique<St_TestPeakItem>();
+            item->SetTime(1700000000 + 3600 * i);
+            item->SetOrganization("Forensic Lab");
+            item->SetUser("analyst");
+            item->SetOperation(operations[i]);
+            item->SetModule(i == 1 ? "AlleleReport" : "AlleleChart");
+            item->OldValue = TestPeak(i == 0 ? 1500 : 1000, i == 0 ? 12000 : 9000);
+            records.push_back(item.get());
+            owned.push_back(std::move(item));
+        }
+        current.OldValue = TestPeak(1000, 9000);
+    }
+
+    ClRecordingMessageSink messages;
+    std::vector<std::unique_ptr<St_TestPeakItem>> owned;
+    std::vector<St_ABT_RecoverableOperationHistoryItem *> records;
+    St_TestPeakItem current;
+};
+
+TEST_F(EditHistoryGui, ViewerComparesAndMarksTheChosenRecord)
+{
+    TDlgShowEditHist dialog(nullptr, true, {records.begin(), records.end()});
+    dialog.SetCurrentItem(&current);
+    dialog.FillHistory();
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Show Edit History");
+    ASSERT_EQ(dialog.lvHistory->rowCount(), 3);
+    EXPECT_EQ(dialog.lvHistory->item(0, 0)->text(), "3");
+    EXPECT_EQ(dialog.lvHistory->item(2, 0)->text(), "1");
+    EXPECT_EQ(dialog.lvHistory->item(1, 5)->text(), "AlleleReport");
+    EXPECT_TRUE(dialog.Panel1->isVisible());
+    EXPECT_FALSE(dialog.btnRecover->isVisible());
+
+    dialog.lvHistory->selectRow(2);   // the oldest record: height and area differ
+    ASSERT_EQ(dialog.grdValues->columnCount(), 16);
+    EXPECT_EQ(dialog.grdValues->item(1, 0)->text(), "Current Value");
+    EXPECT_EQ(dialog.grdValues->item(0, 3)->text(), "Height");
+    EXPECT_EQ(dialog.grdValues->item(2, 3)->text(), "1500");
+    EXPECT_EQ(dialog.grdValues->item(1, 3)->background().color(), QColor(Qt::red));
+    EXPECT_EQ(dialog.grdValues->item(2, 5)->background().color(), QColor(Qt::red));
+    EXPECT_EQ(dialog.grdValues->item(2, 2)->background().style(), Qt::NoBrush);
+    EXPECT_GE(dialog.grdValues->columnWidth(14), 60);
+
+    dialog.miRecoverOldValue->trigger();
+    EXPECT_EQ(dialog.lvHistory->item(2, 6)->text(), "*");
+    EXPECT_FALSE(dialog.lvHistory->item(2, 0)->icon().isNull());
+    SaveScreenshot(dialog, "edit_history");
+    dialog.lvHistory->selectRow(0);
+    dialog.miRecoverOldValue->trigger();
+    EXPECT_EQ(dialog.lvHistory->item(2, 6)->text(), "");
+    EXPECT_TRUE(dialog.lvHistory->item(2, 0)->icon().isNull());
+    EXPECT_EQ(dialog.lvHistory->item(0, 6)->text(), "*");
+
+    messages.answers = {En_MsgResult::No};
+    dialog.btnOk->click();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.btnOk->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetChosenItem(), records[2]);
+}
+
+TEST_F(EditHistoryGui, ViewerWithoutRecoveryHidesTheValues)
+{
+    TDlgShowEditHist dialog(nullptr, false, {records.begin(), records.end()});
+    dialog.FillHistory();
+    dialog.show();
+    EXPECT_FALSE(dialog.Panel1->isVisible());
+    dialog.lvHistory->selectRow(0);
+    EXPECT_EQ(dialog.grdValues->columnCount(), 1);
+}
+
+TEST_F(EditHistoryGui, ShowEditHistoryReturnsTheChosenRecordOrNull)
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<TDlgShowEditHist *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->lvHistory->selectRow(1);
+        dialog->miRecoverOldValue->trigger();
+        dialog->btnOk->click();
+    });
+    EXPECT_EQ(ShowEditHistory(records, &current), records[1]);
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<TDlgShowEditHist *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->lvHistory->selectRow(1);
+        dialog->miRecoverOldValue->trigger();
+        dialog->btnCancel->click();
+    });
+    EXPECT_EQ(ShowEditHistory(records, &current), nullptr);
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<TDlgShowEditHist *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->btnOk->click();
+    });
+    EXPECT_EQ(ShowEditHistory(records, &current), nullptr);
+    EXPECT_EQ(messages.shown.size(), 1u);   // only the question of the first
 }
 
 } // namespace
