@@ -6,6 +6,7 @@
 #include "model/io/Bx1_fileio.h"
 #include "model/io/ScfFile.h"
 #include "model/sample/ProjectHooks.h"
+#include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
 #include "runio/RunioTestUtil.h"
 #include "runio/ScriptedCorvatine.h"
@@ -588,4 +589,61 @@ TEST_F(SampleTest, BinPeakListWithoutPanel)
     EXPECT_EQ(sink.shown[0].caption, "Error");
     EXPECT_EQ(sink.shown[0].icon, En_MsgIcon::Information);
     EXPECT_FALSE(std::filesystem::exists(temp.File("bins.txt")));
+}
+
+namespace {
+
+St_AllelePeak *AddPeak(ClSample &s, int dye, const char *allele, float size, int height)
+{
+    St_AllelePeak *peak = s.AlleleData.AllelePeaks.New();
+    peak->Dye = dye;
+    peak->SetAlleleName(allele);
+    peak->Size = size;
+    peak->Height = height;
+    s.AlleleData.PassingPeaks.push_back(peak);
+    return peak;
+}
+
+ClLocus *AddLocus(ClPanel &panel, const char *name, int dye, std::vector<const char *> bins)
+{
+    ClLocus *locus = panel.Loci.Add(new ClLocus(name, dye, true));
+    for (const char *label : bins) {
+        St_Allele *bin = locus->New();
+        bin->SetLabel(label);
+    }
+    return locus;
+}
+
+std::string ReadText(const std::string &path)
+{
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST_F(SampleTest, BinPeakListWritesOneLinePerMatchingBin)
+{
+    ClPanel panel;
+    panel.PanelName = "Identifiler";
+    AddLocus(panel, "D8S1179", 0, {"10", "11", "12"});
+    AddLocus(panel, "vWA", 1, {"14", "15"});
+    AddLocus(panel, "TH01", 0, {"11"});
+    ClSample s;
+    s.Panel = &panel;
+    AddPeak(s, 0, "OL", 120.0f, 300);
+    AddPeak(s, 0, "12", 134.96f, 1200);
+    AddPeak(s, 0, "11", 130.26f, 1500);
+    AddPeak(s, 0, "11", 131.0f, 90); // a second peak of the same name is not taken
+    AddPeak(s, 1, "15", 170.0f, 800);
+    const std::string path = temp.File("bins.txt");
+    ASSERT_TRUE(s.SaveBinPeakList(path, {true, false}));
+    EXPECT_EQ(ReadText(path), "Identifiler\n# Add comments started by '#' here.\n"
+                              "11, 130.3, 1500\n12, 135.0, 1200\n11, 130.3, 1500\n");
+    ASSERT_TRUE(s.SaveBinPeakList(path, {true, true}));
+    EXPECT_NE(ReadText(path).find("15, 170.0, 800\n"), std::string::npos);
+
+    EXPECT_FALSE(s.SaveBinPeakList(temp.File("none.txt"), {false, false})) << "nothing selected";
+    EXPECT_FALSE(std::filesystem::exists(temp.File("none.txt")));
+    EXPECT_FALSE(s.SaveBinPeakList(temp.File("no/folder/bins.txt"), {true}));
 }
