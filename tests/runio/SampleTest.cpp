@@ -21,8 +21,20 @@ namespace {
 // Every test starts from the default settings and leaves them so.
 class SampleTest : public ::testing::Test {
 protected:
-    void SetUp() override { FragConfig = ClFragConfig(); }
-    void TearDown() override { FragConfig = ClFragConfig(); }
+    void SetUp() override { ResetSampleSettings(); }
+    void TearDown() override { ResetSampleSettings(); }
+
+    // The settings store is not assignable: put back the keys these tests change.
+    static void ResetSampleSettings()
+    {
+        const ClFragConfig defaults;
+        FragConfig.IsAutoAdjustChannel = defaults.IsAutoAdjustChannel;
+        FragConfig.ChannelColor_4 = defaults.ChannelColor_4;
+        FragConfig.ChannelColor_5 = defaults.ChannelColor_5;
+        FragConfig.IsShowSampleNameInFileName = defaults.IsShowSampleNameInFileName;
+        FragConfig.IsShowWellIDInFileName = defaults.IsShowWellIDInFileName;
+        FragConfig.IsShowPlateIDInFileName = defaults.IsShowPlateIDInFileName;
+    }
     TempFolder temp;
 };
 
