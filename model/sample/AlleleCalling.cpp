@@ -181,7 +181,7 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
     if (locus)
         LocusRangeTenths(*locus, scope.locusLow, scope.locusHigh);
     if (analysisType == 5 && panel) {
-        CallSnplex(standardDye);
+        CallSnplex();
         return true;
     }
     const bool standardOk = standardDye >= 0 && standardDye < Traces.GetRowCount();
@@ -216,6 +216,45 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
     SortPeaksByDyeAndSize(AllelePeaks);
     GroupPeaksByLocus();
     return true;
+}
+
+namespace {
+const std::vector<int> NoSizes;
+} // namespace
+
+void ClAlleleData::MarkSaturatedPeaks(int standardDye, ClLocus *locus, const uint8_t *dyeMask)
+{
+    const St_DataProcOption options;
+    St_CallScope scope{Panel, standardDye, NoSizes, 0, options, nullptr, 0, locus, dyeMask};
+    if (locus)
+        LocusRangeTenths(*locus, scope.locusLow, scope.locusHigh);
+    MarkSaturatedPeaks(scope);
+}
+
+void ClAlleleData::ResolveDuplicateAlleles(int standardDye, ClLocus *locus, const uint8_t *dyeMask)
+{
+    const St_DataProcOption options;
+    St_CallScope scope{Panel, standardDye, NoSizes, 0, options, nullptr, 0, locus, dyeMask};
+    if (locus)
+        LocusRangeTenths(*locus, scope.locusLow, scope.locusHigh);
+    ResolveDuplicateAlleles(scope);
+    ForgetPeakLists();
+}
+
+void ClAlleleData::LimitPloidy(ClPanel *panel, const St_DataProcOption &options, ClLocus *locus,
+                               const uint8_t *dyeMask)
+{
+    St_CallScope scope{panel, -1, NoSizes, 0, options, nullptr, 0, locus, dyeMask};
+    LimitPloidy(scope, options.Ploidy);
+    ForgetPeakLists();
+}
+
+void ClAlleleData::ForgetPeakLists()
+{
+    PassingPeaks.clear();
+    StandardLinks.clear();
+    MarkerPeaks.clear();
+    ActiveMarkerPeaks.clear();
 }
 
 bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
@@ -307,9 +346,8 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
     return true;
 }
 
-void ClAlleleData::CallSnplex(int standardDye)
+void ClAlleleData::CallSnplex()
 {
-    (void)standardDye;
     AllelePeaks.Clear();
     PassingPeaks.clear();
     const int cols = Traces.GetColCount();

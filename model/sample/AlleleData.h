@@ -71,10 +71,20 @@ public:
     float TypicalSigma = 0.0f;
     uint8_t LadderMatched = 0;
 
+    // Steps of the allele call, on the called part (a locus's window, the dyes
+    // of a mask, or everything): the saturation tags and reasons, the removal
+    // of duplicate alleles of one marker, and the ploidy limit with the
+    // off-ladder filter. The last two empty the pointer lists.
+    void MarkSaturatedPeaks(int standardDye, ClLocus *locus, const uint8_t *dyeMask);
+    void ResolveDuplicateAlleles(int standardDye, ClLocus *locus, const uint8_t *dyeMask);
+    void LimitPloidy(ClPanel *panel, const St_DataProcOption &options, ClLocus *locus, const uint8_t *dyeMask);
+
 private:
     struct St_CallScope;
+    // Empties the pointer lists after peaks were deleted; grouping rebuilds them.
+    void ForgetPeakLists();
     bool CallPanelAlleles(const St_CallScope &scope, int width);
-    void CallSnplex(int standardDye);
+    void CallSnplex();
     void FindWidthFilteredCandidates(const St_CallScope &scope, int width);
     void MarkSaturatedPeaks(const St_CallScope &scope);
     void ResolveDuplicateAlleles(const St_CallScope &scope);

@@ -94,6 +94,12 @@ public:
 int EstimateDataStart(const std::vector<int> &trace, const std::vector<int> &positions,
                       const std::vector<int> &heights, int sizeCount);
 
+// Rebuilds the clipped top of one saturated record in its window from the
+// pull-up under it (records of other channels with their centre inside the
+// window); a window near either end or too few points for the fit clear the
+// repair flag and leave the trace.
+void RebuildSaturatedTop(DynMatrix &traces, ST_SaturatePeak &record, const std::vector<ST_PeakUnderSaturate> &under);
+
 // Project-stream form, little-endian: int32 rows, int32 columns, rows x
 // columns uint16 values, int32 data start, int32 data end. The reader checks
 // the dimensions against the bytes left in the stream before allocating; on

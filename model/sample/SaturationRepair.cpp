@@ -72,7 +72,7 @@ public:
         }
         for (ST_SaturatePeak &r : records)
             if (r.Keep && r.Repair)
-                RebuildTop(r, under);
+                RebuildSaturatedTop(F, r, under);
         for (const ST_PeakUnderSaturate &u : under)
             RebuildChannel(u);
         return true;
@@ -277,60 +277,6 @@ private:
         }
     }
 
-    void RebuildTop(ST_SaturatePeak &r, const std::vector<ST_PeakUnderSaturate> &under)
-    {
-        const int A = r.RepairStart, B = r.RepairEnd, d = r.Dye;
-        if (A <= 4 || B >= m_scans - 5) {
-            r.Repair = 0;
-            return;
-        }
-        double lift = 0;
-        for (const ST_PeakUnderSaturate &u : under) {
-            if (u.Channel == d || u.Centre < A || u.Centre > B)
-                continue;
-            const float *row = F.GetRow(u.Channel);
-            lift += u.Value - static_cast<int>((row[r.FlatEnd] + row[r.FlatStart]) / 2);
-        }
-        if (lift < 0 || r.PeakStart >= A || B >= r.PeakEnd)
-            return;
-        float *row = F.GetRow(d);
-        const int m = (A + B) / 2;
-        const int top = static_cast<int>(row[m] + lift);
-        if (top > 60000)
-            return;
-        std::vector<double> xs, ys;
-        for (int x = std::max({0, A - 5, r.PeakStart}); x <= A - 1; ++x) {
-            xs.push_back(x);
-            ys.push_back(row[x]);
-        }
-        xs.push_back(m);
-        ys.push_back(top);
-        for (int x = B + 1; x <= std::min(B + 5, r.PeakEnd); ++x) {
-            xs.push_back(x);
-            ys.push_back(row[x]);
-        }
-        St_TopModel model;
-        if (wmbind::QuadraticFit_Float(xs.data(), ys.data(), int32_t(xs.size()), model.c, 0) != 1) {
-            r.Repair = 0; // no usable model: the top stays as it is
-            return;
-        }
-        r.RebuiltHeight = top;
-        const double atCentre = model(m);
-        double g[3] = {double(m), double(B - A), 0};
-        if (wmbind::GaussFit_Float(xs.data(), ys.data(), int32_t(xs.size()), g, atCentre, 5 * atCentre) == 1) {
-            model.gaussian = true;
-            model.centre = m;
-            model.sigma = g[1];
-            model.height = g[2];
-        }
-        const double L = A - 2, R = B + 2;
-        const double leftOffset = row[A - 1] - model(A - 1), rightOffset = row[B + 1] - model(B + 1);
-        for (int x = A; x <= B; ++x)
-            row[x] = static_cast<float>(model(x) + ((R - x) * leftOffset + (x - L) * rightOffset) / (R - L));
-        row[A - 1] = (row[A] + row[A - 2]) / 2;
-        row[B + 1] = (row[B + 2] + row[B]) / 2;
-    }
-
     void RebuildChannel(const ST_PeakUnderSaturate &u)
     {
         const int A = u.RepairStart, B = u.RepairEnd, c = u.Channel;
@@ -377,6 +323,61 @@ private:
 };
 
 } // namespace
+
+void RebuildSaturatedTop(DynMatrix &F, ST_SaturatePeak &r, const std::vector<ST_PeakUnderSaturate> &under)
+{
+    const int A = r.RepairStart, B = r.RepairEnd, d = r.Dye;
+    const int scans = F.GetColCount();
+    if (A <= 4 || B >= scans - 5) {
+        r.Repair = 0;
+        return;
+    }
+    double lift = 0;
+    for (const ST_PeakUnderSaturate &u : under) {
+        if (u.Channel == d || u.Centre < A || u.Centre > B)
+            continue;
+        const float *row = F.GetRow(u.Channel);
+        lift += u.Value - static_cast<int>((row[r.FlatEnd] + row[r.FlatStart]) / 2);
+    }
+    if (lift < 0 || r.PeakStart >= A || B >= r.PeakEnd)
+        return;
+    float *row = F.GetRow(d);
+    const int m = (A + B) / 2;
+    const int top = static_cast<int>(row[m] + lift);
+    if (top > 60000)
+        return;
+    std::vector<double> xs, ys;
+    for (int x = std::max({0, A - 5, r.PeakStart}); x <= A - 1; ++x) {
+        xs.push_back(x);
+        ys.push_back(row[x]);
+    }
+    xs.push_back(m);
+    ys.push_back(top);
+    for (int x = B + 1; x <= std::min(B + 5, r.PeakEnd); ++x) {
+        xs.push_back(x);
+        ys.push_back(row[x]);
+    }
+    St_TopModel model;
+    if (wmbind::QuadraticFit_Float(xs.data(), ys.data(), int32_t(xs.size()), model.c, 0) != 1) {
+        r.Repair = 0; // no usable model: the top stays as it is
+        return;
+    }
+    r.RebuiltHeight = top;
+    const double atCentre = model(m);
+    double g[3] = {double(m), double(B - A), 0};
+    if (wmbind::GaussFit_Float(xs.data(), ys.data(), int32_t(xs.size()), g, atCentre, 5 * atCentre) == 1) {
+        model.gaussian = true;
+        model.centre = m;
+        model.sigma = g[1];
+        model.height = g[2];
+    }
+    const double L = A - 2, R = B + 2;
+    const double leftOffset = row[A - 1] - model(A - 1), rightOffset = row[B + 1] - model(B + 1);
+    for (int x = A; x <= B; ++x)
+        row[x] = static_cast<float>(model(x) + ((R - x) * leftOffset + (x - L) * rightOffset) / (R - L));
+    row[A - 1] = (row[A] + row[A - 2]) / 2;
+    row[B + 1] = (row[B + 2] + row[B]) / 2;
+}
 
 void ClMatrixData::RepairSaturation(int standardDye)
 {
