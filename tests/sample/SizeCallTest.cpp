@@ -81,6 +81,48 @@ TEST(SizeCallTest, MappingThatCannotResampleFailsAndLeavesTheLayer)
     }
 }
 
+TEST(SizeCallTest, MegaBaceCorrectionFindsThe425BasePairScanAndStretchesTheAxis)
+{
+    struct Case {
+        const char *name;
+        std::vector<St_Point> points;
+        int scan;
+    } cases[] = {
+        {"between two points", {{1000, 4000}, {1100, 4500}}, 1050},
+        {"on a point", {{900, 3000}, {1000, 4250}, {1100, 4500}}, 1000},
+        {"all below", {{900, 3000}, {1000, 4000}}, -1},
+        {"no points", {}, -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FindScanOfSize(c.points, 4250), c.scan) << c.name;
+
+    const int d = 600;
+    EXPECT_EQ(StretchedScan(0, d), 0);
+    EXPECT_EQ(StretchedScan(d, d), 700);
+    EXPECT_EQ(StretchedScan(d + 1, d) - StretchedScan(d, d), 1); // slope 1 at d
+    ClSizeData source;
+    source.Traces.GetMatrix().Resize(2, 1200, 0.0f);
+    for (int s = 0; s < 1200; ++s)
+        source.Traces.At(0, s) = float(s);
+    source.DataStart = 100;
+    source.DataEnd = 1200;
+    source.SaturatedPeaks.resize(1);
+    ClSizeData stretched;
+    StretchScanAxis(source, d, stretched);
+    const int length = stretched.Traces.GetColCount();
+    EXPECT_EQ(length, int(1200 + 600.0 * 600 * 600 / (6.0 * d * d) + d / 6.0 + 0.5));
+    EXPECT_EQ(stretched.Traces.At(0, 700), 600.0f);
+    EXPECT_EQ(stretched.Traces.At(0, StretchedScan(1199, d)), 1199.0f);
+    EXPECT_EQ(stretched.Traces.At(0, length - 1), 1199.0f); // after the last reached column
+    // Between two mapped scans the values run linearly.
+    const int a = StretchedScan(100, d), b = StretchedScan(101, d);
+    for (int l = a; l <= b; ++l)
+        EXPECT_NEAR(stretched.Traces.At(0, l), 100.0f + float(l - a) / float(b - a), 1e-4) << l;
+    EXPECT_EQ(stretched.DataStart, StretchedScan(100, d));
+    EXPECT_EQ(stretched.DataEnd, StretchedScan(1200, d));
+    EXPECT_EQ(stretched.SaturatedPeaks.size(), 1u);
+}
+
 class OldCalibrationTest : public ::testing::Test {
 protected:
     void SetUp() override
