@@ -191,7 +191,7 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
     if (scope.IsFragment() && EstimateTypicalSigma(standardDye, standardSizes, width))
         FindWidthFilteredCandidates(scope, width);
 
-    PassingPeaks.clear();
+    ForgetPeakLists();
     if (locus || dyeMask) {
         std::vector<St_AllelePeak *> doomed;
         for (St_AllelePeak *p : AllelePeaks.GetVector())
@@ -199,10 +199,8 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
                 doomed.push_back(p);
         for (St_AllelePeak *p : doomed)
             AllelePeaks.Delete(p);
-        StandardLinks.clear();
     } else {
         AllelePeaks.Clear();
-        StandardLinks.clear();
     }
     if (!CallPanelAlleles(scope, width))
         return false;
