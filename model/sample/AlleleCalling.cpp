@@ -19,6 +19,9 @@ namespace {
 
 constexpr int DyeCount = 5;
 
+// Lowest score a called peak of the fragment types 0 and 6 keeps (about 0.0876).
+const float MinimumPeakScore = static_cast<float>(-std::log10(0.8173));
+
 int RoundTenths(double bp) { return static_cast<int>(bp * 10 + 0.5); }
 
 std::vector<int> TruncatedRow(const DynMatrix &m, int row)
@@ -263,7 +266,7 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
     const int first = std::max(0, DataStart);
     const int last = DataEnd < 0 ? cols : std::min(DataEnd, cols);
     const float L = o.LeftSuttterPercentage * 0.01f, R = o.RightSuttterPercentage * 0.01f;
-    const float minScore = (type == 0 || type == 6) ? 0.0876f : 0.05f;
+    const float minScore = (type == 0 || type == 6) ? MinimumPeakScore : 0.05f;
     std::vector<int> positions, heights, starts, ends;
     std::vector<float> scores, probabilities;
     for (int d = 0; d < Traces.GetRowCount(); ++d) {
