@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <istream>
-#include <limits>
 #include <ostream>
 
 const char *const DyeNames[DyeNameCount] = {"Blue", "Green", "Yellow", "Red", "Orange"};
@@ -44,18 +43,6 @@ TScoreLimitsSource &ScoreLimitsSource()
 {
     static TScoreLimitsSource source;
     return source;
-}
-
-// trunc(value), held inside the int32 range (NaN gives 0).
-int32_t TruncToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
@@ -373,7 +360,7 @@ bool ReadAllelePeak(std::istream &in, St_AllelePeak &peak)
     peak.Reserved[0] = r.Byte();
     peak.Reserved[1] = r.Byte();
     if (peak.Position <= 0)
-        peak.Position = TruncToInt(double(peak.Size) * 10.0 + 0.5);
+        peak.Position = SizeToTenths(peak.Size);
     return true;
 }
 

@@ -1,11 +1,31 @@
 #pragma once
-// Small shared utilities: the program's Shell sort for plain arrays. The text
+// Small shared utilities: float-to-integer truncation that stays defined, the
+// program's Shell sort for plain arrays. The text
 // utilities TextToLong, SplitAtSeparator and RemoveCharacter live with the
-// other text routines and are available through this header as well.
+// other text routines and are available through this header as well; the
+// peak sites themselves, which read panel bins, are in model/sites/PeakSite.h.
 
 #include "analysis/text/TextConvert.h"
 
+#include <cmath>
+#include <cstdint>
 #include <utility>
+
+// trunc(value), held inside the int32 range; NaN gives 0.
+inline int32_t TruncToInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// A size in base pairs as tenths of a base pair: trunc(size x 10 + 0.5), the
+// product taken in single precision.
+inline int32_t SizeToTenths(float sizeBp) { return TruncToInt32(double(sizeBp * 10.0f) + 0.5); }
 
 // Shell sort (gaps n/2, n/4, ..., 1) with an ordering predicate: less(a, b)
 // when a must come before b. Stays inside the array whatever the predicate

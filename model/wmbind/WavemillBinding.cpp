@@ -108,6 +108,19 @@ int32_t BXFrag_BaseLine(float *trace, int32_t count, int32_t start, int32_t wind
         [&] { return ::BXFrag_BaseLine(trace, count, start, window, unused); });
 }
 
+int32_t BXFrag_RefineMatrix(float **channels, int32_t channelCount, int32_t count, int32_t start,
+                            int32_t window, int32_t minHeight, int32_t dyeOrderCheck)
+{
+    return Guarded(
+        "BXFrag_RefineMatrix", 0,
+        [&](ClArrayBackup &b) {
+            if (channels != nullptr)
+                for (int32_t c = 0; c < channelCount; ++c)
+                    b.Keep(channels[c], count);
+        },
+        [&] { return ::BXFrag_RefineMatrix(channels, channelCount, count, start, window, minHeight, dyeOrderCheck); });
+}
+
 int32_t LineFit_Float(const double *x, const double *y, int32_t count, double *coefficients, int32_t solver)
 {
     return Guarded("LineFit_Float", 0, KeepNothing,

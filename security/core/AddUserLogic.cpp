@@ -13,17 +13,6 @@ ClAddUserLogic::ClAddUserLogic(ClAccountManage &manager, bool logInAfter, const 
     SetMode(En_AddUserMode::AddUser);
 }
 
-const std::vector<std::string> &ClAddUserLogic::UserTypeNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (int level = 0; level < UserTypeCount; ++level)
-            list.push_back(GetUserTypeName(level));
-        return list;
-    }();
-    return names;
-}
-
 void ClAddUserLogic::SetSetupAdministratorMode() { SetMode(En_AddUserMode::SetupAdministrator); }
 
 void ClAddUserLogic::SetChangePasswordMode() { SetMode(En_AddUserMode::ChangePassword); }
@@ -107,13 +96,13 @@ std::string PasswordLengthMessage()
            std::to_string(MaxPasswordLength) + " characters!";
 }
 
-bool ClAddUserLogic::TryOk(const St_AddUserInput &input, En_AddUserField &focus)
+ClAddUserLogic::En_Outcome ClAddUserLogic::TryOk(const St_AddUserInput &input, En_AddUserField &focus)
 {
     focus = En_AddUserField::None;
     auto refuse = [&focus](const char *text, En_AddUserField field) {
         ShowError(text);
         focus = field;
-        return false;
+        return En_Outcome::Stay;
     };
     if (input.userName.empty())
         return refuse("Please input a user name!", En_AddUserField::UserName);
@@ -126,20 +115,20 @@ bool ClAddUserLogic::TryOk(const St_AddUserInput &input, En_AddUserField &focus)
 
     if (m_mode == En_AddUserMode::ChangePassword) {
         switch (m_manager.ChangePassword(input.userName, input.password)) {
-        case 0: return true;
+        case 0: return En_Outcome::Done;
         case AccountNotPermitted: ShowError("Only administrator can change the password of another user!"); break;
         default: ShowError("User does not exist!"); break;
         }
-        return false;
+        return En_Outcome::Stay;
     }
     if (m_mode == En_AddUserMode::ChangeUserType) {
         switch (m_manager.ChangeUserType(input.userName, input.userType)) {
-        case 0: return true;
+        case 0: return En_Outcome::Done;
         case AccountNotPermitted: ShowError("Only administrator can change user type!"); break;
         case AccountProtected: ShowError("Cannot change the user type of user 'Admin'!"); break;
         default: ShowError("User does not exist!"); break;
         }
-        return false;
+        return En_Outcome::Stay;
     }
 
     if (input.userType == AdministratorLevel && m_manager.HasAdministrator())
@@ -160,8 +149,8 @@ bool ClAddUserLogic::TryOk(const St_AddUserInput &input, En_AddUserField &focus)
             m_manager.LogIn(m_mode == En_AddUserMode::SetupAdministrator ? std::string(AdministratorName)
                                                                         : input.userName,
                             input.password);
-        return true;
-    case -1: ShowError("File access error!"); return true;
+        return En_Outcome::Done;
+    case -1: ShowError("File access error!"); return En_Outcome::Failed;
     case -2: ShowError("User already exists!"); break;
     case AccountNotPermitted: ShowError("Only administrator can add a user!"); break;
     case AccountEmptyName: ShowError("User name cannot be empty!"); break;
@@ -169,5 +158,5 @@ bool ClAddUserLogic::TryOk(const St_AddUserInput &input, En_AddUserField &focus)
     case AccountInvalidPassword: ShowError(PasswordLengthMessage()); break;
     default: break;
     }
-    return false;
+    return En_Outcome::Stay;
 }

@@ -45,16 +45,16 @@ public:
     bool passwordLabelsBlue = false;
     bool userTypeLabelBlue = false;
 
-    static const std::vector<std::string> &UserTypeNames();
-
     // The field that gets the focus when the dialog shows.
     En_AddUserField FocusOnShow() const;
     // The user picked a type; returns the type that stays selected.
     int UserTypeChanged(int type);
 
-    // OK: validates and acts. True closes the dialog; otherwise a message was
-    // shown and `focus` names the field to return to (None: keep it).
-    bool TryOk(const St_AddUserInput &input, En_AddUserField &focus);
+    // OK: validates and acts. Done closes the dialog with OK; Failed (the
+    // database failed) closes it as cancelled; Stay keeps it open after a
+    // message, with `focus` naming the field to return to (None: keep it).
+    enum class En_Outcome { Stay, Done, Failed };
+    En_Outcome TryOk(const St_AddUserInput &input, En_AddUserField &focus);
 
 private:
     ClAccountManage &m_manager;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -60,6 +61,25 @@ TEST(ShellSortTest, LargeRandomInput)
     EXPECT_EQ(values, expected);
     for (size_t k = 0; k < values.size(); ++k)
         ASSERT_EQ(values[k], original[static_cast<size_t>(index[k])]);
+}
+
+TEST(TruncationTest, StaysInsideInt32)
+{
+    struct Case {
+        double value;
+        int32_t truncated;
+    };
+    const Case cases[] = {{2.9, 2}, {-2.9, -2}, {0.0, 0}, {1e300, INT32_MAX}, {-1e300, INT32_MIN},
+                          {2147483647.5, INT32_MAX}, {-2147483648.0, INT32_MIN}, {NAN, 0}, {INFINITY, INT32_MAX}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(TruncToInt32(c.value), c.truncated);
+    }
+    EXPECT_EQ(SizeToTenths(123.46f), 1235);
+    EXPECT_EQ(SizeToTenths(100.04f), 1000);
+    EXPECT_EQ(SizeToTenths(99.5f), 995);
+    EXPECT_EQ(SizeToTenths(-3.0f), -29);
+    EXPECT_EQ(SizeToTenths(3.4e38f), INT32_MAX);
 }
 
 } // namespace

@@ -101,6 +101,8 @@ ClScriptedSecurityDialogs::~ClScriptedSecurityDialogs() { SetSecurityDialogs(m_p
 bool ClScriptedSecurityDialogs::ShowLoginDialog(ClAccountManage &manager, const std::string &caption)
 {
     loginCaptions.push_back(caption);
+    if (onLoginShown)
+        onLoginShown();
     ClLoginLogic logic(manager);
     logic.caption = caption;
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -142,8 +144,9 @@ bool ClScriptedSecurityDialogs::ShowAddUserDialog(ClAccountManage &manager, En_A
                 input.userType = logic.initial.userType;
         }
         En_AddUserField focus = En_AddUserField::None;
-        if (logic.TryOk(input, focus))
-            return true;
+        const ClAddUserLogic::En_Outcome outcome = logic.TryOk(input, focus);
+        if (outcome != ClAddUserLogic::En_Outcome::Stay)
+            return outcome == ClAddUserLogic::En_Outcome::Done;
     }
     return false;
 }

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     int terminations = 0;
     // Fills a step's empty fields from what the dialog shows first.
     bool fillFromDialog = true;
+    // Called as each login dialog opens.
+    std::function<void()> onLoginShown;
 
 private:
     ISecurityDialogs *m_previous;
