@@ -17,17 +17,6 @@ ClAccessRightLogic::ClAccessRightLogic(ClAccountManage &manager) : m_manager(man
     FillUsers();
 }
 
-const std::vector<std::string> &ClAccessRightLogic::OperationNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (int op = 0; op < OperationCount; ++op)
-            list.push_back(GetOperationName(op));
-        return list;
-    }();
-    return names;
-}
-
 void ClAccessRightLogic::ShowRights()
 {
     m_checks.fill(false);

@@ -12,8 +12,6 @@ class ClAccessRightLogic {
 public:
     explicit ClAccessRightLogic(ClAccountManage &manager);
 
-    static const std::vector<std::string> &OperationNames();
-
     const RightsMatrix &GetRights() const { return m_rights; }
     int GetSelectedType() const { return m_selected; }
     int GetShownType() const { return m_shown; }

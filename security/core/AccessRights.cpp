@@ -59,6 +59,18 @@ std::string GetUserTypeName(int accessLevel)
 
 bool IsValidAccessLevel(int accessLevel) { return accessLevel >= 0 && accessLevel < UserTypeCount; }
 
+const std::vector<std::string> &OperationNames()
+{
+    static const std::vector<std::string> names(kOperationNames.begin(), kOperationNames.end());
+    return names;
+}
+
+const std::vector<std::string> &UserTypeNames()
+{
+    static const std::vector<std::string> names(kUserTypeNames.begin(), kUserTypeNames.end());
+    return names;
+}
+
 const RightsMatrix &DefaultRights()
 {
     static const RightsMatrix rights = MakeDefaultRights();

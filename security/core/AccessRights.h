@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int OperationCount = 21;
 constexpr int UserTypeCount = 4;
@@ -46,6 +47,10 @@ int FindOperation(const std::string &name);
 // "Reviewer", "Analyst", "Lab Manager", "Administrator"; empty outside 0-3.
 std::string GetUserTypeName(int accessLevel);
 bool IsValidAccessLevel(int accessLevel);
+
+// All operation names in index order, and all user-type names in level order.
+const std::vector<std::string> &OperationNames();
+const std::vector<std::string> &UserTypeNames();
 
 // The built-in default rights.
 const RightsMatrix &DefaultRights();

@@ -13,17 +13,6 @@ ClAddUserLogic::ClAddUserLogic(ClAccountManage &manager, bool logInAfter, const 
     SetMode(En_AddUserMode::AddUser);
 }
 
-const std::vector<std::string> &ClAddUserLogic::UserTypeNames()
-{
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> list;
-        for (int level = 0; level < UserTypeCount; ++level)
-            list.push_back(GetUserTypeName(level));
-        return list;
-    }();
-    return names;
-}
-
 void ClAddUserLogic::SetSetupAdministratorMode() { SetMode(En_AddUserMode::SetupAdministrator); }
 
 void ClAddUserLogic::SetChangePasswordMode() { SetMode(En_AddUserMode::ChangePassword); }

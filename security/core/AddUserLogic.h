@@ -45,8 +45,6 @@ public:
     bool passwordLabelsBlue = false;
     bool userTypeLabelBlue = false;
 
-    static const std::vector<std::string> &UserTypeNames();
-
     // The field that gets the focus when the dialog shows.
     En_AddUserField FocusOnShow() const;
     // The user picked a type; returns the type that stays selected.

@@ -8,8 +8,6 @@
 
 class ClLoginLogic {
 public:
-    static constexpr int MaxOrganizationLength = 64;
-
     explicit ClLoginLogic(ClAccountManage &manager);
 
     // Title band, user list, proposed user and organisation.

@@ -16,6 +16,8 @@ struct sqlite3;
 namespace security_db {
 
 constexpr std::size_t MaxUserNameLength = 31;
+// What the organisation fields accept.
+constexpr int MaxOrganizationLength = 64;
 
 struct St_Account {
     std::int16_t accessLevel = 0;

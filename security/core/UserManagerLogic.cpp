@@ -173,7 +173,7 @@ void ClUserManagerLogic::RightsClicked() { ShowAccessRights(m_manager); }
 void ClUserManagerLogic::OrganizationEdited(const std::string &text)
 {
     if (m_manager.IsAdministrator()) {
-        settings.organization = text.substr(0, MaxOrganizationLength);
+        settings.organization = text.substr(0, security_db::MaxOrganizationLength);
         m_organizationChanged = true;
         return;
     }

@@ -35,8 +35,6 @@ struct St_UserManagerSettings {
 
 class ClUserManagerLogic {
 public:
-    static constexpr int MaxOrganizationLength = 64;
-
     explicit ClUserManagerLogic(ClAccountManage &manager);
     ~ClUserManagerLogic();
 

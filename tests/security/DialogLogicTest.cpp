@@ -144,7 +144,7 @@ TEST_F(DialogLogicTest, AddUserModesShowTheirFields)
     ClAddUserLogic own(manager, false, nullptr);
     own.SetChangePasswordMode();
     EXPECT_EQ(own.initial.userName, "Admin");
-    EXPECT_EQ(ClAddUserLogic::UserTypeNames(),
+    EXPECT_EQ(UserTypeNames(),
               (std::vector<std::string>{"Reviewer", "Analyst", "Lab Manager", "Administrator"}));
 }
 
@@ -478,8 +478,8 @@ TEST_F(DialogLogicTest, AccessRightsShowTheSelectedTypeAndItsUsers)
     dialog.SelectType(3);
     EXPECT_EQ(dialog.GetUsers(), std::vector<std::string>{"Admin"});
     EXPECT_TRUE(dialog.GetChecks()[OpUpdateSoftware]);
-    EXPECT_EQ(ClAccessRightLogic::OperationNames().size(), 21u);
-    EXPECT_EQ(ClAccessRightLogic::OperationNames()[12], "Enable/Disable Samples");
+    EXPECT_EQ(OperationNames().size(), 21u);
+    EXPECT_EQ(OperationNames()[12], "Enable/Disable Samples");
 }
 
 TEST_F(DialogLogicTest, AccessRightsClicksOfOthersAreUndone)
