@@ -1,5 +1,6 @@
 #include "wavemill/Toolfuncs.h"
 
+#include "model/base/Matrix.h"
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
@@ -144,14 +145,14 @@ int PolyFit(const X *x, const X *y, int count, double *coefficients, int solver,
             power *= xi;
         }
     }
-    double storage[4][4];
-    double *rows[4] = {storage[0], storage[1], storage[2], storage[3]};
+    ClMatrix<double> normal(order, order);
     double b[4];
     for (int r = 0; r < order; ++r) {
         for (int c = 0; c < order; ++c)
-            rows[r][c] = s[r + c];
+            normal.At(r, c) = s[r + c];
         b[r] = t[r];
     }
+    double **rows = normal.GetData();
     // Each equation is divided by its first element; a row whose first element
     // is 0 (x symmetric about 0) is already in a usable form and stays as it is.
     for (int r = 0; r < order; ++r) {

@@ -61,6 +61,16 @@ public:
         Allocate(rows, cols);
     }
 
+    // Resize, then every element set to the value.
+    template <class V, std::enable_if_t<std::is_arithmetic_v<V>, int> = 0>
+    void Resize(int rows, int cols, V value)
+    {
+        Resize(rows, cols);
+        for (int i = 0; i < m_rows; ++i)
+            for (int j = 0; j < m_cols; ++j)
+                m_data[i][j] = static_cast<T>(value);
+    }
+
     int GetRowCount() const { return m_rows; }
     int GetColCount() const { return m_cols; }
 

@@ -2,6 +2,7 @@
 
 #include "model/io/ByteOrder.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -142,4 +143,28 @@ bool Bx1Writer(const std::string &path, const std::vector<std::vector<int16_t>> 
     CL_ABIReader writer(flavour);
     writer.FSAInfo.Traces = traces;
     return writer.BuildTraceEntries() && writer.SaveToFile(path);
+}
+
+int16_t Bx1Sample(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double v = std::trunc(double(value) + 0.5);
+    if (v >= 32767.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    return int16_t(v);
+}
+
+bool Bx1Writer(const std::string &path, const ClMatrix<float> &matrix, uint8_t flavour)
+{
+    std::vector<std::vector<int16_t>> traces(size_t(matrix.GetRowCount()));
+    for (int r = 0; r < matrix.GetRowCount(); ++r) {
+        const float *row = matrix.GetRow(r);
+        traces[size_t(r)].resize(size_t(matrix.GetColCount()));
+        for (int c = 0; c < matrix.GetColCount(); ++c)
+            traces[size_t(r)][size_t(c)] = Bx1Sample(row[c]);
+    }
+    return Bx1Writer(path, traces, flavour);
 }

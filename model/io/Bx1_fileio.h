@@ -2,6 +2,8 @@
 // Writer of the program's own trace file (.BX1): the ABIF-style container
 // holding one 16-bit sample block per dye channel and the dye count.
 
+#include "model/base/Matrix.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,4 +68,11 @@ private:
     uint8_t m_flavour;
 };
 
+// Channels of 16-bit samples; true when the file was written.
 bool Bx1Writer(const std::string &path, const std::vector<std::vector<int16_t>> &traces, uint8_t flavour);
+// The rows of a float matrix: each value becomes x + 0.5 truncated toward
+// zero, saturated to the int16 range (a value that is not a number gives 0).
+bool Bx1Writer(const std::string &path, const ClMatrix<float> &matrix, uint8_t flavour);
+
+// The int16 sample written for a float value.
+int16_t Bx1Sample(float value);

@@ -79,6 +79,48 @@ void KeepNothing(ClArrayBackup &) {}
 
 } // namespace
 
+int32_t FFTSmooth(int32_t count, float *re, float *im, float fraction, int32_t periodic)
+{
+    return Guarded(
+        "FFTSmooth", 0,
+        [&](ClArrayBackup &b) {
+            b.Keep(re, count);
+            b.Keep(im, count);
+        },
+        [&] { return ::FFTSmooth(count, re, im, fraction, periodic); });
+}
+
+int32_t Smooth_FastFFT(int32_t count, float *re, float *im, float fraction, float scale, int32_t mirror)
+{
+    return Guarded(
+        "Smooth_FastFFT", 0,
+        [&](ClArrayBackup &b) {
+            b.Keep(re, count);
+            b.Keep(im, count);
+        },
+        [&] { return ::Smooth_FastFFT(count, re, im, fraction, scale, mirror); });
+}
+
+int32_t BXFrag_BaseLine(float *trace, int32_t count, int32_t start, int32_t window, int32_t unused)
+{
+    return Guarded(
+        "BXFrag_BaseLine", 0, [&](ClArrayBackup &b) { b.Keep(trace, count); },
+        [&] { return ::BXFrag_BaseLine(trace, count, start, window, unused); });
+}
+
+int32_t BXFrag_RefineMatrix(float **channels, int32_t channelCount, int32_t count, int32_t start,
+                            int32_t window, int32_t minHeight, int32_t dyeOrderCheck)
+{
+    return Guarded(
+        "BXFrag_RefineMatrix", 0,
+        [&](ClArrayBackup &b) {
+            if (channels != nullptr)
+                for (int32_t c = 0; c < channelCount; ++c)
+                    b.Keep(channels[c], count);
+        },
+        [&] { return ::BXFrag_RefineMatrix(channels, channelCount, count, start, window, minHeight, dyeOrderCheck); });
+}
+
 int32_t LineFit_Float(const double *x, const double *y, int32_t count, double *coefficients, int32_t solver)
 {
     return Guarded("LineFit_Float", 0, KeepNothing,
@@ -104,6 +146,16 @@ int32_t GaussFit_Float(const double *x, const double *y, int32_t count, double *
 {
     return Guarded("GaussFit_Float", -1, KeepNothing,
                    [&] { return ::GaussFit_Float(x, y, count, parameters, unused1, unused2); });
+}
+
+int32_t BXRemoveSpike(float *trace, int32_t count)
+{
+    return Guarded(
+        "BXRemoveSpike", 0, [&](ClArrayBackup &b) { b.Keep(trace, count); },
+        [&] {
+            ::BXRemoveSpike(trace, count);
+            return int32_t(1);
+        });
 }
 
 const std::string &WavemillLastError() { return g_lastError; }

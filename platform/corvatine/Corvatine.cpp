@@ -80,4 +80,13 @@ std::string WideToAnsi(const std::wstring &text)
     return out;
 }
 
+std::wstring AnsiToWide(const std::string &text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (char c : text)
+        out += wchar_t(static_cast<unsigned char>(c));
+    return out;
+}
+
 } // namespace corvatine

@@ -105,5 +105,7 @@ std::unique_ptr<IRunFile> CreateRunFile();
 // The component's wide strings as the program's 8-bit text: characters
 // above 255 become '?'.
 std::string WideToAnsi(const std::wstring &text);
+// The program's 8-bit text as a wide string, byte by byte.
+std::wstring AnsiToWide(const std::string &text);
 
 } // namespace corvatine

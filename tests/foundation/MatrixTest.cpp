@@ -55,6 +55,8 @@ TEST(MatrixTest, FillAndSourceConstructors)
     EXPECT_EQ(ToRows(filled), (Rows{{2.5f, 2.5f, 2.5f}, {2.5f, 2.5f, 2.5f}}));
     ClMatrix<unsigned short> zeros(2, 2, 0);
     EXPECT_EQ(zeros.At(1, 1), 0);
+    filled.Resize(1, 4, 0);
+    EXPECT_EQ(ToRows(filled), (Rows{{0, 0, 0, 0}}));
 
     float r0[] = {1, 2}, r1[] = {3, 4};
     float *source[] = {r0, r1};

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -99,6 +103,61 @@ TEST(TextToFloatTest, RejectedWithExactMessage)
         }
     }
     EXPECT_THROW(TextToFloat("1.5\0"s), EStringToFloatConvertError);
+}
+
+std::string RandomText(std::mt19937 &random, const std::string &alphabet)
+{
+    std::uniform_int_distribution<size_t> length(0, 8), pick(0, alphabet.size() - 1);
+    std::string text(length(random), ' ');
+    for (char &c : text)
+        c = alphabet[pick(random)];
+    return text;
+}
+
+// Random texts against the C library's conversions in the C locale: every
+// text either converts to the same value or throws the named error.
+TEST(TextConversionOracleTest, TextToIntAgreesWithStrtol)
+{
+    std::mt19937 random(11);
+    for (int n = 0; n < 200000; ++n) {
+        const std::string text = RandomText(random, " \t+-0123456789xXaAfFg.");
+        errno = 0;
+        char *end = nullptr;
+        const long long expected = std::strtoll(text.c_str(), &end, 0);
+        bool valid = end != text.c_str();
+        for (const char *p = end; valid && *p; ++p)
+            valid = *p == ' ';
+        SCOPED_TRACE(testing::PrintToString(text));
+        if (!valid) {
+            ASSERT_THROW(TextToInt(text), EStringToIntegerConvertError);
+            continue;
+        }
+        const long long saturated = std::clamp<long long>(expected, INT32_MIN, INT32_MAX);
+        ASSERT_EQ(TextToInt(text), saturated);
+    }
+}
+
+TEST(TextConversionOracleTest, TextToFloatAgreesWithStrtod)
+{
+    std::mt19937 random(12);
+    for (int n = 0; n < 200000; ++n) {
+        const std::string text = RandomText(random, " \t+-0123456789.eE,");
+        char *end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        bool valid = end != text.c_str();
+        for (const char *p = end; valid && *p; ++p)
+            valid = *p == ' ';
+        SCOPED_TRACE(testing::PrintToString(text));
+        if (!valid) {
+            ASSERT_THROW(TextToFloat(text), EStringToFloatConvertError);
+            continue;
+        }
+        const double value = TextToFloat(text);
+        if (std::isfinite(expected) && (expected == 0 || std::isnormal(expected)))
+            ASSERT_EQ(value, expected);
+        else
+            ASSERT_EQ(std::isinf(value), std::isinf(expected));
+    }
 }
 
 TEST(FloatToTextTest, Formats)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <filesystem>
 
 #include <sys/resource.h>
@@ -162,4 +163,32 @@ TEST(Bx1Writer, FullDeviceFailsAndTheDeviceIsLeftAlone)
     std::filesystem::create_symlink("/dev/full", link);
     EXPECT_FALSE(Bx1Writer(link, Ramp(2, 100), 0));
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+}
+
+TEST(Bx1Writer, MatrixValuesRoundHalfUpTowardZeroAndSaturate)
+{
+    const struct {
+        float value;
+        int16_t sample;
+    } cases[] = {
+        {2.5f, 3},          {-2.5f, -2},      {-2.7f, -2},        {0.49f, 0},
+        {32766.6f, 32767},  {40000.f, 32767}, {-40000.f, -32768}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {std::numeric_limits<float>::infinity(), 32767}, {-std::numeric_limits<float>::infinity(), -32768},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Bx1Sample(c.value), c.sample) << c.value;
+}
+
+TEST(Bx1Writer, MatrixRowsAreTheChannels)
+{
+    TempFolder temp;
+    ClMatrix<float> matrix(2, 3, 0.0f);
+    const float values[2][3] = {{2.5f, -2.5f, 100.f}, {7.f, 8.f, 40000.f}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            matrix.At(r, c) = values[r][c];
+    const std::string path = temp.File("m.bx1");
+    ASSERT_TRUE(Bx1Writer(path, matrix, 0));
+    EXPECT_EQ(ReadFileBytes(path), ExpectedBx1({{3, -2, 100}, {7, 8, 32767}}, "BX1F", "TRAC").bytes);
+    EXPECT_FALSE(Bx1Writer(temp.File("empty.bx1"), ClMatrix<float>(), 0));
 }

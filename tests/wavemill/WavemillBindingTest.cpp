@@ -3,7 +3,12 @@
 
 #include "platform/messages/Messages.h"
 
+#include "SyntheticTraces.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,51 @@ TEST(WavemillBinding, PassesResultsOfSuccessfulCallsThrough)
     double g[3] = {0, 0, 0}; // rising away from the centre: no Gaussian
     EXPECT_EQ(wmbind::GaussFit_Float(x, y, 3, g, 0, 0), -1);
     EXPECT_TRUE(wmbind::WavemillLastError().empty());
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST(WavemillBinding, AMatrixErrorBecomesARefusalWithAMessageAndTheTracesKept)
+{
+    ClRecordingMessageSink sink;
+    std::vector<float> a, b;
+    wavemill_test::MirroredChannels(a, b);
+    const std::vector<float> a0 = a, b0 = b;
+    float *channels[] = {a.data(), b.data()};
+    EXPECT_EQ(wmbind::BXFrag_RefineMatrix(channels, 2, wavemill_test::kScans, 0, 10, 10, 0), 0);
+    EXPECT_EQ(a, a0);
+    EXPECT_EQ(b, b0);
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].caption, "Error");
+    EXPECT_NE(sink.shown[0].text.find("BXFrag_RefineMatrix"), std::string::npos);
+    EXPECT_EQ(wmbind::WavemillLastError(), sink.shown[0].text);
+
+    // The next successful call clears the error.
+    std::vector<float> c = wavemill_test::Noise(1);
+    float *one[] = {c.data()};
+    EXPECT_EQ(wmbind::BXFrag_RefineMatrix(one, 1, wavemill_test::kScans, 0, 10, 10, 0), 1);
+    EXPECT_TRUE(wmbind::WavemillLastError().empty());
+}
+
+TEST(WavemillBinding, InPlaceExportsRewriteTheCallersArrays)
+{
+    ClRecordingMessageSink sink;
+    std::vector<float> re = wavemill_test::Noise(2, 50), im = wavemill_test::Noise(3, 50);
+    const std::vector<float> re0 = re;
+    EXPECT_EQ(wmbind::FFTSmooth(static_cast<int>(re.size()), re.data(), im.data(), 0.8f, 2), 1);
+    EXPECT_NE(re, re0);
+    std::vector<float> fast = re0, partner(re0.size(), 0.0f);
+    EXPECT_EQ(wmbind::Smooth_FastFFT(static_cast<int>(fast.size()), fast.data(), partner.data(), 0.75f, 1.0f, 2), 1);
+    EXPECT_NE(fast, re0);
+    std::vector<float> spiky = wavemill_test::Noise(4);
+    spiky[300] += 900.0f;
+    EXPECT_EQ(wmbind::BXRemoveSpike(spiky.data(), static_cast<int>(spiky.size())), 1);
+    EXPECT_LT(spiky[300], 50.0f);
+    std::vector<float> drift = wavemill_test::Noise(5, 10);
+    for (size_t i = 0; i < drift.size(); ++i)
+        drift[i] += 300.0f + 0.05f * static_cast<float>(i);
+    EXPECT_EQ(wmbind::BXFrag_BaseLine(drift.data(), static_cast<int>(drift.size()), 0, 30, 1000), 1);
+    EXPECT_LT(std::fabs(drift[3000]), 40.0f);
+    EXPECT_EQ(wmbind::BXFrag_BaseLine(drift.data(), 100, 0, 30, 1000), 0);
     EXPECT_TRUE(sink.shown.empty());
 }
 

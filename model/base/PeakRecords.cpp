@@ -1,0 +1,409 @@
+#include "model/base/PeakRecords.h"
+
+#include "analysis/text/TextConvert.h"
+#include "app/config/FragConfig.h"
+#include "model/base/PeakSites.h"
+
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+const char *const DyeNames[DyeNameCount] = {"Blue", "Green", "Yellow", "Red", "Orange"};
+
+const char *const QualityClassNames[QualityClassCount] = {"Pass", "Check", "Undetermined", "Unknown"};
+
+const char *const QualityReasonCodes[QualityReasonCount] = {"LS", "OL", "OB", "SR", "SP",
+                                                            "PL", "BC", "LO", "HI", "IMB"};
+
+const char *const QualityReasonNames[QualityReasonCount] = {
+    "Low Score",   "Off Ladder",   "Out of Bin",    "Saturate Repaired", "Saturate Pullup",
+    "Beyond Ploidy", "Bin Conflict", "Low Intensity", "High Intensity",  "Imbalance"};
+
+const char *const AlleleEditOperationNames[AlleleEditOperationCount] = {
+    "Recover",          "Edit Allele",    "Insert Allele",    "Delete Allele",
+    "Undelete Allele",  "Confirm Allele", "Unconfirm Allele", "Comment Allele"};
+
+namespace {
+
+const char *const PeakTableTitles[PeakTableColumnCount] = {
+    "Dye",     "Size",    "Height", "Ht_Ratio", "Area",  "Ar_Ratio", "Marker",         "Allele",
+    "Difference", "Quality", "Score", "Start",   "End",   "Comments", "Quality Reasons"};
+
+constexpr std::array<int, PeakTableColumnCount> DefaultColumnWidths = {50, 46, 48, 56, 56, 56, 72, 50,
+                                                                      72, 60, 50, 50, 50, 120, 80};
+
+template <std::size_t N>
+const char *Lookup(const char *const (&table)[N], int index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : "";
+}
+
+TScoreLimitsSource &ScoreLimitsSource()
+{
+    static TScoreLimitsSource source;
+    return source;
+}
+
+int Sign(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+int CompareKey(const St_AllelePeak &a, const St_AllelePeak &b, int key)
+{
+    switch (key) {
+    case pskDye:
+        return Sign(double(a.Dye) - double(b.Dye));
+    case pskHeight:
+        return Sign(double(a.Height) - double(b.Height));
+    case pskArea:
+        return Sign(double(a.Area) - double(b.Area));
+    default:
+        return Sign(std::trunc((double(a.Size) - double(b.Size)) * 100.0));
+    }
+}
+
+// Little-endian field packing of the stored records.
+class ClRecordWriter {
+public:
+    void Int32(int32_t v)
+    {
+        const auto u = static_cast<uint32_t>(v);
+        for (int k = 0; k < 4; ++k)
+            m_bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
+    }
+    void Float(float v)
+    {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        Int32(static_cast<int32_t>(u));
+    }
+    void Byte(uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
+    void Bytes(const void *p, std::size_t n) { m_bytes.append(static_cast<const char *>(p), n); }
+    void WriteTo(std::ostream &out) const { out.write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size())); }
+
+private:
+    std::string m_bytes;
+};
+
+class ClRecordReader {
+public:
+    explicit ClRecordReader(const unsigned char *bytes) : m_at(bytes) {}
+    int32_t Int32()
+    {
+        uint32_t u = 0;
+        for (int k = 0; k < 4; ++k)
+            u |= uint32_t(m_at[k]) << (8 * k);
+        m_at += 4;
+        return static_cast<int32_t>(u);
+    }
+    float Float()
+    {
+        const auto u = static_cast<uint32_t>(Int32());
+        float v;
+        std::memcpy(&v, &u, 4);
+        return v;
+    }
+    uint8_t Byte() { return *m_at++; }
+    // Copies n bytes into a text field and keeps it terminated.
+    void Text(char *field, std::size_t n)
+    {
+        std::memcpy(field, m_at, n);
+        field[n - 1] = '\0';
+        m_at += n;
+    }
+
+private:
+    const unsigned char *m_at;
+};
+
+constexpr std::size_t SizePeakBytes = 96;
+constexpr std::size_t AllelePeakBytes = 172;
+
+void PackSizePeak(ClRecordWriter &w, const St_SizePeak &p)
+{
+    w.Int32(p.Dye);
+    w.Int32(p.Position);
+    w.Int32(p.Height);
+    w.Int32(p.Start);
+    w.Int32(p.End);
+    w.Int32(p.Area);
+    w.Float(p.Size);
+    w.Byte(p.Deleted);
+    w.Bytes(p.Comment, sizeof p.Comment);
+}
+
+void UnpackSizePeak(ClRecordReader &r, St_SizePeak &p)
+{
+    p.Dye = r.Int32();
+    p.Position = r.Int32();
+    p.Height = r.Int32();
+    p.Start = r.Int32();
+    p.End = r.Int32();
+    p.Area = r.Int32();
+    p.Size = r.Float();
+    p.Deleted = r.Byte();
+    r.Text(p.Comment, sizeof p.Comment);
+}
+
+bool ReadBytes(std::istream &in, unsigned char *bytes, std::size_t n)
+{
+    return static_cast<bool>(in.read(reinterpret_cast<char *>(bytes), static_cast<std::streamsize>(n)));
+}
+
+bool ReadCount(std::istream &in, int32_t &count)
+{
+    unsigned char bytes[4];
+    if (!ReadBytes(in, bytes, 4))
+        return false;
+    ClRecordReader r(bytes);
+    count = r.Int32();
+    return true;
+}
+
+void WriteCount(std::ostream &out, int count)
+{
+    ClRecordWriter w;
+    w.Int32(count);
+    w.WriteTo(out);
+}
+
+} // namespace
+
+const char *GetDyeName(int dye) { return Lookup(DyeNames, dye); }
+const char *GetQualityClassName(int qualityClass) { return Lookup(QualityClassNames, qualityClass); }
+const char *GetQualityReasonCode(int reason) { return Lookup(QualityReasonCodes, reason); }
+const char *GetQualityReasonName(int reason) { return Lookup(QualityReasonNames, reason); }
+const char *GetAlleleEditOperationName(int operation) { return Lookup(AlleleEditOperationNames, operation); }
+
+std::array<int, PeakTableColumnCount> PeakTableColumnWidths = DefaultColumnWidths;
+
+void GetPeakTableColumns(std::vector<std::string> &titles, std::vector<int> &widths)
+{
+    titles.resize(PeakTableColumnCount);
+    widths.resize(PeakTableColumnCount);
+    PeakTableColumnWidths = DefaultColumnWidths;
+    for (std::size_t i = 0; i < PeakTableColumnCount; ++i) {
+        titles[i] = PeakTableTitles[i];
+        widths[i] = DefaultColumnWidths[i];
+    }
+}
+
+void SetScoreLimitsSource(TScoreLimitsSource source) { ScoreLimitsSource() = std::move(source); }
+
+std::optional<St_ScoreLimits> GetCurrentScoreLimits()
+{
+    const TScoreLimitsSource &source = ScoreLimitsSource();
+    return source ? source() : std::nullopt;
+}
+
+void St_AllelePeak::GetTableRow(std::vector<std::string> &cells) const
+{
+    cells.assign(PeakTableColumnCount, std::string());
+    cells[ptcDye] = GetDyeName(Dye);
+    cells[ptcSize] = GetSizeText();
+    cells[ptcHeight] = std::to_string(Height);
+    cells[ptcArea] = std::to_string(Area);
+    if (ReferencePeak) {
+        cells[ptcHtRatio] = FloatToText(double(Height) / double(ReferencePeak->Height), 2);
+        cells[ptcArRatio] = FloatToText(double(Area) / double(ReferencePeak->Area), 2);
+    }
+    cells[ptcMarker] = MarkerName;
+    cells[ptcAllele] = AlleleName;
+    cells[ptcDifference] = FloatToText(std::fabs(Difference), 1);
+    cells[ptcQuality] = GetQualityClassName(GetQuality());
+    cells[ptcScore] = FloatToText(Score, 1);
+    cells[ptcStart] = FloatToText(Start * 0.1, 1);
+    cells[ptcEnd] = FloatToText(End * 0.1, 1);
+    cells[ptcComments] = Comment;
+    std::string codes;
+    for (uint16_t reason : GetQualityReasons()) {
+        const char *code = GetQualityReasonCode(reason);
+        if (!*code)
+            continue;
+        if (!codes.empty())
+            codes += ", ";
+        codes += code;
+    }
+    cells[ptcQualityReasons] = codes;
+}
+
+std::string St_AllelePeak::GetSizeText() const { return FloatToText(Size, FragConfig.DecimalPrecision); }
+
+std::string St_AllelePeak::GetLabel() const
+{
+    const bool offLadder = std::strcmp(AlleleName, "OL") == 0;
+    if (AlleleName[0] == '\0' || FragConfig.UseSizeForAllele || (offLadder && !FragConfig.MarkOffAlleleOL))
+        return GetSizeText();
+    return AlleleName;
+}
+
+void St_AllelePeak::SetMarkerName(const char *text) { CopyStringN(MarkerName, text, sizeof MarkerName); }
+
+void St_AllelePeak::SetAlleleName(const char *text) { CopyStringN(AlleleName, text, sizeof AlleleName); }
+
+bool St_AllelePeak::IsAssigned() const { return MarkerName[0] != '\0' && AlleleName[0] != '\0'; }
+
+uint8_t St_AllelePeak::GetQuality() const
+{
+    if (Confirmed)
+        return qcPass;
+    const std::optional<St_ScoreLimits> limits = GetCurrentScoreLimits();
+    if (!limits)
+        return QualityClass;
+    if (Score < limits->RejectScore)
+        return qcUndetermined;
+    if (Score < limits->ConfirmScore)
+        return QualityClass == qcPass ? uint8_t(qcCheck) : QualityClass;
+    return QualityClass;
+}
+
+bool St_AllelePeak::IsLowScore() const
+{
+    const std::optional<St_ScoreLimits> limits = GetCurrentScoreLimits();
+    return limits && Score < limits->ConfirmScore;
+}
+
+std::vector<uint16_t> St_AllelePeak::GetQualityReasons() const
+{
+    std::vector<uint16_t> reasons = QualityReasons;
+    if (IsLowScore())
+        reasons.push_back(qrLowScore);
+    return reasons;
+}
+
+bool IsSamePeak(const St_AllelePeak &a, const St_AllelePeak &b)
+{
+    if (a.Dye == b.Dye && a.Position == b.Position)
+        return true;
+    return std::strcmp(a.MarkerName, b.MarkerName) == 0 && std::strcmp(a.AlleleName, b.AlleleName) == 0;
+}
+
+bool ContainsEqualPeak(const St_AllelePeakTable &table, const St_AllelePeak &peak)
+{
+    for (const St_AllelePeak *p : table.GetVector())
+        if (IsSamePeak(*p, peak))
+            return true;
+    return false;
+}
+
+int SelectDyePeaks(int dye, const std::vector<St_AllelePeak *> &source, std::vector<St_AllelePeak *> &target,
+                   bool skipDeleted)
+{
+    target.clear();
+    for (St_AllelePeak *p : source)
+        if ((dye < 0 || p->Dye == dye) && !(skipDeleted && p->Deleted))
+            target.push_back(p);
+    return static_cast<int>(target.size());
+}
+
+int ComparePeaks(const St_AllelePeak &a, const St_AllelePeak &b, int primaryKey, int secondaryKey)
+{
+    if (const int d = CompareKey(a, b, primaryKey))
+        return d;
+    if (secondaryKey != pskSize)
+        if (const int d = CompareKey(a, b, secondaryKey))
+            return d;
+    return CompareKey(a, b, pskSize);
+}
+
+void SortPeaksByDyeAndSize(St_AllelePeakTable &table)
+{
+    std::vector<St_AllelePeak *> &peaks = table.GetVector();
+    ShellSortBy(peaks.data(), static_cast<int>(peaks.size()), [](const St_AllelePeak *a, const St_AllelePeak *b) {
+        return ComparePeaks(*a, *b, pskDye, pskSize) < 0;
+    });
+}
+
+void WriteSizePeak(std::ostream &out, const St_SizePeak &peak)
+{
+    ClRecordWriter w;
+    PackSizePeak(w, peak);
+    w.WriteTo(out);
+}
+
+bool ReadSizePeak(std::istream &in, St_SizePeak &peak)
+{
+    unsigned char bytes[SizePeakBytes];
+    if (!ReadBytes(in, bytes, sizeof bytes))
+        return false;
+    ClRecordReader r(bytes);
+    UnpackSizePeak(r, peak);
+    return true;
+}
+
+void WriteAllelePeak(std::ostream &out, const St_AllelePeak &peak)
+{
+    ClRecordWriter w;
+    PackSizePeak(w, peak);
+    w.Bytes(peak.MarkerName, sizeof peak.MarkerName);
+    w.Bytes(peak.AlleleName, sizeof peak.AlleleName);
+    w.Float(peak.Difference);
+    w.Float(peak.Score);
+    w.Byte(peak.QualityClass);
+    w.Byte(peak.Confirmed);
+    w.Bytes(peak.Reserved, sizeof peak.Reserved);
+    w.WriteTo(out);
+}
+
+bool ReadAllelePeak(std::istream &in, St_AllelePeak &peak)
+{
+    unsigned char bytes[AllelePeakBytes];
+    if (!ReadBytes(in, bytes, sizeof bytes))
+        return false;
+    ClRecordReader r(bytes);
+    UnpackSizePeak(r, peak);
+    r.Text(peak.MarkerName, sizeof peak.MarkerName);
+    r.Text(peak.AlleleName, sizeof peak.AlleleName);
+    peak.Difference = r.Float();
+    peak.Score = r.Float();
+    peak.QualityClass = r.Byte();
+    peak.Confirmed = r.Byte();
+    peak.Reserved[0] = r.Byte();
+    peak.Reserved[1] = r.Byte();
+    if (peak.Position <= 0)
+        peak.Position = SizeToTenths(peak.Size);
+    return true;
+}
+
+void WriteSizePeakTable(std::ostream &out, const St_SizePeakTable &table)
+{
+    WriteCount(out, table.GetCount());
+    for (const St_SizePeak *p : table.GetVector())
+        WriteSizePeak(out, *p);
+}
+
+void WriteAllelePeakTable(std::ostream &out, const St_AllelePeakTable &table)
+{
+    WriteCount(out, table.GetCount());
+    for (const St_AllelePeak *p : table.GetVector())
+        WriteAllelePeak(out, *p);
+}
+
+namespace {
+
+template <class TPeak, class TRead>
+bool ReadTable(std::istream &in, ClPointerArray<TPeak> &table, TRead read)
+{
+    table.Clear();
+    int32_t count = 0;
+    if (!ReadCount(in, count))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        TPeak peak;
+        if (!read(in, peak))
+            return false;
+        *table.New() = std::move(peak);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadSizePeakTable(std::istream &in, St_SizePeakTable &table)
+{
+    return ReadTable(in, table, [](std::istream &s, St_SizePeak &p) { return ReadSizePeak(s, p); });
+}
+
+bool ReadAllelePeakTable(std::istream &in, St_AllelePeakTable &table)
+{
+    return ReadTable(in, table, [](std::istream &s, St_AllelePeak &p) { return ReadAllelePeak(s, p); });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Shared pieces of the panel and size-standard file readers and writers.
+
+#include <pugixml.hpp>
+
+#include <string>
+
+// Parses a file. pugixml reads only the named file: a DOCTYPE, entity
+// declarations or references in the content never make it open another file
+// or a URL (undeclared entities stay unexpanded text).
+bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned options);
+
+// Element or attribute text made safe for XML: markup characters, quotes and
+// the line characters become references, other control characters blanks;
+// bytes that are not UTF-8 are taken as Latin-1 and encoded as UTF-8.
+std::string XmlEscape(const std::string &text);
+
+// All text below a node, in document order.
+std::string NodeText(const pugi::xml_node &node);
+
+// The node's name, trimmed and upper-cased (ASCII).
+std::string UpperName(const pugi::xml_node &node);
+
+// The text without leading and trailing blanks and control characters.
+std::string TrimText(const std::string &text);
+
+// Writes the content through a temporary file in the same folder, so that a
+// failed write never leaves a damaged file behind. A read-only target is
+// refused, as opening it for writing would be.
+bool WriteTextFile(const std::string &path, const std::string &content);
+
+// True when the file name's extension is ".xml" in any case.
+bool HasXmlExtension(const std::string &path);

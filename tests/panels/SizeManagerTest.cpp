@@ -1,0 +1,191 @@
+#include "PanelTestSupport.h"
+
+#include "panels/library/LibraryFiles.h"
+#include "panels/library/SizeManager.h"
+#include "panels/model/ForeignSizeStandard.h"
+#include "platform/inputbox/InputBox.h"
+#include "platform/messages/Messages.h"
+#include "platform/paths/ProgramPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SizeManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetProgramFolder(m_folder.Path().string()); }
+    void TearDown() override { SetProgramFolder(""); }
+
+    std::string LibraryFile(const std::string &name) const
+    {
+        return (m_folder.Path() / "SizeStd" / name).string();
+    }
+
+    void WriteStandard(const std::string &file, const std::string &name, std::vector<float> sizes = {50.0f, 100.0f})
+    {
+        fs::create_directories(m_folder.Path() / "SizeStd");
+        ClSizeStandard standard;
+        standard.Name = name;
+        standard.Sizes = sizes;
+        standard.SIZESTDFLAG.assign(sizes.size(), 1);
+        ASSERT_TRUE(standard.SaveToFile(LibraryFile(file)));
+    }
+
+    std::string ForeignFile(const std::string &file, const std::string &name)
+    {
+        const std::string path = m_folder.File(file);
+        WriteFile(path, "<SizeStandardContainer><appVersion>X</appVersion><fileVersion>1</fileVersion>"
+                        "<xmlSizeStandard><sizeStandardName>" +
+                            name +
+                            "</sizeStandardName><dyeIndex>4</dyeIndex><sizeStdDefinition>35</sizeStdDefinition>"
+                            "<sizeStdDefinition>50</sizeStdDefinition></xmlSizeStandard></SizeStandardContainer>");
+        return path;
+    }
+
+    ClTempFolder m_folder;
+    ClSizeManager m_manager;
+};
+
+TEST_F(SizeManagerTest, LoadsInByteOrderWithNamesFromTheFiles)
+{
+    EXPECT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 0);
+    WriteStandard("BXSize_b.xml", "b");
+    WriteStandard("BXSize_A.xml", "A");
+    WriteStandard("BXSize_X.xml", "Y");
+    ClSizeManager manager;
+    ASSERT_EQ(manager.LoadAllSizeStandards(ProgramFolder()), 3);
+    EXPECT_EQ(manager.Standards.GetItem(0)->Name, "A");
+    EXPECT_EQ(manager.Standards.GetItem(1)->Name, "Y");
+    EXPECT_EQ(manager.Standards.GetItem(2)->Name, "b");
+    EXPECT_EQ(*manager.FilePaths.GetItem(1), LibraryFile("BXSize_X.xml"));
+    EXPECT_EQ(manager.FindSizeStandard("X"), nullptr);
+    EXPECT_NE(manager.FindSizeStandard("Y"), nullptr);
+    EXPECT_EQ(manager.FindSizeStandard("B"), nullptr);
+}
+
+TEST_F(SizeManagerTest, FilesThatDoNotReadShowTheirMessageAndAreLeftOut)
+{
+    WriteStandard("BXSize_A.xml", "A");
+    WriteFile(LibraryFile("BXSize_B.xml"), "<SizeStandardContainer><appVersion>Other</appVersion><fileVersion>1"
+                                           "</fileVersion><xmlSizeStandard/></SizeStandardContainer>");
+    WriteFile(LibraryFile("BXSize_C.xml"), "<SizeStandardContainer><appVersion>Plexo");
+    ClRecordingMessageSink sink;
+    ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 1);
+    EXPECT_EQ(sink.shown.size(), 2u);
+    EXPECT_TRUE(fs::exists(LibraryFile("BXSize_B.xml")));
+}
+
+TEST_F(SizeManagerTest, CreateNumbersAFileThatExistsAndAsksOnClashes)
+{
+    WriteStandard("BXSize_LIZ.xml", "Other");
+    WriteFile(LibraryFile("BXSize_GS.xml"), "not a standard");
+    ClRecordingMessageSink messages;
+    ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 1);
+    messages.shown.clear();
+    std::string name = "LIZ";
+    ClSizeStandard *liz = m_manager.CreateSizeStandard(name);
+    ASSERT_NE(liz, nullptr);
+    EXPECT_EQ(liz->Name, "LIZ");
+    EXPECT_EQ(*m_manager.FilePaths.GetItem(1), LibraryFile("BXSize_LIZ_1.xml"));
+
+    ClRecordingInputSink inputs;
+    messages.answers = {En_MsgResult::No, En_MsgResult::No, En_MsgResult::Cancel};
+    inputs.answers = {std::string("Other"), std::string("LIZ")};
+    name = "LIZ";
+    EXPECT_EQ(m_manager.CreateSizeStandard(name), nullptr);
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[1].text,
+              "Size standard 'Other' already exists!\nDo you want to replace it?\nClick 'No' to input a new name");
+    EXPECT_EQ(messages.shown[1].caption, "Size Name");
+    EXPECT_EQ(inputs.asked[0].prompt, "New size standard name");
+
+    messages.answers = {En_MsgResult::No};
+    inputs.answers = {std::string("GS500")};
+    name = "LIZ";
+    ClSizeStandard *gs = m_manager.CreateSizeStandard(name);
+    ASSERT_NE(gs, nullptr);
+    EXPECT_EQ(name, "GS500");
+
+    messages.answers = {En_MsgResult::Yes};
+    name = "GS500";
+    EXPECT_EQ(m_manager.CreateSizeStandard(name), gs);
+}
+
+TEST_F(SizeManagerTest, SaveReloadAndDelete)
+{
+    ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 0);
+    std::string name = "LIZ";
+    ClSizeStandard *liz = m_manager.CreateSizeStandard(name);
+    liz->Sizes = {35.0f, 50.0f};
+    liz->SIZESTDFLAG = {1, 0};
+    ASSERT_TRUE(m_manager.SaveSizeStandard(liz));
+    liz->Sizes.clear();
+    EXPECT_TRUE(m_manager.ReloadSizeStandard(liz));
+    EXPECT_EQ(liz->Sizes.size(), 2u);
+    EXPECT_EQ(liz->DisabledList, std::vector<int32_t>{1});
+
+    fs::permissions(LibraryFile("BXSize_LIZ.xml"), fs::perms::owner_read);
+    EXPECT_TRUE(m_manager.DeleteSizeStandard(liz));
+    EXPECT_FALSE(fs::exists(LibraryFile("BXSize_LIZ.xml")));
+    EXPECT_EQ(m_manager.Standards.GetCount(), 0);
+    ClSizeStandard stranger;
+    EXPECT_FALSE(m_manager.SaveSizeStandard(&stranger));
+    EXPECT_FALSE(m_manager.DeleteSizeStandard(&stranger));
+    EXPECT_FALSE(m_manager.ReloadSizeStandard(&stranger));
+}
+
+TEST_F(SizeManagerTest, ImportKeepsEveryOtherStandardsFile)
+{
+    WriteStandard("BXSize_GS500.xml", "GS500", {75.0f});
+    ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 1);
+    const std::string before = ReadFile(LibraryFile("BXSize_GS500.xml"));
+
+    ClSizeStandard *imported = nullptr;
+    ASSERT_TRUE(m_manager.ImportSizeStandard(imported, ForeignFile("f.xml", "GS500")));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->Name, "GS500");
+    EXPECT_EQ(imported->Sizes, (std::vector<float>{35.0f, 50.0f}));
+    EXPECT_EQ(imported->DyeIndex, 4);
+    EXPECT_EQ(ReadFile(LibraryFile("BXSize_GS500.xml")), before);
+    EXPECT_EQ(*m_manager.FilePaths.GetItem(1), LibraryFile("BXSize_GS500_1.xml"));
+    EXPECT_TRUE(fs::exists(LibraryFile("BXSize_GS500_1.xml")));
+
+    // The content's name cannot make the import write elsewhere.
+    ASSERT_TRUE(m_manager.ImportSizeStandard(imported, ForeignFile("g.xml", "../../../evil")));
+    EXPECT_EQ(imported->Name, "../../../evil");
+    EXPECT_TRUE(IsInsideFolder(*m_manager.FilePaths.GetItem(2), m_folder.Path().string() + "/SizeStd"));
+    EXPECT_TRUE(fs::exists(*m_manager.FilePaths.GetItem(2)));
+
+    // An empty name is the file name, extension included.
+    ASSERT_TRUE(m_manager.ImportSizeStandard(imported, ForeignFile("Unnamed.xml", "")));
+    EXPECT_EQ(imported->Name, "Unnamed.xml");
+
+    EXPECT_FALSE(m_manager.ImportSizeStandard(imported, m_folder.File("none.xml")));
+    EXPECT_EQ(imported, nullptr);
+    EXPECT_EQ(m_manager.Standards.GetCount(), 4);
+}
+
+TEST_F(SizeManagerTest, ExportChoosesTheFormatByExtension)
+{
+    ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 0);
+    std::string name = "LIZ";
+    ClSizeStandard *liz = m_manager.CreateSizeStandard(name);
+    liz->Sizes = {35.5f, 50.0f};
+    liz->SIZESTDFLAG = {1, 1};
+    const std::string foreign = m_folder.File("out.Xml");
+    ASSERT_TRUE(m_manager.ExportSizeStandard(liz, foreign));
+    ClABISizeStandard record;
+    ASSERT_TRUE(ReadForeignSizeStandardXml(record, foreign));
+    EXPECT_EQ(record.UserName, "px");
+    EXPECT_EQ(record.Sizes, (std::vector<int32_t>{35, 50}));
+
+    const std::string own = m_folder.File("out.txt");
+    ASSERT_TRUE(m_manager.ExportSizeStandard(liz, own));
+    ClSizeStandard read;
+    EXPECT_EQ(read.LoadFromFile(own), 1);
+    EXPECT_EQ(read.Sizes, liz->Sizes);
+}
+
+} // namespace
