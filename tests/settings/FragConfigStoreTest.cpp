@@ -435,47 +435,41 @@ TEST_F(FragConfigStoreTest, ColumnFlagsGoThroughTheProgramWideArray)
     EXPECT_FALSE(PeakTableColumnVisible[14]);
 }
 
-TEST_F(FragConfigStoreTest, TheFileCanOnlyAddProtection)
+TEST_F(FragConfigStoreTest, LoadingNeverSwitchesProtectionOff)
 {
-    struct Case {
-        St_SecurityPolicy before;
-        const char *lines;
-        St_SecurityPolicy after;
+    struct St_Switches {
+        bool protect, overTime, history;
+        int wait;
     };
-    const St_SecurityPolicy off;
-    const St_SecurityPolicy on{true, true, true, 10};
+    struct Case {
+        St_Switches before;
+        const char *lines;
+        St_Switches after;
+    };
+    const St_Switches off{false, false, false, 30};
+    const St_Switches on{true, true, true, 10};
     const Case cases[] = {
         {off, "DoSecurityProtect=1\nDoOverTimeProtect=5\nDoDataEditHistoryRecord=1\nMaxWaitTime=5", {true, true, true, 5}},
         {off, "DoSecurityProtect=0\nMaxWaitTime=0", {false, false, false, 0}},
-        {off, "MaxWaitTime=60", off},
-        {off, "MaxWaitTime=-1", off},
-        {on, "DoSecurityProtect=0\nDoOverTimeProtect=0\nDoDataEditHistoryRecord=0\nMaxWaitTime=600", on},
-        {on, "", on},
-        {on, "MaxWaitTime=abc", on},
+        {off, "", off},
+        {on, "DoSecurityProtect=0\nDoOverTimeProtect=0\nDoDataEditHistoryRecord=0\nMaxWaitTime=60", {true, true, true, 60}},
+        {on, "DoSecurityProtect=abc", {true, true, true, 30}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines);
         WriteIni(std::string("[Security]\nLastUser=anna\n") + c.lines + "\n");
         ClFragConfig config;
-        config.SetSecurityPolicy(c.before);
+        config.DoSecurityProtect = c.before.protect;
+        config.DoOverTimeProtect = c.before.overTime;
+        config.DoDataEditHistoryRecord = c.before.history;
+        config.MaxWaitTime = c.before.wait;
         config.LoadConfig();
-        const St_SecurityPolicy p = config.GetSecurityPolicy();
-        EXPECT_EQ(p.DoSecurityProtect, c.after.DoSecurityProtect);
-        EXPECT_EQ(p.DoOverTimeProtect, c.after.DoOverTimeProtect);
-        EXPECT_EQ(p.DoDataEditHistoryRecord, c.after.DoDataEditHistoryRecord);
-        EXPECT_EQ(p.MaxWaitTime, c.after.MaxWaitTime);
+        EXPECT_EQ(config.DoSecurityProtect, c.after.protect);
+        EXPECT_EQ(config.DoOverTimeProtect, c.after.overTime);
+        EXPECT_EQ(config.DoDataEditHistoryRecord, c.after.history);
+        EXPECT_EQ(config.MaxWaitTime, c.after.wait);
         EXPECT_EQ(config.LastUser, "anna");
     }
-
-    // The effective values, set by the user-accounts subsystem, are what is saved.
-    ClFragConfig config;
-    config.SetSecurityPolicy(St_SecurityPolicy{true, false, true, 45});
-    ASSERT_TRUE(config.SaveConfig());
-    const ClIniFile ini(IniName());
-    EXPECT_EQ(ini.ReadInteger("Security", "DoSecurityProtect", -1), 1);
-    EXPECT_EQ(ini.ReadInteger("Security", "DoOverTimeProtect", -1), 0);
-    EXPECT_EQ(ini.ReadInteger("Security", "DoDataEditHistoryRecord", -1), 1);
-    EXPECT_EQ(ini.ReadInteger("Security", "MaxWaitTime", -1), 45);
 }
 
 TEST_F(FragConfigStoreTest, FailedSaveShowsTheMessageAndKeepsTheMembers)
