@@ -12,18 +12,18 @@ namespace {
 struct Listener {
     std::string name;
     std::vector<std::string> *log;
-    void OnPanel(ClPanel *panel) { log->push_back(name + (panel ? ":panel" : ":null")); }
-    void OnOther(ClPanel *) { log->push_back(name + ":other"); }
+    void OnPanel(const ClPanel *panel) { log->push_back(name + (panel ? ":panel" : ":null")); }
+    void OnOther(const ClPanel *) { log->push_back(name + ":other"); }
     // Removes itself while the event is raised.
-    EventHandleManager<PXEvents::PanelClosure, ClPanel *> *hub = nullptr;
-    void OnPanelOnce(ClPanel *)
+    EventHandleManager<PXEvents::PanelClosure, const ClPanel *> *hub = nullptr;
+    void OnPanelOnce(const ClPanel *)
     {
         log->push_back(name + ":once");
         hub->RemoveHandler(PXEvents::PanelClosure::Bind<&Listener::OnPanelOnce>(this));
     }
 };
 
-using PanelHub = EventHandleManager<PXEvents::PanelClosure, ClPanel *>;
+using PanelHub = EventHandleManager<PXEvents::PanelClosure, const ClPanel *>;
 
 TEST(ChangeEventsTest, NoListeners)
 {
