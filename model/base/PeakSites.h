@@ -2,7 +2,8 @@
 // Small shared utilities: float-to-integer truncation that stays defined, the
 // program's Shell sort for plain arrays. The text
 // utilities TextToLong, SplitAtSeparator and RemoveCharacter live with the
-// other text routines and are available through this header as well.
+// other text routines and are available through this header as well; the
+// peak sites themselves, which read panel bins, are in model/sites/PeakSite.h.
 
 #include "analysis/text/TextConvert.h"
 
