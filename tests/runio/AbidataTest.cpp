@@ -308,9 +308,9 @@ TEST(ReadAbifFile, DamagedContainersFailWithAReason)
     huge.count = 0x7FFFFFFF;
     St_TestEntry beyond = ChannelEntry("DATA", 1, {1, 2, 3, 4});
     beyond.positionOverride = 0x7FFFFFF0;
-    St_TestEntry shared = ChannelEntry("DATA", 1, std::vector<int16_t>(100, 1));
-    std::vector<St_TestEntry> overlapping = {Int16Entry("Dye#", 1, 5000), shared};
-    for (int i = 0; i < 3000; ++i) { // every entry points at the same block
+    St_TestEntry shared = ChannelEntry("DATA", 1, std::vector<int16_t>(2000, 1));
+    std::vector<St_TestEntry> overlapping = {Int16Entry("Dye#", 1, 64), shared};
+    for (int i = 0; i < 40; ++i) { // every entry points at the same block
         St_TestEntry again = shared;
         again.positionOverride = 128;
         overlapping.push_back(again);
@@ -324,7 +324,8 @@ TEST(ReadAbifFile, DamagedContainersFailWithAReason)
                                                     ChannelEntry("DATA", 2, {1})}),
          "more channels"},
         {"channels without Dye#", BuildContainer({ChannelEntry("DATA", 1, {1, 2, 3})}), "more channels"},
-        {"negative dye count", BuildContainer({Int16Entry("Dye#", 1, -3)}), "negative"},
+        {"negative dye count", BuildContainer({Int16Entry("Dye#", 1, -3)}), "not plausible"},
+        {"huge dye count", BuildContainer({Int16Entry("Dye#", 1, 32000)}), "not plausible"},
         {"huge channel count", BuildContainer({Int16Entry("Dye#", 1, 1), huge}), "beyond the end"},
         {"channel block beyond the end", BuildContainer({Int16Entry("Dye#", 1, 1), beyond}), "beyond the end"},
         {"channels sharing one block", BuildContainer(overlapping), "more data than the file"},
