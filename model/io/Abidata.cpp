@@ -439,8 +439,9 @@ bool ReadAbifFile(const std::string &path, AbifReadTargets &targets, const AbifR
     if (info.DyeCount < 0 || info.DyeCount > MaxDyeCount)
         return SetError(errorText, "the dye count " + std::to_string(info.DyeCount) + " is not plausible");
     if (int64_t(raw.size()) > info.DyeCount || int64_t(analysed.size()) > info.DyeCount)
-        return SetError(errorText, "the file holds more channels (" + std::to_string(std::max(raw.size(), analysed.size())) +
-                                       ") than dyes (" + std::to_string(info.DyeCount) + ")");
+        return SetError(errorText, "the file holds more channels (" +
+                                       std::to_string(std::max(raw.size(), analysed.size())) + ") than dyes (" +
+                                       std::to_string(info.DyeCount) + ")");
 
     ClMatrix<float> rawMatrix, analysedMatrix;
     if (options.ReadRaw && targets.Raw && !ReadChannelMatrix(file, raw, rawMatrix, errorText))

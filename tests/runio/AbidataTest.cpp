@@ -186,7 +186,8 @@ TEST(ReadAbifFile, RawChannelsComeInTagNumberOrder)
 
     const St_ReadResult five = ReadImage(
         temp, BuildContainer({ChannelEntry("DATA", 105, {50}), ChannelEntry("DATA", 2, {20}), Int16Entry("Dye#", 1, 5),
-                              ChannelEntry("DATA", 1, {10}), ChannelEntry("DATA", 4, {40}), ChannelEntry("DATA", 3, {30})}));
+                              ChannelEntry("DATA", 1, {10}), ChannelEntry("DATA", 4, {40}),
+                              ChannelEntry("DATA", 3, {30})}));
     ASSERT_TRUE(five.ok) << five.error;
     ASSERT_EQ(five.raw.GetRowCount(), 5);
     for (int r = 0; r < 5; ++r)
@@ -198,7 +199,8 @@ TEST(ReadAbifFile, ShorterChannelsAreZeroFilled)
 {
     TempFolder temp;
     const St_ReadResult r = ReadImage(
-        temp, BuildContainer({Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {1, 2, 3, 4}), ChannelEntry("DATA", 2, {9})}));
+        temp, BuildContainer(
+                  {Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {1, 2, 3, 4}), ChannelEntry("DATA", 2, {9})}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(Row(r.raw, 1), (std::vector<float>{9, 0, 0, 0}));
 }
@@ -275,8 +277,9 @@ TEST(ReadAbifFile, TextFields)
     const std::string long2000(2000, 'r');
     TempFolder temp;
     const St_ReadResult r = ReadImage(
-        temp, BuildContainer({inlineTooLong, lengthBeyondData, CStringEntry("User", "ab"), CStringEntry("RunN", long300),
-                              CStringEntry("RGNm", long2000), CStringEntry("CTID", "Plate 7"),
+        temp, BuildContainer({inlineTooLong, lengthBeyondData, CStringEntry("User", "ab"),
+                              CStringEntry("RunN", long300), CStringEntry("RGNm", long2000),
+                              CStringEntry("CTID", "Plate 7"),
                               CStringEntry("CTOw", "Lab"), PasEntry("MCHN", 1, "")}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.info.Well, std::string("AB\0", 3)) << "inline length clamped to 3";
@@ -367,7 +370,8 @@ TEST(ReadAbifFile, ChannelsOfOneOrTwoPointsSitInTheirEntry)
 {
     TempFolder temp;
     const St_ReadResult r =
-        ReadImage(temp, BuildContainer({Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {-7, 8}), ChannelEntry("DATA", 2, {3})}));
+        ReadImage(temp, BuildContainer({Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {-7, 8}),
+                                        ChannelEntry("DATA", 2, {3})}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(Row(r.raw, 0), (std::vector<float>{-7, 8}));
     EXPECT_EQ(Row(r.raw, 1), (std::vector<float>{3, 0}));
