@@ -123,8 +123,10 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
     }
     if (!skipped.empty()) {
         std::string text = "These lines of the panel file have missing columns and were skipped:";
-        for (size_t n : skipped)
-            text += " " + std::to_string(n);
+        for (size_t n : skipped) {
+            text += ' ';
+            text += std::to_string(n);
+        }
         ShowWarning(text);
     }
     return true;
