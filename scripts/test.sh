@@ -12,4 +12,5 @@ if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh; fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 ctest --test-dir build/test --output-on-failure -j "$JOBS" --timeout 600

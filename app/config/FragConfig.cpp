@@ -1,11 +1,501 @@
 #include "app/config/FragConfig.h"
 
 #include "analysis/text/TextConvert.h"
+#include "platform/ini/IniFile.h"
+#include "platform/messages/Messages.h"
+#include "platform/paths/ProgramPaths.h"
 
-#include <charconv>
+#include <cmath>
+#include <tuple>
+#include <type_traits>
 
 ClFragConfig FragConfig;
 uint8_t DateTimeStyle = 0;
+std::array<bool, PeakTableColumnCount> PeakTableColumnVisible = DefaultPeakTableColumns;
+
+namespace {
+
+std::string UpperCase(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// Truncated toward zero; 0 for values beyond the 32-bit range.
+int TruncToInt(double value)
+{
+    const double t = std::trunc(value);
+    return t > -2147483648.0 && t < 2147483648.0 ? static_cast<int>(t) : 0;
+}
+
+} // namespace
+
+// Moves the members between the store and the open file in one direction: on
+// loading each member takes the file's value or its default, then its range
+// fix; on saving the range fix is applied before the member is written. The
+// first failing write ends the writing.
+class ClFragConfig::ClExchange {
+public:
+    ClExchange(ClIniFile &ini, bool saving) : Ini(ini), Saving(saving) {}
+
+    template <class T> void Value(const char *section, const std::string &key, T &member, const T &def)
+    {
+        if (Saving) {
+            if (!Ok)
+                return;
+            if constexpr (std::is_same_v<T, bool>)
+                Ok = Ini.WriteInteger(section, key, member ? 1 : 0);
+            else if constexpr (std::is_same_v<T, int>)
+                Ok = Ini.WriteInteger(section, key, member);
+            else if constexpr (std::is_same_v<T, float>)
+                Ok = Ini.WriteFloat(section, key, member);
+            else
+                Ok = Ini.WriteString(section, key, member);
+        } else {
+            if constexpr (std::is_same_v<T, bool>)
+                member = Ini.ReadBool(section, key, def);
+            else if constexpr (std::is_same_v<T, int>)
+                member = Ini.ReadInteger(section, key, def);
+            else if constexpr (std::is_same_v<T, float>)
+                member = static_cast<float>(Ini.ReadFloat(section, key, def));
+            else
+                member = Ini.ReadString(section, key, def);
+        }
+    }
+
+    // A value for which bad() holds becomes replacement.
+    template <class T, class Bad>
+    void Checked(const char *section, const std::string &key, T &member, const T &def, Bad bad, const T &replacement)
+    {
+        if (!Saving) {
+            Value(section, key, member, def);
+            if (bad(member))
+                member = replacement;
+        } else {
+            if (bad(member))
+                member = replacement;
+            Value(section, key, member, def);
+        }
+    }
+
+    // A value outside low..high is moved to the nearer limit.
+    void Clamped(const char *section, const std::string &key, int &member, int def, int low, int high)
+    {
+        const auto clamp = [&] { member = member < low ? low : member > high ? high : member; };
+        if (Saving)
+            clamp();
+        Value(section, key, member, def);
+        if (!Saving)
+            clamp();
+    }
+
+    // A value list of decimal entries; entries that do not convert are skipped
+    // and an empty or missing section keeps the default list.
+    void IntList(const char *section, std::vector<int> &member, const std::vector<int> &def)
+    {
+        if (Saving) {
+            std::vector<std::string> texts;
+            for (int v : member)
+                texts.push_back(std::to_string(v));
+            Ok = Ok && WriteIniStringList(&Ini, section, texts);
+            return;
+        }
+        member = def;
+        std::vector<std::string> texts;
+        if (!ReadIniStringList(&Ini, section, texts) || texts.empty())
+            return;
+        member.clear();
+        for (const std::string &text : texts) {
+            try {
+                member.push_back(TextToInt(text));
+            } catch (const EStringToIntegerConvertError &) {
+            }
+        }
+    }
+
+    // Keys prefix1 .. prefix4; loading appends each key that exists.
+    void RecentList(const char *section, const char *prefix, std::vector<std::string> &member)
+    {
+        const auto key = [prefix](size_t n) { return prefix + std::to_string(n); };
+        if (Saving) {
+            for (size_t i = 0; i < member.size(); ++i)
+                Value(section, key(i + 1), member[i], std::string());
+            // Entries the list no longer holds would come back at the next load.
+            for (size_t n = member.size() + 1; n <= MaxRecentEntries; ++n)
+                Ini.DeleteKey(section, key(n));
+            return;
+        }
+        member.clear();
+        for (size_t n = 1; n <= MaxRecentEntries; ++n)
+            if (Ini.ValueExists(section, key(n)))
+                member.push_back(Ini.ReadString(section, key(n), std::string()));
+    }
+
+    ClIniFile &Ini;
+    const bool Saving;
+    bool Ok = true;
+};
+
+ClFragConfig::ClFragConfig()
+    : ChannelColor_4(ChannelPresets[0].Order, ChannelPresets[0].Order + 4),
+      ChannelColor_5(ChannelPresets[1].Order, ChannelPresets[1].Order + 5),
+      ChannelColorName_4(ChannelPresets[0].Names, ChannelPresets[0].Names + 4),
+      ChannelColorName_5(ChannelPresets[1].Names, ChannelPresets[1].Names + 5)
+{
+}
+
+ClFragConfig::~ClFragConfig() = default;
+
+void ClFragConfig::Exchange(ClExchange &x)
+{
+    const ClFragConfig d; // the defaults
+    const bool saving = x.Saving;
+
+    x.Value("Form", "Left", Left, d.Left);
+    x.Value("Form", "Top", Top, d.Top);
+    x.Value("Form", "Width", Width, d.Width);
+    x.Value("Form", "Height", Height, d.Height);
+
+    x.Value("Program", "ClassicMode", ClassicMode, d.ClassicMode);
+    x.Value("Program", "PreferenceDialogPage", PreferenceDialogPage, d.PreferenceDialogPage);
+
+    x.Value("Chart", "ShowNavigator", ShowNavigator, d.ShowNavigator);
+    x.Value("Chart", "ShowGelImage", ShowGelImage, d.ShowGelImage);
+    x.Value("Chart", "ShowReport", ShowReport, d.ShowReport);
+    x.Value("Chart", "MarkOffAlleleOL", MarkOffAlleleOL, d.MarkOffAlleleOL);
+    x.Value("Chart", "UseSizeForAllele", UseSizeForAllele, d.UseSizeForAllele);
+    x.Value("Chart", "MaxOpenChartLimited", MaxOpenChartLimited, d.MaxOpenChartLimited);
+    // Chart layouts divide by these: kept within the Preferences ranges.
+    x.Clamped("Chart", "MaxOpenChart", MaxOpenChart, d.MaxOpenChart, 1, 96);
+    x.Clamped("Chart", "MaxChartInPage", MaxChartInPage, d.MaxChartInPage, 1, 8);
+    x.Clamped("Chart", "MaxAlleleLabelLayer", MaxAlleleLabelLayer, d.MaxAlleleLabelLayer, 1, 10);
+    x.Value("Chart", "MouseWheelIncrement", MouseWheelIncrement, d.MouseWheelIncrement);
+    x.Value("Chart", "DecimalPrecision", DecimalPrecision, d.DecimalPrecision);
+    if (!saving) {
+        CurrentShowGelImage = ShowGelImage;
+        CurrentShowReport = ShowReport;
+    }
+
+    int dateStyle = DateTimeStyle;
+    x.Value("Display", "DateTimeStyle", dateStyle, 0);
+    DateTimeStyle = static_cast<uint8_t>(dateStyle);
+    x.Value("Display", "DoSampleGrouping", DoSampleGrouping, d.DoSampleGrouping);
+    x.Value("Display", "BrowseReportInMultipleChart", BrowseReportInMultipleChart, d.BrowseReportInMultipleChart);
+
+    x.Value("GelImage", "IsShowSingelColorInGray", IsShowSingelColorInGray, d.IsShowSingelColorInGray);
+    x.Value("GelImage", "IsGrayBackWhite", IsGrayBackWhite, d.IsGrayBackWhite);
+
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col)
+            x.Value("PullupCoeficient", "Dye" + std::to_string(row) + std::to_string(col), PullupCoeficient[row][col],
+                    d.PullupCoeficient[row][col]);
+
+    x.Value("PanelEditor", "TraceViewMode", TraceViewMode, d.TraceViewMode);
+
+    x.Value("Report", "AutoSort", AutoSort, d.AutoSort);
+    x.Value("Report", "AutoGotoSize", AutoGotoSize, d.AutoGotoSize);
+    x.Value("Report", "BrowseByArrow", BrowseByArrow, d.BrowseByArrow);
+    x.Value("Report", "ShowDiabledSamples", ShowDiabledSamples, d.ShowDiabledSamples);
+    x.Value("Report", "isShowLadderSamples", isShowLadderSamples, d.isShowLadderSamples);
+    x.Value("Report", "isShowControlSamples", isShowControlSamples, d.isShowControlSamples);
+    x.Value("Report", "PositiveSymbol", PositiveSymbol, d.PositiveSymbol);
+    x.Value("Report", "NegativeSymbol", NegativeSymbol, d.NegativeSymbol);
+    x.Value("Report", "SuspectedSymbol", SuspectedSymbol, d.SuspectedSymbol);
+    x.Value("Report", "IsVertical", IsVertical, d.IsVertical);
+    x.Value("Report", "Fragment_IsAutoExtendDiploid", Fragment_IsAutoExtendDiploid, d.Fragment_IsAutoExtendDiploid);
+    x.Value("Report", "Fragment_IsShowDisabledSizePeak", Fragment_IsShowDisabledSizePeak,
+            d.Fragment_IsShowDisabledSizePeak);
+    x.Value("Report", "Fragment_IsShowAlleleName", Fragment_IsShowAlleleName, d.Fragment_IsShowAlleleName);
+    x.Value("Report", "Fragment_IsShowAlleleSize", Fragment_IsShowAlleleSize, d.Fragment_IsShowAlleleSize);
+    x.Value("Report", "Fragment_IsShowAlleleHeight", Fragment_IsShowAlleleHeight, d.Fragment_IsShowAlleleHeight);
+    x.Value("Report", "Fragment_IsShowAlleleArea", Fragment_IsShowAlleleArea, d.Fragment_IsShowAlleleArea);
+    x.Value("Report", "AFLP_IsAbideByPanel", AFLP_IsAbideByPanel, d.AFLP_IsAbideByPanel);
+    x.Value("Report", "AFLP_IsShowType", AFLP_IsShowType, d.AFLP_IsShowType);
+    x.Value("Report", "AFLP_IsShowPeakHeight", AFLP_IsShowPeakHeight, d.AFLP_IsShowPeakHeight);
+    x.Value("Report", "AFLP_IsShowRawIntensity", AFLP_IsShowRawIntensity, d.AFLP_IsShowRawIntensity);
+    x.Value("Report", "AFLP_IsShowPeakArea", AFLP_IsShowPeakArea, d.AFLP_IsShowPeakArea);
+    x.Value("Report", "PeakTable_IsAbideByPanel", PeakTable_IsAbideByPanel, d.PeakTable_IsAbideByPanel);
+    x.Value("Report", "PeakTable_IsGroupedByMarker", PeakTable_IsGroupedByMarker, d.PeakTable_IsGroupedByMarker);
+    x.Value("Report", "ShowUncertainOnly", ShowUncertainOnly, d.ShowUncertainOnly);
+    x.Value("Report", "ShowPossiblyTrueAlleles", ShowPossiblyTrueAlleles, d.ShowPossiblyTrueAlleles);
+    x.Value("Report", "HideExtraSampleName", HideExtraSampleName, d.HideExtraSampleName);
+    x.Value("Report", "ConfidentNegativeCheck", ConfidentNegativeCheck, d.ConfidentNegativeCheck);
+
+    x.Value("FileName", "IsShowPlateIDInFileName", IsShowPlateIDInFileName, d.IsShowPlateIDInFileName);
+    x.Value("FileName", "IsShowWellIDInFileName", IsShowWellIDInFileName, d.IsShowWellIDInFileName);
+    x.Value("FileName", "IsShowSampleNameInFileName", IsShowSampleNameInFileName, d.IsShowSampleNameInFileName);
+
+    x.IntList("PeakTableColumn", PeakTableColumn, d.PeakTableColumn);
+    x.IntList("MarkerGroupedPeakTableColumn", MarkerGroupedPeakTableColumn, d.MarkerGroupedPeakTableColumn);
+
+    {
+        St_PrintConfig &p = Print;
+        const St_PrintConfig &dp = d.Print;
+        static constexpr const char *DyeKeys[5] = {"IsShowDye_Blue", "IsShowDye_Green", "IsShowDye_Yellow",
+                                                   "IsShowDye_Red", "IsShowDye_Orange"};
+        x.Value("Print", "PageID", p.PageID, dp.PageID);
+        x.Value("Print", "Width", p.Width, dp.Width);
+        x.Value("Print", "Height", p.Height, dp.Height);
+        x.Value("Print", "PrintType", p.PrintType, dp.PrintType);
+        x.Value("Print", "PrintRange", p.PrintRange, dp.PrintRange);
+        x.Value("Print", "IsShowGraph", p.IsShowGraph, dp.IsShowGraph);
+        x.Value("Print", "IsShowPeak", p.IsShowPeak, dp.IsShowPeak);
+        for (int i = 0; i < 5; ++i)
+            x.Value("Print", DyeKeys[i], p.IsShowDye[i], dp.IsShowDye[i]);
+        x.Value("Print", "IsMixDye", p.IsMixDye, dp.IsMixDye);
+        x.Value("Print", "IsPrintPrjComments", p.IsPrintPrjComments, dp.IsPrintPrjComments);
+        x.Value("Print", "IsPrintPrjCommentsInEachPage", p.IsPrintPrjCommentsInEachPage,
+                dp.IsPrintPrjCommentsInEachPage);
+        x.Value("Print", "IsLabelDyesAndPeakNums", p.IsLabelDyesAndPeakNums, dp.IsLabelDyesAndPeakNums);
+        x.Value("Print", "IsPrintMarkers", p.IsPrintMarkers, dp.IsPrintMarkers);
+        x.Value("Print", "IsPrintAlleles", p.IsPrintAlleles, dp.IsPrintAlleles);
+        x.Value("Print", "IsAbideByPanel", p.IsAbideByPanel, dp.IsAbideByPanel);
+        x.Value("Print", "IsNewPageForSample", p.IsNewPageForSample, dp.IsNewPageForSample);
+        x.Value("Print", "IsAutoScaleMarkers", p.IsAutoScaleMarkers, dp.IsAutoScaleMarkers);
+        x.Value("Print", "IsGroupedByDye", p.IsGroupedByDye, dp.IsGroupedByDye);
+        x.Value("Print", "ChartHeight", p.ChartHeight, dp.ChartHeight);
+    }
+
+    x.Value("AllColorView", "IsShowBinRanges", IsShowBinRanges, d.IsShowBinRanges);
+    x.Value("AllColorView", "IsShowMouseCross", IsShowMouseCross, d.IsShowMouseCross);
+    x.Value("AllColorView", "IsNOrmalizeMarker", IsNOrmalizeMarker, d.IsNOrmalizeMarker);
+
+    if (saving) {
+        x.Ok = x.Ok && LastProjectTemplate.WriteTemplate(&x.Ini, "LastProjectOption");
+        x.Value("LastProjectOption", "Template", LastProjectTemplate.TemplateName, std::string());
+        x.Ok = x.Ok && LastProcOption.WriteProcOptions(&x.Ini, "LastProjectOption");
+    } else {
+        LastProjectTemplate.ReadTemplate(&x.Ini, "LastProjectOption");
+        x.Value("LastProjectOption", "Template", LastProjectTemplate.TemplateName, d.LastProjectTemplate.TemplateName);
+        LastProcOption = d.LastProcOption;
+        LastProcOption.ReadProcOptions(&x.Ini, "LastProjectOption");
+    }
+
+    if (saving)
+        AlleleReportColumns = PeakTableColumnVisible;
+    for (int i = 0; i < PeakTableColumnCount; ++i)
+        x.Value("AlleleReport", AlleleReportColumnKeys[i], AlleleReportColumns[static_cast<size_t>(i)],
+                d.AlleleReportColumns[static_cast<size_t>(i)]);
+    if (!saving)
+        PeakTableColumnVisible = AlleleReportColumns;
+
+    x.Value("ShowPeakLabel", "IsShowPeakLabelSize", IsShowPeakLabelSize, d.IsShowPeakLabelSize);
+    x.Value("ShowPeakLabel", "IsShowPeakLabelHeight", IsShowPeakLabelHeight, d.IsShowPeakLabelHeight);
+    x.Value("ShowPeakLabel", "IsShowPeakLabelArea", IsShowPeakLabelArea, d.IsShowPeakLabelArea);
+    x.Value("ShowPeakLabel", "IsShowPeakLabelScore", IsShowPeakLabelScore, d.IsShowPeakLabelScore);
+    x.Value("ShowPeakLabel", "PeakLabelColor", PeakLabelColor, d.PeakLabelColor);
+    x.Value("ShowPeakLabel", "PeakLabelPosition", PeakLabelPosition, d.PeakLabelPosition);
+
+    x.Value("ChartDisplay", "IsAlleleLabelLarger", IsAlleleLabelLarger, d.IsAlleleLabelLarger);
+
+    x.Value("Luminex", "SuspectCount", Luminex.SuspectCount, d.Luminex.SuspectCount);
+
+    {
+        St_MLPAConfig &m = MLPA;
+        const St_MLPAConfig &dm = d.MLPA;
+        const auto outside = [](float low, float high) { return [low, high](float v) { return v < low || v > high; }; };
+        const auto outsideInt = [](int low, int high) { return [low, high](int v) { return v < low || v > high; }; };
+        const auto notBelow = [](float low, float limit) { return [low, limit](float v) { return v < low || v >= limit; }; };
+        x.Checked("MLPA", "SampleListWidthPercent", m.SampleListWidthPercent, dm.SampleListWidthPercent,
+                  outside(1, 99), 20.0f);
+        x.Checked("MLPA", "TraceChartWidthPercent", m.TraceChartWidthPercent, dm.TraceChartWidthPercent,
+                  outside(1, 99), 50.0f);
+        x.Value("MLPA", "RegressChartRow", m.RegressChartRow, dm.RegressChartRow);
+        x.Value("MLPA", "RegressChartCol", m.RegressChartCol, dm.RegressChartCol);
+        x.Checked("MLPA", "RegressBoxHeight", m.RegressBoxHeight, dm.RegressBoxHeight, outsideInt(1, 99), 50);
+        x.Value("MLPA", "IsShowStatisticsInfo", m.IsShowStatisticsInfo, dm.IsShowStatisticsInfo);
+        x.Value("MLPA", "IsPrintStatInfo", m.IsPrintStatInfo, dm.IsPrintStatInfo);
+        x.Value("MLPA", "IsPrintSummary", m.IsPrintSummary, dm.IsPrintSummary);
+        x.Value("MLPA", "IsAdvanceSetting", m.IsAdvanceSetting, dm.IsAdvanceSetting);
+        x.Value("MLPA", "IsRatioShowAsPercentage", m.IsRatioShowAsPercentage, dm.IsRatioShowAsPercentage);
+        x.Checked("MLPA", "MLPAMethod", m.MLPAMethod, dm.MLPAMethod, outsideInt(0, 1), 1);
+        x.Value("MLPA", "QuantifyMethod", m.QuantifyMethod, dm.QuantifyMethod);
+        x.Checked("MLPA", "MinDosageRatio", m.MinDosageRatio, dm.MinDosageRatio, notBelow(0, 50), 0.75f);
+        x.Checked("MLPA", "MaxDosageRatio", m.MaxDosageRatio, dm.MaxDosageRatio, notBelow(m.MinDosageRatio, 50), 1.3f);
+        x.Checked("MLPA", "IncreConfidence", m.IncreConfidence, dm.IncreConfidence, notBelow(0, 1), 0.01f);
+        x.Checked("MLPA", "MinDistance", m.MinDistance, dm.MinDistance, notBelow(0, 1), 0.05f);
+        x.Value("MLPA", "IsUseControl", m.IsUseControl, dm.IsUseControl);
+        x.Checked("MLPA", "IsDoPopulation", m.IsDoPopulation, dm.IsDoPopulation, outsideInt(0, 1), 0);
+        x.Checked("MLPA", "Population_StartRatio", m.Population_StartRatio, dm.Population_StartRatio, outside(0, 1),
+                  0.6f);
+        x.Checked("MLPA", "IsDoDecreRegress", m.IsDoDecreRegress, dm.IsDoDecreRegress, outsideInt(0, 1), 1);
+        x.Checked("MLPA", "DecreConfidence", m.DecreConfidence, dm.DecreConfidence, notBelow(0, 1), 0.01f);
+        x.Checked("MLPA", "DecUseProbePercent", m.DecUseProbePercent, dm.DecUseProbePercent, notBelow(0, 1), 0.8f);
+        x.Value("MLPA", "IsApplyRegressRatio", m.IsApplyRegressRatio, dm.IsApplyRegressRatio);
+        x.Value("MLPA", "IsByAllSignal", m.IsByAllSignal, dm.IsByAllSignal);
+        x.Value("MLPA", "MinAvePeakScore", m.MinAvePeakScore, dm.MinAvePeakScore);
+        x.Checked("MLPA", "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift, outside(0.5f, 5), 2.0f);
+    }
+
+    {
+        St_SNPClusterConfig &s = SNPCluster;
+        const St_SNPClusterConfig &ds = d.SNPCluster;
+        const auto outside = [](float v) { return v < 0.01f || v > 0.99f; };
+        x.Value("SNPCluster", "ClusterMethod", s.ClusterMethod, ds.ClusterMethod);
+        x.Value("SNPCluster", "TDistConfidence", s.TDistConfidence, ds.TDistConfidence);
+        x.Value("SNPCluster", "MinIntensity", s.MinIntensity, ds.MinIntensity);
+        x.Value("SNPCluster", "DevIntensity", s.DevIntensity, ds.DevIntensity);
+        x.Value("SNPCluster", "Coordinate", s.Coordinate, ds.Coordinate);
+        x.Checked("SNPCluster", "SampleWidthPercent", s.SampleWidthPercent, ds.SampleWidthPercent, outside, 0.25f);
+        x.Checked("SNPCluster", "ReportWidthPercent", s.ReportWidthPercent, ds.ReportWidthPercent, outside, 0.3f);
+        x.Value("SNPCluster", "ReportContent", s.ReportContent, ds.ReportContent);
+    }
+
+    {
+        St_MSIConfig &m = MSI;
+        const St_MSIConfig &dm = d.MSI;
+        x.Value("MSI", "MinIntensity", m.MinIntensity, dm.MinIntensity);
+        x.Value("MSI", "MinLocalPercent", m.MinLocalPercent, dm.MinLocalPercent);
+        x.Value("MSI", "LeftStutterPercent", m.LeftStutterPercent, dm.LeftStutterPercent);
+        x.Value("MSI", "RightStutterPercent", m.RightStutterPercent, dm.RightStutterPercent);
+        x.Value("MSI", "DoFilterStutter", m.DoFilterStutter, dm.DoFilterStutter);
+        x.Value("MSI", "QuantifyByMethod", m.QuantifyByMethod, dm.QuantifyByMethod);
+        x.Value("MSI", "LowerRatio", m.LowerRatio, dm.LowerRatio);
+        x.Value("MSI", "UpperRatio", m.UpperRatio, dm.UpperRatio);
+        x.Value("MSI", "GroupFileName", m.GroupFileName, dm.GroupFileName);
+        x.Value("MSI", "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift);
+        x.Value("MSI", "AdjustReference", m.AdjustReference, dm.AdjustReference);
+        x.Value("MSI", "ShowLoss", m.ShowLoss, dm.ShowLoss);
+        x.Value("MSI", "IsShowCurrentSizeRange", m.IsShowCurrentSizeRange, dm.IsShowCurrentSizeRange);
+    }
+
+    {
+        St_MSMLPAConfig &m = MSMLPA;
+        const St_MSMLPAConfig &dm = d.MSMLPA;
+        x.Value("MSMLPA", "QuantifyByMethod", m.QuantifyByMethod, dm.QuantifyByMethod);
+        x.Value("MSMLPA", "GroupFileName", m.GroupFileName, dm.GroupFileName);
+        x.Value("MSMLPA", "Methylation Anaysis Type", m.MethylationAnaysisType, dm.MethylationAnaysisType);
+        x.Value("MSMLPA", "Prom_MinMetRatio", m.Prom_MinMetRatio, dm.Prom_MinMetRatio);
+        x.Value("MSMLPA", "Geno_Max0AlleleRatio", m.Geno_Max0AlleleRatio, dm.Geno_Max0AlleleRatio);
+        x.Value("MSMLPA", "Geno_Min2AlleleRatio", m.Geno_Min2AlleleRatio, dm.Geno_Min2AlleleRatio);
+        x.Value("MSMLPA", "DoSlopeCorrection", m.DoSlopeCorrection, dm.DoSlopeCorrection);
+        x.Value("MSMLPA", "IsAdjustByControl", m.IsAdjustByControl, dm.IsAdjustByControl);
+        x.Value("MSMLPA", "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift);
+        // Written as integers, read as floats and truncated.
+        for (auto [key, member, def] : {std::tuple{"PlotMaxCol", &m.PlotMaxCol, dm.PlotMaxCol},
+                                        std::tuple{"PlotMaxRow", &m.PlotMaxRow, dm.PlotMaxRow}}) {
+            if (saving)
+                x.Value("MSMLPA", key, *member, def);
+            else
+                *member = TruncToInt(x.Ini.ReadFloat("MSMLPA", key, def));
+        }
+        x.Value("MSMLPA", "IsReportVertical", m.IsReportVertical, dm.IsReportVertical);
+        x.Value("MSMLPA", "IsShowCurrentSizeRange", m.IsShowCurrentSizeRange, dm.IsShowCurrentSizeRange);
+    }
+
+    x.Value("Trisomy", "AnalysisStyle", AnalysisStyle, d.AnalysisStyle);
+    if (saving) {
+        x.Ok = x.Ok && TrisomySettings.WriteToIni(&x.Ini, "Trisomy");
+        x.Ok = x.Ok && QSTRTrisomySettings.WriteToIni(&x.Ini, "QSTRTrisomy");
+    } else {
+        TrisomySettings = d.TrisomySettings;
+        TrisomySettings.ReadFromIni(&x.Ini, "Trisomy");
+        QSTRTrisomySettings = d.QSTRTrisomySettings;
+        QSTRTrisomySettings.ReadFromIni(&x.Ini, "QSTRTrisomy");
+    }
+
+    {
+        St_LOHConfig &l = LOH;
+        const St_LOHConfig &dl = d.LOH;
+        const auto outside = [](float v) { return v < 1 || v > 99; };
+        x.Checked("LOH", "SampleListWidthPercent", l.SampleListWidthPercent, dl.SampleListWidthPercent, outside, 20.0f);
+        x.Checked("LOH", "TraceChartWidthPercent", l.TraceChartWidthPercent, dl.TraceChartWidthPercent, outside, 50.0f);
+        x.Checked("LOH", "LOHStatBoxHeight", l.LOHStatBoxHeight, dl.LOHStatBoxHeight,
+                  [](int v) { return v < 1 || v > 99; }, 40);
+        x.Value("LOH", "LOHStatChartRow", l.LOHStatChartRow, dl.LOHStatChartRow);
+        x.Value("LOH", "LOHStatChartCol", l.LOHStatChartCol, dl.LOHStatChartCol);
+        x.Value("LOH", "ReferenceSizeShift", l.ReferenceSizeShift, dl.ReferenceSizeShift);
+        x.Value("LOH", "AdjustReference", l.AdjustReference, dl.AdjustReference);
+        x.Value("LOH", "QuantifyByMethod", l.QuantifyByMethod, dl.QuantifyByMethod);
+        x.Value("LOH", "IsUseSynControl", l.IsUseSynControl, dl.IsUseSynControl);
+        x.Value("LOH", "MinLOHRatio", l.MinLOHRatio, dl.MinLOHRatio);
+        x.Value("LOH", "MaxLOHRatio", l.MaxLOHRatio, dl.MaxLOHRatio);
+        x.Value("LOH", "GroupFileName", l.GroupFileName, dl.GroupFileName);
+        x.Value("LOH", "IsShowAlleleName", l.IsShowAlleleName, dl.IsShowAlleleName);
+        x.Value("LOH", "IsShowAlleleHeight", l.IsShowAlleleHeight, dl.IsShowAlleleHeight);
+        x.Value("LOH", "IsShowAlleleArea", l.IsShowAlleleArea, dl.IsShowAlleleArea);
+        x.Value("LOH", "IsShowLOHScore", l.IsShowLOHScore, dl.IsShowLOHScore);
+        x.Value("LOH", "IsShowCurrentSizeRange", l.IsShowCurrentSizeRange, dl.IsShowCurrentSizeRange);
+    }
+
+    if (saving) {
+        LADDER_ID = UpperCase(LADDER_ID);
+        PC_ID = UpperCase(PC_ID);
+        NC_ID = UpperCase(NC_ID);
+    }
+    x.Value("Forensic", "LADDER_ID", LADDER_ID, d.LADDER_ID);
+    x.Value("Forensic", "PC_ID", PC_ID, d.PC_ID);
+    x.Value("Forensic", "NC_ID", NC_ID, d.NC_ID);
+    if (!saving) {
+        LADDER_ID = UpperCase(LADDER_ID);
+        PC_ID = UpperCase(PC_ID);
+        NC_ID = UpperCase(NC_ID);
+    }
+    x.Value("Forensic", "DoAutoSelectLadder", DoAutoSelectLadder, d.DoAutoSelectLadder);
+    x.Value("Forensic", "DoAutoAdjustPanel", DoAutoAdjustPanel, d.DoAutoAdjustPanel);
+    x.Value("Forensic", "MaxPanelAdjustShiftBps", MaxPanelAdjustShiftBps, d.MaxPanelAdjustShiftBps);
+
+    {
+        St_PrjCompareConfig &p = PrjCompare;
+        const St_PrjCompareConfig &dp = d.PrjCompare;
+        x.Value("PrjCompare", "PeakIdenticalType", p.PeakIdenticalType, dp.PeakIdenticalType);
+        x.Value("PrjCompare", "MaxSizeDiff", p.MaxSizeDiff, dp.MaxSizeDiff);
+        x.Value("PrjCompare", "MaxHeightDiffThreshold", p.MaxHeightDiffThreshold, dp.MaxHeightDiffThreshold);
+        x.Value("PrjCompare", "MaxAreaDiffThreshold", p.MaxAreaDiffThreshold, dp.MaxAreaDiffThreshold);
+        x.Value("PrjCompare", "MaxScoreDiffThreshold", p.MaxScoreDiffThreshold, dp.MaxScoreDiffThreshold);
+        x.Value("PrjCompare", "PeakCompareParaData", p.PeakCompareParaData, dp.PeakCompareParaData);
+    }
+
+    x.RecentList("Recent Project", "Project", RecentProjects);
+    x.RecentList("Recent Dir", "RecentDir", RecentDirs);
+    x.Value("Default", "DefaultDir", DefaultDir, d.DefaultDir);
+
+    x.Value("SortSample", "Order1", Order1, d.Order1);
+    x.Value("SortSample", "Order2", Order2, d.Order2);
+    x.Value("SortSample", "Order3", Order3, d.Order3);
+    x.Value("SortSample", "IsAcsend", IsAcsend, d.IsAcsend);
+    x.Value("SortSample", "IsCaseSensitive", IsCaseSensitive, d.IsCaseSensitive);
+    x.Value("SortSample", "IsDisabledToBottom", IsDisabledToBottom, d.IsDisabledToBottom);
+    x.Value("SortSample", "IsOrderByGroup", IsOrderByGroup, d.IsOrderByGroup);
+    x.Value("SortSample", "IsIgnorSeparators", IsIgnorSeparators, d.IsIgnorSeparators);
+    x.Value("SortSample", "Separators", Separators, d.Separators);
+
+    if (saving) {
+        x.Value("Security", "DoSecurityProtect", DoSecurityProtect, false);
+        x.Value("Security", "DoOverTimeProtect", DoOverTimeProtect, false);
+        x.Value("Security", "DoDataEditHistoryRecord", DoDataEditHistoryRecord, false);
+        x.Value("Security", "LastUser", LastUser, std::string());
+        x.Value("Security", "MaxWaitTime", MaxWaitTime, 0);
+    } else {
+        // A load may add protection but never take it away.
+        DoSecurityProtect = DoSecurityProtect || x.Ini.ReadBool("Security", "DoSecurityProtect", false);
+        DoOverTimeProtect = DoOverTimeProtect || x.Ini.ReadBool("Security", "DoOverTimeProtect", false);
+        DoDataEditHistoryRecord =
+            DoDataEditHistoryRecord || x.Ini.ReadBool("Security", "DoDataEditHistoryRecord", false);
+        x.Value("Security", "LastUser", LastUser, d.LastUser);
+        x.Value("Security", "MaxWaitTime", MaxWaitTime, d.MaxWaitTime);
+    }
+
+    x.Value("Channel", "IsAutoAdjustChannel", IsAutoAdjustChannel, d.IsAutoAdjustChannel);
+    for (auto [section, order, names, defaultNames] :
+         {std::tuple{"ChannelColor_4", &ChannelColor_4, &ChannelColorName_4, &d.ChannelColorName_4},
+          std::tuple{"ChannelColor_5", &ChannelColor_5, &ChannelColorName_5, &d.ChannelColorName_5}}) {
+        const int count = static_cast<int>(defaultNames->size());
+        order->resize(static_cast<size_t>(count), 0);
+        names->resize(static_cast<size_t>(count));
+        for (int n = 1; n <= count; ++n) {
+            const std::string key = "Channel" + std::to_string(n);
+            x.Checked(section, key, (*order)[static_cast<size_t>(n - 1)], n - 1,
+                      [count](int v) { return v < 0 || v >= count; }, n - 1);
+        }
+        for (int n = 1; n <= count; ++n) {
+            const auto at = static_cast<size_t>(n - 1);
+            x.Value(section, "Channel" + std::to_string(n) + "_ColorName", (*names)[at], (*defaultNames)[at]);
+        }
+    }
+}
 
 std::vector<int> ClFragConfig::GetChannelOrder(int channelCount) const
 {
@@ -20,6 +510,17 @@ std::vector<int> ClFragConfig::GetChannelOrder(int channelCount) const
     }
     return order;
 }
+
+std::string ClFragConfig::GetIniFileName() { return ProgramFile(ProgramBaseName() + ".ini"); }
+
+bool ClFragConfig::OpenIniFile() const
+{
+    if (!m_ini)
+        m_ini = std::make_unique<ClIniFile>(GetIniFileName());
+    return m_ini != nullptr;
+}
+
+void ClFragConfig::CloseIniFile() const { m_ini.reset(); }
 
 ClFragConfig::St_ConfigItem *ClFragConfig::FindItem(const std::string &section, const std::string &key)
 {
@@ -36,8 +537,9 @@ const ClFragConfig::St_ConfigItem *ClFragConfig::FindItem(const std::string &sec
 
 int ClFragConfig::ReadInteger(const std::string &section, const std::string &key, int defaultValue) const
 {
-    const St_ConfigItem *item = FindItem(section, key);
-    return item ? TextToInt(item->Value) : defaultValue;
+    if (const St_ConfigItem *item = FindItem(section, key))
+        return TextToInt(item->Value);
+    return OpenIniFile() ? m_ini->ReadInteger(section, key, defaultValue) : defaultValue;
 }
 
 bool ClFragConfig::ReadBool(const std::string &section, const std::string &key, bool defaultValue) const
@@ -47,15 +549,17 @@ bool ClFragConfig::ReadBool(const std::string &section, const std::string &key, 
 
 float ClFragConfig::ReadFloat(const std::string &section, const std::string &key, float defaultValue) const
 {
-    const St_ConfigItem *item = FindItem(section, key);
-    return item ? static_cast<float>(TextToFloat(item->Value)) : defaultValue;
+    if (const St_ConfigItem *item = FindItem(section, key))
+        return static_cast<float>(TextToFloat(item->Value));
+    return OpenIniFile() ? static_cast<float>(m_ini->ReadFloat(section, key, defaultValue)) : defaultValue;
 }
 
 std::string ClFragConfig::ReadString(const std::string &section, const std::string &key,
                                      const std::string &defaultValue) const
 {
-    const St_ConfigItem *item = FindItem(section, key);
-    return item ? item->Value : defaultValue;
+    if (const St_ConfigItem *item = FindItem(section, key))
+        return item->Value;
+    return OpenIniFile() ? m_ini->ReadString(section, key, defaultValue) : defaultValue;
 }
 
 void ClFragConfig::WriteInteger(const std::string &section, const std::string &key, int value)
@@ -70,11 +574,7 @@ void ClFragConfig::WriteBool(const std::string &section, const std::string &key,
 
 void ClFragConfig::WriteFloat(const std::string &section, const std::string &key, float value)
 {
-    // General format with up to 15 significant digits.
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                         std::chars_format::general, 15);
-    WriteString(section, key, ec == std::errc() ? std::string(buffer, end) : std::string("0"));
+    WriteString(section, key, ClIniFile::FloatText(value));
 }
 
 void ClFragConfig::WriteString(const std::string &section, const std::string &key, const std::string &value)
@@ -83,4 +583,55 @@ void ClFragConfig::WriteString(const std::string &section, const std::string &ke
         item->Value = value;
     else
         m_pending.push_back(St_ConfigItem{section, key, value});
+}
+
+void ClFragConfig::LoadConfig()
+{
+    CloseIniFile(); // read the file as it is now
+    OpenIniFile();
+    ClExchange x(*m_ini, false);
+    Exchange(x);
+    CloseIniFile();
+}
+
+bool ClFragConfig::SaveConfig()
+{
+    CloseIniFile();
+    OpenIniFile();
+    ClExchange x(*m_ini, true);
+    Exchange(x);
+    for (const St_ConfigItem &item : m_pending)
+        x.Ok = x.Ok && m_ini->WriteString(item.Section, item.Key, item.Value);
+    const bool written = x.Ok && m_ini->UpdateFile();
+    const std::string path = m_ini->GetFileName();
+    CloseIniFile();
+    if (!written)
+        ShowError("Cannot write to file " + path + "!");
+    return written;
+}
+
+St_TrisomySettings &GetTrisomySettings()
+{
+    return FragConfig.AnalysisStyle != 0 ? FragConfig.QSTRTrisomySettings : FragConfig.TrisomySettings;
+}
+
+bool ReadIniStringList(const ClIniFile *ini, const std::string &section, std::vector<std::string> &list)
+{
+    list.clear();
+    if (!ini || ini->HasReadError())
+        return false;
+    for (const auto &[key, value] : ini->ReadSectionValues(section))
+        list.push_back(value);
+    return true;
+}
+
+bool WriteIniStringList(ClIniFile *ini, const std::string &section, const std::vector<std::string> &list)
+{
+    if (!ini)
+        return false;
+    ini->EraseSection(section);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!ini->WriteString(section, "Value" + std::to_string(i), list[i]))
+            return false;
+    return true;
 }

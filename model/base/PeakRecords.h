@@ -4,6 +4,7 @@
 // peak in the peak table and in chart labels, and the binary forms of peak
 // lists in project files.
 
+#include "app/config/FragConfig.h"
 #include "model/base/PointerArray.h"
 
 #include <array>
@@ -79,7 +80,8 @@ enum En_PeakTableColumn {
     ptcComments,
     ptcQualityReasons,
 };
-constexpr int PeakTableColumnCount = 15;
+// PeakTableColumnCount (15) comes with the settings store, which keeps the
+// columns' visibility flags.
 // Default widths in pixels, rewritten by every GetPeakTableColumns call.
 extern std::array<int, PeakTableColumnCount> PeakTableColumnWidths;
 // Titles and default widths of the 15 peak-table columns.

@@ -1,5 +1,6 @@
 #include "model/base/PeakRecords.h"
 
+#include "ChartSettingsGuard.h"
 #include "app/config/FragConfig.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,14 @@ using namespace std::string_literals;
 // Restores the settings and the project's score limits after each test.
 class PeakRecordsTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_saved = FragConfig; }
-    void TearDown() override
-    {
-        FragConfig = m_saved;
-        SetScoreLimitsSource(nullptr);
-    }
+    void TearDown() override { SetScoreLimitsSource(nullptr); }
     static void OpenProject(float reject, float confirm)
     {
         SetScoreLimitsSource([=] { return std::optional<St_ScoreLimits>(St_ScoreLimits{reject, confirm}); });
     }
 
 private:
-    ClFragConfig m_saved;
+    ChartSettingsGuard m_saved;
 };
 
 St_AllelePeak MakePeak(int dye, float size, const char *marker = "", const char *allele = "")

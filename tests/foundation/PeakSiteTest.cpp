@@ -1,5 +1,6 @@
 #include "model/sites/PeakSite.h"
 
+#include "ChartSettingsGuard.h"
 #include "app/config/FragConfig.h"
 #include "common/AbifTestTraces.h"
 #include "panels/model/GeneMapperImport.h"
@@ -12,13 +13,10 @@
 
 namespace {
 
+// Restores the chart settings after each test.
 class PeakSiteTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_saved = FragConfig; }
-    void TearDown() override { FragConfig = m_saved; }
-
 private:
-    ClFragConfig m_saved;
+    ChartSettingsGuard m_saved;
 };
 
 St_Allele *AddBin(ClLocus &locus, const char *label, float size, float left, float right)

@@ -1,0 +1,3 @@
+#include "app/events/PXEvents.h"
+
+PXEvents AppEvents;
