@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the run-file readers with clang and runs each
+# Builds the libFuzzer targets of the file and stream readers with clang and runs each
 # for about a minute from its seed corpus; any crash fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."

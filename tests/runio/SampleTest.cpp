@@ -185,7 +185,8 @@ TEST_F(SampleTest, FusionKitContainersFailAndTheListStaysAsItWas)
 TEST_F(SampleTest, ExtensionChoosesTheReader)
 {
     const std::vector<uint8_t> abif = BuildContainer({Int16Entry("Dye#", 1, 1), ChannelEntry("DATA", 1, {1, 2, 3})});
-    const std::vector<uint8_t> bx1 = BuildContainer({Int16Entry("Dye#", 1, 1), ChannelEntry("TRAC", 1, {1, 2, 3})}, "BX1F");
+    const std::vector<uint8_t> bx1 =
+        BuildContainer({Int16Entry("Dye#", 1, 1), ChannelEntry("TRAC", 1, {1, 2, 3})}, "BX1F");
     ClScfFile scf;
     scf.SetSamples(3, 2);
     ASSERT_TRUE(scf.WriteScf(temp.File("s.scf")));

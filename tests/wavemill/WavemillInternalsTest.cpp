@@ -218,6 +218,39 @@ TEST(ClFileMatch, WordsThatRepeatNeverBecomeSeeds)
     EXPECT_EQ(match.GetSeedRef(), (ClWorkArray<int32_t>{1, 2, 3}));
 }
 
+std::string RandomBases(int length, unsigned seed)
+{
+    std::string s;
+    for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s.push_back("ACGT"[(seed >> 16) % 4]);
+    }
+    return s;
+}
+
+TEST(ClFileMatch, OnlyARunOf41SeedsOrMoreExtendsItsLastWord)
+{
+    // Identical calls: every word is unique, each query index a seed, and the
+    // overlapping words never complete a word of their own.
+    struct Case {
+        int length;
+        std::vector<int32_t> tail;
+    } cases[] = {{30, {16, 17, 18}}, {60, {47, 48, 50, 52, 54, 56, 58}}};
+    for (const Case &c : cases) {
+        std::string reference = RandomBases(c.length, 11), query = reference;
+        std::vector<int32_t> pos(static_cast<size_t>(c.length));
+        for (int i = 0; i < c.length; ++i)
+            pos[static_cast<size_t>(i)] = 10 * i;
+        ClFileMatch match(reference.data(), query.data(), pos.data(), pos.data(), c.length, c.length, 12);
+        match.FindSeeds();
+        const ClWorkArray<int32_t> &seeds = match.GetSeedQuery();
+        ASSERT_GE(seeds.size(), c.tail.size());
+        EXPECT_EQ(std::vector<int32_t>(seeds.end() - static_cast<long>(c.tail.size()), seeds.end()), c.tail)
+            << "length " << c.length;
+        EXPECT_EQ(match.GetSeedRef(), seeds);
+    }
+}
+
 TEST(ClFileMatch, PairsTwoCallsOfOneSequence)
 {
     // A pseudo-random sequence; the query misses two letters and is shifted.
