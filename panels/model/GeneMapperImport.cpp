@@ -2,6 +2,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "model/base/PeakSites.h"
+#include "panels/model/TextCase.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 
@@ -12,14 +13,6 @@ namespace {
 // Beyond this many bins an automatic build is refused: no fragment range of
 // an electrophoresis run holds so many repeats.
 constexpr int MaxBuiltBinsPerMarker = 100000;
-
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return text;
-}
 
 std::string Unquote(const std::string &text)
 {
@@ -74,7 +67,7 @@ void ShowOpenError(const std::string &path) { ShowError("Cannot open file \"" + 
 int32_t ClGeneMapperImport::DyeIndexFromName(const std::string &name)
 {
     static const char *const names[] = {"BLUE", "GREEN", "YELLOW", "RED", "ORANGE"};
-    const std::string upper = Upper(name);
+    const std::string upper = AsciiUpper(name);
     for (int32_t i = 0; i < 5; ++i)
         if (upper == names[i])
             return i;
@@ -97,7 +90,7 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
             const std::vector<std::string> columns = SplitColumns(lines[n]);
             if (columns.empty())
                 continue;
-            if (Upper(columns[0]) == "PANEL") {
+            if (AsciiUpper(columns[0]) == "PANEL") {
                 if (columns.size() < 2 || columns[1].empty())
                     throw std::runtime_error("panel line without a name");
                 Panels.push_back(GMPanel{columns[1], 0, {}});
@@ -149,13 +142,13 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
         const std::vector<std::string> columns = SplitColumns(line);
         if (columns.empty())
             continue;
-        const std::string key = Upper(columns[0]);
+        const std::string key = AsciiUpper(columns[0]);
         const std::string name = columns.size() > 1 ? columns[1] : std::string();
         if (key == "PANEL NAME") {
             panel = nullptr;
             marker = nullptr;
             for (GMPanel &candidate : Panels)
-                if (Upper(candidate.Name) == Upper(name) && !candidate.Markers.empty())
+                if (AsciiUpper(candidate.Name) == AsciiUpper(name) && !candidate.Markers.empty())
                     panel = &candidate;
             if (!panel)
                 unknown.push_back("panel '" + name + "'");
@@ -164,7 +157,7 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
             if (!panel)
                 continue;
             for (GMMarker &candidate : panel->Markers)
-                if (Upper(candidate.Name) == Upper(name))
+                if (AsciiUpper(candidate.Name) == AsciiUpper(name))
                     marker = &candidate;
             if (!marker)
                 unknown.push_back("marker '" + name + "' of panel '" + panel->Name + "'");
@@ -176,7 +169,7 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
                 bin.Size2 = bin.Size;
                 bin.LeftWidth = static_cast<float>(TextToFloat(columns[2]));
                 bin.RightWidth = static_cast<float>(TextToFloat(columns[3]));
-                bin.Virtual = columns.size() >= 5 && Upper(columns[4]) == "VIRTUAL";
+                bin.Virtual = columns.size() >= 5 && AsciiUpper(columns[4]) == "VIRTUAL";
                 marker->Bins.push_back(bin);
             } catch (const std::exception &) {
             }

@@ -2,6 +2,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "model/base/PeakSites.h"
+#include "panels/model/TextCase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,22 +27,6 @@ template <class T, class Less> void InsertionSort(std::vector<T *> &items, Less 
 std::string FixedText(const char *buffer, size_t size)
 {
     return std::string(buffer, strnlen(buffer, size));
-}
-
-bool EqualsIgnoreAsciiCase(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
