@@ -1,6 +1,7 @@
 #include "panels/model/GeneMapperImport.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakRecords.h"
 #include "model/base/PeakSites.h"
 #include "panels/model/TextCase.h"
 #include "panels/model/XmlSupport.h"
@@ -66,11 +67,9 @@ void ShowOpenError(const std::string &path) { ShowError("Cannot open file \"" + 
 
 int32_t ClGeneMapperImport::DyeIndexFromName(const std::string &name)
 {
-    static const char *const names[] = {"BLUE", "GREEN", "YELLOW", "RED", "ORANGE"};
-    const std::string upper = AsciiUpper(name);
-    for (int32_t i = 0; i < 5; ++i)
-        if (upper == names[i])
-            return i;
+    for (int32_t dye = 0; dye < DyeNameCount; ++dye)
+        if (EqualsIgnoreAsciiCase(name, DyeNames[dye]))
+            return dye;
     return 0;
 }
 
