@@ -1,6 +1,7 @@
 #include "RunioTestUtil.h"
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -145,4 +146,108 @@ std::vector<std::vector<long>> ScfDumpTraces(const std::string &path)
         }
     }
     return traces;
+}
+
+St_TestEntry PasEntry(const std::string &name, uint32_t number, const std::string &text)
+{
+    St_TestEntry e{name, number, 18, 1, uint32_t(text.size() + 1), {}};
+    e.data.push_back(uint8_t(text.size()));
+    e.data.insert(e.data.end(), text.begin(), text.end());
+    return e;
+}
+
+St_TestEntry CStringEntry(const std::string &name, const std::string &text)
+{
+    St_TestEntry e{name, 1, 19, 1, uint32_t(text.size() + 1), {}};
+    e.data.assign(text.begin(), text.end());
+    e.data.push_back(0);
+    return e;
+}
+
+St_TestEntry Int16Entry(const std::string &name, uint32_t number, int16_t value)
+{
+    return {name, number, 4, 2, 1, {uint8_t(uint16_t(value) >> 8), uint8_t(value)}};
+}
+
+St_TestEntry Int32Entry(const std::string &name, uint32_t number, int32_t value)
+{
+    ByteImage b;
+    b.U32(uint32_t(value));
+    return {name, number, 5, 4, 1, b.bytes};
+}
+
+St_TestEntry CharEntry(const std::string &name, uint32_t number, char value)
+{
+    return {name, number, 2, 1, 1, {uint8_t(value)}};
+}
+
+St_TestEntry ChannelEntry(const std::string &name, uint32_t number, const std::vector<int16_t> &samples)
+{
+    ByteImage b;
+    for (int16_t v : samples)
+        b.U16(uint16_t(v));
+    return {name, number, 4, 2, uint32_t(samples.size()), b.bytes};
+}
+
+St_TestEntry DateEntry(uint32_t number, uint16_t year, uint8_t month, uint8_t day)
+{
+    ByteImage b;
+    b.U16(year).U8(month).U8(day);
+    return {"RUND", number, 10, 4, 1, b.bytes};
+}
+
+St_TestEntry TimeEntry(uint32_t number, uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths)
+{
+    return {"RUNT", number, 11, 4, 1, {hour, minute, second, hundredths}};
+}
+
+St_TestEntry FloatsEntry(const std::string &name, const std::vector<float> &values)
+{
+    ByteImage b;
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        b.U32(bits);
+    }
+    return {name, 1, 7, 4, uint32_t(values.size()), b.bytes};
+}
+
+St_TestEntry Int16sEntry(const std::string &name, const std::vector<int16_t> &values)
+{
+    St_TestEntry e = ChannelEntry(name, 1, values);
+    return e;
+}
+
+std::vector<uint8_t> BuildContainer(const std::vector<St_TestEntry> &entries, const std::string &magic, size_t prefix)
+{
+    ByteImage body; // everything from the magic on
+    body.Zeros(128);
+    std::vector<uint32_t> positions;
+    for (const St_TestEntry &e : entries) {
+        positions.push_back(uint32_t(body.Size()));
+        if (e.data.size() > 4 && e.positionOverride < 0)
+            body.bytes.insert(body.bytes.end(), e.data.begin(), e.data.end());
+    }
+    const uint32_t directory = uint32_t(body.Size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const St_TestEntry &e = entries[i];
+        const uint32_t dataSize = e.dataSizeOverride >= 0 ? uint32_t(e.dataSizeOverride) : uint32_t(e.data.size());
+        body.Text(e.name.substr(0, 4)).U32(e.number).U16(e.type).U16(e.elementSize).U32(e.count).U32(dataSize);
+        if (e.data.size() <= 4 && e.positionOverride < 0) {
+            std::vector<uint8_t> field = e.data;
+            field.resize(4, 0);
+            body.bytes.insert(body.bytes.end(), field.begin(), field.end());
+        } else {
+            body.U32(e.positionOverride >= 0 ? uint32_t(e.positionOverride) : positions[i]);
+        }
+        body.U32(0);
+    }
+    ByteImage header;
+    header.Text(magic.substr(0, 4)).U16(101);
+    header.Text("tdir").U32(1).U16(1023).U16(28).U32(uint32_t(entries.size())).U32(uint32_t(entries.size() * 28));
+    header.U32(directory).U32(0);
+    std::copy(header.bytes.begin(), header.bytes.end(), body.bytes.begin());
+    std::vector<uint8_t> file(prefix, 0);
+    file.insert(file.end(), body.bytes.begin(), body.bytes.end());
+    return file;
 }

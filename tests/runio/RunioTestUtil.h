@@ -47,3 +47,31 @@ std::string ShellQuote(const std::string &text);
 
 // The four traces (A, C, G, T) that the peer's scf_dump prints for a file.
 std::vector<std::vector<long>> ScfDumpTraces(const std::string &path);
+
+// One entry of a synthetic ABIF-style container.
+struct St_TestEntry {
+    std::string name;
+    uint32_t number = 1;
+    uint16_t type = 4;
+    uint16_t elementSize = 2;
+    uint32_t count = 0;
+    std::vector<uint8_t> data; // stored inside the entry when 4 bytes or fewer
+    int64_t dataSizeOverride = -1;
+    int64_t positionOverride = -1; // relative to the magic
+};
+
+St_TestEntry PasEntry(const std::string &name, uint32_t number, const std::string &text);
+St_TestEntry CStringEntry(const std::string &name, const std::string &text); // with its terminating zero
+St_TestEntry Int16Entry(const std::string &name, uint32_t number, int16_t value);
+St_TestEntry Int32Entry(const std::string &name, uint32_t number, int32_t value);
+St_TestEntry CharEntry(const std::string &name, uint32_t number, char value);
+St_TestEntry ChannelEntry(const std::string &name, uint32_t number, const std::vector<int16_t> &samples);
+St_TestEntry DateEntry(uint32_t number, uint16_t year, uint8_t month, uint8_t day);
+St_TestEntry TimeEntry(uint32_t number, uint8_t hour, uint8_t minute, uint8_t second, uint8_t hundredths);
+St_TestEntry FloatsEntry(const std::string &name, const std::vector<float> &values);
+St_TestEntry Int16sEntry(const std::string &name, const std::vector<int16_t> &values);
+
+// Header at `prefix` bytes, then the data blocks, then the directory; all
+// positions relative to the magic.
+std::vector<uint8_t> BuildContainer(const std::vector<St_TestEntry> &entries, const std::string &magic = "ABIF",
+                                    size_t prefix = 0);

@@ -1,6 +1,7 @@
 #include "model/io/TextTrace.h"
 
 #include "model/io/ScfFile.h"
+#include "model/sample/Sample.h"
 #include "runio/RunioTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +283,31 @@ TEST(TextConversionDialogLogic, ExportWritesOneFilePerTraceAndCountsOnlyWrittenO
         EXPECT_NE(list.GetItem(0)->OutputPath, list.GetItem(1)->OutputPath);
     }
     EXPECT_EQ(ExportTextTraces(list, temp.File("missing"), TextExport_BX1, options), 0);
+}
+
+TEST(WriteTextTrace, Bx1KeepsHighValuesPositiveAndHoldsFiveChannels)
+{
+    // Unsigned 16-bit values above 32767 would read back as negative signed
+    // samples; a .BX1 export stops at 32767 instead.
+    TempFolder temp;
+    St_TextExportOptions options;
+    options.AdjustIntensity = false;
+    St_TextData trace = MakeTrace({{100, 40000, 70000}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}, "/in/hot.txt");
+    const std::string path = temp.File("hot.txt.bx1");
+    ASSERT_TRUE(WriteTextTraceAsBx1(trace, path, options));
+    ClSample sample;
+    ASSERT_TRUE(sample.LoadSampleFile(path)) << sample.GetLoadError();
+    const ClMatrix<float> &m = sample.RawData.Traces.GetMatrix();
+    ASSERT_EQ(m.GetRowCount(), 5);
+    const float scale = 20000.0f / 32767.0f;
+    EXPECT_FLOAT_EQ(m.At(0, 0), 100 * scale);
+    EXPECT_FLOAT_EQ(m.At(0, 1), 20000);
+    EXPECT_FLOAT_EQ(m.At(0, 2), 20000);
+    EXPECT_FLOAT_EQ(m.At(4, 2), 12 * scale);
+
+    const std::string scfPath = temp.File("hot.txt.scf");
+    ASSERT_TRUE(WriteTextTraceAsScf(trace, scfPath, options));
+    ClScfFile scf;
+    ASSERT_TRUE(scf.ReadScf(scfPath));
+    EXPECT_EQ(Values(scf.m_V3.samplesA2), (std::vector<uint16_t>{100, 40000, 65535}));
 }

@@ -1,0 +1,139 @@
+#pragma once
+// The record of one capillary run: the run file it came from, what the file
+// says about the sample and the run, the sample's role in the project, and the
+// three data layers (raw, sized, allele-called).
+
+#include "model/sample/AlleleData.h"
+#include "model/sample/GroupInfo.h"
+#include "model/sample/MatrixData.h"
+#include "model/sample/Point.h"
+#include "model/sample/SampleInfo.h"
+#include "model/sample/SizeData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ClPanel;
+class ClSizeStandard;
+
+// Stages of the data layers.
+enum : uint8_t { StageRaw = 0, StageSized = 1, StageAllele = 2 };
+
+// Sample types (status byte 20).
+enum : uint8_t { SampleType_Normal = 0, SampleType_Ladder = 1, SampleType_PositiveControl = 2,
+                 SampleType_NegativeControl = 3 };
+
+// File types of the run file.
+enum : uint8_t { FileType_ABI = 0, FileType_MegaBace = 1, FileType_SpectruMedix = 2, FileType_SCF = 3,
+                 FileType_Other = 255 };
+
+// The 64-byte analysis state, stored whole in project files.
+struct St_SampleStatus {
+    int16_t SizeCallScore = 0;     // -1 not sized, 0 failed, 1 to 100 quality of the match
+    uint8_t MegaBaceCorrected = 0; // the MegaBACE scan-axis correction has been applied
+    uint8_t StandardDye = 0;       // channel of the size standard
+    uint8_t DyeFlags[5] = {};      // per-dye flags handed to allele calling
+    uint8_t Unused1[5] = {};
+    uint8_t Disabled = 0;              // left out of the analysis
+    uint8_t DisabledAutomatically = 0; // processing (not the user) disabled it
+    char Tag[4] = {};                  // "SMPL" when read with sample information
+    uint8_t SampleType = SampleType_Normal;
+    uint8_t Unused2[43] = {};
+};
+static_assert(sizeof(St_SampleStatus) == 64, "the status block is 64 bytes");
+
+// The CODIS specimen block: a flag and seven zero-terminated texts.
+struct St_CodisSpecimen {
+    static constexpr int FieldCount = 7;
+    static constexpr int FieldSize = 256;
+    uint8_t Flag = 1;
+    char Fields[FieldCount][FieldSize];
+    St_CodisSpecimen();
+};
+
+class ClSample {
+public:
+    ClSample();
+    virtual ~ClSample();
+    ClSample(const ClSample &) = delete;
+    ClSample &operator=(const ClSample &) = delete;
+
+    // Loads the run file chosen by its extension and normalises its traces.
+    virtual bool LoadSampleFile(const std::string &path);
+
+    bool LoadAbifSample(const std::string &path, bool bx1Flavour);
+    bool LoadScfFile(const std::string &path);
+    bool LoadMegaBaceFile(const std::string &path);
+    // Why the last load failed (empty after a successful one).
+    const std::string &GetLoadError() const { return m_loadError; }
+
+    uint8_t DetectFileType() const;
+    uint8_t GetFileType() const { return m_fileType; }
+    void SetFileType(uint8_t type) { m_fileType = type; }
+    bool IsMegaBace() const { return m_fileType == FileType_MegaBace; }
+
+    // 1 the sized layer, 2 the allele layer, any other stage the raw layer.
+    ClMatrixData &GetData(uint8_t stage);
+    const ClMatrixData &GetData(uint8_t stage) const;
+    void GetDataRange(int32_t &start, int32_t &end, uint8_t stage) const;
+    // Start as given when below the last scan, else 0; end the last scan.
+    void SetDataRange(int32_t start, uint8_t stage);
+    void ScaleChannels(uint8_t stage, const float *factors);
+    void MultiplyChannel(uint8_t stage, int dye, float factor);
+    // Clears the sized and allele layers, sets the score to -1 and clears the per-dye flags.
+    void ResetAnalysis();
+
+    std::string GetDisplayName(bool withPrefixes) const;
+    std::string GetSampleName() const;
+    uint8_t AutoIdentifyType();
+
+    // -1 not sized, 0 failed, 1 for a score up to 80, else 2.
+    int8_t GetSizingQuality() const;
+    bool IsSized() const { return GetSizingQuality() > 0; }
+
+    void Disable(const std::string &reason, uint8_t automatic);
+    void Enable();
+    bool IsDisabledByUser() const { return Status.Disabled && !Status.DisabledAutomatically; }
+
+    // Four channels of the raw layer as a 16-bit SCF file: the four flagged
+    // ones when exactly four are flagged, else channels 0 to 3 (missing
+    // channels are written as zeros).
+    bool ExportScf(const std::string &path, const std::vector<bool> &dyeFlags);
+    // The allele layer's matrix as a .BX1 file.
+    bool ExportBx1(const std::string &path);
+    // The called peaks of the flagged dyes that carry a bin's name.
+    bool SaveBinPeakList(const std::string &path, const std::vector<bool> &dyeFlags);
+
+    ClMatrixData RawData;
+    ClSizeData SizeData;
+    ClAlleleData AlleleData;
+    ClPanel *Panel = nullptr;               // the project's copy, not owned
+    ClSizeStandard *SizeStandard = nullptr; // the project's copy, not owned
+    ClSample *ReferenceSample = nullptr;    // the project's ladder sample, not owned
+    std::vector<St_Point> MatchedPoints;    // scan, size in tenths of a base pair
+    std::string Path;
+    std::string SampleName;
+    std::string DisableReason;
+    St_SampleInfo SampleInfo;
+    St_SampleStatus Status;
+    St_CodisSpecimen Codis;
+    St_GroupInfo GroupInfo;
+
+private:
+    uint8_t m_fileType = FileType_Other;
+    std::string m_loadError;
+};
+
+// The normalisation of loaded traces (rows are channels): the channel order of
+// the "IsAutoAdjustChannel" setting, each channel lifted by its most negative
+// truncated value above -5000, then all channels scaled so that the largest
+// truncated value is at most 20000.
+void NormalizeRawTraces(ClMatrix<float> &traces);
+
+// The program-wide empty sample, shown by charts that have no sample.
+ClSample &GetEmptySample();
+
+// Upper-cased extension of the path's file name, from its last dot (".FSA"),
+// or empty.
+std::string RunFileExtension(const std::string &path);
