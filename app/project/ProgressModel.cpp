@@ -101,9 +101,9 @@ void ClProgressModel::AddEvent(const std::string &message, int percent, bool new
 {
     SetPosition(percent);
     if (newLine || m_lines.empty())
-        m_lines.push_back(St_LogLine{message, {}, En_LogColour::Black});
+        m_lines.push_back(St_LogLine{message, {}, En_LogColour::Black, m_position});
     else
-        m_lines.back() = St_LogLine{message, {}, En_LogColour::Black};
+        m_lines.back() = St_LogLine{message, {}, En_LogColour::Black, m_position};
     Refresh();
     ProcessMessages(1);
 }
@@ -133,7 +133,7 @@ std::string ClProgressModel::ElapsedTimeText(uint32_t milliseconds)
 void ClProgressModel::AddElapsedTime()
 {
     const uint32_t elapsed = m_lastStepTime - m_startTime - m_pausedTotal;
-    m_lines.push_back(St_LogLine{ElapsedTimeText(elapsed), {}, En_LogColour::Black});
+    m_lines.push_back(St_LogLine{ElapsedTimeText(elapsed), {}, En_LogColour::Black, m_position});
     Refresh();
 }
 

@@ -16,6 +16,7 @@ struct St_LogLine {
     std::string Text;
     std::string Status;
     En_LogColour StatusColour = En_LogColour::Black;
+    int Percent = -1; // the bar when the line was added
 
     // The line as the log shows it.
     std::string Shown() const { return Status.empty() ? Text : Text + "..." + Status; }

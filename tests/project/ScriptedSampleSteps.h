@@ -1,0 +1,56 @@
+#pragma once
+// Sample steps that follow a script per sample (by file name) and count what
+// was called, so the pipeline's order, counting and messages can be checked.
+
+#include "app/project/SampleSteps.h"
+
+#include <map>
+#include <string>
+
+class ClScriptedSampleSteps : public ClSampleSteps {
+public:
+    struct St_Script {
+        bool Sizes = true;
+        bool SizeThrows = false;
+        bool Calls = true;
+        bool CallThrows = false;
+        bool Refines = false;
+        bool Normalizes = false;
+        float FitError = 1.0f;
+        float Level = 0.0f;
+        bool CancelAfterCall = false; // presses Cancel once its alleles are called
+    };
+
+    ClScriptedSampleSteps();
+    ~ClScriptedSampleSteps() override;
+
+    // Script of the sample whose display name (without prefixes) is the key.
+    std::map<std::string, St_Script> Scripts;
+    int ProcessCalls = 0;
+    int SizeCalls = 0;
+    int AlleleCalls = 0;
+    int LadderMatches = 0;
+    int Remeasured = 0;
+    std::map<std::string, int> AlleleCallsBySample;
+    std::vector<int> NormalizedDyes;
+
+    void ProcessRawData(ClSample &sample, const St_DataProcOption &options, uint8_t stage) override;
+    bool CallSizes(ClSample &sample, const St_DataProcOption &options) override;
+    bool MatchLadder(ClSample &sample) override;
+    bool CallAlleles(ClSample &sample, const St_DataProcOption &options, int analysisType, ClLocus *marker,
+                     const bool *dyeSelection) override;
+    void SubtractBaseline(ClMatrixData &) override {}
+    bool RefineSizeMatch(ClSample &sample, const St_DataProcOption &options, const std::vector<float> &sizes,
+                         const std::vector<float> &referenceHeights, int alignMethod) override;
+    void RefreshAlleleLists(ClSample &) override {}
+    bool NormalizeDyeIntensity(ClSample &sample, uint8_t stage, int dye, float &fitError, float &level) override;
+    void RemeasureAlleleAreas(ClSample &, int) override { ++Remeasured; }
+    bool WriteToStream(std::ostream &, const ClSample &) override { return false; }
+    bool ReadFromStream(std::istream &, ClSample &) override { return false; }
+    bool WriteChunk(std::ostream &, const ClSample &, const char (&)[4]) override { return false; }
+    bool ReadChunk(std::istream &, ClSample &, const char (&)[4], int32_t) override { return false; }
+
+private:
+    St_Script ScriptOf(const ClSample &sample) const;
+    ClSampleSteps *m_previous;
+};
