@@ -1,7 +1,10 @@
 #include "analysis/core/AlleleFilters.h"
 
+#include "panels/model/Panel.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -51,6 +54,21 @@ void MarkChainStutter(const std::vector<int> &chain, const std::vector<int> &hei
         if (heights[chain[i]] < fraction * heights[chain[i + 1]])
             marked[chain[i]] = 1;
     }
+}
+
+int Rounded(float v)
+{
+    return int(v + 0.5f);
+}
+
+// Marker names that agree but for their last character (one-character names
+// must be equal), of the same length.
+bool SameMarkerInAnotherDye(const St_AllelePeak &a, const St_AllelePeak &b)
+{
+    const size_t n = std::strlen(a.MarkerName);
+    if (n == 0 || std::strlen(b.MarkerName) != n)
+        return false;
+    return std::strncmp(a.MarkerName, b.MarkerName, n == 1 ? 1 : n - 1) == 0;
 }
 
 } // namespace
@@ -184,4 +202,157 @@ void DropPlusAPeaks(std::vector<int> &positions, std::vector<int> &heights, floa
     positions.resize(size_t(count));
     heights.resize(size_t(count));
     RemoveMarked(positions, heights, marked);
+}
+
+void ApplyMinIntensityWithPloidy(const ClPanel *panel, int dye, std::vector<int> &positions,
+                                 std::vector<int> &heights, int minimum, int analysisType)
+{
+    const int count = int(std::min(positions.size(), heights.size()));
+    positions.resize(size_t(count));
+    heights.resize(size_t(count));
+    std::vector<char> marked(size_t(count), 0), inLocus(size_t(count), 0);
+    if (panel != nullptr && IsFragmentAnalysisType(analysisType)) {
+        const int ploidy = panel->n_Ploidy;
+        std::vector<int> members;
+        for (const ClLocus *locus : panel->Loci.GetVector()) {
+            if (locus->DyeIndex != dye)
+                continue;
+            const int low = Rounded(locus->LowerBoundary * 10), high = Rounded(locus->UpperBoundary * 10);
+            members.clear();
+            int strong = 0;
+            for (int k = 0; k < count; ++k) {
+                if (positions[k] < low || positions[k] > high)
+                    continue;
+                members.push_back(k);
+                inLocus[k] = 1;
+                if (heights[k] >= minimum)
+                    ++strong;
+            }
+            for (size_t a = 0; a < members.size(); ++a) {
+                const int k = members[a];
+                // Height order: the locus's peaks above this one, an earlier equal one counting as above.
+                int order = 0;
+                for (size_t b = 0; b < members.size(); ++b) {
+                    const int other = heights[members[b]];
+                    if (other > heights[k] || (other == heights[k] && b < a))
+                        ++order;
+                }
+                if (strong == 0)
+                    marked[k] = 1;
+                else if (strong < ploidy)
+                    marked[k] |= int(members.size()) > ploidy && order >= ploidy;
+                else
+                    marked[k] |= heights[k] < minimum;
+            }
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (!inLocus[k] && heights[k] < minimum)
+            marked[k] = 1;
+    }
+    RemoveMarked(positions, heights, marked);
+}
+
+void DropInterLocusPeaks(const ClPanel *panel, std::vector<int> &positions, std::vector<int> &heights, int dye)
+{
+    if (panel == nullptr)
+        return;
+    const int count = int(std::min(positions.size(), heights.size()));
+    positions.resize(size_t(count));
+    heights.resize(size_t(count));
+    std::vector<const ClLocus *> loci;
+    for (const ClLocus *locus : panel->Loci.GetVector()) {
+        if (locus->DyeIndex == dye && locus->GetCount() > 0)
+            loci.push_back(locus);
+    }
+    if (loci.empty() || count == 0)
+        return;
+    std::stable_sort(loci.begin(), loci.end(),
+                     [](const ClLocus *a, const ClLocus *b) { return a->GetItem(0)->Size < b->GetItem(0)->Size; });
+
+    struct St_LocusEdge {
+        int low, high;
+        int first = -1, last = -1; // outer peaks, -1 when none
+    };
+    std::vector<St_LocusEdge> edges;
+    long long sum = 0;
+    int summed = 0;
+    for (const ClLocus *locus : loci) {
+        St_LocusEdge e{int(locus->LowerBoundary * 10), int(locus->UpperBoundary * 10)};
+        for (int k = 0; k < count; ++k) {
+            if (e.first < 0 && positions[k] > locus->LowerBoundary * 10)
+                e.first = k;
+            if (positions[k] < locus->UpperBoundary * 10)
+                e.last = k;
+        }
+        for (int k : {e.first, e.last}) {
+            if (k >= 0) {
+                sum += heights[k];
+                ++summed;
+            }
+        }
+        edges.push_back(e);
+    }
+    const long long A = summed > 0 ? sum / summed : 0;
+
+    std::vector<char> marked(size_t(count), 0);
+    for (int k = 0; k < count; ++k) {
+        const int p = positions[k];
+        if (p < edges.front().low) {
+            marked[k] = heights[k] < A * 0.5;
+            continue;
+        }
+        for (size_t g = 0; g + 1 < edges.size(); ++g) {
+            const St_LocusEdge &left = edges[g], &right = edges[g + 1];
+            if (!(p > left.high && p < right.low))
+                continue;
+            double limit = 0;
+            if (left.last >= 0 && right.first >= 0) {
+                const double x0 = positions[left.last], x1 = positions[right.first];
+                const double y0 = heights[left.last], y1 = heights[right.first];
+                const double line = x1 != x0 ? y0 + (y1 - y0) * (p - x0) / (x1 - x0) : (y0 + y1) / 2;
+                limit = line / 2;
+            }
+            if (heights[k] < limit)
+                marked[k] = 1;
+        }
+    }
+    RemoveMarked(positions, heights, marked);
+}
+
+void DropCrossDyeDuplicates(St_AllelePeakTable &table, int standardDye, int percentage)
+{
+    const std::vector<St_AllelePeak *> peaks = table.GetVector();
+    std::vector<char> grouped(peaks.size(), 0);
+    std::vector<St_AllelePeak *> doomed;
+    std::vector<size_t> group;
+    for (size_t i = 0; i < peaks.size(); ++i) {
+        const St_AllelePeak &opener = *peaks[i];
+        if (grouped[i] || opener.Dye == standardDye)
+            continue;
+        group.assign(1, i);
+        grouped[i] = 1;
+        for (size_t j = i + 1; j < peaks.size(); ++j) {
+            const St_AllelePeak &other = *peaks[j];
+            if (grouped[j] || other.Dye == standardDye || other.Dye == opener.Dye ||
+                !SameMarkerInAnotherDye(opener, other))
+                continue;
+            group.push_back(j);
+            grouped[j] = 1;
+        }
+        if (group.size() < 2)
+            continue;
+        size_t tallest = group[0];
+        for (size_t k : group) {
+            if (peaks[k]->Height > peaks[tallest]->Height)
+                tallest = k;
+        }
+        const long long limit = (long long)percentage * peaks[tallest]->Height / 100;
+        for (size_t k : group) {
+            if (k != tallest && peaks[k]->Height < limit)
+                doomed.push_back(peaks[k]);
+        }
+    }
+    for (St_AllelePeak *peak : doomed)
+        table.Delete(peak);
 }

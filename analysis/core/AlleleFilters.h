@@ -4,8 +4,12 @@
 // below the minimum intensity and duplicates of one marker in two dyes.
 // Positions are in points of 0.1 bp; each filter keeps the rest in order.
 
+#include "model/base/PeakRecords.h"
+
 #include <span>
 #include <vector>
+
+class ClPanel;
 
 // Analysis types 0, 4 and 6.
 bool IsFragmentAnalysisType(int analysisType);
@@ -27,3 +31,17 @@ void DropRepeatStutter(std::vector<int> &positions, std::vector<int> &heights, i
 
 // Removes the plus-A partners in runs of peaks at most distance bp apart.
 void DropPlusAPeaks(std::vector<int> &positions, std::vector<int> &heights, float distance);
+
+// Removes peaks below minimum; inside a locus of the dye (fragment types with
+// a panel) the ploidy's tallest peaks stay while fewer than ploidy are strong.
+void ApplyMinIntensityWithPloidy(const ClPanel *panel, int dye, std::vector<int> &positions,
+                                 std::vector<int> &heights, int minimum, int analysisType);
+
+// Removes weak peaks before the first locus of the dye and between its loci,
+// against the heights of the loci's outer peaks.
+void DropInterLocusPeaks(const ClPanel *panel, std::vector<int> &positions, std::vector<int> &heights, int dye);
+
+// Groups the peaks of one marker called in different dyes (names equal but
+// for the last character) and removes the members below percentage % of the
+// group's tallest from the table.
+void DropCrossDyeDuplicates(St_AllelePeakTable &table, int standardDye, int percentage);

@@ -123,8 +123,10 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
     }
     if (!skipped.empty()) {
         std::string text = "These lines of the panel file have missing columns and were skipped:";
-        for (size_t n : skipped)
-            text += " " + std::to_string(n);
+        for (size_t n : skipped) {
+            text += ' ';
+            text += std::to_string(n);
+        }
         ShowWarning(text);
     }
     return true;
@@ -268,4 +270,65 @@ void GMPanelToPanel(const GMPanel &record, ClPanel &panel)
             bin->Right_Binning = source.RightWidth;
         }
     }
+}
+
+void ClGeneMapperImportForm::FillPanelList() { Rows = Import.PanelRows(); }
+
+bool ClGeneMapperImportForm::BuildBins() { return Import.BuildBins(LoadBinsFromFile, BinPath); }
+
+void ClGeneMapperImportForm::PanelFileChosen(const std::string &path)
+{
+    PanelPath = path;
+    if (Import.ImportForeignPanelFile(path) && !BinPath.empty())
+        BuildBins();
+    FillPanelList();
+}
+
+void ClGeneMapperImportForm::BinFileChosen(const std::string &path)
+{
+    BinPath = path;
+    if (BuildBins())
+        FillPanelList();
+}
+
+void ClGeneMapperImportForm::BinSourceClicked(bool loadFromFile)
+{
+    LoadBinsFromFile = loadFromFile;
+    BinPathReadOnly = !loadFromFile;
+    BrowseBinEnabled = loadFromFile;
+    BuildBins();
+    FillPanelList();
+}
+
+void ClGeneMapperImportForm::RowChanged(int row)
+{
+    if (row >= 0 && row < static_cast<int>(Rows.size()) && Rows[size_t(row)].ImageIndex == 0)
+        Rows[size_t(row)].Checked = false;
+}
+
+void ClGeneMapperImportForm::SetChecked(const std::vector<int> &rows, bool checked)
+{
+    for (int row : rows) {
+        if (row < 0 || row >= static_cast<int>(Rows.size()))
+            continue;
+        Rows[size_t(row)].Checked = checked;
+        RowChanged(row);
+    }
+}
+
+void ClGeneMapperImportForm::SetAllChecked(bool checked)
+{
+    for (size_t row = 0; row < Rows.size(); ++row) {
+        Rows[row].Checked = checked;
+        RowChanged(static_cast<int>(row));
+    }
+}
+
+void ClGeneMapperImportForm::Close(bool ok)
+{
+    if (!ok)
+        return;
+    for (const St_GMPanelRow &row : Rows)
+        if (row.Checked && row.PanelIndex >= 0 && row.PanelIndex < static_cast<int>(Import.Panels.size()))
+            Import.Panels[size_t(row.PanelIndex)].Selected = 1;
 }

@@ -118,7 +118,11 @@ bool WriteTextFile(const std::string &path, const std::string &content)
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     fs::path temp;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(attempt));
+        std::string name = ".";
+        name += target.filename().string();
+        name += ".tmp";
+        name += std::to_string(attempt);
+        temp = folder / name;
         if (!fs::exists(temp, ec))
             break;
     }

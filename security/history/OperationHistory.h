@@ -126,8 +126,9 @@ bool WriteHistoryInt32(std::ostream &out, std::int32_t value);
 
 // Reads a list count and checks it against the bytes present: `count`
 // records of at least `minRecordBytes` each must fit in what is left of the
-// stream. A count of 0 or less gives 0. A count that cannot fit sets the
-// stream's failure state and returns false.
+// stream. A count of 0 or less gives 0. A count that cannot fit, or any
+// positive count on a stream that cannot tell its length, sets the stream's
+// failure state and returns false.
 bool ReadHistoryCount(std::istream &in, std::size_t minRecordBytes, std::int32_t &count);
 
 // A history list in its stream form: int32 count, then the records, each
