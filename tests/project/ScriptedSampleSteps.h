@@ -45,10 +45,13 @@ public:
     void RefreshAlleleLists(ClSample &) override {}
     bool NormalizeDyeIntensity(ClSample &sample, uint8_t stage, int dye, float &fitError, float &level) override;
     void RemeasureAlleleAreas(ClSample &, int) override { ++Remeasured; }
-    bool WriteToStream(std::ostream &, const ClSample &) override { return false; }
-    bool ReadFromStream(std::istream &, ClSample &) override { return false; }
-    bool WriteChunk(std::ostream &, const ClSample &, const char (&)[4]) override { return false; }
-    bool ReadChunk(std::istream &, ClSample &, const char (&)[4], int32_t) override { return false; }
+    // A small record of its own: path, raw traces, matched points, the status
+    // block; the group keys as the "GRUP" chunk of a grouped sample.
+    bool WriteToStream(std::ostream &stream, const ClSample &sample) override;
+    bool ReadFromStream(std::istream &stream, ClSample &sample) override;
+    bool WriteChunk(std::ostream &stream, const ClSample &sample, const char (&tag)[4]) override;
+    bool ReadChunk(std::istream &stream, ClSample &sample, const char (&tag)[4], int32_t offset) override;
+    bool FailWrites = false;
 
 private:
     St_Script ScriptOf(const ClSample &sample) const;
