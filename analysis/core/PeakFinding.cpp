@@ -7,6 +7,10 @@
 
 namespace {
 
+// The program-wide quantile behind the minimum score of fragment calls.
+constexpr float kFragmentScoreQuantile = 0.8173f;
+const float kFragmentMinimumScore = -std::log10(kFragmentScoreQuantile);
+
 struct St_NoiseMax {
     int position;
     int value;
@@ -410,6 +414,11 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
     }
     positions.resize(kept);
     heights.resize(kept);
+}
+
+float MinimumPeakScore(int analysisType)
+{
+    return analysisType == 0 || analysisType == 6 ? kFragmentMinimumScore : 0.05f;
 }
 
 float GetPercentile(std::span<float> values, float percent)

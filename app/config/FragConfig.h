@@ -411,9 +411,10 @@ public:
     // Reads every member from the settings file, applying defaults and range
     // fixes, then closes the file.
     void LoadConfig();
-    // Writes every member, then every pending item, and replaces the file as a
-    // whole. A failure shows "Cannot write to file <path>!" and leaves the file
-    // as it was; returns whether the file was written.
+    // Writes every member (values outside their ranges fixed first), then
+    // every pending item, and replaces the file as a whole; sections of other
+    // owners stay. A failure shows "Cannot write to file <path>!" and leaves
+    // the file as it was; returns whether the file was written.
     bool SaveConfig();
 
     // Copies the template name, panel and size-standard names, analysis type,

@@ -2,7 +2,6 @@
 
 #include "model/base/PeakSites.h"
 #include "panels/markers/MarkerCreation.h"
-#include "panels/model/NumberCast.h"
 
 #include <cmath>
 
@@ -14,7 +13,7 @@ float CurveAt(const float *curve, int count, int point)
     return point >= 0 && point < count ? curve[point] : 0.0f;
 }
 
-int PointOf(float size) { return TruncToInt(size * 10.0f + 0.5f); }
+int PointOf(float size) { return TruncToInt32(size * 10.0f + 0.5f); }
 
 } // namespace
 
@@ -27,18 +26,18 @@ bool AdjustMarker(ClLocus *marker, const std::vector<St_MarkerSample> &, const f
         return true;
     const float lo = marker->GetItem(0)->Size - 1.4f;
     const float hi = marker->GetItem(marker->GetCount() - 1)->Size + 1.4f;
-    const int n = std::max(0, TruncToInt((hi - lo) * 10.0f + 0.5f));
+    const int n = std::max(0, TruncToInt32((hi - lo) * 10.0f + 0.5f));
     std::vector<int> pattern(size_t(n), 0);
     auto add = [&](int i, int value) {
         if (i >= 0 && i < n)
             pattern[size_t(i)] += value;
     };
     for (const St_Allele *bin : marker->GetVector()) {
-        const int centre = TruncToInt((bin->Size - lo) * 10.0f + 0.5f);
+        const int centre = TruncToInt32((bin->Size - lo) * 10.0f + 0.5f);
         const int weight = bin->Height == 0 ? 3000 : bin->Height;
         add(centre, weight);
         for (int r = 1; r <= 13; ++r) {
-            const int tail = TruncToInt(std::exp(-0.5f * static_cast<float>(r * r) / 9.0f) * static_cast<float>(weight));
+            const int tail = TruncToInt32(std::exp(-0.5f * static_cast<float>(r * r) / 9.0f) * static_cast<float>(weight));
             add(centre - r, tail);
             add(centre + r, tail);
         }
@@ -47,7 +46,7 @@ bool AdjustMarker(ClLocus *marker, const std::vector<St_MarkerSample> &, const f
     auto score = [&](int shift) {
         double sum = 0.0;
         for (int k = 0; k < n; ++k)
-            sum += static_cast<double>(TruncToInt(CurveAt(maximum, count, start + shift + k))) *
+            sum += static_cast<double>(TruncToInt32(CurveAt(maximum, count, start + shift + k))) *
                    static_cast<double>(pattern[size_t(k)]);
         return sum;
     };
@@ -88,7 +87,7 @@ bool AdjustBinsToPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &samp
         const int n = fresh.GetCount();
         std::vector<int> values(static_cast<size_t>(n)), index(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k)
-            values[size_t(k)] = TruncToInt(CurveAt(maximum, count, PointOf(fresh.GetItem(k)->Size)));
+            values[size_t(k)] = TruncToInt32(CurveAt(maximum, count, PointOf(fresh.GetItem(k)->Size)));
         ShellSortWithIndex(values.data(), index.data(), n, true);
         std::vector<St_Allele *> weakest;
         for (int k = 0; k < extra; ++k)

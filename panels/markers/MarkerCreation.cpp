@@ -2,7 +2,7 @@
 
 #include "panels/markers/RepeatEstimation.h"
 #include "panels/markers/SummaryCurves.h"
-#include "panels/model/NumberCast.h"
+#include "model/base/PeakSites.h"
 #include "platform/messages/Messages.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ uint16_t HeightAt(const float *curve, int count, int position)
 {
     if (position < 0 || position >= count)
         return 0;
-    return static_cast<uint16_t>(std::clamp(TruncToInt(curve[position]), 0, 65535));
+    return static_cast<uint16_t>(std::clamp(TruncToInt32(curve[position]), 0, 65535));
 }
 
 St_Allele *AppendBin(ClLocus &marker, float size, float left, float right, bool withDefSize)
@@ -42,8 +42,8 @@ bool CreateMarkerFromPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &
 {
     if (!marker || samples.empty())
         return false;
-    const int first = TruncToInt(options.LowerBoundary * 10.0f + 0.5f);
-    const int last = TruncToInt(options.UpperBoundary * 10.0f + 0.5f);
+    const int first = TruncToInt32(options.LowerBoundary * 10.0f + 0.5f);
+    const int last = TruncToInt32(options.UpperBoundary * 10.0f + 0.5f);
     St_PeakTable peaks;
     if (!FindCurvePeaks(average, maximum, count, first, last, options.MinPeakHeight, analysisType == 3 ? 30 : 8,
                         peaks)) {
@@ -68,7 +68,7 @@ bool CreateMarkerFromPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &
             const float right = analysisType == 3 ? 1.5f : static_cast<float>(peak->End - peak->Position) * 0.1f;
             St_Allele *bin = AppendBin(*marker, size, left, right, true);
             bin->Height = HeightAt(average, count, peak->Position);
-            bin->SetLabel(std::to_string(TruncToInt(size + 0.5f)));
+            bin->SetLabel(std::to_string(TruncToInt32(size + 0.5f)));
         }
         return true;
     }
@@ -78,7 +78,7 @@ bool CreateMarkerFromPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &
     float unit = EstimateBasePairUnit(samples, first, last, dye);
     int spacing = 20;
     if (unit > 0.0f) {
-        spacing = TruncToInt(static_cast<float>(EstimateRepeatUnit(samples, first, last, dye, unit)) * unit + 0.5f);
+        spacing = TruncToInt32(static_cast<float>(EstimateRepeatUnit(samples, first, last, dye, unit)) * unit + 0.5f);
     } else {
         unit = 10.0f;
         spacing = EstimateRepeatSpacing(samples, first, last, dye);
@@ -87,7 +87,7 @@ bool CreateMarkerFromPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &
         spacing = -1;
     if (options.AutoDetectNP) {
         if (unit > 0.0f && spacing > 0)
-            options.NucleotideRepeat = TruncToInt(static_cast<float>(spacing) / unit + 0.5f);
+            options.NucleotideRepeat = TruncToInt32(static_cast<float>(spacing) / unit + 0.5f);
         if (options.NucleotideRepeat < 2)
             options.NucleotideRepeat = 2;
     }
@@ -157,7 +157,7 @@ bool FillRepeatBins(ClLocus *marker, int spacing, int shoulderSide)
         for (int p = 1; p < marker->GetCount(); ++p) {
             const float low = marker->GetItem(p - 1)->Size;
             const float diff = marker->GetItem(p)->Size - low;
-            const int k = TruncToInt(diff / unit + 0.2f);
+            const int k = TruncToInt32(diff / unit + 0.2f);
             for (int l = 1; l < k; ++l)
                 gaps.push_back(low + static_cast<float>(l) * diff / static_cast<float>(k));
         }
@@ -178,7 +178,7 @@ void LabelBinsBySize(ClLocus *marker)
     if (!marker)
         return;
     for (St_Allele *bin : marker->GetVector())
-        bin->SetLabel(std::to_string(TruncToInt(bin->Size + 0.5f)));
+        bin->SetLabel(std::to_string(TruncToInt32(bin->Size + 0.5f)));
 }
 
 bool FindMarkerRegions(const std::vector<St_MarkerSample> &samples, std::vector<int> &starts,
@@ -215,7 +215,7 @@ bool FindMarkerRegions(const std::vector<St_MarkerSample> &samples, std::vector<
     auto at = [segments](const std::vector<float> &values, int l) {
         return l >= 0 && l < segments ? values[size_t(l)] : 0.0f;
     };
-    auto whole = [&](int l) { return static_cast<float>(TruncToInt(at(count, l))); };
+    auto whole = [&](int l) { return static_cast<float>(TruncToInt32(at(count, l))); };
     std::vector<float> counts(static_cast<size_t>(segments)), tops(static_cast<size_t>(segments));
     for (int l = 0; l < segments; ++l) {
         counts[size_t(l)] = count[size_t(l)] + whole(l - 1) + whole(l + 1) + 0.5f * (whole(l - 2) + whole(l + 2));

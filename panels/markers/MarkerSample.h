@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class ClSample;
+
 struct St_MarkerSample {
     // The sized traces: one row per dye, one column per point of 0.1 bp.
     const ClMatrix<float> *SizedTraces = nullptr;
@@ -19,3 +21,9 @@ struct St_MarkerSample {
     // Median Gaussian sigma of the sample's peaks, in points.
     float TypicalPeakWidth = 0.0f;
 };
+
+// What the marker algorithms read of a sample: its allele-call layer's sized
+// traces, allele peaks, passing peaks, candidate peaks and typical sigma.
+// The view points into the sample and is valid while the layer is unchanged.
+St_MarkerSample MarkerSampleOf(const ClSample &sample);
+std::vector<St_MarkerSample> MarkerSamplesOf(const std::vector<ClSample *> &samples);

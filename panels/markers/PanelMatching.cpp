@@ -5,7 +5,6 @@
 #include "analysis/core/PeakFinding.h"
 #include "model/base/PeakSites.h"
 #include "panels/markers/SummaryCurves.h"
-#include "panels/model/NumberCast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,14 +71,14 @@ bool MatchPanelToSamples(ClPanel *panel, int dye, const std::vector<St_MarkerSam
     if (bins.size() <= 3)
         return false;
 
-    const int first = std::max(0, TruncToInt(lowE * 10.0f + 0.5f - static_cast<float>(searchRange)));
-    const int last = std::min(count - 1, TruncToInt(static_cast<float>(searchRange) + highE * 10.0f + 0.5f));
+    const int first = std::max(0, TruncToInt32(lowE * 10.0f + 0.5f - static_cast<float>(searchRange)));
+    const int last = std::min(count - 1, TruncToInt32(static_cast<float>(searchRange) + highE * 10.0f + 0.5f));
     St_PeakTable table;
     if (!FindCurvePeaks(average, maximum, count, first, last, 50, 6, table))
         return false;
     std::vector<int> peakHeights;
     for (St_Peak *peak : table.GetVector()) {
-        peak->Height = TruncToInt(average[peak->Position]);
+        peak->Height = TruncToInt32(average[peak->Position]);
         peakHeights.push_back(peak->Height);
     }
     const float peakCut = static_cast<float>(Percentile(peakHeights, 95.0f)) * 0.2f;
@@ -138,7 +137,7 @@ bool MatchPanelToSamples(ClPanel *panel, int dye, const std::vector<St_MarkerSam
     std::vector<St_Anchor> anchors;
     for (int x : candidates) {
         const float c = binGaps[size_t(x)];
-        const int left = TruncToInt(bins[size_t(x)]->Size * 10.0f);
+        const int left = TruncToInt32(bins[size_t(x)]->Size * 10.0f);
         int choice = -1;
         for (int y = 0; y < peakGapCount; ++y) {
             const int position = peaks[size_t(y)]->Position;

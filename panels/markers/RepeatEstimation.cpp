@@ -1,7 +1,7 @@
 #include "panels/markers/RepeatEstimation.h"
 
 #include "model/base/PointerArray.h"
-#include "panels/model/NumberCast.h"
+#include "model/base/PeakSites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +75,8 @@ float EstimateBasePairUnit(const std::vector<St_MarkerSample> &samples, int firs
         float sum = 0.0f;
         for (int d : distances) {
             const float distance = static_cast<float>(d);
-            const int k = TruncToInt(distance / p + 0.5f);
-            const int g = std::abs(TruncToInt(distance - static_cast<float>(k) * p));
+            const int k = TruncToInt32(distance / p + 0.5f);
+            const int g = std::abs(TruncToInt32(distance - static_cast<float>(k) * p));
             const float e = (static_cast<float>(g) * static_cast<float>(k) / p) / distance;
             sum += e * e;
         }
@@ -98,7 +98,7 @@ int EstimateRepeatUnit(const std::vector<St_MarkerSample> &samples, int first, i
         const std::vector<const St_AllelePeak *> peaks =
             PeaksInRange(sample.AcceptedPeaks, dye, first, last, false, 5.0f, true);
         for (size_t k = 1; k < peaks.size(); ++k) {
-            const int step = TruncToInt(
+            const int step = TruncToInt32(
                 static_cast<float>(std::abs(peaks[k]->Position - peaks[k - 1]->Position)) / unit + 0.5f);
             if (step > 0)
                 steps.push_back(step);
@@ -162,7 +162,7 @@ void DeconvolvePeakHeights(const float *positions, float *heights, int count, fl
     std::vector<float> weights(size_t(count - 1), 0.0f);
     if (sigma > 0.0f) {
         for (int i = 0; i + 1 < count; ++i) {
-            const float d = static_cast<float>(TruncToInt(positions[i + 1] - positions[i]));
+            const float d = static_cast<float>(TruncToInt32(positions[i + 1] - positions[i]));
             weights[size_t(i)] = std::exp(-d * d / (2.0f * sigma * sigma));
         }
     }
@@ -201,10 +201,10 @@ bool CollectNeighbourRatios(const std::vector<St_MarkerSample> &samples, int fir
                             St_NeighbourRatioSummary &summary, float unit, int dye)
 {
     summary = St_NeighbourRatioSummary();
-    const int lowRem = TruncToInt(unit - 3.0f);
-    const float highRem = static_cast<float>(TruncToInt(unit + 3.0f));
-    const int groupDistance = TruncToInt((unit + 1.0f) * 6.0f);
-    const int whole = TruncToInt(unit);
+    const int lowRem = TruncToInt32(unit - 3.0f);
+    const float highRem = static_cast<float>(TruncToInt32(unit + 3.0f));
+    const int groupDistance = TruncToInt32((unit + 1.0f) * 6.0f);
+    const int whole = TruncToInt32(unit);
     ClPointerArray<St_RatioStat> stats;
     for (const St_MarkerSample &sample : samples) {
         const std::vector<const St_AllelePeak *> peaks =
@@ -233,7 +233,7 @@ bool CollectNeighbourRatios(const std::vector<St_MarkerSample> &samples, int fir
             const float main = heights[size_t(m)];
             auto store = [&](int j, float *ratios) {
                 const int v = std::abs(peaks[size_t(j)]->Position - peaks[size_t(m)]->Position);
-                const int k = TruncToInt(static_cast<float>(v) / unit + 0.5f);
+                const int k = TruncToInt32(static_cast<float>(v) / unit + 0.5f);
                 if (k > 6)
                     return false;
                 const int w = v % whole;

@@ -2,7 +2,6 @@
 
 #include "analysis/core/PeakFinding.h"
 #include "model/base/PeakSites.h"
-#include "panels/model/NumberCast.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +11,7 @@ int IntPercentile(int *values, int count, float percent)
     if (!values || count <= 0)
         return 0;
     std::sort(values, values + count);
-    const int index = TruncToInt(static_cast<double>(percent) * 0.01 * count);
+    const int index = TruncToInt32(static_cast<double>(percent) * 0.01 * count);
     return values[std::clamp(index, 0, count - 1)];
 }
 
@@ -57,8 +56,8 @@ void BuildSummaryCurves(const std::vector<St_MarkerSample> &samples, ClMatrix<fl
         for (int s = 4; s < 50; ++s) {
             int topAverage = 0, topMaximum = 0;
             for (int i = s * length; i < (s + 1) * length; ++i) {
-                topAverage = std::max(topAverage, TruncToInt(avg[i]));
-                topMaximum = std::max(topMaximum, TruncToInt(max[i]));
+                topAverage = std::max(topAverage, TruncToInt32(avg[i]));
+                topMaximum = std::max(topMaximum, TruncToInt32(max[i]));
             }
             sumAverage += static_cast<float>(topAverage);
             sumMaximum += static_cast<float>(topMaximum);
@@ -116,8 +115,8 @@ bool FindCurvePeaks(const float *average, const float *maximum, int count, int f
         last = count - 1;
     std::vector<int> a(static_cast<size_t>(std::max(count, 0))), m(a.size());
     for (int i = 0; i < count; ++i) {
-        a[size_t(i)] = TruncToInt(average[i]);
-        m[size_t(i)] = TruncToInt(maximum[i]);
+        a[size_t(i)] = TruncToInt32(average[i]);
+        m[size_t(i)] = TruncToInt32(maximum[i]);
     }
     St_CurvePeaks onAverage, onMaximum;
     FindPeaks(a, first, last, onAverage.positions, onAverage.heights, minHeight);
@@ -170,7 +169,7 @@ bool FindCurvePeaks(const float *average, const float *maximum, int count, int f
         const size_t source = size_t(index[size_t(k)]);
         St_Peak *peak = peaks.New();
         peak->Position = merged.positions[source];
-        peak->Height = TruncToInt(maximum[peak->Position]);
+        peak->Height = TruncToInt32(maximum[peak->Position]);
         peak->Start = merged.starts[source];
         peak->End = merged.ends[source];
     }
@@ -186,7 +185,7 @@ int RemoveMinorPeaks(St_PeakTable &peaks, float fraction)
     for (const St_Peak *peak : peaks.GetVector())
         heights.push_back(peak->Height);
     const int reference = IntPercentile(heights.data(), n, 90.0f);
-    const int threshold = TruncToInt(fraction * static_cast<float>(reference));
+    const int threshold = TruncToInt32(fraction * static_cast<float>(reference));
     for (int k = n - 1; k >= 0; --k)
         if (peaks.GetItem(k)->Height < threshold)
             peaks.DeleteAt(k);
@@ -203,7 +202,7 @@ void RemoveShadowedPeaks(St_PeakTable &peaks, int reference, float fraction, int
     std::vector<char> kept(size_t(n), 1);
     for (int i = 0; i < n; ++i) {
         const int h = list[size_t(i)]->Height > 3 * reference ? reference : list[size_t(i)]->Height;
-        shadow[size_t(i)] = TruncToInt(fraction * static_cast<float>(h));
+        shadow[size_t(i)] = TruncToInt32(fraction * static_cast<float>(h));
     }
     auto shadowed = [&](int i, int j) {
         const int height = list[size_t(i)]->Height;

@@ -1,7 +1,7 @@
 #include "panels/model/GeneMapperImport.h"
 
 #include "analysis/text/TextConvert.h"
-#include "panels/model/NumberCast.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 
@@ -111,7 +111,7 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
                 marker.DyeIndex = DyeIndexFromName(columns[1]);
                 marker.MinSize = static_cast<float>(TextToFloat(columns[2]));
                 marker.MaxSize = static_cast<float>(TextToFloat(columns[3]));
-                marker.Repeat = TruncToInt(TextToFloat(columns[5]));
+                marker.Repeat = TruncToInt32(TextToFloat(columns[5]));
                 if (marker.Repeat < 1)
                     marker.Repeat = 2;
                 Panels.back().Markers.push_back(marker);
@@ -199,14 +199,14 @@ bool ClGeneMapperImport::AutoBuildBins()
             marker.Bins.clear();
             if (marker.Repeat <= 0)
                 continue;
-            const int32_t count = TruncToInt((marker.MaxSize - marker.MinSize) / marker.Repeat + 1.5f);
+            const int32_t count = TruncToInt32((marker.MaxSize - marker.MinSize) / marker.Repeat + 1.5f);
             if (count <= 0 || count > MaxBuiltBinsPerMarker)
                 continue;
             float size = marker.MinSize;
             for (int32_t k = 0; k < count; ++k) {
                 GMBin bin;
-                const int32_t tenths = TruncToInt(size * 10.0f);
-                bin.Name = tenths % 10 != 0 ? FloatToText(size, 1) : std::to_string(TruncToInt(size));
+                const int32_t tenths = TruncToInt32(size * 10.0f);
+                bin.Name = tenths % 10 != 0 ? FloatToText(size, 1) : std::to_string(TruncToInt32(size));
                 bin.Size = size;
                 bin.Size2 = size;
                 bin.LeftWidth = 0.5f;

@@ -1,6 +1,7 @@
 #include "analysis/core/AlleleFilters.h"
 
 #include "analysis/PanelFixtures.h"
+#include "analysis/SyntheticTraces.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,77 @@ TEST(DropCrossDyeDuplicates, Table)
             kept.push_back(p->Height);
         EXPECT_EQ(kept, c.keptHeights) << c.name;
     }
+}
+
+namespace {
+
+// One dye with two tetranucleotide markers, D1 (100-120 bp) and D2
+// (150-170 bp), and peaks that each filter should take:
+//   1000  stutter of 1040 (50 %),     1050  plus-A partner of 1040 (40 %),
+//   1150  above the maximum intensity, 1180  below the minimum intensity,
+//   1350  weak peak between the loci.
+struct St_DyeScene {
+    ClPanel panel = TwoLoci();
+    std::vector<int> trace;
+    std::vector<int> positions{1000, 1040, 1050, 1120, 1150, 1180, 1350, 1540, 1580};
+    St_DyeScene()
+    {
+        const double heights[] = {500, 1000, 400, 800, 31000, 80, 150, 900, 700};
+        std::vector<St_TestPeak> peaks;
+        for (size_t k = 0; k < positions.size(); ++k)
+            peaks.push_back({double(positions[k]), heights[k], 3});
+        trace = MakeTrace(3000, peaks);
+    }
+    std::vector<int> Filter(const St_DataProcOption &options, int type, bool dyeSelected = true) const
+    {
+        std::vector<int> pos = positions, h;
+        for (int p : pos)
+            h.push_back(trace[size_t(p)]);
+        FilterDyeAllelePeaks(options, type, &panel, 0, dyeSelected, trace, pos, h);
+        return pos;
+    }
+};
+
+} // namespace
+
+TEST(FilterDyeAllelePeaks, PerAnalysisType)
+{
+    const St_DyeScene scene;
+    const St_DataProcOption options;
+    struct Case {
+        int type;
+        bool dyeSelected;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {0, true, {1040, 1120, 1540, 1580}},             // fragment: every filter
+        {1, true, {1040, 1050, 1120, 1350, 1540, 1580}}, // SNaPshot: no plus-A, no inter-locus filter
+        {2, true, {1040, 1120, 1350, 1540, 1580}},       // AFLP
+        {3, true, {1040, 1120, 1350, 1540, 1580}},       // MLPA, dye selected: the locus stutter goes
+        {3, false, {1000, 1040, 1120, 1350, 1540, 1580}}, // MLPA, dye not selected: only the window stutter
+        {4, true, {1040, 1050, 1120, 1540, 1580}},       // plant: no plus-A filter
+        {5, true, {1040, 1120, 1350, 1540, 1580}},       // SNPlex
+        {6, true, {1040, 1050, 1120, 1540, 1580}},       // HID: no plus-A filter
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(scene.Filter(options, c.type, c.dyeSelected), c.kept) << "type " << c.type;
+}
+
+TEST(FilterDyeAllelePeaks, OptionSwitches)
+{
+    const St_DyeScene scene;
+    St_DataProcOption options;
+    options.DoPlusAPeakClear = 0;
+    EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1040, 1050, 1120, 1540, 1580}));
+    options = St_DataProcOption();
+    options.DoRepeatPeakClear = 0;
+    EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1000, 1040, 1120, 1540, 1580}));
+    options = St_DataProcOption();
+    options.nMaxIntensity = 0; // no maximum
+    EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1150, 1540, 1580}))
+        << "the tall peak stays and lowers the local cut";
+    options = St_DataProcOption();
+    options.nIntensity = 850;
+    EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1040, 1120, 1540, 1580}))
+        << "ploidy 2: the two tallest of each locus stay";
 }

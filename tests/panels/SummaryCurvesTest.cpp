@@ -2,6 +2,7 @@
 
 #include "panels/markers/RepeatEstimation.h"
 #include "panels/markers/SummaryCurves.h"
+#include "model/sample/Sample.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,25 @@ TEST(SummaryCurves, AverageIsScaledToTheMaximum)
     EXPECT_NEAR(average.At(0, 900), 50.0f * factor, 1e-3);
     // Row 2 comes from one sample: halved, then scaled back by the segment maxima.
     EXPECT_FLOAT_EQ(average.At(2, 500), 70.0f);
+}
+
+TEST(MarkerSample, ViewOfASamplesAlleleLayer)
+{
+    ClSample sample;
+    sample.AlleleData.Traces.GetMatrix() = ClMatrix<float>(4, 100, 1.0f);
+    St_AllelePeak *called = sample.AlleleData.AllelePeaks.New();
+    St_AllelePeak *passing = sample.AlleleData.AllelePeaks.New();
+    sample.AlleleData.PassingPeaks.push_back(passing);
+    St_AllelePeak *candidate = sample.AlleleData.CandidatePeaks.New();
+    sample.AlleleData.TypicalSigma = 3.5f;
+    const std::vector<St_MarkerSample> views = MarkerSamplesOf({&sample, nullptr});
+    ASSERT_EQ(views.size(), 1u);
+    const St_MarkerSample &view = views[0];
+    EXPECT_EQ(view.SizedTraces->GetColCount(), 100);
+    EXPECT_EQ(view.AllelePeaks, (std::vector<const St_AllelePeak *>{called, passing}));
+    EXPECT_EQ(view.AcceptedPeaks, std::vector<const St_AllelePeak *>{passing});
+    EXPECT_EQ(view.DetectedPeaks, std::vector<const St_AllelePeak *>{candidate});
+    EXPECT_FLOAT_EQ(view.TypicalPeakWidth, 3.5f);
 }
 
 TEST(SummaryCurves, FewerThanFiftyColumnsAreNotScaled)
