@@ -4,6 +4,7 @@
 #include "app/project/DynamicDLL.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"
+#include "model/base/PeakSites.h"
 #include "model/sample/GroupInfo.h"
 #include "platform/batchwise/Batchwise.h"
 #include "platform/messages/Messages.h"
@@ -101,24 +102,8 @@ const char *DyeName(int dye)
 
 void SortFloatsWithIndex(float *a, int *index, int n, bool ascending)
 {
-    if (!a || n <= 0)
-        return;
-    if (index)
-        for (int k = 0; k < n; ++k)
-            index[k] = k;
-    for (int gap = n / 2; gap > 0; gap /= 2)
-        for (int i = gap; i < n; ++i)
-            for (int j = i - gap; j >= 0 && a[j] > a[j + gap]; j -= gap) {
-                std::swap(a[j], a[j + gap]);
-                if (index)
-                    std::swap(index[j], index[j + gap]);
-            }
-    if (!ascending)
-        for (int k = 0; k < n / 2; ++k) {
-            std::swap(a[k], a[n - 1 - k]);
-            if (index)
-                std::swap(index[k], index[n - 1 - k]);
-        }
+    if (a && n > 0)
+        ShellSortWithIndex(a, index, n, ascending);
 }
 
 void SortFloats(float *a, int n, bool ascending)

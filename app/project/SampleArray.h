@@ -39,6 +39,11 @@ const char *DyeName(int dye);
 void SortFloats(float *a, int n, bool ascending);
 void SortFloatsWithIndex(float *a, int *index, int n, bool ascending);
 
+// Position (in the given order) of the first of the best third of the scores
+// whose score lies within the spread + 1 of their mean; the best score when
+// there are fewer than three; -1 for none.
+int PickTypicalScore(const std::vector<int> &scores);
+
 class ClSampleArray : public ClPointerArray<ClSample> {
 public:
     ClSampleArray() = default;
@@ -79,6 +84,19 @@ public:
                     const std::vector<ClSample *> *list);
     void NormalizeTraceHeights(const std::vector<bool> &dyeFlags);
 
+    // Ranks the ladder candidates by how well their peaks fit the panel's
+    // bins, optionally moving the bins onto them; the best index or -1.
+    int FindBestLadder(ClPanel *panel, const std::vector<int> &candidates, bool adjust, int span);
+    // Moves each bin to the mean of the ladder peaks in its window; distances
+    // receive, per ladder and bin, the peak's distance from the moved bin.
+    int AdjustPanelFromLadders(ClPanel *panel, const std::vector<std::vector<int>> &positions,
+                               std::vector<std::vector<int>> &distances);
+    // A sample whose match score of the standard is typical of the best
+    // third, or null (also when cancelled). The samples keep their own size
+    // standards.
+    ClSample *FindTypicalStandardMatch(const ClSizeStandard &standard, int dye);
+    ClSample *FindTypicalStandardMatchQuiet(const ClSizeStandard &standard, int dye);
+
     // The sample-list block of project files. False on a short or damaged
     // block; the list is then empty.
     bool ReadFromStream(std::istream &stream);
@@ -100,4 +118,5 @@ protected:
 
 private:
     std::vector<int> ChooseAflpDyes() const;
+    ClSample *FindTypicalMatch(const ClSizeStandard &standard, int dye, bool quiet);
 };

@@ -9,6 +9,7 @@
 
 class ClLocus;
 class ClMatrixData;
+class ClPanel;
 class ClSample;
 struct St_DataProcOption;
 
@@ -27,6 +28,12 @@ public:
     virtual bool RefineSizeMatch(ClSample &sample, const St_DataProcOption &options, const std::vector<float> &sizes,
                                  const std::vector<float> &referenceHeights, int alignMethod) = 0;
     virtual void RefreshAlleleLists(ClSample &sample) = 0;
+    // Peaks of the allele layer nearest to every bin of the panel (dyes
+    // ascending without the standard dye, markers in panel order, bins in
+    // order): a position per bin in tenths of a base pair (-1 none) and its
+    // offset (the window when none). False when no bin has a peak.
+    virtual bool MatchLadderPeaks(ClSample &sample, const ClPanel &panel, int standardDye, int window,
+                                  std::vector<int> &positions, std::vector<int> &offsets) = 0;
 
     // Height-trend correction of one dye of a layer: done, with the fit error
     // and the sum of the corrected intensities over the data range.

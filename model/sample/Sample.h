@@ -6,7 +6,7 @@
 #include "model/sample/AlleleData.h"
 #include "model/sample/GroupInfo.h"
 #include "model/sample/MatrixData.h"
-#include "model/sample/Point.h"
+#include "analysis/core/SizePoint.h"
 #include "model/sample/SampleInfo.h"
 #include "model/sample/SizeData.h"
 

@@ -23,9 +23,29 @@ ClScriptedSampleSteps::St_Script ClScriptedSampleSteps::ScriptOf(const ClSample 
     return found == Scripts.end() ? St_Script{} : found->second;
 }
 
-void ClScriptedSampleSteps::ProcessRawData(ClSample &, const St_DataProcOption &, uint8_t)
+void ClScriptedSampleSteps::ProcessRawData(ClSample &sample, const St_DataProcOption &, uint8_t)
 {
     ++ProcessCalls;
+    if (ScriptOf(sample).CancelOnProcess) {
+        ProgressDlg->CancelMouseDown();
+        ProgressDlg->CancelMouseUp();
+    }
+    if (CopyRawToSized) {
+        sample.SizeData.Traces.GetMatrix() = sample.RawData.Traces.GetMatrix();
+        sample.SizeData.DataStart = sample.RawData.DataStart;
+        sample.SizeData.DataEnd = sample.RawData.DataEnd;
+    }
+}
+
+bool ClScriptedSampleSteps::MatchLadderPeaks(ClSample &sample, const ClPanel &, int, int,
+                                             std::vector<int> &positions, std::vector<int> &offsets)
+{
+    const auto found = LadderPeaks.find(sample.GetDisplayName(false));
+    if (found == LadderPeaks.end())
+        return false;
+    positions = found->second.first;
+    offsets = found->second.second;
+    return true;
 }
 
 bool ClScriptedSampleSteps::CallSizes(ClSample &sample, const St_DataProcOption &)

@@ -19,6 +19,7 @@ public:
         float FitError = 1.0f;
         float Level = 0.0f;
         bool CancelAfterCall = false; // presses Cancel once its alleles are called
+        bool CancelOnProcess = false; // presses Cancel when its raw data are processed
     };
 
     ClScriptedSampleSteps();
@@ -43,6 +44,12 @@ public:
     bool RefineSizeMatch(ClSample &sample, const St_DataProcOption &options, const std::vector<float> &sizes,
                          const std::vector<float> &referenceHeights, int alignMethod) override;
     void RefreshAlleleLists(ClSample &) override {}
+    // Positions and offsets from LadderPeaks by display name; none for others.
+    bool MatchLadderPeaks(ClSample &sample, const ClPanel &panel, int standardDye, int window,
+                          std::vector<int> &positions, std::vector<int> &offsets) override;
+    std::map<std::string, std::pair<std::vector<int>, std::vector<int>>> LadderPeaks;
+    // Processing copies the raw traces to the sized layer.
+    bool CopyRawToSized = false;
     bool NormalizeDyeIntensity(ClSample &sample, uint8_t stage, int dye, float &fitError, float &level) override;
     void RemeasureAlleleAreas(ClSample &, int) override { ++Remeasured; }
     // A small record of its own: path, raw traces, matched points, the status
