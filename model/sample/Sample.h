@@ -174,6 +174,14 @@ private:
 // truncated value is at most 20000.
 void NormalizeRawTraces(ClMatrix<float> &traces);
 
+// MegaBACE scan-axis correction: the scan of a size in tenths (a matched
+// point of that size, or interpolated at the first point beyond it; -1
+// without one), and the cubic stretch that keeps scan 0, moves scan d to
+// about 7d/6 with slope 1 there, and continues the last reached column.
+int FindScanOfSize(const std::vector<St_Point> &points, int tenths);
+int StretchedScan(int scan, int d);
+void StretchScanAxis(const ClSizeData &source, int d, ClSizeData &target);
+
 // The program-wide empty sample, shown by charts that have no sample.
 ClSample &GetEmptySample();
 

@@ -39,6 +39,59 @@ int Prominence(const float *row, int width, double z)
 
 } // namespace
 
+int FindScanOfSize(const std::vector<St_Point> &points, int tenths)
+{
+    for (size_t i = 0; i < points.size(); ++i) {
+        const St_Point &p = points[i];
+        if (p.y == tenths)
+            return p.x;
+        if (i > 0 && p.y > tenths) {
+            const St_Point &q = points[i - 1];
+            return static_cast<int>(q.x + (tenths - double(q.y)) * (p.x - q.x) / double(p.y - q.y));
+        }
+    }
+    return -1;
+}
+
+int StretchedScan(int scan, int d)
+{
+    const double x = scan - double(d);
+    return static_cast<int>(x * x * x / (6.0 * d * d) + x + static_cast<int>(7.0 * d / 6.0) + 0.5);
+}
+
+void StretchScanAxis(const ClSizeData &S, int d, ClSizeData &T)
+{
+    const int N = S.Traces.GetColCount(), C = S.Traces.GetRowCount();
+    const double dd = d, tail = double(N) - dd;
+    const int L = std::max(0, static_cast<int>(N + tail * tail * tail / (6 * dd * dd) + dd / 6 + 0.5));
+    T.Traces.GetMatrix().Resize(C, L, 0.0f);
+    int last = 0, reached = -1;
+    for (int j = 0; j < N; ++j) {
+        const int vj = StretchedScan(j, d);
+        if (vj < 0 || vj >= L)
+            continue;
+        for (int c = 0; c < C; ++c) {
+            const float *src = S.Traces.GetRow(c);
+            float *dst = T.Traces.GetRow(c);
+            dst[vj] = src[j];
+            if (j > 0)
+                for (int l = last + 1; l < vj; ++l)
+                    dst[l] = src[j - 1] + (src[j] - src[j - 1]) * float(l - last) / float(vj - last);
+        }
+        last = vj;
+        reached = vj;
+    }
+    // Columns after the last one the map reached repeat its value.
+    for (int c = 0; c < C && reached >= 0; ++c) {
+        float *dst = T.Traces.GetRow(c);
+        std::fill(dst + reached + 1, dst + L, dst[reached]);
+    }
+    T.DataStart = StretchedScan(std::max(0, S.DataStart), d);
+    T.DataEnd = StretchedScan(S.DataEnd < 0 ? N : S.DataEnd, d);
+    T.SaturatedPeaks = S.SaturatedPeaks;
+    T.PeaksUnderSaturation = S.PeaksUnderSaturation;
+}
+
 void ClSample::FindDataStart(uint8_t stage) { GetData(stage).FindDataStart(Status.StandardDye, SizeStandard); }
 
 void ClSample::ProcessRawData(const St_DataProcOption &o, uint8_t stage)
@@ -117,55 +170,12 @@ bool ClSample::CallSizesMegaBace(const St_DataProcOption &o)
         return false;
     bool ok = S.MatchSizes(*SizeStandard, Status.StandardDye, MatchedPoints, Status.SizeCallScore);
     MarkProjectModified();
-    int d = -1;
-    if (ok && Status.SizeCallScore >= 50 && Status.MegaBaceCorrected == 0) {
-        for (size_t i = 0; i < MatchedPoints.size() && d < 0; ++i) {
-            const St_Point &p = MatchedPoints[i];
-            if (p.y == 4250) {
-                d = p.x;
-            } else if (i > 0 && p.y > 4250) {
-                const St_Point &q = MatchedPoints[i - 1];
-                d = static_cast<int>(q.x + (4250.0 - q.y) * (p.x - q.x) / double(p.y - q.y));
-            }
-        }
-    }
+    const int d = ok && Status.SizeCallScore >= 50 && Status.MegaBaceCorrected == 0
+                      ? FindScanOfSize(MatchedPoints, 4250)
+                      : -1;
     if (d > 0) {
-        const int N = S.Traces.GetColCount(), C = S.Traces.GetRowCount();
-        const double dd = d;
-        const int shift = static_cast<int>(7.0 * dd / 6.0);
-        const double tail = double(N) - dd;
-        const int L = static_cast<int>(N + tail * tail * tail / (6 * dd * dd) + dd / 6 + 0.5);
-        auto v = [&](int j) {
-            const double x = j - dd;
-            return static_cast<int>(x * x * x / (6 * dd * dd) + x + shift + 0.5);
-        };
         ClSizeData T;
-        T.Traces.GetMatrix().Resize(C, std::max(L, 0), 0.0f);
-        int last = 0, reached = -1;
-        for (int j = 0; j < N; ++j) {
-            const int vj = v(j);
-            if (vj < 0 || vj >= L)
-                continue;
-            for (int c = 0; c < C; ++c) {
-                const float *src = S.Traces.GetRow(c);
-                float *dst = T.Traces.GetRow(c);
-                dst[vj] = src[j];
-                if (j > 0)
-                    for (int l = last + 1; l < vj; ++l)
-                        dst[l] = src[j - 1] + (src[j] - src[j - 1]) * float(l - last) / float(vj - last);
-            }
-            last = vj;
-            reached = vj;
-        }
-        // Columns after the last one the map reached repeat its value.
-        for (int c = 0; c < C && reached >= 0; ++c) {
-            float *dst = T.Traces.GetRow(c);
-            std::fill(dst + reached + 1, dst + L, dst[reached]);
-        }
-        T.DataStart = v(std::max(0, S.DataStart));
-        T.DataEnd = v(S.DataEnd < 0 ? N : S.DataEnd);
-        T.SaturatedPeaks = S.SaturatedPeaks;
-        T.PeaksUnderSaturation = S.PeaksUnderSaturation;
+        StretchScanAxis(S, d, T);
         std::vector<St_Point> points;
         int16_t q = 0;
         ok = T.MatchSizes(*SizeStandard, Status.StandardDye, points, q);

@@ -100,6 +100,33 @@ void BM_AnalysisStep(benchmark::State &state)
 }
 BENCHMARK(BM_AnalysisStep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// One raw-layer operation on a fresh copy of the positive control's traces.
+void BM_LayerOperation(benchmark::State &state)
+{
+    St_Kit &kit = Kit();
+    auto sample = LoadRun(Runs[1], SampleType_Normal, kit.panel.get(), kit.standard.get());
+    sample->FindDataStart(StageRaw);
+    const int op = static_cast<int>(state.range(0));
+    ClMatrixData layer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        layer.CopyMatrixDataFrom(sample->RawData);
+        state.ResumeTiming();
+        switch (op) {
+        case 0: layer.FindDataStart(4, kit.standard.get()); break;
+        case 1: layer.SubtractBaseline(); break;
+        case 2: layer.RepairSaturation(4); break;
+        case 3: layer.RemoveSpikes(); break;
+        case 4: layer.SmoothData(75, true); break;
+        default: layer.RefineMatrix(true); break;
+        }
+    }
+    static const char *const names[] = {"FindDataStart", "SubtractBaseline", "RepairSaturation",
+                                        "RemoveSpikes",  "SmoothData fast", "RefineMatrix"};
+    state.SetLabel(names[op]);
+}
+BENCHMARK(BM_LayerOperation)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
 // Heap held by one loaded and analysed sample, raw traces included.
 void BM_AnalysedSampleMemory(benchmark::State &state)
 {
