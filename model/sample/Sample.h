@@ -4,6 +4,7 @@
 // three data layers (raw, sized, allele-called).
 
 #include "model/sample/AlleleData.h"
+#include "model/sample/EditHistory.h"
 #include "model/sample/GroupInfo.h"
 #include "model/sample/MatrixData.h"
 #include "analysis/core/SizePoint.h"
@@ -11,11 +12,14 @@
 #include "model/sample/SizeData.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
+class ClLocus;
 class ClPanel;
 class ClSizeStandard;
+struct St_DataProcOption;
 
 // Stages of the data layers.
 enum : uint8_t { StageRaw = 0, StageSized = 1, StageAllele = 2 };
@@ -105,6 +109,42 @@ public:
     // The called peaks of the flagged dyes that carry a bin's name.
     bool SaveBinPeakList(const std::string &path, const std::vector<bool> &dyeFlags);
 
+    // The layer's data start from the standard dye (FindDataStart of the layer).
+    void FindDataStart(uint8_t stage);
+
+    // Analysis steps: raw-data processing into the stage's layer, size
+    // calling (which hands the sized traces to the allele layer and empties
+    // the sized layer), the calibration check, ladder matching, allele calling
+    // and the per-dye intensity normalisation.
+    void ProcessRawData(const St_DataProcOption &options, uint8_t stage);
+    bool CallSizes(const St_DataProcOption &options);
+    bool CallSizesMegaBace(const St_DataProcOption &options);
+    // True when a matched point was replaced by a nearby peak that raised the
+    // size-match quality.
+    bool RefineSizeMatch(const St_DataProcOption &options, const std::vector<float> &standardSizes,
+                         uint8_t method);
+    void CopySizedToAllele();
+    bool MatchLadder();
+    bool CallAlleles(const St_DataProcOption &options, int analysisType, ClLocus *locus, const uint8_t *dyeMask);
+    void RefreshAlleleLists();
+    bool NormalizeDyeIntensity(uint8_t stage, int dye, float &fitError, float &sum);
+
+    // The sample record of a project file, read into a fresh sample. False
+    // (stream failed) on a damaged record; what was read before stays.
+    static bool ReadFromStream(std::istream &in, ClSample &sample);
+    // Writes the record in the form ReadFromStream reads.
+    static void WriteToStream(std::ostream &out, const ClSample &sample);
+    // Moves the stream by the offset and reads the chunk of the tag ("GRUP",
+    // "PRSN", "CaEH", "AlEH"); other tags read nothing. Always 0; a damaged
+    // chunk leaves the sample's data of its kind unchanged and the stream failed.
+    static int ReadChunk(ClSample &sample, std::istream &in, const char *tag, int32_t offset);
+    // Writes the body of one chunk (entries with valid indices only).
+    static void WriteChunk(std::ostream &out, const ClSample &sample, const char *tag);
+    // Records an allele edit before the caller changes the peak (for kind 2,
+    // after it inserted the peak). False when recording is off or the peak is
+    // not in the allele layer's table.
+    static bool AddAlleleEditHistory(ClSample &sample, uint8_t kind, const char *text, const St_AllelePeak &peak);
+
     ClMatrixData RawData;
     ClSizeData SizeData;
     ClAlleleData AlleleData;
@@ -112,6 +152,8 @@ public:
     ClSizeStandard *SizeStandard = nullptr; // the project's copy, not owned
     ClSample *ReferenceSample = nullptr;    // the project's ladder sample, not owned
     std::vector<St_Point> MatchedPoints;    // scan, size in tenths of a base pair
+    std::vector<St_AlleleEditHistory> AlleleEditHistories; // one per allele peak, same order
+    St_CalibrationEditHistory CalibrationEditHistory;
     std::string Path;
     std::string SampleName;
     std::string DisableReason;

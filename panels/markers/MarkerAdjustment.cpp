@@ -27,6 +27,9 @@ bool AdjustMarker(ClLocus *marker, const std::vector<St_MarkerSample> &, const f
     const float lo = marker->GetItem(0)->Size - 1.4f;
     const float hi = marker->GetItem(marker->GetCount() - 1)->Size + 1.4f;
     const int n = std::max(0, TruncToInt32((hi - lo) * 10.0f + 0.5f));
+    // A template longer than the curve and both search margins matches nothing.
+    if (n > count + 2 * searchRange + 28)
+        return true;
     std::vector<int> pattern(size_t(n), 0);
     auto add = [&](int i, int value) {
         if (i >= 0 && i < n)

@@ -1,6 +1,7 @@
 #include "panels/model/Panel.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,7 +154,7 @@ void ClLocus::SortBins()
     if (GetCount() < 2)
         return;
     InsertionSort(GetVector(), [](const St_Allele *a, const St_Allele *b) {
-        return static_cast<int>((a->Size - b->Size) * 100.0f) < 0;
+        return TruncToInt32((a->Size - b->Size) * 100.0f) < 0;
     });
 }
 
@@ -272,7 +273,7 @@ int ClPanel::GetLociOfDye(int dye, std::vector<ClLocus *> &loci) const
         loci.push_back(locus);
     }
     InsertionSort(loci, [](const ClLocus *a, const ClLocus *b) {
-        return static_cast<int>((a->LowerBoundary - b->LowerBoundary) * 100.0f) < 0;
+        return TruncToInt32((a->LowerBoundary - b->LowerBoundary) * 100.0f) < 0;
     });
     return static_cast<int>(loci.size());
 }
@@ -288,7 +289,7 @@ void ClPanel::SortLoci()
     InsertionSort(Loci.GetVector(), [](const ClLocus *a, const ClLocus *b) {
         if (a->DyeIndex != b->DyeIndex)
             return a->DyeIndex < b->DyeIndex;
-        return static_cast<int>((a->LowerBoundary - b->LowerBoundary) * 10.0f) < 0;
+        return TruncToInt32((a->LowerBoundary - b->LowerBoundary) * 10.0f) < 0;
     });
 }
 

@@ -1,0 +1,155 @@
+// The whole road of the real Identifiler runs: processing, size calling,
+// ladder matching and allele calling against the kit's panel.
+
+#include "SampleFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+using Genotype = std::map<std::string, std::set<std::string>>;
+
+class SamplePipelineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        panel = LoadIdentifilerPanel().release();
+        standard = MakeIdentifilerStandard().release();
+        const St_DataProcOption options = IdentifilerOptions();
+        ladder = LoadRun("Identifiler LADDER.fsa", SampleType_Ladder, panel, standard).release();
+        referenceMatched = MatchReferenceLadder(*ladder, options);
+        positive = LoadRun("Positive Control.fsa", SampleType_PositiveControl, panel, standard).release();
+        negative = LoadRun("Negative Control.fsa", SampleType_NegativeControl, panel, standard).release();
+        for (ClSample *s : {ladder, positive, negative})
+            sized[s] = AnalyseSample(*s, options, IdentifilerAnalysisType);
+    }
+    static void TearDownTestSuite()
+    {
+        for (ClSample *s : {ladder, positive, negative})
+            delete s;
+        delete standard;
+        delete panel;
+        sized.clear();
+    }
+
+    static Genotype CalledAlleles(const ClSample &s)
+    {
+        Genotype calls;
+        for (const St_AllelePeak *p : s.AlleleData.AllelePeaks.GetVector())
+            if (p->Dye != s.Status.StandardDye && p->QualityClass != qcUndetermined)
+                calls[p->MarkerName].insert(p->AlleleName);
+        return calls;
+    }
+
+    static inline ClPanel *panel = nullptr;
+    static inline ClSizeStandard *standard = nullptr;
+    static inline ClSample *ladder = nullptr, *positive = nullptr, *negative = nullptr;
+    static inline bool referenceMatched = false;
+    static inline std::map<const ClSample *, bool> sized;
+};
+
+TEST_F(SamplePipelineTest, EveryRunIsSizedOnTheStandardsFragmentsFromOneHundredBasePairs)
+{
+    for (const ClSample *s : {ladder, positive, negative}) {
+        EXPECT_TRUE(sized[s]) << s->Path;
+        EXPECT_TRUE(s->IsSized()) << s->Path;
+        EXPECT_GE(s->Status.SizeCallScore, 70) << s->Path;
+        ASSERT_EQ(s->MatchedPoints.size(), 13u) << s->Path;
+        EXPECT_EQ(s->MatchedPoints.front().y, 1000);
+        EXPECT_EQ(s->MatchedPoints.back().y, 5000);
+        for (size_t i = 1; i < s->MatchedPoints.size(); ++i)
+            EXPECT_GT(s->MatchedPoints[i].x, s->MatchedPoints[i - 1].x);
+        // The allele layer holds the sized traces; the sized layer was emptied.
+        EXPECT_FALSE(s->SizeData.HasData());
+        EXPECT_EQ(s->AlleleData.Traces.GetRowCount(), 5);
+        EXPECT_GT(s->AlleleData.Traces.GetColCount(), 5000);
+        EXPECT_EQ(s->AlleleEditHistories.size(), size_t(s->AlleleData.AllelePeaks.GetCount()));
+    }
+}
+
+TEST_F(SamplePipelineTest, LadderCallsEveryControlBinWithItsLabel)
+{
+    ASSERT_TRUE(referenceMatched);
+    int controlBins = 0;
+    for (ClLocus *locus : panel->Loci.GetVector())
+        for (const St_Allele *bin : locus->GetVector()) {
+            if (!bin->Control)
+                continue;
+            ++controlBins;
+            int found = 0;
+            for (const St_AllelePeak *p : ladder->AlleleData.AllelePeaks.GetVector())
+                if (std::strcmp(p->MarkerName, locus->MarkerTitle) == 0 && p->GetLabel() == bin->GetLabel() &&
+                    p->AlleleName == bin->GetLabel())
+                    ++found;
+            EXPECT_EQ(found, 1) << locus->MarkerTitle << " " << bin->GetLabel();
+        }
+    EXPECT_GT(controlBins, 150);
+    for (const St_AllelePeak *p : ladder->AlleleData.AllelePeaks.GetVector()) {
+        if (p->Dye == ladder->Status.StandardDye) {
+            EXPECT_EQ(p->QualityClass, qcUnknown);
+            continue;
+        }
+        EXPECT_EQ(p->QualityClass, qcPass) << p->MarkerName << " " << p->AlleleName;
+        EXPECT_NE(std::string(p->AlleleName), "OL");
+        EXPECT_NE(std::string(p->Comment).find("<Ladder>"), std::string::npos);
+        EXPECT_LE(std::abs(p->Difference), 0.5f) << p->MarkerName << " " << p->AlleleName;
+    }
+}
+
+TEST_F(SamplePipelineTest, PositiveControlGivesTheControlsProfile)
+{
+    const Genotype expected = {
+        {"D8S1179", {"13"}},      {"D21S11", {"30"}},   {"D7S820", {"10", "11"}}, {"CSF1PO", {"10", "12"}},
+        {"D3S1358", {"14", "15"}}, {"TH01", {"8", "9.3"}}, {"D13S317", {"11"}},     {"D16S539", {"11", "12"}},
+        {"D2S1338", {"19", "23"}}, {"D19S433", {"14", "15"}}, {"vWA", {"17", "18"}}, {"TPOX", {"8"}},
+        {"D18S51", {"15", "19"}}, {"AMEL", {"1"}},      {"D5S818", {"11"}},       {"FGA", {"23", "24"}},
+    };
+    EXPECT_EQ(CalledAlleles(*positive), expected);
+    for (const St_AllelePeak *p : positive->AlleleData.AllelePeaks.GetVector()) {
+        if (p->Dye == positive->Status.StandardDye)
+            continue;
+        EXPECT_NE(std::string(p->AlleleName), "OL") << p->MarkerName << " " << p->Size;
+        // A clear peak passes; a flagged one carries its reasons.
+        if (p->QualityReasons.empty())
+            EXPECT_EQ(p->QualityClass, qcPass) << p->MarkerName << " " << p->AlleleName;
+        else
+            EXPECT_NE(p->QualityClass, qcUndetermined) << p->MarkerName << " " << p->AlleleName;
+    }
+}
+
+TEST_F(SamplePipelineTest, NegativeControlCarriesNoLadderAllele)
+{
+    std::set<std::string> ladderNames;
+    for (const ClLocus *locus : panel->Loci.GetVector())
+        for (const St_Allele *bin : locus->GetVector())
+            ladderNames.insert(bin->GetLabel());
+    for (const St_AllelePeak *p : negative->AlleleData.AllelePeaks.GetVector()) {
+        if (p->Dye == negative->Status.StandardDye)
+            continue;
+        EXPECT_EQ(ladderNames.count(p->AlleleName), 0u) << p->MarkerName << " " << p->AlleleName;
+        EXPECT_TRUE(p->QualityClass == qcUndetermined || p->QualityClass == qcCheck) << p->Size;
+    }
+}
+
+TEST_F(SamplePipelineTest, StandardLinksPointAtStandardDyePeaks)
+{
+    // All fragments are enabled: the standard's list of disabled fragments is empty.
+    EXPECT_TRUE(positive->AlleleData.StandardLinks.empty());
+    ClSizeStandard partly = *standard;
+    partly.SIZESTDFLAG[0] = partly.SIZESTDFLAG[5] = 0; // 35 bp (no peak) and 150 bp
+    partly.UpdateDisabledList();
+    positive->AlleleData.LinkStandardPeaks(&partly, positive->Status.StandardDye);
+    ASSERT_EQ(positive->AlleleData.StandardLinks.size(), 2u);
+    EXPECT_EQ(positive->AlleleData.StandardLinks[0], nullptr);
+    ASSERT_NE(positive->AlleleData.StandardLinks[1], nullptr);
+    EXPECT_EQ(positive->AlleleData.StandardLinks[1]->Dye, positive->Status.StandardDye);
+    EXPECT_NEAR(positive->AlleleData.StandardLinks[1]->Size, 150.0f, 0.2f);
+    positive->AlleleData.LinkStandardPeaks(standard, positive->Status.StandardDye);
+}
+
+} // namespace
