@@ -3,15 +3,14 @@
 // panels and size standards. Reads are checked: a short read throws the
 // record's own error type.
 
+#include "analysis/text/TextConvert.h"
+
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
 
-// Bytes between the read position and the end of the stream, or -1 when the
-// stream cannot tell.
-std::streamoff StreamBytesLeft(std::istream &stream);
 
 template <class XError> class ClRecordReader {
 public:
