@@ -64,7 +64,7 @@ int ClSampleArray::FindBestLadder(ClPanel *panel, const std::vector<int> &candid
 {
     LadderRanking.clear();
     ClSampleSteps *steps = GetSampleSteps();
-    if (!panel || !steps)
+    if (!panel)
         return -1;
     ClProgressModel &progress = *ProgressDlg;
     const int base = progress.Position();
@@ -153,8 +153,6 @@ ClSample *ClSampleArray::FindTypicalStandardMatchQuiet(const ClSizeStandard &sta
 ClSample *ClSampleArray::FindTypicalMatch(const ClSizeStandard &standard, int dye, bool quiet)
 {
     ClSampleSteps *steps = GetSampleSteps();
-    if (!steps)
-        return nullptr;
     St_DataProcOption options;
     options.DoSaturateCorrect = 0;
     options.DoSpikeRemoval = 0;

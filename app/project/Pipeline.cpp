@@ -58,17 +58,11 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
     ClSampleSteps *steps = GetSampleSteps();
     ClProgressModel &progress = *ProgressDlg;
     ProcessState = 0;
-    KeepCalibrationForAll = false;
+    FragConfig.OldCalibrationAnswered = false;
     ResetForRun(true);
     St_Spans spans = StartProcessingWindow(analysisType);
     const int base = spans.Base;
     int span = spans.Processing;
-    if (!steps) {
-        progress.AddEvent("Processing Samples...", base);
-        progress.EndEvent(false, "The sample analysis is not available.");
-        progress.Close();
-        return 0;
-    }
 
     const int n = GetCount();
     if (ladderIndex >= 0 && ladderIndex < n) {
@@ -207,7 +201,7 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
         return 1;
     ClSampleSteps *steps = GetSampleSteps();
     ClProgressModel &progress = *ProgressDlg;
-    KeepCalibrationForAll = true;
+    FragConfig.OldCalibrationAnswered = true;
     bool started = false;
     St_Spans spans = StartProcessingWindow(analysisType, &started);
     if (started)
@@ -215,11 +209,6 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
     const int base = spans.Base;
     int span = spans.Processing;
     progress.AddEvent("Processing new samples...", base);
-    if (!steps) {
-        progress.EndEvent(false, "The sample analysis is not available.");
-        progress.Close();
-        return 0;
-    }
     const int m = static_cast<int>(newSamples.size());
     int failed = 0;
     std::vector<bool> sized(newSamples.size(), false);
@@ -301,7 +290,7 @@ int ClSampleArray::CheckCalibration(const St_DataProcOption &options, std::vecto
     const std::vector<ClSample *> &listed = list ? *list : GetVector();
     flags.assign(listed.size(), false);
     ClSampleSteps *steps = GetSampleSteps();
-    if (listed.empty() || GetCount() == 0 || !steps)
+    if (listed.empty() || GetCount() == 0)
         return 0;
     const ClSizeStandard *standard = GetItem(0)->SizeStandard;
     if (!standard)
@@ -359,7 +348,7 @@ int ClSampleArray::CheckCalibration(const St_DataProcOption &options, std::vecto
 }
 
 int ClSampleArray::CallAlleles(const St_DataProcOption &options, int analysisType, ClLocus *marker,
-                               const bool *dyeSelection, const std::vector<ClSample *> *list)
+                               const uint8_t *dyeSelection, const std::vector<ClSample *> *list)
 {
     const std::vector<ClSample *> samples = list ? *list : GetVector();
     ClSampleSteps *steps = GetSampleSteps();
@@ -373,7 +362,7 @@ int ClSampleArray::CallAlleles(const St_DataProcOption &options, int analysisTyp
         bool ok = false;
         bool error = false;
         try {
-            ok = steps && steps->CallAlleles(*samples[k], options, analysisType, marker, dyeSelection);
+            ok = steps->CallAlleles(*samples[k], options, analysisType, marker, dyeSelection);
         } catch (...) {
             error = true;
         }
@@ -403,7 +392,7 @@ void ClSampleArray::NormalizeTraceHeights(const std::vector<bool> &dyeFlags)
 {
     ClSampleSteps *steps = GetSampleSteps();
     const int n = GetCount();
-    if (!steps || n == 0)
+    if (n == 0)
         return;
     std::vector<float> levels(static_cast<std::size_t>(n), 0.0f);
     for (int d = 0; d < static_cast<int>(dyeFlags.size()) && d < DyeCount; ++d) {

@@ -73,7 +73,7 @@ bool ClSampleArray::ReadFromStream(std::istream &stream)
     int32_t state = 0;
     char source[SourcePathSize];
     int32_t count = 0;
-    if (!steps || !ReadValue(stream, state) || !stream.read(source, sizeof source) || !ReadValue(stream, count))
+    if (!ReadValue(stream, state) || !stream.read(source, sizeof source) || !ReadValue(stream, count))
         return false;
     // Every sample record takes more than one byte.
     if (count < 0 || count > BytesLeft(stream))
@@ -99,7 +99,7 @@ bool ClSampleArray::ReadFromStream(std::istream &stream)
 bool ClSampleArray::WriteToStream(std::ostream &stream) const
 {
     ClSampleSteps *steps = GetSampleSteps();
-    if (!steps || SourcePath.size() >= SourcePathSize)
+    if (SourcePath.size() >= SourcePathSize)
         return false;
     WriteValue(stream, static_cast<int32_t>(ProcessState));
     char source[SourcePathSize] = {};
@@ -115,8 +115,6 @@ bool ClSampleArray::WriteToStream(std::ostream &stream) const
 bool ClProject::WriteProjectFile(const std::string &path)
 {
     ClSampleSteps *steps = GetSampleSteps();
-    if (!steps)
-        return false;
     if (Comments.size() > MaxCountedStringLength) {
         ShowError("The project comments are too long to be saved (at most " +
                   std::to_string(MaxCountedStringLength) + " characters).");

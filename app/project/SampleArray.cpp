@@ -30,12 +30,6 @@ St_SmxReader &SmxReader()
     return reader;
 }
 
-ClSampleSteps *&InstalledSteps()
-{
-    static ClSampleSteps *steps = nullptr;
-    return steps;
-}
-
 std::string FileNameOf(const std::string &path)
 {
     return std::filesystem::path(path).filename().string();
@@ -65,9 +59,6 @@ int CompareTexts(const std::string &a, const std::string &b, bool caseSensitive)
 
 } // namespace
 
-bool ClSampleArray::KeepCalibration = true;
-bool ClSampleArray::KeepCalibrationForAll = false;
-
 TColorCountQuestion SetColorCountQuestion(TColorCountQuestion question)
 {
     TColorCountQuestion previous = std::move(ColorQuestion());
@@ -80,18 +71,6 @@ St_SmxReader SetSmxReader(const St_SmxReader &reader)
     const St_SmxReader previous = SmxReader();
     SmxReader() = reader.Load && reader.Release ? reader : St_SmxReader{SmxLoadFile, ReleaseSmxIOData};
     return previous;
-}
-
-ClSampleSteps *SetSampleSteps(ClSampleSteps *steps)
-{
-    ClSampleSteps *previous = InstalledSteps();
-    InstalledSteps() = steps;
-    return previous;
-}
-
-ClSampleSteps *GetSampleSteps()
-{
-    return InstalledSteps();
 }
 
 const char *DyeName(int dye)
@@ -310,9 +289,8 @@ int ClSampleArray::LoadSpectruMedixRun(const std::string &path)
 int ClSampleArray::RefreshAlleleLists()
 {
     ClSampleSteps *steps = GetSampleSteps();
-    if (steps)
-        for (ClSample *sample : GetVector())
-            steps->RefreshAlleleLists(*sample);
+    for (ClSample *sample : GetVector())
+        steps->RefreshAlleleLists(*sample);
     return GetCount();
 }
 

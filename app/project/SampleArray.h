@@ -80,7 +80,7 @@ public:
     int ProcessNewSamples(const St_DataProcOption &options, int analysisType, const std::vector<ClSample *> &newSamples);
     int CheckCalibration(const St_DataProcOption &options, std::vector<bool> &flags, int alignMethod,
                          const std::vector<ClSample *> *list);
-    int CallAlleles(const St_DataProcOption &options, int analysisType, ClLocus *marker, const bool *dyeSelection,
+    int CallAlleles(const St_DataProcOption &options, int analysisType, ClLocus *marker, const uint8_t *dyeSelection,
                     const std::vector<ClSample *> *list);
     void NormalizeTraceHeights(const std::vector<bool> &dyeFlags);
 
@@ -107,10 +107,6 @@ public:
     int StandardDye = 0;
     std::string SourcePath;
     std::vector<int32_t> LadderRanking;
-
-    // The keep-calibration answer that size calling reads and its answered-for-all mark.
-    static bool KeepCalibration;
-    static bool KeepCalibrationForAll;
 
 protected:
     void OnAdd(ClSample *item) override;

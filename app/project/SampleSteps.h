@@ -1,7 +1,7 @@
 #pragma once
 // The per-sample analysis and storage steps that the sample list and the
-// project file drive. The sample model provides them; the program installs one
-// implementation for its lifetime and tests install scripted ones.
+// project file drive. By default they are the sample model's own; tests
+// install scripted ones to steer the pipeline.
 
 #include <cstdint>
 #include <iosfwd>
@@ -22,7 +22,7 @@ public:
     // Fits the sample's panel to the ladder.
     virtual bool MatchLadder(ClSample &sample) = 0;
     virtual bool CallAlleles(ClSample &sample, const St_DataProcOption &options, int analysisType, ClLocus *marker,
-                             const bool *dyeSelection) = 0;
+                             const uint8_t *dyeSelection) = 0;
     virtual void SubtractBaseline(ClMatrixData &layer) = 0;
     // Re-sizes the sample when nearby standard-dye peaks improve the match.
     virtual bool RefineSizeMatch(ClSample &sample, const St_DataProcOption &options, const std::vector<float> &sizes,
@@ -52,6 +52,8 @@ public:
     virtual bool ReadChunk(std::istream &stream, ClSample &sample, const char (&tag)[4], int32_t offset) = 0;
 };
 
-// The installed steps, or null. Returns the previous ones.
+// Installs steps (null: the sample model's own again); returns the previous
+// ones (null for the model's).
 ClSampleSteps *SetSampleSteps(ClSampleSteps *steps);
+// The installed steps, else the sample model's own; never null.
 ClSampleSteps *GetSampleSteps();

@@ -3,7 +3,7 @@
 // panels and size standards. Reads are checked: a short read throws the
 // record's own error type.
 
-#include "security/history/OperationHistory.h" // StreamBytesLeft
+#include "analysis/text/TextConvert.h"
 
 #include <cstdint>
 #include <cstring>

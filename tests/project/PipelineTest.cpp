@@ -152,7 +152,7 @@ TEST_F(PipelineTest, NewSamplesOfARunListAreProcessedAlone)
     EXPECT_EQ(Lines()[0], "Processing new samples...");
     EXPECT_EQ(Lines()[Lines().size() - 2], "2 samples processed.  1 failed");
     EXPECT_TRUE(list.GetItem(2)->Status.Disabled);
-    EXPECT_TRUE(ClSampleArray::KeepCalibrationForAll);
+    EXPECT_TRUE(FragConfig.OldCalibrationAnswered);
     EXPECT_EQ(list.ProcessState, 3);
 }
 

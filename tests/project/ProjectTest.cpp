@@ -6,6 +6,8 @@
 #include "panels/model/GeneMapperImport.h"
 #include "platform/messages/Messages.h"
 #include "ScriptedSampleSteps.h"
+#include "ScriptedSmxRun.h"
+#include "model/sample/ProjectHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,58 @@ TEST_F(ProjectTest, ReportHeaderNamesProjectPanelStandardAndType)
     EXPECT_NE(full.str().find("\n\nProject: /plates/p.BXF\nPanel: Identifiler_Panels_v1\nSize: GS500 LIZ\n"
                               "Analysis Type: HID\n\n\n"),
               std::string::npos);
+}
+
+TEST_F(ProjectTest, ASingleSpectruMedixRunIsRecognisedInAnyLetterCase)
+{
+    ClScriptedSmxRun run(4, 8, 200, 8);
+    run.SetUsableScans(0, 25, 180);
+    ClProject project;
+    std::vector<int16_t> flags;
+    ASSERT_EQ(project.LoadSampleFiles({"/runs/plate.sMr"}, flags), 1);
+    EXPECT_EQ(flags, std::vector<int16_t>{1});
+    EXPECT_EQ(project.GetStage(), 0);
+    EXPECT_EQ(project.Samples.GetCount(), 4);
+    EXPECT_EQ(project.StdColor, 3);
+    EXPECT_EQ(project.Options.ValidDataStart, 25);
+    EXPECT_EQ(project.Options.ValidDataEnd, 180u);
+    EXPECT_TRUE(project.Modified);
+}
+
+TEST_F(ProjectTest, StageItemsAreTheSamplesInListOrder)
+{
+    ClProject project;
+    LoadRuns(project);
+    std::vector<std::string> names;
+    std::vector<ClSample *> items;
+    project.GetStageItems(2, names, items);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(names[0], project.Samples.GetItem(0)->GetDisplayName(true));
+    EXPECT_EQ(items[3], project.Samples.GetItem(3));
+}
+
+TEST_F(ProjectTest, TheCurrentProjectIsMarkedModifiedByEdits)
+{
+    ClProject project;
+    LoadRuns(project);
+    project.Modified = false;
+    MarkProjectModified();
+    EXPECT_FALSE(project.Modified);
+    SetCurrentProject(&project);
+    project.Samples.GetItem(1)->Disable("by hand", 0);
+    EXPECT_TRUE(project.Modified);
+    SetCurrentProject(nullptr);
+    EXPECT_EQ(g_CurrentProject, nullptr);
+}
+
+TEST_F(ProjectTest, ARunToTraceComparisonStopsAtAlleleCalling)
+{
+    ClProject project;
+    LoadRuns(project);
+    EXPECT_EQ(project.RunStages(0, 2), 0);
+    EXPECT_EQ(project.GetStage(), 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Error");
 }
 
 // Saving and opening.

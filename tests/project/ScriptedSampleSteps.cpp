@@ -64,7 +64,7 @@ bool ClScriptedSampleSteps::MatchLadder(ClSample &)
     return true;
 }
 
-bool ClScriptedSampleSteps::CallAlleles(ClSample &sample, const St_DataProcOption &, int, ClLocus *, const bool *)
+bool ClScriptedSampleSteps::CallAlleles(ClSample &sample, const St_DataProcOption &, int, ClLocus *, const uint8_t *)
 {
     ++AlleleCalls;
     ++AlleleCallsBySample[sample.GetDisplayName(false)];

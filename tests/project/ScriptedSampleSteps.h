@@ -39,7 +39,7 @@ public:
     bool CallSizes(ClSample &sample, const St_DataProcOption &options) override;
     bool MatchLadder(ClSample &sample) override;
     bool CallAlleles(ClSample &sample, const St_DataProcOption &options, int analysisType, ClLocus *marker,
-                     const bool *dyeSelection) override;
+                     const uint8_t *dyeSelection) override;
     void SubtractBaseline(ClMatrixData &) override {}
     bool RefineSizeMatch(ClSample &sample, const St_DataProcOption &options, const std::vector<float> &sizes,
                          const std::vector<float> &referenceHeights, int alignMethod) override;
