@@ -3,7 +3,8 @@
 add_library(plexo_options INTERFACE)
 target_compile_options(plexo_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(plexo_options INTERFACE -Wshadow=local)
+  # GCC 12 reports false -Wrestrict overlaps inside std::string when optimising.
+  target_compile_options(plexo_options INTERFACE -Wshadow=local -Wno-restrict)
 endif()
 if(PLEXO_WERROR)
   target_compile_options(plexo_options INTERFACE -Werror)

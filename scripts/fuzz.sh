@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the run-file readers with clang and runs each
+# Builds the libFuzzer targets of the file and stream readers with clang and runs each
 # for about a minute from its seed corpus; any crash fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${PLEXO_FUZZ_SECONDS:-60}
-TARGETS=(fuzz_abif fuzz_scf)
+TARGETS=(fuzz_abif fuzz_scf fuzz_history fuzz_panelrecord fuzz_panelfiles)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCHMARKS=OFF

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace wavemill {
 
@@ -38,6 +39,9 @@ void FourierTransform(St_ComplexF *x, int64_t n, int direction)
             std::swap(x[r], x[rr]);
     }
     constexpr double kPi = 3.14159265358979;
+    // The twiddle factors of a span come from the recurrence w <- w + w * wp;
+    // they are kept for the span so that the butterflies run block by block.
+    std::vector<St_ComplexF> twiddle(static_cast<size_t>(std::max<int64_t>(n / 2, 1)));
     for (int64_t m = 1; m < n; m *= 2) {
         const double theta = kPi / (static_cast<double>(direction) * static_cast<double>(m));
         const double half = std::sin(0.5 * theta);
@@ -46,20 +50,24 @@ void FourierTransform(St_ComplexF *x, int64_t n, int direction)
         float wRe = 1.0f;
         float wIm = 0.0f;
         for (int64_t k = 0; k < m; ++k) {
-            for (int64_t i = k; i < n; i += 2 * m) {
-                St_ComplexF &a = x[i];
-                St_ComplexF &b = x[i + m];
-                const float tRe = wRe * b.re - wIm * b.im;
-                const float tIm = wRe * b.im + wIm * b.re;
-                b.re = a.re - tRe;
-                b.im = a.im - tIm;
-                a.re += tRe;
-                a.im += tIm;
-            }
+            twiddle[static_cast<size_t>(k)] = St_ComplexF{wRe, wIm};
             const float nextRe = wRe + (wRe * wpRe - wIm * wpIm);
             const float nextIm = wIm + (wRe * wpIm + wIm * wpRe);
             wRe = nextRe;
             wIm = nextIm;
+        }
+        const St_ComplexF *w = twiddle.data();
+        for (int64_t block = 0; block < n; block += 2 * m) {
+            St_ComplexF *a = x + block;
+            St_ComplexF *b = x + block + m;
+            for (int64_t k = 0; k < m; ++k) {
+                const float tRe = w[k].re * b[k].re - w[k].im * b[k].im;
+                const float tIm = w[k].re * b[k].im + w[k].im * b[k].re;
+                b[k].re = a[k].re - tRe;
+                b[k].im = a[k].im - tIm;
+                a[k].re += tRe;
+                a[k].im += tIm;
+            }
         }
     }
 }

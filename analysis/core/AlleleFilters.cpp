@@ -1,8 +1,10 @@
 #include "analysis/core/AlleleFilters.h"
 
+#include "analysis/core/AllelePeaks.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -355,4 +357,54 @@ void DropCrossDyeDuplicates(St_AllelePeakTable &table, int standardDye, int perc
     }
     for (St_AllelePeak *peak : doomed)
         table.Delete(peak);
+}
+
+void FilterDyeAllelePeaks(const St_DataProcOption &options, int analysisType, const ClPanel *panel, int dye,
+                          bool dyeSelected, std::span<const int> trace, std::vector<int> &positions,
+                          std::vector<int> &heights)
+{
+    positions.resize(std::min(positions.size(), heights.size()));
+    heights.resize(positions.size());
+    const bool fragment = IsFragmentAnalysisType(analysisType);
+    const float left = options.LeftSuttterPercentage / 100.0f;
+    const float right = options.RightSuttterPercentage / 100.0f;
+    const int traceEnd = int(trace.size());
+
+    if (options.nMaxIntensity > 0) {
+        std::vector<char> tooHigh(positions.size());
+        for (size_t k = 0; k < positions.size(); ++k)
+            tooHigh[k] = heights[k] > options.nMaxIntensity;
+        RemoveMarked(positions, heights, tooHigh);
+    }
+    if (options.DoPlusAPeakClear && analysisType != 1 && analysisType != 4 && analysisType != 6)
+        DropPlusAPeaks(positions, heights, 1.4f);
+    if (options.DoRepeatPeakClear) {
+        if (analysisType == 3)
+            DropStutterInWindow(positions, heights, 0, traceEnd, 30, left, right);
+        else if (analysisType == 4)
+            DropRepeatStutter(positions, heights, 0, traceEnd, 2, left, right);
+        else
+            DropRepeatStutter(positions, heights, 0, traceEnd, 2, left * left, right * right);
+    }
+    if (panel != nullptr && (analysisType != 3 || dyeSelected)) {
+        for (const ClLocus *locus : panel->Loci.GetVector()) {
+            if (locus->DyeIndex != dye)
+                continue;
+            const int low = Rounded(locus->LowerBoundary * 10), high = Rounded(locus->UpperBoundary * 10);
+            if (options.DoRepeatPeakClear) {
+                const int r = locus->n_NucleotideRepeats;
+                if (analysisType == 4)
+                    DropRepeatStutter(positions, heights, low, high, r, left, right);
+                else
+                    DropRepeatStutter(positions, heights, low, high, r, std::pow(left, float(r)),
+                                      std::pow(right, float(r)));
+            }
+            DropPeaksBelowTopPercent(positions, heights, low, high, options.nNeighborPercentage,
+                                     analysisType == 3 ? 5 : 0);
+        }
+    }
+    if (fragment && panel != nullptr)
+        DropInterLocusPeaks(panel, positions, heights, dye);
+    DropWeakNeighbourPeaks(positions, heights, trace, 50, options.nNeighborPercentage, fragment);
+    ApplyMinIntensityWithPloidy(panel, dye, positions, heights, options.nIntensity, analysisType);
 }

@@ -4,6 +4,7 @@
 // below the minimum intensity and duplicates of one marker in two dyes.
 // Positions are in points of 0.1 bp; each filter keeps the rest in order.
 
+#include "app/config/DataProcOption.h"
 #include "model/base/PeakRecords.h"
 
 #include <span>
@@ -45,3 +46,12 @@ void DropInterLocusPeaks(const ClPanel *panel, std::vector<int> &positions, std:
 // for the last character) and removes the members below percentage % of the
 // group's tallest from the table.
 void DropCrossDyeDuplicates(St_AllelePeakTable &table, int standardDye, int percentage);
+
+// The filters of one non-standard dye in calling order: the maximum
+// intensity, plus-A partners, stutter over the whole trace, per locus of the
+// dye stutter and the local top-percent cut (for type 3 only on a dye the
+// caller selects), peaks between loci, weak neighbours and the minimum
+// intensity. DropCrossDyeDuplicates follows once all dyes are filtered.
+void FilterDyeAllelePeaks(const St_DataProcOption &options, int analysisType, const ClPanel *panel, int dye,
+                          bool dyeSelected, std::span<const int> trace, std::vector<int> &positions,
+                          std::vector<int> &heights);

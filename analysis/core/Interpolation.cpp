@@ -78,6 +78,9 @@ bool CubicSizeInterpolation(int n, const double *X, const double *Y, int m, cons
     out[0] = Y[0];
     out[m - 1] = Y[n - 1];
     int i = 0;
+    // The slope at X[j + 1] of segment j is the slope at the start of segment
+    // j + 1 (the same parabola), and each chord serves two segments.
+    double carriedSlope = 0, carriedChord = 0;
     for (int j = 0; j <= n - 2; ++j) {
         const double h = X[j + 1] - X[j];
         if (std::fabs(h) < 1e-8)
@@ -87,20 +90,25 @@ bool CubicSizeInterpolation(int n, const double *X, const double *Y, int m, cons
         if (j == 0) {
             if (!DistinctTriple(X, 0, 1, 2))
                 return false;
-            d0 = Chord(X, Y, 0, 1) + Chord(X, Y, 0, 2) - Chord(X, Y, 1, 2);
-            d1 = Chord(X, Y, 0, 1) + Chord(X, Y, 1, 2) - Chord(X, Y, 0, 2);
+            const double s01 = Chord(X, Y, 0, 1), s02 = Chord(X, Y, 0, 2), s12 = Chord(X, Y, 1, 2);
+            d0 = s01 + s02 - s12;
+            d1 = s01 + s12 - s02;
+            carriedChord = s12;
         } else if (last) {
             const int a = n - 3, b = n - 2, c = n - 1;
             if (!DistinctTriple(X, a, b, c))
                 return false;
-            d0 = Chord(X, Y, a, b) + Chord(X, Y, b, c) - Chord(X, Y, a, c);
+            d0 = carriedSlope;
             d1 = Chord(X, Y, a, c) + Chord(X, Y, b, c) - Chord(X, Y, a, b);
         } else {
             if (!DistinctTriple(X, j - 1, j, j + 1) || !DistinctTriple(X, j, j + 1, j + 2))
                 return false;
-            d0 = Chord(X, Y, j - 1, j) + Chord(X, Y, j, j + 1) - Chord(X, Y, j - 1, j + 1);
-            d1 = Chord(X, Y, j, j + 1) + Chord(X, Y, j + 1, j + 2) - Chord(X, Y, j, j + 2);
+            d0 = carriedSlope;
+            const double next = Chord(X, Y, j + 1, j + 2);
+            d1 = carriedChord + next - Chord(X, Y, j, j + 2);
+            carriedChord = next;
         }
+        carriedSlope = d1;
         const double h2 = h * h, h3 = h2 * h;
         const double a3 = (d1 * h + d0 * h + 2 * Y[j] - 2 * Y[j + 1]) / h3;
         const double a2 = (Y[j + 1] - Y[j] - d0 * h - a3 * h3) / h2;

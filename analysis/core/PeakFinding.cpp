@@ -7,6 +7,10 @@
 
 namespace {
 
+// The program-wide quantile behind the minimum score of fragment calls.
+constexpr float kFragmentScoreQuantile = 0.8173f;
+const float kFragmentMinimumScore = -std::log10(kFragmentScoreQuantile);
+
 struct St_NoiseMax {
     int position;
     int value;
@@ -15,20 +19,21 @@ struct St_NoiseMax {
 // Value at index (count - peaks) x percent / 100 of the ascending noise values.
 int NoiseQuantile(std::vector<int> values, int peaks, int percent)
 {
-    std::sort(values.begin(), values.end());
     const int index = (int(values.size()) - peaks) * percent / 100;
-    return values[std::clamp(index, 0, int(values.size()) - 1)];
+    const auto at = values.begin() + std::clamp(index, 0, int(values.size()) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
 }
 
-// Noise values of the maxima in [lo, hi] and the number of peaks there.
+// Noise values of the maxima in [lo, hi] and the number of peaks there. The
+// maxima are recorded in trace order.
 void CollectWindow(const std::vector<St_NoiseMax> &noise, std::span<const int> positions, int lo, int hi,
                    std::vector<int> &values, int &peaks)
 {
     values.clear();
-    for (const St_NoiseMax &m : noise) {
-        if (m.position >= lo && m.position <= hi)
-            values.push_back(m.value);
-    }
+    const auto before = [](const St_NoiseMax &m, int at) { return m.position < at; };
+    for (auto m = std::lower_bound(noise.begin(), noise.end(), lo, before); m != noise.end() && m->position <= hi; ++m)
+        values.push_back(m->value);
     peaks = 0;
     for (int p : positions) {
         if (p >= lo && p <= hi)
@@ -409,6 +414,11 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
     }
     positions.resize(kept);
     heights.resize(kept);
+}
+
+float MinimumPeakScore(int analysisType)
+{
+    return analysisType == 0 || analysisType == 6 ? kFragmentMinimumScore : 0.05f;
 }
 
 float GetPercentile(std::span<float> values, float percent)

@@ -50,5 +50,9 @@ float EstimatePeakSigma(const float *xs, const float *ys, int count, float centr
 // Of two peaks within distance, the lower goes (the earlier one on a tie).
 void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, int distance);
 
+// Score below which allele calling drops a peak: -log10(0.8173) (about
+// 0.0876) for analysis types 0 and 6, 0.05 for the others.
+float MinimumPeakScore(int analysisType);
+
 // Sorts the values ascending in place and returns the one at percent %.
 float GetPercentile(std::span<float> values, float percent);

@@ -2,6 +2,7 @@
 
 #include "analysis/core/Interpolation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,109 +23,133 @@ int RoundToInt(double v)
     return int(std::trunc(v + 0.5));
 }
 
-bool ShiftByOnePoint(const St_Point &point, std::vector<int> &trace)
+void StoreRounded(const std::vector<double> &values, std::vector<int> &trace)
 {
-    const long offset = long(point.y) - long(point.x);
-    const long length = long(trace.size()) + offset;
-    std::vector<int> out(size_t(std::max(length, 0L)), 0);
-    for (long k = 0; k < length; ++k) {
-        const long scan = k - offset;
-        if (scan >= 0 && scan < long(trace.size()))
-            out[size_t(k)] = trace[size_t(scan)];
-    }
-    trace = std::move(out);
-    return false;
-}
-
-bool MapThroughTwoPoints(const St_Point &p0, const St_Point &p1, std::vector<int> &trace)
-{
-    if (p1.x <= p0.x || p1.y <= p0.y)
-        return false;
-    const double t = double(p1.x - p0.x) / (p1.y - p0.y); // scans per tenth
-    const long n = long(trace.size());
-    const double lastTenth = p0.y + (n - 1 - p0.x) / t;
-    const long limit = long(std::max(0.0, std::trunc(lastTenth))) + 10000;
-    std::vector<double> out;
-    for (long k = 0; k < limit; ++k) {
-        const double c = p0.x + (k - p0.y) * t;
-        if (std::trunc(c) >= n - 1) {
-            out.push_back(0);
-            break;
-        }
-        out.push_back(ValueAtScan(trace, c));
-    }
-    std::vector<int> result(out.size());
-    for (size_t k = 0; k < out.size(); ++k)
-        result[k] = RoundToInt(out[k]);
-    trace = std::move(result);
-    return true;
+    trace.resize(values.size());
+    for (size_t k = 0; k < values.size(); ++k)
+        trace[k] = RoundToInt(values[k]);
 }
 
 } // namespace
 
-bool ResampleToSizeAxis(std::span<const St_Point> points, std::vector<int> &trace, int method)
+bool ClSizeCalibration::Prepare(std::span<const St_Point> points, int scanCount, int method)
 {
-    const long N = long(trace.size());
-    if (N < 10 || points.empty())
+    m_mode = En_Mode::None;
+    m_scans = scanCount;
+    if (scanCount < 10 || points.empty())
         return false;
     for (const St_Point &pt : points) {
-        if (pt.x < 0 || pt.x >= N)
+        if (pt.x < 0 || pt.x >= scanCount)
             return false;
     }
-    if (points.size() == 1)
-        return ShiftByOnePoint(points[0], trace);
-    if (points.size() == 2)
-        return MapThroughTwoPoints(points[0], points[1], trace);
+    m_first = points.front();
+    m_last = points.back();
+    if (points.size() == 1) {
+        m_mode = En_Mode::Shift;
+        return false;
+    }
+    if (points.size() == 2) {
+        if (m_last.x <= m_first.x || m_last.y <= m_first.y)
+            return false;
+        m_mode = En_Mode::Linear;
+        return true;
+    }
 
     const int P = int(points.size());
-    const double x0 = points.front().x, x1 = points.back().x;
-    const double y0 = points.front().y, y1 = points.back().y;
+    const double x0 = m_first.x, x1 = m_last.x, y0 = m_first.y, y1 = m_last.y;
     const double span = std::trunc(x1 - x0);
     // Both curves below need at least three grid points.
     if (span < 3 || span > 1e8 || y1 <= y0)
         return false;
     const int h = int(span);
-
     std::vector<double> X(static_cast<size_t>(P)), Y(static_cast<size_t>(P));
     for (int k = 0; k < P; ++k) {
         X[size_t(k)] = points[size_t(k)].x;
         Y[size_t(k)] = points[size_t(k)].y;
     }
-    std::vector<double> grid(static_cast<size_t>(h)), sizes(static_cast<size_t>(h));
+    std::vector<double> grid(static_cast<size_t>(h));
+    m_gridSizes.assign(size_t(h), 0.0);
     for (int l = 0; l < h; ++l)
         grid[size_t(l)] = x0 + (x1 - x0) * l / (h - 1);
-    const bool ok = method == 1 ? CubicSizeInterpolation(P, X.data(), Y.data(), h, grid.data(), sizes.data())
-                                : LocalSouthern(X, Y, grid, sizes);
+    const bool ok = method == SizeAlign_Cubic
+                        ? CubicSizeInterpolation(P, X.data(), Y.data(), h, grid.data(), m_gridSizes.data())
+                        : LocalSouthern(X, Y, grid, m_gridSizes);
     if (!ok)
         return false;
 
-    const double t = (x1 - x0) / (y1 - y0);
-    const long s0 = long(x0), s1 = long(x1);
+    m_scansPerTenth = (x1 - x0) / (y1 - y0);
+    m_firstScan = long(x0);
+    m_lastScan = long(x1);
+    const double firstSize = m_gridSizes.front(), lastSize = m_gridSizes.back();
+    m_firstTenth = long(std::trunc(firstSize));
+    m_lastTenth = long(std::trunc(lastSize));
+    if (m_firstTenth < 0 || m_lastTenth < m_firstTenth)
+        return false;
+    const long count = m_lastTenth - m_firstTenth + 1;
+    if (count > 1000000)
+        return false;
+    m_sizeGrid.assign(size_t(count), firstSize);
+    for (long k = 0; k < count && count > 1; ++k)
+        m_sizeGrid[size_t(k)] = firstSize + (lastSize - firstSize) * double(k) / double(count - 1);
+    m_mode = En_Mode::Curve;
+    return true;
+}
+
+bool ClSizeCalibration::Resample(std::vector<int> &trace) const
+{
+    const long N = long(trace.size());
+    if (m_mode == En_Mode::None || N != m_scans)
+        return false;
+
+    if (m_mode == En_Mode::Shift) {
+        const long offset = long(m_first.y) - long(m_first.x);
+        const long length = std::max(N + offset, 0L);
+        std::vector<int> out(static_cast<size_t>(length), 0);
+        for (long k = 0; k < length; ++k) {
+            const long scan = k - offset;
+            if (scan >= 0 && scan < N)
+                out[size_t(k)] = trace[size_t(scan)];
+        }
+        trace = std::move(out);
+        return false;
+    }
+
+    if (m_mode == En_Mode::Linear) {
+        const double t = double(m_last.x - m_first.x) / (m_last.y - m_first.y);
+        const double lastTenth = m_first.y + (N - 1 - m_first.x) / t;
+        const long limit = long(std::max(0.0, std::trunc(lastTenth))) + 10000;
+        std::vector<double> out;
+        for (long k = 0; k < limit; ++k) {
+            const double c = m_first.x + (k - m_first.y) * t;
+            if (std::trunc(c) >= N - 1) {
+                out.push_back(0);
+                break;
+            }
+            out.push_back(ValueAtScan(trace, c));
+        }
+        StoreRounded(out, trace);
+        return true;
+    }
+
+    const int h = int(m_gridSizes.size());
     std::vector<double> intensities(static_cast<size_t>(h));
     for (int m = 0; m < h; ++m)
-        intensities[size_t(m)] = trace[size_t(s0 + m)];
-
-    const double firstSize = sizes.front(), lastSize = sizes.back();
-    const long F = long(std::trunc(firstSize));
-    const long L = long(std::trunc(lastSize));
-    if (F < 0 || L < F)
-        return false;
-    const long count = L - F + 1;
-    std::vector<double> sizeGrid(static_cast<size_t>(count)), resampled(static_cast<size_t>(count));
-    for (long k = 0; k < count; ++k)
-        sizeGrid[size_t(k)] = count > 1 ? firstSize + (lastSize - firstSize) * double(k) / double(count - 1) : firstSize;
-    if (count > 1000000 ||
-        !CubicSizeInterpolation(h, sizes.data(), intensities.data(), int(count), sizeGrid.data(), resampled.data()))
+        intensities[size_t(m)] = trace[size_t(m_firstScan + m)];
+    std::vector<double> resampled(m_sizeGrid.size());
+    if (!CubicSizeInterpolation(h, m_gridSizes.data(), intensities.data(), int(m_sizeGrid.size()), m_sizeGrid.data(),
+                                resampled.data()))
         return false;
 
+    const long F = m_firstTenth, L = m_lastTenth;
+    const double t = m_scansPerTenth;
     long length = L + 10000;
-    std::vector<double> out(size_t(length), 0.0);
+    std::vector<double> out(static_cast<size_t>(length), 0.0);
     for (long k = 0; k < F; ++k)
-        out[size_t(k)] = ValueAtScan(trace, double(s0) - double(F - k) * t);
+        out[size_t(k)] = ValueAtScan(trace, double(m_firstScan) - double(F - k) * t);
     for (long k = F; k <= L; ++k)
         out[size_t(k)] = resampled[size_t(k - F)];
     for (long k = L + 1; k < L + 10000; ++k) {
-        const double c = double(s1) + double(k - L) * t;
+        const double c = double(m_lastScan) + double(k - L) * t;
         if (std::trunc(c) >= N - 1) {
             out[size_t(k)] = 0;
             length = k + 1;
@@ -132,8 +157,15 @@ bool ResampleToSizeAxis(std::span<const St_Point> points, std::vector<int> &trac
         }
         out[size_t(k)] = ValueAtScan(trace, c);
     }
-    trace.resize(size_t(length));
-    for (long k = 0; k < length; ++k)
-        trace[size_t(k)] = RoundToInt(out[size_t(k)]);
+    out.resize(size_t(length));
+    StoreRounded(out, trace);
     return true;
+}
+
+bool ResampleToSizeAxis(std::span<const St_Point> points, std::vector<int> &trace, int method)
+{
+    ClSizeCalibration calibration;
+    if (!calibration.Prepare(points, int(trace.size()), method) && points.size() != 1)
+        return false;
+    return calibration.Resample(trace);
 }

@@ -25,6 +25,14 @@ void Keep(std::vector<int> &positions, std::vector<int> &heights, const std::vec
     heights.resize(kept);
 }
 
+// The element at index k of the values sorted ascending (k clamped to the array).
+int ValueAtAscendingIndex(std::vector<int> values, int k)
+{
+    const auto at = values.begin() + std::clamp(k, 0, int(values.size()) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
+
 std::vector<int> SortedDescending(const std::vector<int> &values)
 {
     std::vector<int> sorted = values;
@@ -236,11 +244,8 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
 
     const int X = int(noiseHeights.size());
     double G = noiseFloor;
-    if (X > 3 * count) {
-        std::vector<int> sorted = noiseHeights;
-        std::sort(sorted.begin(), sorted.end());
-        G = sorted[size_t(std::clamp(int((X - count) * 0.3), 0, X - 1))];
-    }
+    if (X > 3 * count)
+        G = ValueAtAscendingIndex(noiseHeights, int((X - count) * 0.3));
 
     std::vector<int> local;
     for (int k = 0; k < count; ++k) {
@@ -254,22 +259,19 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
         const int prominence = trace[p] - lows / 2;
 
         const int lo = std::max(0, p - window), hi = std::min(L, p + window);
-        local.clear();
-        for (int m = 0; m < X; ++m) {
-            if (noisePositions[m] >= lo && noisePositions[m] <= hi)
-                local.push_back(noiseHeights[m]);
-        }
+        // Noise maxima are recorded in scan order.
+        const auto from = std::lower_bound(noisePositions.begin(), noisePositions.end(), lo);
+        const auto to = std::upper_bound(from, noisePositions.end(), hi);
+        local.assign(noiseHeights.begin() + (from - noisePositions.begin()),
+                     noiseHeights.begin() + (to - noisePositions.begin()));
         int peaksInWindow = 0;
         for (int q : positions) {
             if (q >= lo && q <= hi)
                 ++peaksInWindow;
         }
         double N = noiseFloor;
-        if (int(local.size()) > 2 * peaksInWindow) {
-            std::sort(local.begin(), local.end());
-            const int index = int((int(local.size()) - peaksInWindow) * 0.2);
-            N = local[size_t(std::clamp(index, 0, int(local.size()) - 1))];
-        }
+        if (int(local.size()) > 2 * peaksInWindow)
+            N = ValueAtAscendingIndex(local, int((int(local.size()) - peaksInWindow) * 0.2));
         double noise = noiseFloor;
         if (double(noiseFloor) * noiseFloor < N * G)
             noise = std::sqrt(N * G);

@@ -53,6 +53,10 @@ constexpr std::size_t MaxCountedStringLength = 32767;
 // not even the length could be read).
 int16_t ReadLengthPrefixedString(std::istream &in, std::string &text);
 
+// Bytes between the read position and the end of a seekable stream; -1 when
+// the stream cannot tell (a failed stream included). The position is kept.
+std::int64_t StreamBytesLeft(std::istream &in);
+
 // Writes the int16 length and the bytes; an empty text is length 0. A text
 // longer than MaxCountedStringLength is cut to that length: returns false then.
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text);

@@ -469,15 +469,13 @@ void ClFragConfig::Exchange(ClExchange &x)
         x.Value("Security", "LastUser", LastUser, std::string());
         x.Value("Security", "MaxWaitTime", MaxWaitTime, 0);
     } else {
-        // The file may add protection but never take it away.
+        // A load may add protection but never take it away.
         DoSecurityProtect = DoSecurityProtect || x.Ini.ReadBool("Security", "DoSecurityProtect", false);
         DoOverTimeProtect = DoOverTimeProtect || x.Ini.ReadBool("Security", "DoOverTimeProtect", false);
         DoDataEditHistoryRecord =
             DoDataEditHistoryRecord || x.Ini.ReadBool("Security", "DoDataEditHistoryRecord", false);
         x.Value("Security", "LastUser", LastUser, d.LastUser);
-        const int wait = x.Ini.ReadInteger("Security", "MaxWaitTime", MaxWaitTime);
-        if (wait >= 0 && wait < MaxWaitTime)
-            MaxWaitTime = wait;
+        x.Value("Security", "MaxWaitTime", MaxWaitTime, d.MaxWaitTime);
     }
 
     x.Value("Channel", "IsAutoAdjustChannel", IsAutoAdjustChannel, d.IsAutoAdjustChannel);
@@ -610,19 +608,6 @@ bool ClFragConfig::SaveConfig()
     if (!written)
         ShowError("Cannot write to file " + path + "!");
     return written;
-}
-
-void ClFragConfig::SetSecurityPolicy(const St_SecurityPolicy &policy)
-{
-    DoSecurityProtect = policy.DoSecurityProtect;
-    DoOverTimeProtect = policy.DoOverTimeProtect;
-    DoDataEditHistoryRecord = policy.DoDataEditHistoryRecord;
-    MaxWaitTime = policy.MaxWaitTime;
-}
-
-St_SecurityPolicy ClFragConfig::GetSecurityPolicy() const
-{
-    return St_SecurityPolicy{DoSecurityProtect, DoOverTimeProtect, DoDataEditHistoryRecord, MaxWaitTime};
 }
 
 St_TrisomySettings &GetTrisomySettings()

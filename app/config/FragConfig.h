@@ -47,14 +47,6 @@ inline constexpr std::array<bool, PeakTableColumnCount> DefaultPeakTableColumns 
     true, true, true, false, true, false, true, true, true, true, true, false, false, true, true,
 };
 
-// The effective protection switches, as the protected user store holds them.
-struct St_SecurityPolicy {
-    bool DoSecurityProtect = false;
-    bool DoOverTimeProtect = false;
-    bool DoDataEditHistoryRecord = false;
-    int MaxWaitTime = 30; // idle minutes before a new login
-};
-
 class ClFragConfig {
 public:
     // A write of the generic interface, kept as text.
@@ -151,8 +143,10 @@ public:
     bool IsIgnorSeparators = true;
     std::string Separators = ".-_";
 
-    // "Security". The user store is the authority on the protection switches:
-    // the file may switch protection on, never off (see SetSecurityPolicy).
+    // "Security". The protected user store is the authority on the protection
+    // switches: the user-accounts subsystem combines them with its own after
+    // connecting, so the file can only make protection stricter. LoadConfig
+    // never switches off a protection that is on.
     bool DoSecurityProtect = false;
     bool DoOverTimeProtect = false;
     bool DoDataEditHistoryRecord = false;
@@ -417,17 +411,11 @@ public:
     // Reads every member from the settings file, applying defaults and range
     // fixes, then closes the file.
     void LoadConfig();
-    // Writes every member, then every pending item, and replaces the file as a
-    // whole. A failure shows "Cannot write to file <path>!" and leaves the file
-    // as it was; returns whether the file was written.
+    // Writes every member (values outside their ranges fixed first), then
+    // every pending item, and replaces the file as a whole; sections of other
+    // owners stay. A failure shows "Cannot write to file <path>!" and leaves
+    // the file as it was; returns whether the file was written.
     bool SaveConfig();
-
-    // The effective protection switches, set by the user-accounts subsystem
-    // from its protected store after a login. The settings file can only add
-    // protection: LoadConfig takes a switch that is on, and an idle limit in 0
-    // to the current one.
-    void SetSecurityPolicy(const St_SecurityPolicy &policy);
-    St_SecurityPolicy GetSecurityPolicy() const;
 
     // Copies the template name, panel and size-standard names, analysis type,
     // standard colour and processing options of the run settings into the

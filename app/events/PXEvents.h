@@ -60,12 +60,12 @@ private:
 
 class PXEvents {
 public:
-    using PanelClosure = ClEventClosure<ClPanel *>;
+    using PanelClosure = ClEventClosure<const ClPanel *>;
     using SampleClosure = ClEventClosure<ClSample *>;
     using SampleAlleleClosure = ClEventClosure<St_SampleAllele *>;
 
     // The current project's panel was replaced (the argument may be null).
-    EventHandleManager<PanelClosure, ClPanel *> PanelChanged;
+    EventHandleManager<PanelClosure, const ClPanel *> PanelChanged;
     // A sample changed; an allele of a sample changed. Nothing raises these yet.
     EventHandleManager<SampleClosure, ClSample *> SampleChanged;
     EventHandleManager<SampleAlleleClosure, St_SampleAllele *> SampleAlleleChanged;

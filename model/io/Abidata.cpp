@@ -306,6 +306,10 @@ void ReadShortTag(ClAbifFile &file, const St_ABIRecord &e, int16_t &field)
     }
 }
 
+// Instruments record at most a handful of dyes; a larger count is damage and
+// must not size the per-dye lists.
+constexpr int16_t MaxDyeCount = 64;
+
 void ReadInfoTag(ClAbifFile &file, const St_ABIRecord &e, St_ABIInfo &info)
 {
     const std::string tag(e.Name, 4);
@@ -325,7 +329,7 @@ void ReadInfoTag(ClAbifFile &file, const St_ABIRecord &e, St_ABIInfo &info)
     } else if (tag == "CpEP") {
         ReadEntryBytes(file, e, &info.CapillaryFlag, 1);
     } else if (tag == "Dye#") {
-        if (ReadEntryInt16(file, e, &info.DyeCount, 1) == 1 && info.DyeCount > 0) {
+        if (ReadEntryInt16(file, e, &info.DyeCount, 1) == 1 && info.DyeCount > 0 && info.DyeCount <= MaxDyeCount) {
             info.DyeNames.resize(size_t(info.DyeCount));
             info.DyeOffsets.resize(size_t(info.DyeCount));
             info.Comments.resize(size_t(info.DyeCount));
@@ -432,11 +436,12 @@ bool ReadAbifFile(const std::string &path, AbifReadTargets &targets, const AbifR
     }
     if (info.StandardDye >= info.DyeCount)
         info.StandardDye = int16_t(info.DyeCount - 1);
-    if (info.DyeCount < 0)
-        return SetError(errorText, "the dye count is negative");
+    if (info.DyeCount < 0 || info.DyeCount > MaxDyeCount)
+        return SetError(errorText, "the dye count " + std::to_string(info.DyeCount) + " is not plausible");
     if (int64_t(raw.size()) > info.DyeCount || int64_t(analysed.size()) > info.DyeCount)
-        return SetError(errorText, "the file holds more channels (" + std::to_string(std::max(raw.size(), analysed.size())) +
-                                       ") than dyes (" + std::to_string(info.DyeCount) + ")");
+        return SetError(errorText, "the file holds more channels (" +
+                                       std::to_string(std::max(raw.size(), analysed.size())) + ") than dyes (" +
+                                       std::to_string(info.DyeCount) + ")");
 
     ClMatrix<float> rawMatrix, analysedMatrix;
     if (options.ReadRaw && targets.Raw && !ReadChannelMatrix(file, raw, rawMatrix, errorText))

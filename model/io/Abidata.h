@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+// (The C++ runtime already declares a namespace "abi".)
 namespace abidata {
 
 // A length-prefixed text of at most 255 characters.
@@ -75,9 +76,9 @@ struct AbifReadTargets {
 };
 
 // Reads the run. A file that cannot be read (no magic, a directory or channel
-// block beyond the end of the file, more channels than dyes, a negative dye
-// count) gives false with the reason in *errorText, and no matrix or list
-// target is changed; information tags read before the failure stay.
+// block beyond the end of the file, more channels than dyes, a dye count below
+// 0 or above 64) gives false with the reason in *errorText, and no matrix or
+// list target is changed; information tags read before the failure stay.
 bool ReadAbifFile(const std::string &path, AbifReadTargets &targets, const AbifReadOptions &options,
                   std::string *errorText = nullptr);
 
@@ -86,8 +87,7 @@ bool ReadAbifFile(const std::string &path, AbifReadTargets &targets, const AbifR
 // result has rows and columns. XMatrixComputeError of the inverse passes on.
 bool ReadMatrixFile(const std::string &path, ClMatrix<float> &matrix);
 
-// Building blocks of the readers. (The namespace cannot be called "abi": the
-// C++ runtime declares that name.)
+// Building blocks of the readers.
 namespace abidata {
 
 // An open container file that knows its size; every read is checked against it.

@@ -1,8 +1,9 @@
 #include "model/io/Bx1_fileio.h"
 
+#include "model/base/PeakSites.h"
 #include "model/io/ByteOrder.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -147,14 +148,7 @@ bool Bx1Writer(const std::string &path, const std::vector<std::vector<int16_t>> 
 
 int16_t Bx1Sample(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    const double v = std::trunc(double(value) + 0.5);
-    if (v >= 32767.0)
-        return 32767;
-    if (v <= -32768.0)
-        return -32768;
-    return int16_t(v);
+    return int16_t(std::clamp<int32_t>(TruncToInt32(double(value) + 0.5), INT16_MIN, INT16_MAX));
 }
 
 bool Bx1Writer(const std::string &path, const ClMatrix<float> &matrix, uint8_t flavour)

@@ -1,12 +1,12 @@
 #include "model/io/TextTrace.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "model/io/Bx1_fileio.h"
 #include "model/io/ScfFile.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -129,13 +129,9 @@ void CondenseTrace(const std::vector<int32_t> &values, std::vector<uint16_t> &ou
             if (frame < values.size())
                 sum += values[frame];
         }
-        double mean = double(sum / factor);
-        if (adjust)
-            mean = double(float(mean) * ratio);
-        mean = std::trunc(mean);
-        if (!(mean > 0)) // negative, zero or not a number
-            mean = 0;
-        output[size_t(i)] = uint16_t(std::min(mean, double(upper)));
+        const int64_t mean = sum / factor; // a mean of int32 values stays in their range
+        const double value = adjust ? double(float(mean) * ratio) : double(mean);
+        output[size_t(i)] = uint16_t(std::clamp<int32_t>(TruncToInt32(value), 0, upper));
     }
 }
 

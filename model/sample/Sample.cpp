@@ -2,6 +2,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
+#include "model/base/PeakSites.h"
 #include "model/io/Abidata.h"
 #include "model/io/Bx1_fileio.h"
 #include "model/io/EsdRunImport.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -92,27 +92,23 @@ void NormalizeRawTraces(ClMatrix<float> &m)
         if (int(order.size()) == rows)
             m.ReorderRows(order.data(), rows);
     }
-    // Truncated values are compared as floating point, so values beyond the
-    // int32 range cannot overflow a conversion.
     for (int r = 0; r < rows; ++r) {
         float *row = m.GetRow(r);
-        double lowest = 0;
+        int32_t lowest = 0;
         for (int c = 0; c < cols; ++c) {
-            const double t = std::trunc(double(row[c]));
-            if (t > -5000 && t < 0 && t < lowest)
+            const int32_t t = TruncToInt32(row[c]);
+            if (t > -5000 && t < lowest)
                 lowest = t;
         }
-        if (lowest < 0) {
-            const float lift = float(-lowest);
+        if (lowest < 0)
             for (int c = 0; c < cols; ++c)
-                row[c] += lift;
-        }
+                row[c] += float(-lowest);
     }
-    double largest = 20000;
+    int32_t largest = 20000;
     for (int r = 0; r < rows; ++r) {
         const float *row = m.GetRow(r);
         for (int c = 0; c < cols; ++c)
-            largest = std::max(largest, std::trunc(double(row[c])));
+            largest = std::max(largest, TruncToInt32(row[c]));
     }
     if (largest > 20000)
         m *= 20000.0f / float(largest);
@@ -401,10 +397,8 @@ bool ClSample::ExportScf(const std::string &path, const std::vector<bool> &dyeFl
             continue; // a sample with fewer than four channels: the column stays zero
         const float *row = m.GetRow(chosen[size_t(k)]);
         unsigned short *out = columns[k]->GetData();
-        for (int s = 0; s < m.GetColCount(); ++s) {
-            const double v = std::trunc(double(row[s]));
-            out[s] = v > 0 ? uint16_t(std::min(v, 65535.0)) : 0;
-        }
+        for (int s = 0; s < m.GetColCount(); ++s)
+            out[s] = uint16_t(std::clamp<int32_t>(TruncToInt32(row[s]), 0, 65535));
     }
     try {
         return scf.WriteScf(path);

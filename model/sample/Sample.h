@@ -161,6 +161,7 @@ public:
     St_SampleStatus Status;
     St_CodisSpecimen Codis;
     St_GroupInfo GroupInfo;
+    int32_t Index = -1; // position in the project's sample list, kept by the list
 
 private:
     uint8_t m_fileType = FileType_Other;

@@ -1,22 +1,13 @@
 #include "panels/library/LibraryFiles.h"
 
+#include "panels/model/TextCase.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return text;
-}
-
-} // namespace
 
 void SwapStrings(std::string &a, std::string &b) { a.swap(b); }
 
@@ -74,10 +65,10 @@ std::vector<std::string> ListLibraryFiles(const std::string &folder, const std::
 {
     std::vector<std::string> names;
     std::error_code ec;
-    const std::string upperPrefix = Upper(prefix);
+    const std::string upperPrefix = AsciiUpper(prefix);
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const std::string upper = Upper(name);
+        const std::string upper = AsciiUpper(name);
         if (upper.size() >= upperPrefix.size() + 4 && upper.compare(0, upperPrefix.size(), upperPrefix) == 0 &&
             upper.compare(upper.size() - 4, 4, ".XML") == 0)
             names.push_back(name);

@@ -1,7 +1,7 @@
 #include "panels/model/ForeignSizeStandard.h"
 
 #include "analysis/text/TextConvert.h"
-#include "panels/model/NumberCast.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/XmlSupport.h"
 
 #include <cstdio>
@@ -39,7 +39,7 @@ void ReadDefinition(const pugi::xml_node &node, ClABISizeStandard &record)
         else if (name == "TYPE")
             record.Type = TextToInt(text);
         else if (name == "SIZESTDDEFINITION")
-            record.Sizes.push_back(TruncToInt(TextToFloat(text) + 0.5));
+            record.Sizes.push_back(TruncToInt32(TextToFloat(text) + 0.5));
         else if (name == "SCANDEFINITION")
             record.Scans.push_back(static_cast<float>(TextToFloat(text)));
     }
@@ -60,7 +60,7 @@ void ClABISizeStandard::FromSizeStandard(const ClSizeStandard &standard)
     Type = 1;
     Sizes.clear();
     for (float size : standard.Sizes)
-        Sizes.push_back(TruncToInt(size));
+        Sizes.push_back(TruncToInt32(size));
     Scans.assign(standard.SIZESTDFLAG.size(), 0.0f);
 }
 

@@ -1,7 +1,9 @@
 #include "panels/model/GeneMapperImport.h"
 
 #include "analysis/text/TextConvert.h"
-#include "panels/model/NumberCast.h"
+#include "model/base/PeakRecords.h"
+#include "model/base/PeakSites.h"
+#include "panels/model/TextCase.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 
@@ -12,14 +14,6 @@ namespace {
 // Beyond this many bins an automatic build is refused: no fragment range of
 // an electrophoresis run holds so many repeats.
 constexpr int MaxBuiltBinsPerMarker = 100000;
-
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return text;
-}
 
 std::string Unquote(const std::string &text)
 {
@@ -73,11 +67,9 @@ void ShowOpenError(const std::string &path) { ShowError("Cannot open file \"" + 
 
 int32_t ClGeneMapperImport::DyeIndexFromName(const std::string &name)
 {
-    static const char *const names[] = {"BLUE", "GREEN", "YELLOW", "RED", "ORANGE"};
-    const std::string upper = Upper(name);
-    for (int32_t i = 0; i < 5; ++i)
-        if (upper == names[i])
-            return i;
+    for (int32_t dye = 0; dye < DyeNameCount; ++dye)
+        if (EqualsIgnoreAsciiCase(name, DyeNames[dye]))
+            return dye;
     return 0;
 }
 
@@ -97,7 +89,7 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
             const std::vector<std::string> columns = SplitColumns(lines[n]);
             if (columns.empty())
                 continue;
-            if (Upper(columns[0]) == "PANEL") {
+            if (AsciiUpper(columns[0]) == "PANEL") {
                 if (columns.size() < 2 || columns[1].empty())
                     throw std::runtime_error("panel line without a name");
                 Panels.push_back(GMPanel{columns[1], 0, {}});
@@ -111,7 +103,7 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
                 marker.DyeIndex = DyeIndexFromName(columns[1]);
                 marker.MinSize = static_cast<float>(TextToFloat(columns[2]));
                 marker.MaxSize = static_cast<float>(TextToFloat(columns[3]));
-                marker.Repeat = TruncToInt(TextToFloat(columns[5]));
+                marker.Repeat = TruncToInt32(TextToFloat(columns[5]));
                 if (marker.Repeat < 1)
                     marker.Repeat = 2;
                 Panels.back().Markers.push_back(marker);
@@ -123,8 +115,10 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
     }
     if (!skipped.empty()) {
         std::string text = "These lines of the panel file have missing columns and were skipped:";
-        for (size_t n : skipped)
-            text += " " + std::to_string(n);
+        for (size_t n : skipped) {
+            text += ' ';
+            text += std::to_string(n);
+        }
         ShowWarning(text);
     }
     return true;
@@ -147,13 +141,13 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
         const std::vector<std::string> columns = SplitColumns(line);
         if (columns.empty())
             continue;
-        const std::string key = Upper(columns[0]);
+        const std::string key = AsciiUpper(columns[0]);
         const std::string name = columns.size() > 1 ? columns[1] : std::string();
         if (key == "PANEL NAME") {
             panel = nullptr;
             marker = nullptr;
             for (GMPanel &candidate : Panels)
-                if (Upper(candidate.Name) == Upper(name) && !candidate.Markers.empty())
+                if (AsciiUpper(candidate.Name) == AsciiUpper(name) && !candidate.Markers.empty())
                     panel = &candidate;
             if (!panel)
                 unknown.push_back("panel '" + name + "'");
@@ -162,7 +156,7 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
             if (!panel)
                 continue;
             for (GMMarker &candidate : panel->Markers)
-                if (Upper(candidate.Name) == Upper(name))
+                if (AsciiUpper(candidate.Name) == AsciiUpper(name))
                     marker = &candidate;
             if (!marker)
                 unknown.push_back("marker '" + name + "' of panel '" + panel->Name + "'");
@@ -174,7 +168,7 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
                 bin.Size2 = bin.Size;
                 bin.LeftWidth = static_cast<float>(TextToFloat(columns[2]));
                 bin.RightWidth = static_cast<float>(TextToFloat(columns[3]));
-                bin.Virtual = columns.size() >= 5 && Upper(columns[4]) == "VIRTUAL";
+                bin.Virtual = columns.size() >= 5 && AsciiUpper(columns[4]) == "VIRTUAL";
                 marker->Bins.push_back(bin);
             } catch (const std::exception &) {
             }
@@ -197,14 +191,14 @@ bool ClGeneMapperImport::AutoBuildBins()
             marker.Bins.clear();
             if (marker.Repeat <= 0)
                 continue;
-            const int32_t count = TruncToInt((marker.MaxSize - marker.MinSize) / marker.Repeat + 1.5f);
+            const int32_t count = TruncToInt32((marker.MaxSize - marker.MinSize) / marker.Repeat + 1.5f);
             if (count <= 0 || count > MaxBuiltBinsPerMarker)
                 continue;
             float size = marker.MinSize;
             for (int32_t k = 0; k < count; ++k) {
                 GMBin bin;
-                const int32_t tenths = TruncToInt(size * 10.0f);
-                bin.Name = tenths % 10 != 0 ? FloatToText(size, 1) : std::to_string(TruncToInt(size));
+                const int32_t tenths = TruncToInt32(size * 10.0f);
+                bin.Name = tenths % 10 != 0 ? FloatToText(size, 1) : std::to_string(TruncToInt32(size));
                 bin.Size = size;
                 bin.Size2 = size;
                 bin.LeftWidth = 0.5f;
@@ -268,4 +262,65 @@ void GMPanelToPanel(const GMPanel &record, ClPanel &panel)
             bin->Right_Binning = source.RightWidth;
         }
     }
+}
+
+void ClGeneMapperImportForm::FillPanelList() { Rows = Import.PanelRows(); }
+
+bool ClGeneMapperImportForm::BuildBins() { return Import.BuildBins(LoadBinsFromFile, BinPath); }
+
+void ClGeneMapperImportForm::PanelFileChosen(const std::string &path)
+{
+    PanelPath = path;
+    if (Import.ImportForeignPanelFile(path) && !BinPath.empty())
+        BuildBins();
+    FillPanelList();
+}
+
+void ClGeneMapperImportForm::BinFileChosen(const std::string &path)
+{
+    BinPath = path;
+    if (BuildBins())
+        FillPanelList();
+}
+
+void ClGeneMapperImportForm::BinSourceClicked(bool loadFromFile)
+{
+    LoadBinsFromFile = loadFromFile;
+    BinPathReadOnly = !loadFromFile;
+    BrowseBinEnabled = loadFromFile;
+    BuildBins();
+    FillPanelList();
+}
+
+void ClGeneMapperImportForm::RowChanged(int row)
+{
+    if (row >= 0 && row < static_cast<int>(Rows.size()) && Rows[size_t(row)].ImageIndex == 0)
+        Rows[size_t(row)].Checked = false;
+}
+
+void ClGeneMapperImportForm::SetChecked(const std::vector<int> &rows, bool checked)
+{
+    for (int row : rows) {
+        if (row < 0 || row >= static_cast<int>(Rows.size()))
+            continue;
+        Rows[size_t(row)].Checked = checked;
+        RowChanged(row);
+    }
+}
+
+void ClGeneMapperImportForm::SetAllChecked(bool checked)
+{
+    for (size_t row = 0; row < Rows.size(); ++row) {
+        Rows[row].Checked = checked;
+        RowChanged(static_cast<int>(row));
+    }
+}
+
+void ClGeneMapperImportForm::Close(bool ok)
+{
+    if (!ok)
+        return;
+    for (const St_GMPanelRow &row : Rows)
+        if (row.Checked && row.PanelIndex >= 0 && row.PanelIndex < static_cast<int>(Import.Panels.size()))
+            Import.Panels[size_t(row.PanelIndex)].Selected = 1;
 }

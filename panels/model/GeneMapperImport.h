@@ -64,6 +64,35 @@ public:
     static int32_t DyeIndexFromName(const std::string &name);
 };
 
+// The state and events of the GeneMapper import dialog, without widgets.
+class ClGeneMapperImportForm {
+public:
+    ClGeneMapperImport Import;
+    std::string PanelPath;
+    std::string BinPath;
+    bool LoadBinsFromFile = true; // "Load From File:" chosen, else "Auto Build"
+    bool BinPathReadOnly = false;
+    bool BrowseBinEnabled = true;
+    std::vector<St_GMPanelRow> Rows;
+
+    // A panel file chosen in the open dialog: read it, build the bins when a
+    // bin file is named, refill the list.
+    void PanelFileChosen(const std::string &path);
+    // A bin file chosen in the open dialog.
+    void BinFileChosen(const std::string &path);
+    // One of the two radio buttons was clicked.
+    void BinSourceClicked(bool loadFromFile);
+    // A row's state changed: a panel without bins cannot be ticked.
+    void RowChanged(int row);
+    void SetChecked(const std::vector<int> &rows, bool checked);
+    void SetAllChecked(bool checked);
+    // Only on OK: the ticked rows' panels are marked selected.
+    void Close(bool ok);
+
+    void FillPanelList();
+    bool BuildBins();
+};
+
 // Number of bins of all markers of a panel.
 int CountBins(const GMPanel &panel);
 

@@ -1,6 +1,8 @@
 #include "panels/model/Panel.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
+#include "panels/model/TextCase.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,22 +27,6 @@ template <class T, class Less> void InsertionSort(std::vector<T *> &items, Less 
 std::string FixedText(const char *buffer, size_t size)
 {
     return std::string(buffer, strnlen(buffer, size));
-}
-
-bool EqualsIgnoreAsciiCase(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x -= 32;
-        if (y >= 'a' && y <= 'z')
-            y -= 32;
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -153,7 +139,7 @@ void ClLocus::SortBins()
     if (GetCount() < 2)
         return;
     InsertionSort(GetVector(), [](const St_Allele *a, const St_Allele *b) {
-        return static_cast<int>((a->Size - b->Size) * 100.0f) < 0;
+        return TruncToInt32((a->Size - b->Size) * 100.0f) < 0;
     });
 }
 
@@ -272,7 +258,7 @@ int ClPanel::GetLociOfDye(int dye, std::vector<ClLocus *> &loci) const
         loci.push_back(locus);
     }
     InsertionSort(loci, [](const ClLocus *a, const ClLocus *b) {
-        return static_cast<int>((a->LowerBoundary - b->LowerBoundary) * 100.0f) < 0;
+        return TruncToInt32((a->LowerBoundary - b->LowerBoundary) * 100.0f) < 0;
     });
     return static_cast<int>(loci.size());
 }
@@ -288,7 +274,7 @@ void ClPanel::SortLoci()
     InsertionSort(Loci.GetVector(), [](const ClLocus *a, const ClLocus *b) {
         if (a->DyeIndex != b->DyeIndex)
             return a->DyeIndex < b->DyeIndex;
-        return static_cast<int>((a->LowerBoundary - b->LowerBoundary) * 10.0f) < 0;
+        return TruncToInt32((a->LowerBoundary - b->LowerBoundary) * 10.0f) < 0;
     });
 }
 

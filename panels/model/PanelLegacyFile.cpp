@@ -49,6 +49,16 @@ public:
         return line;
     }
     void SkipLine() { RestOfLine(); }
+    // The next line that is not blank, trimmed; false at the end of the text.
+    bool NextLine(std::string &line)
+    {
+        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos >= m_text.size())
+            return false;
+        line = TrimText(RestOfLine());
+        return true;
+    }
     // Number of words on the next line that is not blank; the cursor moves to
     // the start of that line.
     int NextLineWordCount()
@@ -97,16 +107,21 @@ bool WordToFloat(const std::string &word, float &value)
     }
 }
 
-// Reads one bin line; false when its four numbers cannot be read.
+// Reads one bin line, to its end; false when its four numbers cannot be read.
+// The label is the rest of the line, so labels with blanks survive.
 bool ReadBinLine(ClWordCursor &cursor, St_Allele &bin)
 {
     float *fields[] = {&bin.DefSize, &bin.Size, &bin.Left_Binning, &bin.Right_Binning};
     std::string word;
-    for (float *field : fields)
-        if (!cursor.NextWordOnLine(word) || !WordToFloat(word, *field))
+    for (float *field : fields) {
+        if (!cursor.NextWordOnLine(word) || !WordToFloat(word, *field)) {
+            cursor.SkipLine();
             return false;
-    if (cursor.NextWordOnLine(word) && word != "NULL")
-        bin.SetLabel(word);
+        }
+    }
+    const std::string label = TrimText(cursor.RestOfLine());
+    if (label != "NULL")
+        bin.SetLabel(label);
     return true;
 }
 
@@ -153,8 +168,9 @@ bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
         name = TrimText(cursor.RestOfLine());
     panel.PanelName = name.substr(0, 62);
 
+    // A marker's name fills its line, so names with blanks survive.
     bool intact = true;
-    while (cursor.NextWord(word)) {
+    while (cursor.NextLine(word)) {
         int dye = 0, count = 0;
         std::string number;
         if (!cursor.NextWord(number) || !WordToInt(number, dye) || !cursor.NextWord(number) ||
@@ -173,7 +189,6 @@ bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
             St_Allele *bin = locus->New();
             if (!ReadBinLine(cursor, *bin))
                 locus->DeleteBin(bin);
-            cursor.SkipLine();
         }
     }
     panel.SortLoci();

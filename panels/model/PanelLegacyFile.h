@@ -1,5 +1,6 @@
 #pragma once
-// The legacy text panel file: names, dyes and bins only.
+// The legacy text panel file: names, dyes and bins only. Marker names and
+// labels take the rest of their line, so they may hold blanks.
 
 #include "panels/model/Panel.h"
 

@@ -3,15 +3,13 @@
 // panels and size standards. Reads are checked: a short read throws the
 // record's own error type.
 
+#include "analysis/text/TextConvert.h"
+
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
 #include <string>
-
-// Bytes between the read position and the end of the stream, or -1 when the
-// stream cannot tell.
-std::streamoff StreamBytesLeft(std::istream &stream);
 
 template <class XError> class ClRecordReader {
 public:
@@ -61,7 +59,7 @@ public:
     // Refuses a count of items of the given size that the stream cannot hold.
     void CheckCount(int64_t count, int64_t itemSize)
     {
-        const std::streamoff left = StreamBytesLeft(m_stream);
+        const std::int64_t left = StreamBytesLeft(m_stream);
         if (count > 0 && left >= 0 && count * itemSize > left)
             throw XError("count larger than the record");
     }

@@ -1,7 +1,9 @@
 #include "panels/model/XmlSupport.h"
 
+#include "panels/model/TextCase.h"
+#include "platform/files/AtomicWrite.h"
+
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -98,55 +100,18 @@ std::string TrimText(const std::string &text)
     return text.substr(first, last - first);
 }
 
-std::string UpperName(const pugi::xml_node &node)
-{
-    std::string name = TrimText(node.name());
-    for (char &c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return name;
-}
+std::string UpperName(const pugi::xml_node &node) { return AsciiUpper(TrimText(node.name())); }
 
 bool WriteTextFile(const std::string &path, const std::string &content)
 {
     std::error_code ec;
-    const fs::path target(path);
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::exists(status) &&
-        (!fs::is_regular_file(status) || (status.permissions() & fs::perms::owner_write) == fs::perms::none))
+    const fs::file_status status = fs::status(fs::path(path), ec);
+    if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
         return false;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    fs::path temp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(attempt));
-        if (!fs::exists(temp, ec))
-            break;
-    }
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, content);
 }
 
 bool HasXmlExtension(const std::string &path)
 {
-    std::string extension = fs::path(path).extension().string();
-    for (char &c : extension)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    return extension == ".XML";
+    return AsciiUpper(fs::path(path).extension().string()) == ".XML";
 }

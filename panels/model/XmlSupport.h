@@ -24,9 +24,9 @@ std::string UpperName(const pugi::xml_node &node);
 // The text without leading and trailing blanks and control characters.
 std::string TrimText(const std::string &text);
 
-// Writes the content through a temporary file in the same folder, so that a
-// failed write never leaves a damaged file behind. A read-only target is
-// refused, as opening it for writing would be.
+// Replaces the file as a whole (WriteFileAtomically), so that a failed write
+// never leaves a damaged file behind. A read-only target is refused, as
+// opening it for writing would be.
 bool WriteTextFile(const std::string &path, const std::string &content);
 
 // True when the file name's extension is ".xml" in any case.

@@ -85,7 +85,7 @@ void ClEditHistoryLogic::RecoverOldValueClicked()
         m_rows[static_cast<std::size_t>(m_chosen)].marked = false;
     }
     m_chosen = m_selected;
-    m_rows[static_cast<std::size_t>(m_chosen)].recover = "*";
+    m_rows[static_cast<std::size_t>(m_chosen)].recover.assign(1, '*');
     m_rows[static_cast<std::size_t>(m_chosen)].marked = true;
 }
 

@@ -137,24 +137,6 @@ std::istream &ReadHistoryItem(std::istream &in, St_OperationHistoryItem &item)
     return in;
 }
 
-std::int64_t StreamBytesLeft(std::istream &in)
-{
-    if (!in)
-        return -1;
-    const std::istream::pos_type here = in.tellg();
-    if (here == std::istream::pos_type(-1))
-        return -1;
-    in.seekg(0, std::ios::end);
-    const std::istream::pos_type end = in.tellg();
-    in.seekg(here);
-    if (end == std::istream::pos_type(-1) || !in) {
-        in.clear(in.rdstate() & ~std::ios::failbit);
-        in.seekg(here);
-        return -1;
-    }
-    return static_cast<std::int64_t>(end - here);
-}
-
 bool ReadHistoryInt32(std::istream &in, std::int32_t &value)
 {
     unsigned char bytes[4];

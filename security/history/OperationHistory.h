@@ -4,6 +4,8 @@
 // by the value the edit replaced. Samples own lists of them and save them in
 // their project-file chunks.
 
+#include "analysis/text/TextConvert.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -116,9 +118,6 @@ const St_ABT_RecoverableOperationHistoryItem *AsRecoverableItem(const St_Operati
 // Stream extraction of one record through its virtual Read.
 std::istream &ReadHistoryItem(std::istream &in, St_OperationHistoryItem &item);
 
-// Bytes between the read position and the end of a seekable stream; -1 when
-// the stream cannot tell.
-std::int64_t StreamBytesLeft(std::istream &in);
 
 // Little-endian int32 of the history streams.
 bool ReadHistoryInt32(std::istream &in, std::int32_t &value);
@@ -126,8 +125,9 @@ bool WriteHistoryInt32(std::ostream &out, std::int32_t value);
 
 // Reads a list count and checks it against the bytes present: `count`
 // records of at least `minRecordBytes` each must fit in what is left of the
-// stream. A count of 0 or less gives 0. A count that cannot fit sets the
-// stream's failure state and returns false.
+// stream. A count of 0 or less gives 0. A count that cannot fit, or any
+// positive count on a stream that cannot tell its length, sets the stream's
+// failure state and returns false.
 bool ReadHistoryCount(std::istream &in, std::size_t minRecordBytes, std::int32_t &count);
 
 // A history list in its stream form: int32 count, then the records, each

@@ -209,3 +209,12 @@ TEST(EstimateSlopeSignalToNoise, CleanPeakStandsOutOfTheRipple)
     EXPECT_GE(starts[0], 190);
     EXPECT_LE(ends[0], 210);
 }
+
+TEST(MinimumPeakScore, PerAnalysisType)
+{
+    for (int type = 0; type <= 6; ++type) {
+        const float expected = type == 0 || type == 6 ? -std::log10(0.8173f) : 0.05f;
+        EXPECT_FLOAT_EQ(MinimumPeakScore(type), expected) << type;
+    }
+    EXPECT_NEAR(MinimumPeakScore(0), 0.0876f, 1e-4f);
+}

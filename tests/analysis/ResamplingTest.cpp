@@ -108,3 +108,26 @@ TEST(ResampleToSizeAxis, FailuresLeaveTheTraceAlone)
     std::vector<int> empty;
     EXPECT_FALSE(ResampleToSizeAxis(LinearPoints(), empty, 0));
 }
+
+TEST(ClSizeCalibration, OnePreparationServesEveryDye)
+{
+    const std::vector<St_Point> points = LinearPoints();
+    ClSizeCalibration calibration;
+    ASSERT_TRUE(calibration.Prepare(points, 7000, SizeAlign_LocalSouthern));
+    for (const std::vector<int> &source : {MakeTrace(7000, {{2000, 500, 3}}), MakeTrace(7000, {{5000, 8000, 5}})}) {
+        std::vector<int> once = source, direct = source;
+        ASSERT_TRUE(calibration.Resample(once));
+        ASSERT_TRUE(ResampleToSizeAxis(points, direct, SizeAlign_LocalSouthern));
+        EXPECT_EQ(once, direct);
+    }
+    std::vector<int> otherLength(6999, 1);
+    EXPECT_FALSE(calibration.Resample(otherLength));
+    EXPECT_EQ(otherLength.size(), 6999u);
+
+    ClSizeCalibration unprepared;
+    std::vector<int> trace(7000, 1);
+    EXPECT_FALSE(unprepared.Resample(trace));
+    EXPECT_FALSE(unprepared.Prepare({}, 7000, 0));
+    EXPECT_FALSE(unprepared.Resample(trace));
+    EXPECT_EQ(trace, std::vector<int>(7000, 1));
+}

@@ -225,3 +225,22 @@ TEST(ExtendMatchBelowFirstPoint, NeedsASimilarPeakNearThePrediction)
     std::vector<St_Point> two(points.begin(), points.begin() + 2);
     EXPECT_EQ(ExtendMatchBelowFirstPoint(standard, trace, two), 0) << "fewer than three points";
 }
+
+TEST(ExtendMatchBelowFirstPoint, NeverReusesTheFirstPointsPeak)
+{
+    // 1.5 scans per base pair: 35 bp would lie 22 scans before the 50 bp peak,
+    // whose own top then falls inside the search window; 35 bp has no peak.
+    const std::vector<float> sizes{35, 50, 75, 100, 139};
+    const ClSizeStandard standard = MakeStandard(sizes);
+    std::vector<St_TestPeak> peaks;
+    std::vector<St_Point> points;
+    for (size_t k = 1; k < sizes.size(); ++k) {
+        const int scan = int(100 + 1.5 * sizes[k]);
+        peaks.push_back({double(scan), 1500, 1.5});
+        points.push_back({scan, int(sizes[k] * 10 + 0.5f)});
+    }
+    const std::vector<int> trace = MakeTrace(600, peaks, 0);
+    std::vector<St_Point> extended = points;
+    EXPECT_EQ(ExtendMatchBelowFirstPoint(standard, trace, extended), 0);
+    EXPECT_EQ(extended, points);
+}

@@ -2,6 +2,8 @@
 
 #include "analysis/text/TextConvert.h"
 
+#include "common/TempProgramFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +55,7 @@ TEST(FragConfigTest, ChannelOrderFallsBackToOwnIndex)
 
 TEST(FragConfigTest, PendingItemsAnswerReads)
 {
+    const TempProgramFolder folder; // reads fall back to the settings file
     ClFragConfig config;
     EXPECT_EQ(config.ReadInteger("Tilling", "Window", 7), 7);
     EXPECT_EQ(config.ReadString("Tilling", "Name", "none"), "none");
@@ -86,6 +89,7 @@ TEST(FragConfigTest, PendingItemsAnswerReads)
 
 TEST(FragConfigTest, FloatsRoundTrip)
 {
+    const TempProgramFolder folder; // reads fall back to the settings file
     for (float value : {0.0f, 1.0f, -2.5f, 0.1f, 123.456f, 1e-7f, 3.4e38f}) {
         SCOPED_TRACE(value);
         ClFragConfig config;
@@ -99,6 +103,7 @@ TEST(FragConfigTest, FloatsRoundTrip)
 
 TEST(FragConfigTest, UnconvertiblePendingTextThrows)
 {
+    const TempProgramFolder folder; // reads fall back to the settings file
     ClFragConfig config;
     config.WriteString("S", "Number", "abc");
     EXPECT_THROW(config.ReadInteger("S", "Number", 1), EStringToIntegerConvertError);

@@ -157,15 +157,14 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
                 EXPECT_EQ(a->GetItem(k)->Right_Binning, b->GetItem(k)->Right_Binning);
             }
         }
-        // Names with blanks (Penta E) do not survive the legacy text format.
-        if (std::string(kit.panelFile).find("Fusion") == std::string::npos) {
-            EXPECT_EQ(LegacyPanelText(reloaded), LegacyPanelText(imported)) << kit.panelFile;
-            const std::string textPath = folder.File("kit.txt");
-            ASSERT_TRUE(WriteLegacyPanel(reloaded, textPath));
-            ClPanel fromText;
-            ASSERT_TRUE(ReadLegacyPanel(fromText, textPath));
-            EXPECT_EQ(LegacyPanelText(fromText), LegacyPanelText(imported)) << kit.panelFile;
-        }
+        // Names with blanks (Penta E) survive the legacy text format too.
+        EXPECT_EQ(LegacyPanelText(reloaded), LegacyPanelText(imported)) << kit.panelFile;
+        const std::string textPath = folder.File("kit.txt");
+        ASSERT_TRUE(WriteLegacyPanel(reloaded, textPath));
+        ClPanel fromText;
+        ASSERT_TRUE(ReadLegacyPanel(fromText, textPath));
+        EXPECT_EQ(LegacyPanelText(fromText), LegacyPanelText(imported)) << kit.panelFile;
+        EXPECT_EQ(fromText.Loci.GetCount(), imported.Loci.GetCount());
     }
 }
 

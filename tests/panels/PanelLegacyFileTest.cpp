@@ -103,6 +103,8 @@ TEST(PanelLegacyFile, ReaderCases)
         {"count beyond the bins present", "Brindlecorex_Panel\nK\n\nM\n0\t99999999\n1\t2\t0.5\t0.5\tA\n\nN\n1\t0\n",
          true, "K", 2, 1},
         {"empty name", "Brindlecorex_Panel\r\n\r\n\r\nM\r\n0\t0\r\n", true, "", 1, 0},
+        {"names and labels with blanks", "Brindlecorex_Panel\nK\n\nPenta E\n0\t1\n1\t2\t0.5\t0.5\t9 var\n\nM\n1\t0\n",
+         true, "K", 2, 1},
         {"marker numbers missing", "Brindlecorex_Panel\nK\n\nM\nzero\n", false, "K", 0, 0},
     };
     for (const Case &c : cases) {
@@ -132,6 +134,27 @@ TEST(PanelLegacyFile, EmptyPanelNameRoundTrips)
     ClPanel read;
     ASSERT_TRUE(ReadLegacyPanel(read, path));
     EXPECT_EQ(read.PanelName, "");
+    EXPECT_EQ(read.Loci.GetCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PanelLegacyFile, NamesAndLabelsWithBlanksRoundTrip)
+{
+    ClTempFolder folder;
+    ClPanel panel = TwoMarkerPanel();
+    panel.Loci.GetItem(0)->Reset("Penta E", 0, true);
+    St_Allele *bin = panel.Loci.GetItem(0)->New();
+    bin->Size = bin->DefSize = 120.0f;
+    bin->SetLabel("9 var");
+    const std::string path = folder.File("b.txt");
+    ASSERT_TRUE(WriteLegacyPanel(panel, path));
+    ClPanel read;
+    ASSERT_TRUE(ReadLegacyPanel(read, path));
+    ASSERT_NE(read.FindLocus("Penta E"), nullptr);
+    EXPECT_EQ(read.FindLocus("Penta E")->GetItem(0)->GetLabel(), "9 var");
     EXPECT_EQ(read.Loci.GetCount(), 2);
 }
 

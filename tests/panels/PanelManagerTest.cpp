@@ -181,6 +181,30 @@ TEST_F(PanelManagerTest, ImportUsesAWordOnlyName)
     EXPECT_EQ(m_manager.GetCount(), 2);
 }
 
+TEST_F(PanelManagerTest, ImportOfADamagedFileChangesNothing)
+{
+    WritePanel("BXPanel_A.xml", "A", 2);
+    ASSERT_EQ(m_manager.LoadAllPanels(ProgramFolder()), 1);
+    const std::string before = ReadFile(LibraryFile("BXPanel_A.xml"));
+    struct Case {
+        const char *file;
+        const char *content;
+    } cases[] = {
+        {"damaged.xml", "<Panel><PanelName>A</PanelName><Loci><Locus><MarkerTitle>x"},
+        {"noloci.xml", "<Panel><PanelName>A</PanelName></Panel>"},
+        {"other.txt", "Some_Other_Header\nA\n"},
+    };
+    for (const Case &c : cases) {
+        const std::string path = m_folder.File(c.file);
+        WriteFile(path, c.content);
+        EXPECT_EQ(m_manager.ImportPanelFile(path), nullptr) << c.file;
+    }
+    ASSERT_EQ(m_manager.GetCount(), 1);
+    EXPECT_EQ(m_manager.GetItem(0)->Loci.GetCount(), 2);
+    EXPECT_EQ(ReadFile(LibraryFile("BXPanel_A.xml")), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.Path() / "Panel"), fs::directory_iterator()), 1);
+}
+
 TEST_F(PanelManagerTest, DeleteRemovesReadOnlyAndMissingFiles)
 {
     WritePanel("BXPanel_A.xml", "A");

@@ -205,6 +205,20 @@ TEST(PanelStream, DamagedRecordsAreRefusedAndChangeNothing)
     }
 }
 
+TEST(PanelStream, ExtremeBoundariesSortWithoutOverflow)
+{
+    ClBytes b;
+    b.Raw("012b").Text("X", 64).I32(2).U8(0).Raw("ACGT").I32(3);
+    const float lowers[] = {3.0e38f, -5.8e18f, 1.0f};
+    for (float lower : lowers) {
+        b.Text("M", 32).I32(0).U8(1).I32(4).F32(lower).F32(3.3e38f);
+        b.I32(0).I16(50).I16(60).I16(10).I16(1).I16(1).I16(1).I16(50).Zeros(18).I32(0);
+    }
+    ClPanel panel = Read(b.Str());
+    ASSERT_EQ(panel.Loci.GetCount(), 3);
+    EXPECT_EQ(panel.Loci.GetItem(0)->LowerBoundary, 0.0f); // negative boundaries become 0
+}
+
 TEST(PanelStream, NegativeCountsMeanNone)
 {
     ClBytes b;

@@ -186,7 +186,8 @@ TEST(ReadAbifFile, RawChannelsComeInTagNumberOrder)
 
     const St_ReadResult five = ReadImage(
         temp, BuildContainer({ChannelEntry("DATA", 105, {50}), ChannelEntry("DATA", 2, {20}), Int16Entry("Dye#", 1, 5),
-                              ChannelEntry("DATA", 1, {10}), ChannelEntry("DATA", 4, {40}), ChannelEntry("DATA", 3, {30})}));
+                              ChannelEntry("DATA", 1, {10}), ChannelEntry("DATA", 4, {40}),
+                              ChannelEntry("DATA", 3, {30})}));
     ASSERT_TRUE(five.ok) << five.error;
     ASSERT_EQ(five.raw.GetRowCount(), 5);
     for (int r = 0; r < 5; ++r)
@@ -198,7 +199,8 @@ TEST(ReadAbifFile, ShorterChannelsAreZeroFilled)
 {
     TempFolder temp;
     const St_ReadResult r = ReadImage(
-        temp, BuildContainer({Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {1, 2, 3, 4}), ChannelEntry("DATA", 2, {9})}));
+        temp, BuildContainer(
+                  {Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {1, 2, 3, 4}), ChannelEntry("DATA", 2, {9})}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(Row(r.raw, 1), (std::vector<float>{9, 0, 0, 0}));
 }
@@ -275,8 +277,9 @@ TEST(ReadAbifFile, TextFields)
     const std::string long2000(2000, 'r');
     TempFolder temp;
     const St_ReadResult r = ReadImage(
-        temp, BuildContainer({inlineTooLong, lengthBeyondData, CStringEntry("User", "ab"), CStringEntry("RunN", long300),
-                              CStringEntry("RGNm", long2000), CStringEntry("CTID", "Plate 7"),
+        temp, BuildContainer({inlineTooLong, lengthBeyondData, CStringEntry("User", "ab"),
+                              CStringEntry("RunN", long300), CStringEntry("RGNm", long2000),
+                              CStringEntry("CTID", "Plate 7"),
                               CStringEntry("CTOw", "Lab"), PasEntry("MCHN", 1, "")}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.info.Well, std::string("AB\0", 3)) << "inline length clamped to 3";
@@ -308,9 +311,9 @@ TEST(ReadAbifFile, DamagedContainersFailWithAReason)
     huge.count = 0x7FFFFFFF;
     St_TestEntry beyond = ChannelEntry("DATA", 1, {1, 2, 3, 4});
     beyond.positionOverride = 0x7FFFFFF0;
-    St_TestEntry shared = ChannelEntry("DATA", 1, std::vector<int16_t>(100, 1));
-    std::vector<St_TestEntry> overlapping = {Int16Entry("Dye#", 1, 5000), shared};
-    for (int i = 0; i < 3000; ++i) { // every entry points at the same block
+    St_TestEntry shared = ChannelEntry("DATA", 1, std::vector<int16_t>(2000, 1));
+    std::vector<St_TestEntry> overlapping = {Int16Entry("Dye#", 1, 64), shared};
+    for (int i = 0; i < 40; ++i) { // every entry points at the same block
         St_TestEntry again = shared;
         again.positionOverride = 128;
         overlapping.push_back(again);
@@ -324,7 +327,8 @@ TEST(ReadAbifFile, DamagedContainersFailWithAReason)
                                                     ChannelEntry("DATA", 2, {1})}),
          "more channels"},
         {"channels without Dye#", BuildContainer({ChannelEntry("DATA", 1, {1, 2, 3})}), "more channels"},
-        {"negative dye count", BuildContainer({Int16Entry("Dye#", 1, -3)}), "negative"},
+        {"negative dye count", BuildContainer({Int16Entry("Dye#", 1, -3)}), "not plausible"},
+        {"huge dye count", BuildContainer({Int16Entry("Dye#", 1, 32000)}), "not plausible"},
         {"huge channel count", BuildContainer({Int16Entry("Dye#", 1, 1), huge}), "beyond the end"},
         {"channel block beyond the end", BuildContainer({Int16Entry("Dye#", 1, 1), beyond}), "beyond the end"},
         {"channels sharing one block", BuildContainer(overlapping), "more data than the file"},
@@ -366,7 +370,8 @@ TEST(ReadAbifFile, ChannelsOfOneOrTwoPointsSitInTheirEntry)
 {
     TempFolder temp;
     const St_ReadResult r =
-        ReadImage(temp, BuildContainer({Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {-7, 8}), ChannelEntry("DATA", 2, {3})}));
+        ReadImage(temp, BuildContainer({Int16Entry("Dye#", 1, 2), ChannelEntry("DATA", 1, {-7, 8}),
+                                        ChannelEntry("DATA", 2, {3})}));
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(Row(r.raw, 0), (std::vector<float>{-7, 8}));
     EXPECT_EQ(Row(r.raw, 1), (std::vector<float>{3, 0}));

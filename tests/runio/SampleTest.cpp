@@ -18,23 +18,39 @@
 
 namespace {
 
-// Every test starts from the default settings and leaves them so.
+// Every test starts from the default values of the settings a sample reads
+// (the identity channel orders) and restores what it found.
 class SampleTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetSampleSettings(); }
-    void TearDown() override { ResetSampleSettings(); }
-
-    // The settings store is not assignable: put back the keys these tests change.
-    static void ResetSampleSettings()
+    void SetUp() override
     {
-        const ClFragConfig defaults;
-        FragConfig.IsAutoAdjustChannel = defaults.IsAutoAdjustChannel;
-        FragConfig.ChannelColor_4 = defaults.ChannelColor_4;
-        FragConfig.ChannelColor_5 = defaults.ChannelColor_5;
-        FragConfig.IsShowSampleNameInFileName = defaults.IsShowSampleNameInFileName;
-        FragConfig.IsShowWellIDInFileName = defaults.IsShowWellIDInFileName;
-        FragConfig.IsShowPlateIDInFileName = defaults.IsShowPlateIDInFileName;
+        saved = {FragConfig.IsAutoAdjustChannel, FragConfig.ChannelColor_4, FragConfig.ChannelColor_5,
+                 FragConfig.IsShowSampleNameInFileName, FragConfig.IsShowWellIDInFileName,
+                 FragConfig.IsShowPlateIDInFileName, FragConfig.LADDER_ID, FragConfig.PC_ID, FragConfig.NC_ID};
+        Apply({true, {0, 1, 2, 3}, {0, 1, 2, 3, 4}, false, false, false, "LADDER", "-PC-", "-NC-"});
     }
+    void TearDown() override { Apply(saved); }
+
+    struct St_Settings {
+        bool autoAdjust;
+        std::vector<int> order4, order5;
+        bool showName, showWell, showPlate;
+        std::string ladder, pc, nc;
+    };
+    static void Apply(const St_Settings &s)
+    {
+        FragConfig.IsAutoAdjustChannel = s.autoAdjust;
+        FragConfig.ChannelColor_4 = s.order4;
+        FragConfig.ChannelColor_5 = s.order5;
+        FragConfig.IsShowSampleNameInFileName = s.showName;
+        FragConfig.IsShowWellIDInFileName = s.showWell;
+        FragConfig.IsShowPlateIDInFileName = s.showPlate;
+        FragConfig.LADDER_ID = s.ladder;
+        FragConfig.PC_ID = s.pc;
+        FragConfig.NC_ID = s.nc;
+    }
+
+    St_Settings saved;
     TempFolder temp;
 };
 
@@ -169,7 +185,8 @@ TEST_F(SampleTest, FusionKitContainersFailAndTheListStaysAsItWas)
 TEST_F(SampleTest, ExtensionChoosesTheReader)
 {
     const std::vector<uint8_t> abif = BuildContainer({Int16Entry("Dye#", 1, 1), ChannelEntry("DATA", 1, {1, 2, 3})});
-    const std::vector<uint8_t> bx1 = BuildContainer({Int16Entry("Dye#", 1, 1), ChannelEntry("TRAC", 1, {1, 2, 3})}, "BX1F");
+    const std::vector<uint8_t> bx1 =
+        BuildContainer({Int16Entry("Dye#", 1, 1), ChannelEntry("TRAC", 1, {1, 2, 3})}, "BX1F");
     ClScfFile scf;
     scf.SetSamples(3, 2);
     ASSERT_TRUE(scf.WriteScf(temp.File("s.scf")));

@@ -5,7 +5,10 @@
 #include "model/base/PeakRecords.h"
 #include "security/history/OperationHistory.h"
 
-#include <cstring>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 #include <istream>
 #include <ostream>
 
@@ -33,8 +36,12 @@ protected:
     bool ReadValue(std::istream &in) override { return ReadAllelePeak(in, OldValue); }
 };
 
-class St_TestPointsItem : public St_RecoverableOperationHistoryItem<std::vector<std::pair<int, int>>> {
+// Old value streamed as an int32 count and that many (int32, int32) pairs,
+// the count bounded by the bytes present.
+class St_TestPointsItem : public St_RecoverableOperationHistoryItem<std::vector<std::pair<std::int32_t, std::int32_t>>> {
 public:
+    using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
     int GetValueTexts(std::vector<std::string> &texts) const override
     {
         texts.clear();
@@ -50,8 +57,27 @@ public:
     bool IsValid() const override { return true; }
 
 protected:
-    bool WriteValue(std::ostream &) const override { return true; }
-    bool ReadValue(std::istream &) override { return true; }
+    bool WriteValue(std::ostream &out) const override
+    {
+        if (!WriteHistoryInt32(out, static_cast<std::int32_t>(OldValue.size())))
+            return false;
+        for (const auto &p : OldValue)
+            if (!WriteHistoryInt32(out, p.first) || !WriteHistoryInt32(out, p.second))
+                return false;
+        return true;
+    }
+    bool ReadValue(std::istream &in) override
+    {
+        std::int32_t n = 0;
+        if (!ReadHistoryCount(in, 8, n))
+            return false;
+        Points points(static_cast<std::size_t>(n));
+        for (auto &p : points)
+            if (!ReadHistoryInt32(in, p.first) || !ReadHistoryInt32(in, p.second))
+                return false;
+        OldValue = std::move(points);
+        return true;
+    }
 };
 
 // A stamped record without an old value.

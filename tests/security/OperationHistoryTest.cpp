@@ -1,4 +1,4 @@
-#include "security/history/OperationHistory.h"
+#include "HistoryTestRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -9,48 +9,8 @@
 
 namespace {
 
-using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
-
-// A record over a list of point pairs, streamed as int32 count plus pairs.
-class St_PointsItem : public St_RecoverableOperationHistoryItem<Points> {
-public:
-    int GetValueTexts(std::vector<std::string> &texts) const override
-    {
-        texts.clear();
-        for (const auto &p : OldValue)
-            texts.push_back(std::to_string(p.first) + "/" + std::to_string(p.second));
-        return static_cast<int>(texts.size());
-    }
-    int GetValueTitles(std::vector<std::string> &titles) const override
-    {
-        titles.clear();
-        return 0;
-    }
-    bool IsValid() const override { return true; }
-
-protected:
-    bool WriteValue(std::ostream &out) const override
-    {
-        if (!WriteHistoryInt32(out, static_cast<std::int32_t>(OldValue.size())))
-            return false;
-        for (const auto &p : OldValue)
-            if (!WriteHistoryInt32(out, p.first) || !WriteHistoryInt32(out, p.second))
-                return false;
-        return true;
-    }
-    bool ReadValue(std::istream &in) override
-    {
-        std::int32_t n = 0;
-        if (!ReadHistoryCount(in, 8, n))
-            return false;
-        Points points(static_cast<std::size_t>(n));
-        for (auto &p : points)
-            if (!ReadHistoryInt32(in, p.first) || !ReadHistoryInt32(in, p.second))
-                return false;
-        OldValue = std::move(points);
-        return true;
-    }
-};
+using Points = St_TestPointsItem::Points;
+using St_PointsItem = St_TestPointsItem;
 
 std::string Bytes(const St_OperationHistoryItem &item)
 {
@@ -148,6 +108,25 @@ TEST(OperationHistoryStream, RecordReadsBackByteForByte)
     std::vector<std::string> texts;
     EXPECT_EQ(back.GetValueTexts(texts), 2);
     EXPECT_EQ(texts[0], "1234/2500");
+}
+
+TEST(OperationHistoryStream, AlleleRecordTakes340BytesAndRestoresItsPosition)
+{
+    St_TestPeakItem item;
+    item.SetOperation("Delete Allele");
+    item.OldValue = TestPeak(1800, 20000);
+    item.OldValue.Position = 0;
+    item.OldValue.Size = 123.46f;
+    const std::string bytes = Bytes(item);
+    ASSERT_EQ(bytes.size(), 340u);
+    std::istringstream in(bytes);
+    St_TestPeakItem back;
+    ASSERT_TRUE(back.Read(in));
+    EXPECT_EQ(back.GetHeaderBytes(), item.GetHeaderBytes());
+    EXPECT_EQ(back.OldValue.Position, 1235);
+    EXPECT_EQ(back.OldValue.Height, 1800);
+    EXPECT_STREQ(back.OldValue.MarkerName, "D8S1179");
+    EXPECT_EQ(std::memcmp(bytes.data() + 168 + 24, reinterpret_cast<const char *>(&item.OldValue) + 24, 172 - 24), 0);
 }
 
 TEST(OperationHistoryStream, EmptyAndNegativeCountsGiveAnEmptyValue)

@@ -47,10 +47,10 @@ TEST(PeakFindInNum, KeepsTheStrongestWantedPeaks)
                  {"40 found, no widening", 40, 20, 0, 20},
                  {"fewer found than wanted", 15, 20, 1, 15}};
     for (const Case &c : cases) {
-        std::vector<std::pair<int, float>> spec;
+        std::vector<std::pair<int, float>> layout;
         for (int i = 0; i < c.found; ++i)
-            spec.emplace_back(20 + 12 * i, 100.0f + 10.0f * ((i * 7) % c.found));
-        const std::vector<float> v = Peaks(20 + 12 * c.found + 20, spec);
+            layout.emplace_back(20 + 12 * i, 100.0f + 10.0f * ((i * 7) % c.found));
+        const std::vector<float> v = Peaks(20 + 12 * c.found + 20, layout);
         int result = 0;
         const std::vector<int32_t> peaks = Find(v, c.wanted, 0, c.widen, result);
         ASSERT_EQ(result, 1) << c.name;
@@ -64,7 +64,7 @@ TEST(PeakFindInNum, KeepsTheStrongestWantedPeaks)
             lowestKept = std::min(lowestKept, v[static_cast<size_t>(peaks[i])]);
         }
         int taller = 0;
-        for (const auto &[at, height] : spec)
+        for (const auto &[at, height] : layout)
             if (v[static_cast<size_t>(at)] >= lowestKept)
                 ++taller;
         EXPECT_EQ(taller, c.written) << c.name;

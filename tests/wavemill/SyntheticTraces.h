@@ -2,6 +2,8 @@
 // Synthetic traces shared by the wavemill tests.
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace wavemill_test {
@@ -50,6 +52,54 @@ inline void MirroredChannels(std::vector<float> &a, std::vector<float> &b)
             b[static_cast<size_t>(atB[i] + d)] += pb;
             a[static_cast<size_t>(atB[i] + d)] -= pb;
         }
+}
+
+// A four-dye sequencing run (channel order "ACGT"): one Gaussian peak per base
+// in its letter's channel, bases spacing +-3 scans apart, on a baseline of 0
+// with noise of +-3.
+struct St_SequencingRun {
+    std::vector<std::vector<float>> channels;
+    std::string letters;
+    std::vector<int32_t> positions;
+    int scans = 0;
+
+    std::vector<float *> Rows()
+    {
+        std::vector<float *> rows;
+        for (std::vector<float> &c : channels)
+            rows.push_back(c.data());
+        return rows;
+    }
+};
+
+inline St_SequencingRun SequencingRun(int bases, int spacing, unsigned seed, int lead = 200)
+{
+    St_SequencingRun run;
+    run.scans = lead * 2 + bases * (spacing + 3);
+    unsigned state = seed;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    for (int c = 0; c < 4; ++c) {
+        run.channels.emplace_back(static_cast<size_t>(run.scans));
+        for (float &x : run.channels.back())
+            x = static_cast<float>(static_cast<int>(next(7)) - 3);
+    }
+    const float sigma2 = static_cast<float>(spacing * spacing) / 16.0f;
+    int at = lead;
+    for (int i = 0; i < bases; ++i) {
+        const int channel = static_cast<int>(next(4));
+        const float height = 800.0f + static_cast<float>(next(1200));
+        run.letters.push_back("ACGT"[channel]);
+        run.positions.push_back(at);
+        for (int d = -3 * spacing; d <= 3 * spacing; ++d)
+            if (at + d >= 0 && at + d < run.scans)
+                run.channels[static_cast<size_t>(channel)][static_cast<size_t>(at + d)] +=
+                    height * std::exp(-static_cast<float>(d * d) / (2.0f * sigma2));
+        at += spacing + static_cast<int>(next(7)) - 3;
+    }
+    return run;
 }
 
 } // namespace wavemill_test

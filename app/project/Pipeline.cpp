@@ -1,0 +1,423 @@
+// The batch pipeline of the sample list: processing, size calling, allele
+// calling, the calibration check and the trace-height normalisation.
+#include "app/config/DataProcOption.h"
+#include "app/config/FragConfig.h"
+#include "app/project/ProgressModel.h"
+#include "app/project/SampleArray.h"
+#include "app/project/SampleSteps.h"
+#include "panels/model/SizeStandard.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct St_Spans {
+    int Base = 0;
+    int Processing = 90;
+};
+
+// Continues from the bar of a visible window, else starts the window.
+St_Spans StartProcessingWindow(int analysisType, bool *started = nullptr)
+{
+    ClProgressModel &progress = *ProgressDlg;
+    St_Spans spans;
+    spans.Processing = analysisType == 3 ? 70 : 90;
+    if (progress.IsVisible()) {
+        spans.Base = progress.Position();
+        spans.Processing -= spans.Base;
+        if (started)
+            *started = false;
+    } else {
+        progress.Start("Data processing...", true);
+        progress.Show();
+        if (started)
+            *started = true;
+    }
+    return spans;
+}
+
+std::string SummaryLine(int count, int failed, int skipped)
+{
+    std::string line = std::to_string(count) + " samples processed. ";
+    if (failed > 0)
+        line += " " + std::to_string(failed) + " failed";
+    if (skipped > 0) {
+        if (failed > 0)
+            line += ",";
+        line += " " + std::to_string(skipped) + " skipped";
+    }
+    return line;
+}
+
+} // namespace
+
+int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIndex, int analysisType)
+{
+    ClSampleSteps *steps = GetSampleSteps();
+    ClProgressModel &progress = *ProgressDlg;
+    ProcessState = 0;
+    FragConfig.OldCalibrationAnswered = false;
+    ResetForRun(true);
+    St_Spans spans = StartProcessingWindow(analysisType);
+    const int base = spans.Base;
+    int span = spans.Processing;
+
+    const int n = GetCount();
+    if (ladderIndex >= 0 && ladderIndex < n) {
+        ClSample &ladder = *GetItem(ladderIndex);
+        progress.AddEvent("Processing Ladder: " + ladder.GetDisplayName(true), base);
+        steps->ProcessRawData(ladder, options, StageSized);
+        bool ok = false;
+        try {
+            ok = steps->CallSizes(ladder, options) && steps->MatchLadder(ladder);
+        } catch (...) {
+            ok = false;
+        }
+        ladder.ResetAnalysis();
+        if (!ok) {
+            progress.AddEvent("", base);
+            progress.EndEvent(false, "Failed to match ladder!");
+        }
+    }
+
+    progress.AddEvent("Processing Samples...", base);
+    int failed = 0;
+    int skipped = 0;
+    std::vector<bool> sized(static_cast<std::size_t>(n), false);
+    for (int k = 0; k < n && !progress.IsCancelled(); ++k) {
+        ClSample &sample = *GetItem(k);
+        const int pos = (k + 1) * span / n + base;
+        const int step = span / n;
+        progress.AddEvent(sample.GetDisplayName(true), pos);
+        const bool disabledByUser = sample.IsDisabledByUser();
+        steps->ProcessRawData(sample, options, StageSized);
+        progress.SetPosition(pos + step / 3);
+        bool error = false;
+        bool isSized = false;
+        try {
+            isSized = steps->CallSizes(sample, options);
+        } catch (...) {
+            error = true;
+        }
+        sized[k] = isSized;
+        progress.SetPosition(pos + step * 3 / 4);
+        if (!disabledByUser) {
+            if (!isSized) {
+                sample.ResetAnalysis();
+                sample.Disable("Size Call Failed", 1);
+                ++failed;
+            } else if (sample.Status.Disabled) {
+                sample.Enable();
+            }
+        }
+        bool called = false;
+        if (isSized) {
+            if (options.DoBaselineSubtract)
+                steps->SubtractBaseline(sample.AlleleData);
+            try {
+                called = steps->CallAlleles(sample, options, analysisType, nullptr, nullptr);
+            } catch (...) {
+                error = true;
+            }
+        }
+        if (disabledByUser) {
+            progress.EndEvent(false, "User Disabled.");
+            ++skipped;
+        } else if (called) {
+            progress.EndEvent(true);
+        } else {
+            progress.EndEvent(false, error ? "Error occured" : "");
+        }
+        progress.SetPosition(pos + step);
+    }
+
+    if (!progress.IsCancelled()) {
+        progress.AddEvent("Checking Calibration...", base + span);
+        std::vector<bool> flags;
+        const int c = CheckCalibration(options, flags, options.SizeAlignMethod, nullptr);
+        if (c > 0) {
+            int i = 0;
+            for (int l = 0; l < n; ++l) {
+                if (!flags[l])
+                    continue;
+                ClSample &sample = *GetItem(l);
+                const int pos = (i + 1) * 10 / c + base + span;
+                progress.AddEvent(sample.GetDisplayName(true), pos);
+                if (sized[l]) {
+                    try {
+                        if (steps->CallAlleles(sample, options, analysisType, nullptr, nullptr))
+                            progress.EndEvent(true);
+                    } catch (...) {
+                        progress.EndEvent(false, "Error occured");
+                    }
+                }
+                progress.SetPosition(pos + 10 / c);
+                ++i;
+            }
+        }
+        span += 10;
+        progress.SetPosition(span);
+    }
+
+    if (options.DoDataNormalize)
+    {
+        const std::vector<int> chosen = ChooseAflpDyes();
+        NormalizeTraceHeights(std::vector<bool>(chosen.begin(), chosen.end()));
+    }
+
+    progress.Close();
+    if (progress.IsCancelled()) {
+        progress.EndEvent(false, "\nUser canceled");
+        ResetForRun(false);
+        return 0;
+    }
+    progress.AddEvent(SummaryLine(n, failed, skipped), 100);
+    progress.AddElapsedTime();
+    progress.ShowEventLog();
+    ProcessState = 3;
+    return 1;
+}
+
+std::vector<int> ClSampleArray::ChooseAflpDyes() const
+{
+    std::vector<int> chosen(static_cast<std::size_t>(std::max(DyeCount, 0)), 0);
+    const bool standardValid = StandardDye >= 0 && StandardDye < DyeCount;
+    const int firstOther = StandardDye == 0 ? 1 : 0;
+    for (int d = 0; d < DyeCount; ++d) {
+        if (standardValid && d == StandardDye)
+            continue;
+        const bool byDefault = standardValid && d == firstOther;
+        chosen[d] = FragConfig.ReadBool("AFLPDyeSelect", DyeName(d), byDefault) ? 1 : 0;
+    }
+    return chosen;
+}
+
+int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analysisType,
+                                     const std::vector<ClSample *> &newSamples)
+{
+    if (ProcessState == 0)
+        return 1;
+    ClSampleSteps *steps = GetSampleSteps();
+    ClProgressModel &progress = *ProgressDlg;
+    FragConfig.OldCalibrationAnswered = true;
+    bool started = false;
+    St_Spans spans = StartProcessingWindow(analysisType, &started);
+    if (started)
+        progress.EnableCancel(false);
+    const int base = spans.Base;
+    int span = spans.Processing;
+    progress.AddEvent("Processing new samples...", base);
+    const int m = static_cast<int>(newSamples.size());
+    int failed = 0;
+    std::vector<bool> sized(newSamples.size(), false);
+    for (int j = 0; j < m; ++j) {
+        ClSample &sample = *newSamples[j];
+        const int pos = (j + 1) * span / m + base;
+        const int step = span / m;
+        progress.AddEvent(sample.GetDisplayName(true), pos);
+        steps->ProcessRawData(sample, options, StageSized);
+        progress.SetPosition(pos + step / 3);
+        bool error = false;
+        bool isSized = false;
+        try {
+            isSized = steps->CallSizes(sample, options);
+        } catch (...) {
+            error = true;
+        }
+        sized[j] = isSized;
+        progress.SetPosition(pos + step * 3 / 4);
+        if (!isSized) {
+            sample.ResetAnalysis();
+            sample.Disable("Size Call Failed", 1);
+            ++failed;
+        }
+        bool called = false;
+        if (isSized) {
+            if (options.DoBaselineSubtract)
+                steps->SubtractBaseline(sample.AlleleData);
+            try {
+                called = steps->CallAlleles(sample, options, analysisType, nullptr, nullptr);
+            } catch (...) {
+                error = true;
+            }
+        }
+        if (called)
+            progress.EndEvent(true);
+        else
+            progress.EndEvent(false, error ? "Error occured" : "");
+        progress.SetPosition(pos + step);
+    }
+
+    progress.AddEvent("Checking Calibration...", base + span);
+    std::vector<bool> flags;
+    const int c = CheckCalibration(options, flags, options.SizeAlignMethod, &newSamples);
+    if (c > 0) {
+        int i = 0;
+        for (int l = 0; l < m; ++l) {
+            if (!flags[l])
+                continue;
+            ClSample &sample = *newSamples[l];
+            const int pos = (i + 1) * 10 / c + base + span;
+            progress.AddEvent(sample.GetDisplayName(true), pos);
+            if (sized[l]) {
+                try {
+                    if (steps->CallAlleles(sample, options, analysisType, nullptr, nullptr))
+                        progress.EndEvent(true);
+                } catch (...) {
+                    progress.EndEvent(false, "Error occured");
+                }
+            }
+            progress.SetPosition(pos + 10 / c);
+            ++i;
+        }
+    }
+    span += 10;
+    progress.SetPosition(span);
+
+    progress.Close();
+    progress.AddEvent(SummaryLine(m, failed, 0), 100);
+    progress.AddElapsedTime();
+    progress.ShowEventLog();
+    ProcessState = 3;
+    return 1;
+}
+
+int ClSampleArray::CheckCalibration(const St_DataProcOption &options, std::vector<bool> &flags, int alignMethod,
+                                    const std::vector<ClSample *> *list)
+{
+    const std::vector<ClSample *> &listed = list ? *list : GetVector();
+    flags.assign(listed.size(), false);
+    ClSampleSteps *steps = GetSampleSteps();
+    if (listed.empty() || GetCount() == 0)
+        return 0;
+    const ClSizeStandard *standard = GetItem(0)->SizeStandard;
+    if (!standard)
+        return 0;
+    std::vector<float> sizes;
+    for (std::size_t i = 0; i < standard->Sizes.size(); ++i)
+        if (i >= standard->SIZESTDFLAG.size() || standard->SIZESTDFLAG[i] != 0)
+            sizes.push_back(standard->Sizes[i]);
+    if (sizes.empty())
+        return 0;
+
+    std::vector<std::vector<float>> values(sizes.size());
+    for (const ClSample *sample : GetVector()) {
+        if (sample->MatchedPoints.empty())
+            continue;
+        const ClMatrix<float> &raw = sample->RawData.Traces.GetMatrix();
+        const int dye = sample->Status.StandardDye;
+        if (dye >= raw.GetRowCount())
+            continue;
+        auto rawAt = [&](int scan) {
+            return scan >= 0 && scan < raw.GetColCount() ? static_cast<float>(static_cast<int>(raw.GetRow(dye)[scan])) : 0.0f;
+        };
+        std::vector<float> heights;
+        for (const St_Point &p : sample->MatchedPoints)
+            heights.push_back(rawAt(p.x));
+        SortFloats(heights.data(), static_cast<int>(heights.size()), false);
+        const float median = heights[static_cast<std::size_t>(heights.size() * 0.5)];
+        if (median == 0.0f)
+            continue;
+        std::size_t cursor = 0;
+        for (std::size_t f = 0; f < sizes.size(); ++f) {
+            const int key = static_cast<int>(sizes[f] * 10.0f + 0.5f);
+            for (std::size_t p = cursor; p < sample->MatchedPoints.size(); ++p)
+                if (sample->MatchedPoints[p].y == key) {
+                    values[f].push_back(rawAt(sample->MatchedPoints[p].x) / median);
+                    cursor = p + 1;
+                    break;
+                }
+        }
+    }
+    std::vector<float> reference(sizes.size(), 0.0f);
+    for (std::size_t f = 0; f < sizes.size(); ++f) {
+        std::vector<float> &v = values[f];
+        if (v.empty())
+            continue;
+        SortFloats(v.data(), static_cast<int>(v.size()), false);
+        reference[f] = v[v.size() / 2];
+    }
+    int changed = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        flags[i] = steps->RefineSizeMatch(*listed[i], options, sizes, reference, alignMethod);
+        changed += flags[i] ? 1 : 0;
+    }
+    return changed;
+}
+
+int ClSampleArray::CallAlleles(const St_DataProcOption &options, int analysisType, ClLocus *marker,
+                               const uint8_t *dyeSelection, const std::vector<ClSample *> *list)
+{
+    const std::vector<ClSample *> samples = list ? *list : GetVector();
+    ClSampleSteps *steps = GetSampleSteps();
+    ClProgressModel &progress = *ProgressDlg;
+    progress.Start("Allele Calling...", true);
+    progress.Show();
+    const int n = static_cast<int>(samples.size());
+    bool problem = false;
+    for (int k = 0; k < n; ++k) {
+        progress.AddEvent("Processing:  " + samples[k]->GetDisplayName(true), k * 100 / n);
+        bool ok = false;
+        bool error = false;
+        try {
+            ok = steps->CallAlleles(*samples[k], options, analysisType, marker, dyeSelection);
+        } catch (...) {
+            error = true;
+        }
+        if (ok)
+            progress.EndEvent(true);
+        else
+            progress.EndEvent(false, error ? "Error Occured!" : "");
+        if (!ok || progress.IsCancelled())
+            problem = true;
+        if (progress.IsCancelled())
+            break;
+    }
+    progress.Close();
+    if (progress.IsCancelled()) {
+        progress.EndEvent(false, "\nUser canceled");
+    } else {
+        progress.AddEvent(std::to_string(n) + " samples processed. ", 100);
+        progress.AddElapsedTime();
+    }
+    if (problem)
+        progress.ShowEventLog();
+    ProcessState = 3;
+    return 1;
+}
+
+void ClSampleArray::NormalizeTraceHeights(const std::vector<bool> &dyeFlags)
+{
+    ClSampleSteps *steps = GetSampleSteps();
+    const int n = GetCount();
+    if (n == 0)
+        return;
+    std::vector<float> levels(static_cast<std::size_t>(n), 0.0f);
+    for (int d = 0; d < static_cast<int>(dyeFlags.size()) && d < DyeCount; ++d) {
+        if (!dyeFlags[d])
+            continue;
+        int reference = -1;
+        float bestError = FLT_MAX;
+        for (int i = 0; i < n; ++i) {
+            float error = 0.0f;
+            float level = 0.0f;
+            levels[i] = steps->NormalizeDyeIntensity(*GetItem(i), StageAllele, d, error, level) ? level : 0.0f;
+            if (levels[i] > 0.0f && error < bestError) {
+                bestError = error;
+                reference = i;
+            }
+        }
+        // No sample with a level above 0 and a finite fit error: nothing to scale to.
+        if (reference < 0)
+            continue;
+        for (int i = 0; i < n; ++i) {
+            if (i == reference || levels[i] <= 0.0f)
+                continue;
+            GetItem(i)->MultiplyChannel(StageAllele, d, levels[reference] / levels[i]);
+            steps->RemeasureAlleleAreas(*GetItem(i), d);
+        }
+        steps->RemeasureAlleleAreas(*GetItem(reference), d);
+    }
+}

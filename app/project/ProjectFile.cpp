@@ -1,0 +1,280 @@
+// The project file (.BXF, .BFP): header, sample-list block, settings block,
+// comments, per-sample chunks and the data-description table. Every count and
+// offset read is checked against the bytes present; saving replaces the file
+// as a whole.
+#include "analysis/text/TextConvert.h"
+#include "app/config/ProjectFileHeader.h"
+#include "app/project/Project.h"
+#include "app/project/ProgressModel.h"
+#include "app/project/SampleSteps.h"
+#include "platform/files/AtomicWrite.h"
+#include "platform/messages/Messages.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+// The format this program writes; readers take 91 to it.
+constexpr uint16_t WrittenFormat = 289;
+constexpr uint16_t OldestFormat = 91;
+constexpr std::size_t SourcePathSize = 260;
+constexpr char ChunkTags[4][4] = {{'G', 'R', 'U', 'P'}, {'P', 'R', 'S', 'N'}, {'C', 'a', 'E', 'H'}, {'A', 'l', 'E', 'H'}};
+constexpr char PlusATag[4] = {'P', 'L', 'S', 'A'};
+
+struct St_DataDescriptionRecord {
+    int32_t SampleIndex; // -1 for a record of the project
+    char Tag[4];
+    int32_t Value; // a sample's chunk offset, or a project record's value
+};
+static_assert(sizeof(St_DataDescriptionRecord) == 12);
+
+template <class T>
+bool ReadValue(std::istream &in, T &value)
+{
+    return static_cast<bool>(in.read(reinterpret_cast<char *>(&value), sizeof value));
+}
+
+template <class T>
+void WriteValue(std::ostream &out, const T &value)
+{
+    out.write(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// Bytes from the read position to the end; 0 for a failed stream.
+std::streamoff BytesLeft(std::istream &in)
+{
+    if (!in)
+        return 0;
+    const std::streampos here = in.tellg();
+    in.seekg(0, std::ios::end);
+    const std::streampos end = in.tellg();
+    in.seekg(here);
+    return in && end >= here ? std::streamoff(end - here) : 0;
+}
+
+std::string FileNameOf(const std::string &path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+} // namespace
+
+bool ClSampleArray::ReadFromStream(std::istream &stream)
+{
+    DyeCount = 0;
+    StandardDye = 0;
+    ClSampleSteps *steps = GetSampleSteps();
+    int32_t state = 0;
+    char source[SourcePathSize];
+    int32_t count = 0;
+    if (!ReadValue(stream, state) || !stream.read(source, sizeof source) || !ReadValue(stream, count))
+        return false;
+    // Every sample record takes more than one byte.
+    if (count < 0 || count > BytesLeft(stream))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        ClSample *sample = AddNewSample();
+        if (!steps->ReadFromStream(stream, *sample)) {
+            Clear();
+            return false;
+        }
+        ProgressDlg->SetPosition(i * 100 / count);
+    }
+    ProcessState = state;
+    SourcePath.assign(source, strnlen(source, sizeof source));
+    if (GetCount() > 0) {
+        DyeCount = GetItem(0)->RawData.Traces.GetRowCount();
+        if (DyeCount > 1)
+            StandardDye = DyeCount - 1;
+    }
+    return true;
+}
+
+bool ClSampleArray::WriteToStream(std::ostream &stream) const
+{
+    ClSampleSteps *steps = GetSampleSteps();
+    if (SourcePath.size() >= SourcePathSize)
+        return false;
+    WriteValue(stream, static_cast<int32_t>(ProcessState));
+    char source[SourcePathSize] = {};
+    std::memcpy(source, SourcePath.data(), SourcePath.size());
+    stream.write(source, sizeof source);
+    WriteValue(stream, static_cast<int32_t>(GetCount()));
+    for (const ClSample *sample : GetVector())
+        if (!steps->WriteToStream(stream, *sample))
+            return false;
+    return static_cast<bool>(stream);
+}
+
+bool ClProject::WriteProjectFile(const std::string &path)
+{
+    ClSampleSteps *steps = GetSampleSteps();
+    if (Comments.size() > MaxCountedStringLength) {
+        ShowError("The project comments are too long to be saved (at most " +
+                  std::to_string(MaxCountedStringLength) + " characters).");
+        return false;
+    }
+    std::ostringstream out(std::ios::binary);
+    St_ProjectFileHeader header;
+    InitProjectFileHeader(header);
+    header.FormatNumber = WrittenFormat;
+    WriteValue(out, header);
+    if (!Samples.WriteToStream(out) || !WriteProjectSettings(out, *this) || !WriteLengthPrefixedString(out, Comments))
+        return false;
+
+    std::vector<St_DataDescriptionRecord> records;
+    for (int i = 0; i < Samples.GetCount(); ++i)
+        for (const auto &tag : ChunkTags) {
+            const std::streamoff offset = out.tellp();
+            if (offset > std::numeric_limits<int32_t>::max())
+                return false;
+            if (steps->WriteChunk(out, *Samples.GetItem(i), tag)) {
+                St_DataDescriptionRecord record{i, {}, static_cast<int32_t>(offset)};
+                std::memcpy(record.Tag, tag, 4);
+                records.push_back(record);
+            }
+        }
+    St_DataDescriptionRecord plusA{-1, {}, Options.DoPlusAPeakClear ? 1 : 0};
+    std::memcpy(plusA.Tag, PlusATag, 4);
+    records.push_back(plusA);
+
+    const std::streamoff tableOffset = out.tellp();
+    if (tableOffset > std::numeric_limits<int32_t>::max())
+        return false;
+    St_DataDescriptionHead head;
+    InitDataDescriptionHead(head);
+    head.RecordCount = static_cast<int32_t>(records.size());
+    WriteValue(out, head);
+    for (const St_DataDescriptionRecord &record : records)
+        WriteValue(out, record);
+    if (!out)
+        return false;
+
+    std::string bytes = std::move(out).str();
+    const int32_t table = static_cast<int32_t>(tableOffset);
+    std::memcpy(bytes.data() + offsetof(St_ProjectFileHeader, DataDescriptionOffset), &table, sizeof table);
+    if (!WriteFileAtomically(path, bytes))
+        return false;
+    FileName = path;
+    Modified = false;
+    return true;
+}
+
+namespace {
+
+// Step 14: the chunk table. False when it is damaged; what was read stays.
+bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOffset, std::streamoff fileSize)
+{
+    if (tableOffset < 0 || tableOffset > fileSize - std::streamoff(sizeof(St_DataDescriptionHead)))
+        return false;
+    in.clear();
+    in.seekg(tableOffset);
+    St_DataDescriptionHead head;
+    if (!ReadValue(in, head))
+        return false;
+    if (std::memcmp(head.Tag, DataDescriptionTag, 4) != 0 || head.RecordCount <= 0)
+        return true;
+    const std::streamoff tableEnd = tableOffset + std::streamoff(sizeof head);
+    if (head.RecordCount > (fileSize - tableEnd) / std::streamoff(sizeof(St_DataDescriptionRecord)))
+        return false;
+    std::vector<St_DataDescriptionRecord> records(static_cast<std::size_t>(head.RecordCount));
+    if (!in.read(reinterpret_cast<char *>(records.data()), std::streamsize(records.size() * sizeof records[0])))
+        return false;
+    ClSampleSteps *steps = GetSampleSteps();
+    for (const St_DataDescriptionRecord &record : records) {
+        if (record.SampleIndex >= 0 && record.SampleIndex < project.Samples.GetCount()) {
+            if (record.Value < 0 || record.Value >= fileSize)
+                return false;
+            for (const auto &tag : ChunkTags)
+                if (std::memcmp(record.Tag, tag, 4) == 0) {
+                    in.clear();
+                    if (!steps->ReadChunk(in, *project.Samples.GetItem(record.SampleIndex), tag, record.Value))
+                        return false;
+                }
+        } else if (record.SampleIndex < 0 && std::memcmp(record.Tag, PlusATag, 4) == 0) {
+            project.Options.DoPlusAPeakClear = record.Value != 0 ? 1 : 0;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadProjectFile(ClProject &project, const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ShowError("Fail to open project file!");
+        return false;
+    }
+    std::error_code sizeError;
+    const std::streamoff fileSize = static_cast<std::streamoff>(std::filesystem::file_size(path, sizeError));
+    const std::string name = FileNameOf(path);
+    ClProgressModel &progress = *ProgressDlg;
+    progress.Start("Load Project", false);
+    progress.Show();
+    progress.AddEvent("Loading project: " + name, 0);
+
+    auto fail = [&](const std::string &message) {
+        project.ResetToEmpty();
+        progress.Close();
+        ShowError(message);
+        return false;
+    };
+
+    St_ProjectFileHeader header;
+    if (sizeError || !ReadValue(in, header) || std::memcmp(header.Magic, ProjectFileMagic, 4) != 0)
+        return fail(name + " is not a valid Fragment project file!");
+    if (header.FormatNumber > WrittenFormat)
+        return fail(name + " is a higher version project, please update your software!");
+    if (header.FormatNumber < OldestFormat)
+        return fail("The project version of '" + name +
+                    "' is too old and unsupported by this program!\n    To solve this problem, please contact Brindlecorex.");
+
+    project.ResetToEmpty();
+    if (!project.Samples.ReadFromStream(in) || !ReadProjectSettings(in, project))
+        return fail("Fail to open project file!");
+    const unsigned version = header.FormatNumber;
+    if (version <= 99)
+        project.Options.EnhancedSmooth = 0;
+    if (version <= 256) {
+        project.Options.OLFilter_MinScorePercentage = 12;
+        project.Options.OLFilter_MinHeightPercentage = 12;
+    }
+    if (version <= 286)
+        for (ClSample *sample : project.Samples.GetVector()) {
+            sample->Status.Disabled = 0;
+            sample->Status.DisabledAutomatically = 0;
+        }
+    if (version <= 288)
+        project.Options.DoPlusAPeakClear = 1;
+    std::string comments;
+    const int16_t length = ReadLengthPrefixedString(in, comments);
+    if (!in)
+        return fail("Fail to open project file!");
+    project.Comments = length > 0 ? comments : std::string();
+
+    progress.SetPosition(100);
+    progress.Close();
+    project.FileName = path;
+    project.CurrentStage = project.Samples.ProcessState >= 2 ? 1 : 0;
+
+    project.ChangePanel(!project.Panel.GetPanelName().empty() ? &project.Panel : nullptr);
+    project.SetSizeStandard(!GetSizeStandardName(project.SizeStandard).empty() ? &project.SizeStandard : nullptr);
+    project.SetReferenceSample(project.ReferenceSample);
+    project.SetStandardColor(project.StdColor);
+    project.SetStartEnd(project.Options.ValidDataStart, static_cast<int>(project.Options.ValidDataEnd),
+                        project.Options.IsAutoStartEnd != 0);
+    project.Samples.RefreshAlleleLists();
+
+    if (header.DataDescriptionOffset > 0 && !ReadDataDescriptions(in, project, header.DataDescriptionOffset, fileSize))
+        ShowError("Failed to read data edit history");
+    project.Modified = false;
+    return true;
+}

@@ -1,0 +1,212 @@
+#include "panels/ui/DlgCreateMarker.h"
+#include "panels/ui/DlgImportGeneMapperPanel.h"
+#include "platform/messages/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+namespace {
+
+class ClQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "panels_ui_tests";
+        static char *argv[] = {name, nullptr};
+        m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete m_app; }
+
+private:
+    QApplication *m_app = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment *const g_qt = ::testing::AddGlobalTestEnvironment(new ClQtEnvironment);
+
+// Saves a picture of the widget when PLEXO_SCREENSHOT_DIR names a folder.
+void SaveScreenshot(QWidget &widget, const char *name)
+{
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        widget.grab().save(QString(dir) + "/" + name + ".png");
+}
+
+std::string KitFile(const std::string &name) { return std::string(PLEXO_TEST_DATA_DIR) + "/panels/" + name; }
+
+TEST(CreateMarkerDialog, ControlsFollowTheOptions)
+{
+    St_CreateMarkerOptions options;
+    options.LowerBoundary = 123.46f;
+    options.UpperBoundary = 160.0f;
+    options.NucleotideRepeat = 4;
+    TCreateMarkerDlg dialog;
+    dialog.SetOptions("D8", options, 0);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Create Marker");
+    EXPECT_EQ(dialog.edMarkerName->text(), "D8");
+    EXPECT_EQ(dialog.edLowerBoundary->text(), "123.5");
+    EXPECT_FALSE(dialog.edLowerBoundary->isEnabled());
+    EXPECT_EQ(dialog.edNucleotideRepeat->value(), 4);
+    EXPECT_FALSE(dialog.edNucleotideRepeat->isEnabled());
+    EXPECT_FALSE(dialog.chkAutoBin->isEnabled());
+    EXPECT_FALSE(dialog.edFixBinWidth->isEnabled());
+
+    QTest::mouseClick(dialog.rdManualSetNP, Qt::LeftButton);
+    EXPECT_TRUE(dialog.edNucleotideRepeat->isEnabled());
+    QTest::mouseClick(dialog.chkFixBinWidth, Qt::LeftButton);
+    EXPECT_TRUE(dialog.edFixBinWidth->isEnabled());
+    SaveScreenshot(dialog, "create_marker");
+
+    TCreateMarkerDlg aflp;
+    aflp.SetOptions("A", options, 2);
+    aflp.show();
+    EXPECT_FALSE(aflp.GroupBox1->isEnabled());
+    EXPECT_FALSE(aflp.chkAutoLabel->isEnabled());
+}
+
+TEST(CreateMarkerDialog, OkChecksBeforeClosing)
+{
+    ClRecordingMessageSink sink;
+    St_CreateMarkerOptions options;
+    TCreateMarkerDlg dialog;
+    dialog.SetOptions("", options, 0);
+    dialog.show();
+    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Please input a name for the marker!");
+
+    dialog.edMarkerName->setText("M1");
+    dialog.chkFixBinWidth->click();
+    dialog.edFixBinWidth->setText("200");
+    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(sink.shown.size(), 2u);
+    EXPECT_EQ(sink.shown[1].text, "Invalid bin width value!");
+
+    dialog.edFixBinWidth->setText("1.5");
+    QTest::mouseClick(dialog.btnOk, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    std::string name;
+    dialog.GetOptions(name, options);
+    EXPECT_EQ(name, "M1");
+    EXPECT_EQ(options.FixBinWidth, 1);
+    EXPECT_FLOAT_EQ(options.BinWidth, 1.5f);
+}
+
+// Runs the action on the modal dialog once it is shown.
+void OnModal(std::function<void(TCreateMarkerDlg &)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = dynamic_cast<TCreateMarkerDlg *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+    });
+}
+
+TEST(CreateMarkerDialog, ShowFunctionsCopyBackOnlyOnOk)
+{
+    St_CreateMarkerOptions options;
+    options.NucleotideRepeat = 3;
+    std::string name = "Old";
+    OnModal([](TCreateMarkerDlg &dialog) {
+        dialog.edMarkerName->setText("New");
+        dialog.btnCancel->click();
+    });
+    EXPECT_FALSE(ShowCreateMarkerDialog(name, options, 0));
+    EXPECT_EQ(name, "Old");
+
+    OnModal([](TCreateMarkerDlg &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Update Marker Alleles");
+        EXPECT_FALSE(dialog.edMarkerName->isEnabled());
+        dialog.rdManualSetNP->click();
+        dialog.edNucleotideRepeat->setValue(6);
+        dialog.btnOk->click();
+    });
+    EXPECT_TRUE(ShowUpdateMarkerAllelesDialog(name, options, 0));
+    EXPECT_EQ(name, "Old");
+    EXPECT_EQ(options.NucleotideRepeat, 6);
+    EXPECT_EQ(options.AutoDetectNP, 0);
+}
+
+TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
+{
+    ClRecordingMessageSink sink;
+    TDlgImportGeneMapperPanel dialog;
+    std::vector<std::string> files = {KitFile("Identifiler_Panels_v1.txt"), KitFile("Identifiler_Bins_v1.txt")};
+    dialog.ChooseFile = [&files] {
+        std::string file = files.front();
+        files.erase(files.begin());
+        return file;
+    };
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Import Panels from GeneMapper");
+    EXPECT_TRUE(dialog.rdLoadBin->isChecked());
+
+    dialog.btnBrowsePanel->click();
+    ASSERT_EQ(dialog.lvPanels->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = dialog.lvPanels->topLevelItem(0);
+    EXPECT_EQ(row->text(0), "Identifiler_Panels_v1");
+    EXPECT_EQ(row->text(1), "");
+    EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+    // A panel without bins cannot be ticked.
+    row->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Unchecked);
+
+    dialog.btnBrowseBin->click();
+    row = dialog.lvPanels->topLevelItem(0);
+    EXPECT_EQ(row->text(1), "16");
+    EXPECT_EQ(row->text(2), "205");
+    EXPECT_EQ(row->checkState(0), Qt::Checked);
+    SaveScreenshot(dialog, "import_genemapper");
+
+    dialog.rdAutoBin->click();
+    EXPECT_TRUE(dialog.edtBin->isReadOnly());
+    EXPECT_FALSE(dialog.btnBrowseBin->isEnabled());
+    EXPECT_NE(dialog.lvPanels->topLevelItem(0)->text(2), "205");
+    dialog.rdLoadBin->click();
+    EXPECT_FALSE(dialog.edtBin->isReadOnly());
+    EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->text(2), "205");
+
+    dialog.miDeselectAllClick();
+    EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    dialog.lvPanels->topLevelItem(0)->setSelected(true);
+    dialog.miSelectClick();
+    EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Checked);
+    dialog.btnOK->click();
+    ASSERT_EQ(dialog.GetPanels().size(), 1u);
+    EXPECT_EQ(dialog.GetPanels()[0].Selected, 1);
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST(ImportGeneMapperDialog, CancelSelectsNothing)
+{
+    TDlgImportGeneMapperPanel dialog;
+    std::vector<std::string> files = {KitFile("PowerPlex_ESX17_Panels_IDX_v2.0.txt"),
+                                      KitFile("PowerPlex_ESX17_Bins_IDX_v2.0.txt")};
+    dialog.ChooseFile = [&files] {
+        std::string file = files.front();
+        files.erase(files.begin());
+        return file;
+    };
+    dialog.show();
+    dialog.btnBrowsePanel->click();
+    dialog.btnBrowseBin->click();
+    EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Checked);
+    dialog.btnCancel->click();
+    EXPECT_EQ(dialog.GetPanels()[0].Selected, 0);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// A 96-sample plate (the four real runs 24 times): loaded, run to allele
+// calling and saved; then opened again. The per-sample analysis and record
+// steps are the scripted ones of the tests.
+#include "app/project/Project.h"
+#include "app/project/ProgressModel.h"
+#include "common/AbifTestTraces.h"
+#include "common/TempProgramFolder.h"
+#include "platform/messages/Messages.h"
+#include "ScriptedSampleSteps.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+double ResidentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::vector<std::string> PlatePaths()
+{
+    std::vector<std::string> paths;
+    for (int copy = 0; copy < 24; ++copy)
+        for (const std::string &path : IdentifilerRunPaths())
+            paths.push_back(path);
+    return paths;
+}
+
+struct St_Plate {
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    ClScriptedSampleSteps steps;
+};
+
+void BM_PlateLoadRunAndSave(benchmark::State &state)
+{
+    St_Plate plate;
+    const std::vector<std::string> paths = PlatePaths();
+    const std::string file = plate.folder.File("plate.BXF");
+    double megabytes = 0.0;
+    for (auto _ : state) {
+        ClProject project;
+        std::vector<int16_t> flags;
+        if (!project.LoadSampleFiles(paths, flags) || !project.RunStages(0, 1) || !project.WriteProjectFile(file))
+            state.SkipWithError("the plate did not load, run or save");
+        megabytes = ResidentMegabytes();
+    }
+    state.counters["resident_MB"] = megabytes;
+}
+BENCHMARK(BM_PlateLoadRunAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlateOpen(benchmark::State &state)
+{
+    St_Plate plate;
+    const std::string file = plate.folder.File("plate.BXF");
+    {
+        ClProject project;
+        std::vector<int16_t> flags;
+        project.LoadSampleFiles(PlatePaths(), flags);
+        project.RunStages(0, 1);
+        project.WriteProjectFile(file);
+    }
+    double megabytes = 0.0;
+    for (auto _ : state) {
+        ClProject project;
+        if (!ReadProjectFile(project, file) || project.Samples.GetCount() != 96)
+            state.SkipWithError("the plate did not open");
+        megabytes = ResidentMegabytes();
+    }
+    state.counters["resident_MB"] = megabytes;
+}
+BENCHMARK(BM_PlateOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,574 @@
+#include "app/config/FragConfig.h"
+
+#include "analysis/text/TextConvert.h"
+#include "platform/ini/IniFile.h"
+#include "platform/messages/Messages.h"
+#include "platform/paths/ProgramPaths.h"
+
+#include "common/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFixture(const std::string &name)
+{
+    std::ifstream in(std::string(PLEXO_SOURCE_DIR) + "/tests/settings/data/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FragConfigStoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The program-wide values outside the store start from their defaults.
+        DateTimeStyle = 0;
+        PeakTableColumnVisible = DefaultPeakTableColumns;
+    }
+
+    void TearDown() override
+    {
+        DateTimeStyle = 0;
+        PeakTableColumnVisible = DefaultPeakTableColumns;
+    }
+
+    std::string IniName() const { return ClFragConfig::GetIniFileName(); }
+    std::string IniText() const { return folder.ReadText("Plexotrace.ini"); }
+    void WriteIni(const std::string &text) const { folder.WriteText("Plexotrace.ini", text); }
+
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+};
+
+TEST_F(FragConfigStoreTest, SettingsFileIsTheProgramNameWithIni)
+{
+    EXPECT_EQ(ClFragConfig::GetIniFileName(), folder.File("Plexotrace.ini"));
+}
+
+TEST_F(FragConfigStoreTest, MissingFileGivesEveryDefaultOfTheCatalogue)
+{
+    ClFragConfig config;
+    config.LoadConfig();
+    EXPECT_FALSE(fs::exists(IniName())); // loading creates nothing
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(IniText(), ReadFixture("DefaultSettings.ini"));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The members that are not stored start from their own values.
+    EXPECT_FALSE(config.CurrentShowGelImage);
+    EXPECT_FALSE(config.CurrentShowReport);
+    EXPECT_EQ(config.PeakSortColumn, 0);
+    EXPECT_EQ(config.PeakSortValue, 0);
+    EXPECT_EQ(config.AlleleLabelFont.Size, 8);
+    EXPECT_EQ(config.AlleleLabelFont.Color, 0);
+    EXPECT_EQ(config.MarkerBoxFont.Size, 8);
+    EXPECT_TRUE(config.KeepOldCalibration);
+    EXPECT_FALSE(config.OldCalibrationAnswered);
+    EXPECT_TRUE(config.AlleleReportKey.empty() && config.TCReportKey.empty() && config.ProjectReportKey.empty());
+    EXPECT_FALSE(config.UseSizeRange);
+    EXPECT_EQ(config.SizeFrom, 0);
+    EXPECT_EQ(config.SizeTo, 1000);
+    EXPECT_TRUE(config.RecentProjects.empty());
+    EXPECT_TRUE(config.RecentDirs.empty());
+    EXPECT_EQ(PeakTableColumnVisible, DefaultPeakTableColumns);
+}
+
+TEST_F(FragConfigStoreTest, EveryValueIsReadBackUnchanged)
+{
+    const std::string changed = ReadFixture("ChangedSettings.ini");
+    WriteIni(changed);
+    ClFragConfig config;
+    config.LoadConfig();
+    fs::remove(IniName());
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(IniText(), changed);
+
+    // A second store reads the written file to the same values.
+    ClFragConfig again;
+    again.LoadConfig();
+    fs::remove(IniName());
+    ASSERT_TRUE(again.SaveConfig());
+    EXPECT_EQ(IniText(), changed);
+}
+
+TEST_F(FragConfigStoreTest, KeysReachTheirMembers)
+{
+    WriteIni(ReadFixture("ChangedSettings.ini"));
+    ClFragConfig c;
+    c.LoadConfig();
+    EXPECT_EQ(c.Left, 2);
+    EXPECT_TRUE(c.ClassicMode);
+    EXPECT_EQ(c.MaxChartInPage, 7);
+    EXPECT_TRUE(c.CurrentShowGelImage);
+    EXPECT_TRUE(c.CurrentShowReport);
+    EXPECT_EQ(DateTimeStyle, 1);
+    EXPECT_FLOAT_EQ(c.PullupCoeficient[1][2], 0.125f * 8);
+    EXPECT_EQ(c.PeakTableColumn, (std::vector<int>{1, 13, 2}));
+    EXPECT_EQ(c.MarkerGroupedPeakTableColumn, (std::vector<int>{4}));
+    EXPECT_EQ(c.Print.Width, 21593);
+    EXPECT_FALSE(c.Print.IsShowDye[4]);
+    EXPECT_EQ(c.LastProjectTemplate.TemplateName, "some text");
+    EXPECT_EQ(c.LastProjectTemplate.PanelType, "Unknownx");
+    EXPECT_EQ(c.LastProcOption.ValidDataEnd, 10003u);
+    EXPECT_EQ(c.LastProcOption.OLFilter_MinScorePercentage, 19);
+    EXPECT_TRUE(PeakTableColumnVisible[3]);
+    EXPECT_FALSE(PeakTableColumnVisible[0]);
+    EXPECT_FLOAT_EQ(c.MLPA.MinDosageRatio, 0.375f);
+    EXPECT_FLOAT_EQ(c.LOH.SampleListWidthPercent, 10.0f);
+    EXPECT_EQ(c.MSMLPA.MethylationAnaysisType, 1);
+    EXPECT_EQ(c.AnalysisStyle, 1);
+    EXPECT_FLOAT_EQ(c.QSTRTrisomySettings.Analysis.MinPeakHeight, 25.0f);
+    EXPECT_EQ(c.LADDER_ID, "ALLELIC LADDER");
+    EXPECT_EQ(c.RecentProjects, (std::vector<std::string>{"/data/projects/first.BXF", "/data/projects/second one.BXF",
+                                                          "/data/projects/third.BFP"}));
+    EXPECT_EQ(c.RecentDirs, (std::vector<std::string>{"/data/runs"}));
+    EXPECT_EQ(c.DefaultDir, "c:\\x");
+    EXPECT_EQ(c.LastUser, "some text");
+    EXPECT_EQ(c.ChannelColor_5, (std::vector<int>{4, 0, 3, 1, 2}));
+    EXPECT_EQ(c.ChannelColorName_4[3], "ROXx");
+}
+
+TEST_F(FragConfigStoreTest, GenericItemsFollowTheMembers)
+{
+    ClFragConfig config;
+    config.LoadConfig();
+    config.WriteString("OutputTraceGraph", "FileNamePrefix", "EPG_");
+    config.WriteInteger("CODIS", "SPECIMENTYPE", 2);
+    config.WriteFloat("Tilling", "MinPeakSNRatio", 2.5f);
+    config.WriteBool("AFLPDyeSelect", "Green", true);
+    config.WriteString("OutputTraceGraph", "FileNameSuffix", "");
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(IniText(), ReadFixture("DefaultSettings.ini") +
+                             "\n[OutputTraceGraph]\nFileNamePrefix=EPG_\nFileNameSuffix=\n"
+                             "\n[CODIS]\nSPECIMENTYPE=2\n"
+                             "\n[Tilling]\nMinPeakSNRatio=2.5\n"
+                             "\n[AFLPDyeSelect]\nGreen=1\n");
+}
+
+TEST_F(FragConfigStoreTest, GenericWritesWaitForTheNextSave)
+{
+    WriteIni("[Tilling]\nStartSize=50\n");
+    ClFragConfig config;
+    EXPECT_EQ(config.ReadInteger("Tilling", "StartSize", 0), 50); // from the file
+    config.WriteInteger("Tilling", "StartSize", 70);
+    EXPECT_EQ(config.ReadInteger("Tilling", "StartSize", 0), 70);
+    EXPECT_EQ(IniText(), "[Tilling]\nStartSize=50\n");
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ClIniFile(IniName()).ReadInteger("Tilling", "StartSize", 0), 70);
+
+    // Pending items are written again at every save, over what the file holds.
+    WriteIni("[Tilling]\nStartSize=10\n");
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ClIniFile(IniName()).ReadInteger("Tilling", "StartSize", 0), 70);
+
+    // A new store (a restart) has no pending items and reads the file.
+    ClFragConfig restarted;
+    EXPECT_TRUE(restarted.GetPendingItems().empty());
+    EXPECT_EQ(restarted.ReadInteger("Tilling", "StartSize", 0), 70);
+    EXPECT_EQ(restarted.ReadInteger("Tilling", "Missing", -3), -3);
+    EXPECT_EQ(restarted.ReadString("Tilling", "StartSize", ""), "70");
+    EXPECT_FLOAT_EQ(restarted.ReadFloat("Tilling", "StartSize", 0), 70.0f);
+    EXPECT_TRUE(restarted.ReadBool("Tilling", "StartSize", false));
+}
+
+TEST_F(FragConfigStoreTest, PendingItemsDifferingInCaseShareOneKeyOfTheFile)
+{
+    ClFragConfig config;
+    config.WriteInteger("Tilling", "EndSize", 300);
+    config.WriteInteger("tilling", "EndSize", 400);
+    EXPECT_EQ(config.GetPendingItems().size(), 2u);
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(IniName());
+    EXPECT_EQ(ini.ReadInteger("TILLING", "EndSize", 0), 400);
+    EXPECT_EQ(ini.ReadSections().back(), "Tilling");
+}
+
+TEST_F(FragConfigStoreTest, PendingItemWinsOverTheMemberOfTheSameKey)
+{
+    ClFragConfig config;
+    config.MaxChartInPage = 3;
+    config.WriteInteger("Chart", "MaxChartInPage", 6);
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ClIniFile(IniName()).ReadInteger("Chart", "MaxChartInPage", 0), 6);
+    EXPECT_EQ(config.MaxChartInPage, 3);
+}
+
+TEST_F(FragConfigStoreTest, ValueLists)
+{
+    struct Case {
+        const char *section;
+        const char *lines;
+        std::vector<int> PeakTableColumn;
+    };
+    const std::vector<int> defaults = {7, 6, 0, 1, 2, 3, 4, 5, 9, 10, 13};
+    const Case cases[] = {
+        {"PeakTableColumn", "First=3\nSecond=abc\nThird=5\n", {3, 5}},
+        {"PeakTableColumn", "Value0=7\nValue1=x\n", {7}},
+        {"PeakTableColumn", "Value0= 12 \nValue3=0x10\n", {12, 16}},
+        {"PeakTableColumn", "", defaults},
+        {"PeakTableColumn", "Value0=x\n", {}},
+        {"OtherSection", "Value0=1\n", defaults},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        WriteIni(std::string("[") + c.section + "]\n" + c.lines);
+        ClFragConfig config;
+        config.PeakTableColumn = {99};
+        config.LoadConfig();
+        EXPECT_EQ(config.PeakTableColumn, c.PeakTableColumn);
+        EXPECT_EQ(config.MarkerGroupedPeakTableColumn, (std::vector<int>{7, 1, 2, 4}));
+    }
+
+    // Saving rewrites the whole section as Value0, Value1, ...
+    WriteIni("[PeakTableColumn]\nA=1\nB=2\nC=3\nD=4\n");
+    ClFragConfig config;
+    config.PeakTableColumn = {5, 6};
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(IniName());
+    EXPECT_EQ(ini.ReadSectionValues("PeakTableColumn"),
+              (std::vector<std::pair<std::string, std::string>>{{"Value0", "5"}, {"Value1", "6"}}));
+}
+
+TEST_F(FragConfigStoreTest, IniStringListsNeedAFile)
+{
+    std::vector<std::string> list = {"stale"};
+    EXPECT_FALSE(ReadIniStringList(nullptr, "S", list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(WriteIniStringList(nullptr, "S", {"a"}));
+
+    ClIniFile ini(folder.File("list.ini"));
+    ASSERT_TRUE(WriteIniStringList(&ini, "S", {"a", "b = c", ""}));
+    EXPECT_EQ(ini.GetText(), "[S]\nValue0=a\nValue1=b = c\nValue2=\n");
+    ASSERT_TRUE(ReadIniStringList(&ini, "S", list));
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b = c", ""}));
+}
+
+// One member read from a settings file holding one line, for the range tables.
+struct St_LoadCase {
+    const char *section;
+    const char *line;
+    std::function<double(const ClFragConfig &)> member;
+    double expected;
+};
+
+void CheckLoadCases(const TempProgramFolder &folder, const std::vector<St_LoadCase> &cases)
+{
+    for (const St_LoadCase &c : cases) {
+        SCOPED_TRACE(std::string(c.section) + ": " + c.line);
+        folder.WriteText("Plexotrace.ini", std::string("[") + c.section + "]\n" + c.line + "\n");
+        ClFragConfig config;
+        config.LoadConfig();
+        EXPECT_FLOAT_EQ(static_cast<float>(c.member(config)), static_cast<float>(c.expected));
+    }
+}
+
+TEST_F(FragConfigStoreTest, ChartCountsAreKeptInTheirRanges)
+{
+    const auto page = [](const ClFragConfig &c) { return c.MaxChartInPage; };
+    const auto open = [](const ClFragConfig &c) { return c.MaxOpenChart; };
+    const auto layers = [](const ClFragConfig &c) { return c.MaxAlleleLabelLayer; };
+    CheckLoadCases(folder, {
+                               {"Chart", "MaxChartInPage=0", page, 1},
+                               {"Chart", "MaxChartInPage=-5", page, 1},
+                               {"Chart", "MaxChartInPage=1", page, 1},
+                               {"Chart", "MaxChartInPage=8", page, 8},
+                               {"Chart", "MaxChartInPage=9", page, 8},
+                               {"Chart", "MaxChartInPage=x", page, 4},
+                               {"Chart", "MaxOpenChart=0", open, 1},
+                               {"Chart", "MaxOpenChart=96", open, 96},
+                               {"Chart", "MaxOpenChart=97", open, 96},
+                               {"Chart", "MaxAlleleLabelLayer=0", layers, 1},
+                               {"Chart", "MaxAlleleLabelLayer=10", layers, 10},
+                               {"Chart", "MaxAlleleLabelLayer=11", layers, 10},
+                           });
+
+    // A value set outside the range is also kept in it when saved.
+    ClFragConfig config;
+    config.MaxChartInPage = 0;
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(config.MaxChartInPage, 1);
+    EXPECT_EQ(ClIniFile(IniName()).ReadInteger("Chart", "MaxChartInPage", 0), 1);
+}
+
+TEST_F(FragConfigStoreTest, ModuleRangeFixes)
+{
+    using C = const ClFragConfig &;
+    const auto mlpa = [](float ClFragConfig::St_MLPAConfig::*m) { return [m](C c) { return double(c.MLPA.*m); }; };
+    const auto loh = [](float ClFragConfig::St_LOHConfig::*m) { return [m](C c) { return double(c.LOH.*m); }; };
+    const auto snp = [](float ClFragConfig::St_SNPClusterConfig::*m) { return [m](C c) { return double(c.SNPCluster.*m); }; };
+    using M = ClFragConfig::St_MLPAConfig;
+    using L = ClFragConfig::St_LOHConfig;
+    using S = ClFragConfig::St_SNPClusterConfig;
+    CheckLoadCases(folder, {
+        {"MLPA", "SampleListWidthPercent=0.5", mlpa(&M::SampleListWidthPercent), 20},
+        {"MLPA", "SampleListWidthPercent=99", mlpa(&M::SampleListWidthPercent), 99},
+        {"MLPA", "SampleListWidthPercent=99.5", mlpa(&M::SampleListWidthPercent), 20},
+        {"MLPA", "SampleListWidthPercent=abc", mlpa(&M::SampleListWidthPercent), 20},
+        {"MLPA", "TraceChartWidthPercent=100", mlpa(&M::TraceChartWidthPercent), 50},
+        {"MLPA", "TraceChartWidthPercent=1", mlpa(&M::TraceChartWidthPercent), 1},
+        {"MLPA", "RegressBoxHeight=0", [](C c) { return c.MLPA.RegressBoxHeight; }, 50},
+        {"MLPA", "RegressBoxHeight=99", [](C c) { return c.MLPA.RegressBoxHeight; }, 99},
+        {"MLPA", "MLPAMethod=2", [](C c) { return c.MLPA.MLPAMethod; }, 1},
+        {"MLPA", "MLPAMethod=0", [](C c) { return c.MLPA.MLPAMethod; }, 0},
+        {"MLPA", "MinDosageRatio=-0.1", mlpa(&M::MinDosageRatio), 0.75},
+        {"MLPA", "MinDosageRatio=50", mlpa(&M::MinDosageRatio), 0.75},
+        {"MLPA", "MinDosageRatio=0", mlpa(&M::MinDosageRatio), 0},
+        {"MLPA", "MinDosageRatio=0.9\nMaxDosageRatio=0.8", mlpa(&M::MinDosageRatio), 0.9},
+        {"MLPA", "MinDosageRatio=0.9\nMaxDosageRatio=0.8", mlpa(&M::MaxDosageRatio), 1.3},
+        {"MLPA", "MinDosageRatio=0.9\nMaxDosageRatio=0.9", mlpa(&M::MaxDosageRatio), 0.9},
+        {"MLPA", "MaxDosageRatio=50", mlpa(&M::MaxDosageRatio), 1.3},
+        {"MLPA", "IncreConfidence=1", mlpa(&M::IncreConfidence), 0.01},
+        {"MLPA", "IncreConfidence=0", mlpa(&M::IncreConfidence), 0},
+        {"MLPA", "MinDistance=-1", mlpa(&M::MinDistance), 0.05},
+        {"MLPA", "IsDoPopulation=2", [](C c) { return c.MLPA.IsDoPopulation; }, 0},
+        {"MLPA", "IsDoPopulation=1", [](C c) { return c.MLPA.IsDoPopulation; }, 1},
+        {"MLPA", "Population_StartRatio=1", mlpa(&M::Population_StartRatio), 1},
+        {"MLPA", "Population_StartRatio=1.01", mlpa(&M::Population_StartRatio), 0.6},
+        {"MLPA", "IsDoDecreRegress=-1", [](C c) { return c.MLPA.IsDoDecreRegress; }, 1},
+        {"MLPA", "DecreConfidence=1", mlpa(&M::DecreConfidence), 0.01},
+        {"MLPA", "DecUseProbePercent=1", mlpa(&M::DecUseProbePercent), 0.8},
+        {"MLPA", "DecUseProbePercent=0.99", mlpa(&M::DecUseProbePercent), 0.99},
+        {"MLPA", "ReferenceSizeShift=0.4", mlpa(&M::ReferenceSizeShift), 2},
+        {"MLPA", "ReferenceSizeShift=5", mlpa(&M::ReferenceSizeShift), 5},
+        {"MLPA", "ReferenceSizeShift=5.1", mlpa(&M::ReferenceSizeShift), 2},
+        {"SNPCluster", "SampleWidthPercent=0.005", snp(&S::SampleWidthPercent), 0.25},
+        {"SNPCluster", "SampleWidthPercent=0.99", snp(&S::SampleWidthPercent), 0.99},
+        {"SNPCluster", "ReportWidthPercent=2", snp(&S::ReportWidthPercent), 0.3},
+        {"SNPCluster", "ReportWidthPercent=0.01", snp(&S::ReportWidthPercent), 0.01},
+        {"LOH", "SampleListWidthPercent=0", loh(&L::SampleListWidthPercent), 20},
+        {"LOH", "TraceChartWidthPercent=120", loh(&L::TraceChartWidthPercent), 50},
+        {"LOH", "LOHStatBoxHeight=100", [](C c) { return c.LOH.LOHStatBoxHeight; }, 40},
+        {"LOH", "LOHStatBoxHeight=1", [](C c) { return c.LOH.LOHStatBoxHeight; }, 1},
+        {"MSMLPA", "PlotMaxCol=3.7", [](C c) { return c.MSMLPA.PlotMaxCol; }, 3},
+        {"MSMLPA", "PlotMaxRow=-2.9", [](C c) { return c.MSMLPA.PlotMaxRow; }, -2},
+        {"MSMLPA", "PlotMaxRow=1e30", [](C c) { return c.MSMLPA.PlotMaxRow; }, 0},
+        {"MSMLPA", "PlotMaxCol=wide", [](C c) { return c.MSMLPA.PlotMaxCol; }, 2},
+    });
+}
+
+TEST_F(FragConfigStoreTest, ProgramSectionFixes)
+{
+    using C = const ClFragConfig &;
+    CheckLoadCases(folder, {
+        {"ChannelColor_4", "Channel2=7", [](C c) { return c.ChannelColor_4[1]; }, 1},
+        {"ChannelColor_4", "Channel1=-1", [](C c) { return c.ChannelColor_4[0]; }, 0},
+        {"ChannelColor_4", "Channel4=3", [](C c) { return c.ChannelColor_4[3]; }, 3},
+        {"ChannelColor_4", "Channel3=4", [](C c) { return c.ChannelColor_4[2]; }, 2},
+        {"ChannelColor_5", "Channel3=4", [](C c) { return c.ChannelColor_5[2]; }, 4},
+        {"ChannelColor_5", "Channel5=5", [](C c) { return c.ChannelColor_5[4]; }, 4},
+        {"PullupCoeficient", "Dye12=0.3", [](C c) { return c.PullupCoeficient[1][2]; }, 0.3},
+        {"PullupCoeficient", "Dye12=0.3", [](C c) { return c.PullupCoeficient[2][1]; }, 0},
+        {"PullupCoeficient", "Dye12=0.3", [](C c) { return c.PullupCoeficient[3][3]; }, 1},
+        {"Display", "DateTimeStyle=2", [](C) { return DateTimeStyle; }, 2},
+    });
+
+    struct IdCase {
+        const char *line;
+        std::string ladder, pc, nc;
+    };
+    const IdCase ids[] = {
+        {"LADDER_ID=ladder", "LADDER", "-PC-", "-NC-"},
+        {"PC_ID=pos-Ctrl\nNC_ID=neg_ä", "LADDER", "POS-CTRL", "NEG_ä"},
+    };
+    for (const IdCase &c : ids) {
+        SCOPED_TRACE(c.line);
+        WriteIni(std::string("[Forensic]\n") + c.line + "\n");
+        ClFragConfig config;
+        config.LoadConfig();
+        EXPECT_EQ(config.LADDER_ID, c.ladder);
+        EXPECT_EQ(config.PC_ID, c.pc);
+        EXPECT_EQ(config.NC_ID, c.nc);
+    }
+}
+
+TEST_F(FragConfigStoreTest, WithoutFormSectionTheWindowStartsMaximized)
+{
+    WriteIni("[Chart]\nShowNavigator=0\n");
+    ClFragConfig config;
+    config.LoadConfig();
+    EXPECT_LT(config.Left, 0);
+    EXPECT_LT(config.Top, 0);
+    EXPECT_LT(config.Width, 0);
+    EXPECT_LT(config.Height, 0);
+}
+
+TEST_F(FragConfigStoreTest, RecentListsHaveNoGapsAndLoseStaleKeys)
+{
+    WriteIni("[Recent Project]\nProject3=/p/three.BXF\nProject5=/p/five.BXF\n[Recent Dir]\nRecentDir2=/d/two\n");
+    ClFragConfig config;
+    config.LoadConfig();
+    EXPECT_EQ(config.RecentProjects, (std::vector<std::string>{"/p/three.BXF"}));
+    EXPECT_EQ(config.RecentDirs, (std::vector<std::string>{"/d/two"}));
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(IniName());
+    EXPECT_EQ(ini.ReadSectionValues("Recent Project"),
+              (std::vector<std::pair<std::string, std::string>>{{"Project5", "/p/five.BXF"}, {"Project1", "/p/three.BXF"}}));
+
+    ClFragConfig again;
+    again.LoadConfig();
+    EXPECT_EQ(again.RecentProjects, config.RecentProjects);
+    EXPECT_EQ(again.RecentDirs, config.RecentDirs);
+}
+
+TEST_F(FragConfigStoreTest, ColumnFlagsGoThroughTheProgramWideArray)
+{
+    ClFragConfig config;
+    config.LoadConfig();
+    PeakTableColumnVisible[3] = true; // "Ht_Ratio" switched on in a peak table
+    PeakTableColumnVisible[14] = false;
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(IniName());
+    EXPECT_TRUE(ini.ReadBool("AlleleReport", "IsShowHeightRatio", false));
+    EXPECT_FALSE(ini.ReadBool("AlleleReport", "IsShowQualityReasons", true));
+    EXPECT_TRUE(config.AlleleReportColumns[3]);
+
+    PeakTableColumnVisible = DefaultPeakTableColumns;
+    config.LoadConfig();
+    EXPECT_TRUE(PeakTableColumnVisible[3]);
+    EXPECT_FALSE(PeakTableColumnVisible[14]);
+}
+
+TEST_F(FragConfigStoreTest, LoadingNeverSwitchesProtectionOff)
+{
+    struct St_Switches {
+        bool protect, overTime, history;
+        int wait;
+    };
+    struct Case {
+        St_Switches before;
+        const char *lines;
+        St_Switches after;
+    };
+    const St_Switches off{false, false, false, 30};
+    const St_Switches on{true, true, true, 10};
+    const Case cases[] = {
+        {off, "DoSecurityProtect=1\nDoOverTimeProtect=5\nDoDataEditHistoryRecord=1\nMaxWaitTime=5", {true, true, true, 5}},
+        {off, "DoSecurityProtect=0\nMaxWaitTime=0", {false, false, false, 0}},
+        {off, "", off},
+        {on, "DoSecurityProtect=0\nDoOverTimeProtect=0\nDoDataEditHistoryRecord=0\nMaxWaitTime=60", {true, true, true, 60}},
+        {on, "DoSecurityProtect=abc", {true, true, true, 30}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines);
+        WriteIni(std::string("[Security]\nLastUser=anna\n") + c.lines + "\n");
+        ClFragConfig config;
+        config.DoSecurityProtect = c.before.protect;
+        config.DoOverTimeProtect = c.before.overTime;
+        config.DoDataEditHistoryRecord = c.before.history;
+        config.MaxWaitTime = c.before.wait;
+        config.LoadConfig();
+        EXPECT_EQ(config.DoSecurityProtect, c.after.protect);
+        EXPECT_EQ(config.DoOverTimeProtect, c.after.overTime);
+        EXPECT_EQ(config.DoDataEditHistoryRecord, c.after.history);
+        EXPECT_EQ(config.MaxWaitTime, c.after.wait);
+        EXPECT_EQ(config.LastUser, "anna");
+    }
+}
+
+TEST_F(FragConfigStoreTest, FailedSaveShowsTheMessageAndKeepsTheMembers)
+{
+    const std::string old = "[Chart]\nMaxChartInPage=2\n";
+    WriteIni(old);
+    ClFragConfig config;
+    config.LoadConfig();
+    config.MaxChartInPage = 6;
+
+    // The program folder is gone: the settings file cannot be written.
+    SetProgramFolder(folder.File("gone"));
+    const std::string path = ClFragConfig::GetIniFileName();
+    EXPECT_FALSE(config.SaveConfig());
+    SetProgramFolder(folder.Path().string());
+
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Cannot write to file " + path + "!");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    EXPECT_EQ(messages.shown[0].icon, En_MsgIcon::Warning);
+    EXPECT_EQ(IniText(), old);
+    EXPECT_EQ(config.MaxChartInPage, 6);
+}
+
+TEST_F(FragConfigStoreTest, AnUnreadableFileIsNotOverwritten)
+{
+    fs::create_directory(IniName());
+    ClFragConfig config;
+    config.LoadConfig();
+    EXPECT_EQ(config.MaxChartInPage, 4);
+    EXPECT_FALSE(config.SaveConfig());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(IniName()));
+}
+
+TEST_F(FragConfigStoreTest, PendingItemWithABadKeyEndsTheSave)
+{
+    WriteIni("[Chart]\nMaxChartInPage=2\n");
+    ClFragConfig config;
+    config.LoadConfig();
+    config.WriteString("Tilling", "Bad=Key", "1");
+    EXPECT_FALSE(config.SaveConfig());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(IniText(), "[Chart]\nMaxChartInPage=2\n");
+}
+
+TEST_F(FragConfigStoreTest, SavingKeepsSectionsOfOtherOwners)
+{
+    WriteIni("[CODIS]\nSPECIMENTYPE=3\n\n[Chart]\nMaxChartInPage=2\n");
+    ClFragConfig config;
+    config.LoadConfig();
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(IniName());
+    EXPECT_EQ(ini.ReadSections().front(), "CODIS");
+    EXPECT_EQ(ini.ReadInteger("CODIS", "SPECIMENTYPE", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("Chart", "MaxChartInPage", 0), 2);
+}
+
+TEST_F(FragConfigStoreTest, TrisomyRecordsPerStyle)
+{
+    WriteIni("[Trisomy]\nIsUseCorrectedRatio=5\nAnalysisMethod=257\n");
+    ClFragConfig config;
+    config.LoadConfig();
+    const St_TrisomySettings &classic = config.TrisomySettings;
+    EXPECT_TRUE(classic.Analysis.IsUseCorrectedRatio);
+    EXPECT_EQ(classic.Analysis.AnalysisMethod, 1); // the low byte
+    EXPECT_EQ(classic.Analysis.Style, 0);
+
+    // Without a "QSTRTrisomy" section the QST*R defaults stand.
+    const St_TrisomySettings &qstr = config.QSTRTrisomySettings;
+    EXPECT_EQ(qstr.Analysis.Style, 1);
+    EXPECT_EQ(qstr.Analysis.QuantifyByMethod, 1);
+    EXPECT_FLOAT_EQ(qstr.Analysis.MinPeakHeight, 50);
+    EXPECT_FLOAT_EQ(qstr.Analysis.LowerRatio, 0.8f);
+    EXPECT_FLOAT_EQ(qstr.Analysis.UpperRatio, 1.4f);
+    EXPECT_TRUE(qstr.Report.Vertical);
+    EXPECT_TRUE(qstr.Report.REP_IsShowPeakRatio);
+    EXPECT_FALSE(qstr.Report.REP_IsShowPeakHeight);
+    EXPECT_FALSE(qstr.Report.REP_IsShowOddScore);
+    EXPECT_EQ(qstr.Report.GetStyleName(), "Trisomy Report");
+}
+
+TEST_F(FragConfigStoreTest, ProgramStoreTrisomyChoice)
+{
+    const int style = FragConfig.AnalysisStyle;
+    FragConfig.AnalysisStyle = 1;
+    EXPECT_EQ(&GetTrisomySettings(), &FragConfig.QSTRTrisomySettings);
+    FragConfig.AnalysisStyle = 0;
+    EXPECT_EQ(&GetTrisomySettings(), &FragConfig.TrisomySettings);
+    FragConfig.AnalysisStyle = style;
+}
+
+TEST_F(FragConfigStoreTest, ChannelPresets)
+{
+    ASSERT_EQ(std::size(ChannelPresets), 4u);
+    EXPECT_STREQ(ChannelPresets[2].Caption, "MegaBACE Channels");
+    EXPECT_EQ(std::vector<int>(ChannelPresets[2].Order, ChannelPresets[2].Order + 4), (std::vector<int>{3, 0, 2, 1}));
+    EXPECT_STREQ(ChannelPresets[3].Names[0], "D1");
+    EXPECT_EQ(std::vector<int>(ChannelPresets[3].Order, ChannelPresets[3].Order + 4), (std::vector<int>{3, 2, 1, 0}));
+}
+
+} // namespace

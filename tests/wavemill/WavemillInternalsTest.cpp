@@ -1,0 +1,284 @@
+// Internal helpers of the wavemill library that its exports build on.
+#include "wavemill/BlockMatch.h"
+#include "wavemill/FileMatch.h"
+#include "wavemill/FourierSmooth.h"
+#include "wavemill/RefineMatrix.h"
+#include "wavemill/SpikeRemoval.h"
+#include "wavemill/Toolfuncs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace wavemill {
+namespace {
+
+TEST(SegmentQuantile, PicksTheElementAtTheTruncatedIndex)
+{
+    const float values[] = {4, 1, 3, 2, 9, 0};
+    EXPECT_EQ(SegmentQuantile(values, 0, 4, 0.5f), 3.0f) << "upper middle of 1, 2, 3, 4";
+    EXPECT_EQ(SegmentQuantile(values, 1, 3, 0.5f), 2.0f);
+    EXPECT_EQ(SegmentQuantile(values, 0, 6, 0.0f), 0.0f);
+    const int32_t ints[] = {7, 5, 6};
+    EXPECT_EQ(SegmentQuantileInt(ints, 0, 3, 0.7f), 7);
+    EXPECT_THROW(SegmentQuantile(values, 0, 4, 1.0f), std::out_of_range);
+    EXPECT_THROW(SegmentQuantile(values, 0, 0, 0.5f), std::out_of_range);
+}
+
+TEST(TruncInt, TruncatesTowardZeroAndSaturates)
+{
+    EXPECT_EQ(TruncInt(2.9), 2);
+    EXPECT_EQ(TruncInt(-2.9), -2);
+    EXPECT_EQ(TruncInt(1e12), 2147483647);
+    EXPECT_EQ(TruncInt(-1e12), -2147483647 - 1);
+    EXPECT_EQ(TruncInt(std::nan("")), 0);
+}
+
+TEST(WorkArray, OutOfRangeAccessRaisesTheVectorError)
+{
+    ClWorkArray<int> a(3, 0);
+    try {
+        a[3] = 1;
+        FAIL();
+    } catch (const std::out_of_range &e) {
+        EXPECT_STREQ(e.what(), "vector");
+    }
+    EXPECT_THROW(a[-1], std::out_of_range);
+    ClWorkArray<int> empty;
+    EXPECT_THROW(empty.back(), std::out_of_range);
+}
+
+TEST(FourierTransform, ForwardThenInverseRestoresTheSignal)
+{
+    std::vector<St_ComplexF> x(256);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = St_ComplexF{static_cast<float>(std::sin(0.3 * i) * 100), static_cast<float>(i % 7)};
+    const std::vector<St_ComplexF> original = x;
+    FourierTransform(x.data(), 256, 1);
+    FourierTransform(x.data(), 256, -1);
+    for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_NEAR(x[i].re, original[i].re, 1e-3f);
+        EXPECT_NEAR(x[i].im, original[i].im, 1e-3f);
+    }
+}
+
+TEST(FourierTransform, DirectionPlusOneUsesThePositiveExponent)
+{
+    // A single impulse at index 1 transforms to e^(+2 pi i k / N).
+    std::vector<St_ComplexF> x(8, St_ComplexF{0, 0});
+    x[1] = St_ComplexF{1, 0};
+    FourierTransform(x.data(), 8, 1);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_NEAR(x[static_cast<size_t>(k)].re, std::cos(2 * std::numbers::pi * k / 8), 1e-5);
+        EXPECT_NEAR(x[static_cast<size_t>(k)].im, std::sin(2 * std::numbers::pi * k / 8), 1e-5);
+    }
+}
+
+TEST(ReverseBits, ReversesTheLowBits)
+{
+    EXPECT_EQ(ReverseBits(1, 3), 4u);
+    EXPECT_EQ(ReverseBits(6, 3), 3u);
+    EXPECT_EQ(ReverseBits(1, 10), 512u);
+}
+
+TEST(GaussianTaper, DampsSymmetricallyFromTheBandStart)
+{
+    std::vector<St_ComplexF> x(64, St_ComplexF{1, 1});
+    GaussianTaper(x.data(), 64, 10);
+    EXPECT_EQ(x[9].re, 1.0f) << "below the band start";
+    EXPECT_EQ(x[10].re, 1.0f) << "distance 0";
+    EXPECT_FLOAT_EQ(x[20].re, static_cast<float>(std::exp(-100 * 2.5e-5)));
+    EXPECT_EQ(x[44].re, x[20].re) << "mirror bin";
+    EXPECT_EQ(x[32].re, x[31].re) << "bin N/2 takes the distance of N/2 - 1";
+    EXPECT_EQ(x[54].re, 1.0f) << "from N - band start on";
+}
+
+TEST(HermiteResample, ReproducesKnotsAndRefusesBadInput)
+{
+    const float x[] = {0, 1, 2, 3, 4}, y[] = {0, 1, 4, 9, 16};
+    const float q[] = {0, 1.5f, 2, 3.5f, 4};
+    float out[5];
+    ASSERT_TRUE(HermiteResample(5, x, y, 5, q, out));
+    EXPECT_NEAR(out[0], 0, 1e-5);
+    EXPECT_NEAR(out[1], 2.25f, 1e-4) << "a parabola is reproduced";
+    EXPECT_NEAR(out[2], 4, 1e-5);
+    EXPECT_NEAR(out[3], 12.25f, 1e-4);
+    EXPECT_NEAR(out[4], 16, 1e-5);
+    const float twice[] = {0, 1, 1, 3, 4};
+    EXPECT_FALSE(HermiteResample(5, twice, y, 5, q, out)) << "coincident knots";
+    EXPECT_FALSE(HermiteResample(2, x, y, 5, q, out)) << "two knots";
+    EXPECT_FALSE(HermiteResample(5, x, y, 2, q, out)) << "two queries";
+    const float outside[] = {0, 1, 5};
+    EXPECT_FALSE(HermiteResample(5, x, y, 3, outside, out)) << "query after the last knot";
+}
+
+TEST(TrimmedMeanVariance, ExcludesTheFarthestValues)
+{
+    const float values[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 100};
+    double variance = -1, mean = -1;
+    TrimmedMeanVariance(values, 10, 0.3f, variance, mean);
+    EXPECT_DOUBLE_EQ(mean, 1.0);
+    EXPECT_DOUBLE_EQ(variance, 0.0);
+    const float two[] = {0, 10};
+    TrimmedMeanVariance(two, 2, 0.3f, variance, mean);
+    EXPECT_DOUBLE_EQ(mean, 5.0) << "no rounds with two values";
+    EXPECT_DOUBLE_EQ(variance, 25.0);
+}
+
+TEST(ShellSort, SortsBothWays)
+{
+    std::vector<int32_t> v = {5, 3, 9, 1, 1, 7};
+    ShellSort(v.data(), 6, true);
+    EXPECT_EQ(v, (std::vector<int32_t>{1, 1, 3, 5, 7, 9}));
+    ShellSort(v.data(), 6, false);
+    EXPECT_EQ(v, (std::vector<int32_t>{9, 7, 5, 3, 1, 1}));
+}
+
+TEST(MergeClosePeaks, KeepsTheHigherOfClosePeaks)
+{
+    PeakList peaks;
+    for (auto [scan, height] : std::vector<std::pair<int, int>>{{100, 50}, {105, 80}, {200, 60}, {300, 90}, {308, 40}}) {
+        St_RefinePeak p;
+        p.scan = scan;
+        p.height = height;
+        peaks.push_back(p);
+    }
+    MergeClosePeaks(peaks, 5);
+    ASSERT_EQ(peaks.Count(), 3);
+    EXPECT_EQ(peaks[0].scan, 105);
+    EXPECT_EQ(peaks[1].scan, 200);
+    EXPECT_EQ(peaks[2].scan, 300);
+    EXPECT_EQ(peaks[2].gapBefore, 5);
+}
+
+TEST(SegmentBlocks, FindsBlocksOnlyInLongEnoughLists)
+{
+    std::vector<int32_t> ten, eleven, regular;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(12 * i);
+    for (int i = 0; i < 11; ++i)
+        eleven.push_back(12 * i);
+    for (int i = 0; i < 30; ++i)
+        regular.push_back(12 * i);
+    BlockList blocks;
+    EXPECT_EQ(SegmentBlocks(ten.data(), 10, blocks, 3), -1);
+    EXPECT_TRUE(blocks.empty());
+    EXPECT_EQ(SegmentBlocks(eleven.data(), 11, blocks, 3), 12);
+    ASSERT_EQ(blocks.Count(), 1);
+    EXPECT_EQ(blocks[0].start, 2);
+    // Equal window sums: a block at every third position from index 2.
+    EXPECT_EQ(SegmentBlocks(regular.data(), 30, blocks, 3), 12);
+    ASSERT_FALSE(blocks.empty());
+    for (int b = 0; b < blocks.Count(); ++b) {
+        EXPECT_EQ(blocks[b].start, 2 + 3 * b);
+        EXPECT_EQ(blocks[b].length, 6);
+        EXPECT_EQ(blocks[b].span, 60);
+    }
+    EXPECT_EQ(blocks.back().start, 20);
+}
+
+TEST(AlignBlock, MapsEveryBaseOfAMatchingRun)
+{
+    std::vector<int32_t> bases, peaks;
+    for (int i = 0; i < 8; ++i) {
+        bases.push_back(100 + 10 * i);
+        peaks.push_back(500 + 12 * i + (i % 2));
+    }
+    for (auto direction : {En_AlignDirection::Forward, En_AlignDirection::Backward}) {
+        std::vector<int32_t> map(6, -7);
+        const St_AlignResult r =
+            AlignBlock(bases.data(), 1, 6, peaks.data(), 1, 6, 1.2, 1.2, 3.0, direction, map.data());
+        EXPECT_EQ(r.count, 5);
+        EXPECT_DOUBLE_EQ(r.ratio, 1.2);
+        EXPECT_LE(r.meanCost, 1.0);
+        EXPECT_EQ(map, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    }
+}
+
+TEST(ClFileMatch, WordsThatRepeatNeverBecomeSeeds)
+{
+    // "ACGTACGTTTGC" occurs twice in the reference.
+    std::string reference = "ACGTACGTTTGCAAAACGTACGTTTGC";
+    std::string query = "acgtacgtttgcaaa";
+    std::vector<int32_t> refPos(reference.size()), queryPos(query.size());
+    for (size_t i = 0; i < refPos.size(); ++i)
+        refPos[i] = static_cast<int32_t>(10 * i);
+    for (size_t i = 0; i < queryPos.size(); ++i)
+        queryPos[i] = static_cast<int32_t>(10 * i);
+    ClFileMatch match(reference.data(), query.data(), refPos.data(), queryPos.data(),
+                      static_cast<int>(reference.size()), static_cast<int>(query.size()), 12);
+    match.FindSeeds();
+    EXPECT_EQ(query, "ACGTACGTTTGCAAA") << "upper-cased in place";
+    // Only the words starting at 1, 2 and 3 ("CGTACGTTTGCA", ...) are unique.
+    EXPECT_EQ(match.GetSeedQuery(), (ClWorkArray<int32_t>{1, 2, 3}));
+    EXPECT_EQ(match.GetSeedRef(), (ClWorkArray<int32_t>{1, 2, 3}));
+}
+
+std::string RandomBases(int length, unsigned seed)
+{
+    std::string s;
+    for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s.push_back("ACGT"[(seed >> 16) % 4]);
+    }
+    return s;
+}
+
+TEST(ClFileMatch, OnlyARunOf41SeedsOrMoreExtendsItsLastWord)
+{
+    // Identical calls: every word is unique, each query index a seed, and the
+    // overlapping words never complete a word of their own.
+    struct Case {
+        int length;
+        std::vector<int32_t> tail;
+    } cases[] = {{30, {16, 17, 18}}, {60, {47, 48, 50, 52, 54, 56, 58}}};
+    for (const Case &c : cases) {
+        std::string reference = RandomBases(c.length, 11), query = reference;
+        std::vector<int32_t> pos(static_cast<size_t>(c.length));
+        for (int i = 0; i < c.length; ++i)
+            pos[static_cast<size_t>(i)] = 10 * i;
+        ClFileMatch match(reference.data(), query.data(), pos.data(), pos.data(), c.length, c.length, 12);
+        match.FindSeeds();
+        const ClWorkArray<int32_t> &seeds = match.GetSeedQuery();
+        ASSERT_GE(seeds.size(), c.tail.size());
+        EXPECT_EQ(std::vector<int32_t>(seeds.end() - static_cast<long>(c.tail.size()), seeds.end()), c.tail)
+            << "length " << c.length;
+        EXPECT_EQ(match.GetSeedRef(), seeds);
+    }
+}
+
+TEST(ClFileMatch, PairsTwoCallsOfOneSequence)
+{
+    // A pseudo-random sequence; the query misses two letters and is shifted.
+    std::string reference;
+    unsigned state = 3;
+    for (int i = 0; i < 300; ++i) {
+        state = state * 1103515245u + 12345u;
+        reference.push_back("ACGT"[(state >> 16) % 4]);
+    }
+    std::string query = reference.substr(0, 120) + reference.substr(122);
+    std::vector<int32_t> refPos, queryPos;
+    for (size_t i = 0; i < reference.size(); ++i)
+        refPos.push_back(static_cast<int32_t>(12 * i));
+    for (size_t i = 0; i < query.size(); ++i)
+        queryPos.push_back(static_cast<int32_t>(12 * (i < 120 ? i : i + 2) + 30));
+    ClFileMatch match(reference.data(), query.data(), refPos.data(), queryPos.data(),
+                      static_cast<int>(reference.size()), static_cast<int>(query.size()), 12);
+    match.FindSeeds();
+    match.SelectSeeds();
+    const auto &r = match.GetMatchRef();
+    const auto &q = match.GetMatchQuery();
+    ASSERT_GT(r.Count(), 200);
+    ASSERT_EQ(r.Count(), q.Count());
+    for (int i = 0; i < r.Count(); ++i) {
+        ASSERT_EQ(reference[static_cast<size_t>(r[i])], query[static_cast<size_t>(q[i])]);
+        ASSERT_EQ(r[i], q[i] < 120 ? q[i] : q[i] + 2);
+    }
+}
+
+} // namespace
+} // namespace wavemill
