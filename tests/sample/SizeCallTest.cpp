@@ -239,6 +239,43 @@ TEST_F(OldCalibrationTest, CalibrationCheckOnAGoodRunChangesNothing)
     EXPECT_EQ(sample->Status.SizeCallScore, score);
 }
 
+TEST_F(OldCalibrationTest, MegaBaceSizeCallStretchesTheScanAxisAtMostOnce)
+{
+    auto panel = LoadIdentifilerPanel();
+    auto standard = MakeIdentifilerStandard();
+    const St_DataProcOption options = IdentifilerOptions();
+    auto abi = LoadRun("Positive Control.fsa", SampleType_PositiveControl, panel.get(), standard.get());
+    abi->ProcessRawData(options, StageSized);
+    ASSERT_TRUE(abi->CallSizes(options));
+
+    // Already corrected: only matching and mapping, as for any other run.
+    auto corrected = LoadRun("Positive Control.fsa", SampleType_PositiveControl, panel.get(), standard.get());
+    corrected->SetFileType(FileType_MegaBace);
+    corrected->Status.MegaBaceCorrected = 1;
+    corrected->ProcessRawData(options, StageSized);
+    ASSERT_TRUE(corrected->CallSizes(options));
+    EXPECT_EQ(corrected->MatchedPoints, abi->MatchedPoints);
+    EXPECT_EQ(corrected->RawData.Traces.GetColCount(), abi->RawData.Traces.GetColCount());
+
+    auto fresh = LoadRun("Positive Control.fsa", SampleType_PositiveControl, panel.get(), standard.get());
+    fresh->SetFileType(FileType_MegaBace);
+    const int scans = fresh->RawData.Traces.GetColCount();
+    fresh->ProcessRawData(options, StageSized);
+    ASSERT_TRUE(fresh->CallSizes(options));
+    EXPECT_GE(fresh->Status.SizeCallScore, abi->Status.SizeCallScore);
+    // The stretch scores as well as the first match here, so it is adopted: the
+    // stretched traces replace the raw layer, and the next call does not stretch again.
+    ASSERT_EQ(fresh->Status.MegaBaceCorrected, 1);
+    const int stretched = fresh->RawData.Traces.GetColCount();
+    EXPECT_GT(stretched, scans);
+    fresh->ProcessRawData(options, StageSized);
+    FragConfig.OldCalibrationAnswered = true;
+    FragConfig.KeepOldCalibration = false;
+    ASSERT_TRUE(fresh->CallSizes(options));
+    EXPECT_EQ(fresh->RawData.Traces.GetColCount(), stretched);
+    EXPECT_EQ(fresh->MatchedPoints.size(), abi->MatchedPoints.size());
+}
+
 TEST(ProcessRawDataTest, WithEveryOptionOffOnlyOverRangeDataIsHalved)
 {
     St_DataProcOption options = IdentifilerOptions();
