@@ -193,6 +193,15 @@ TEST_F(SampleStreamTest, EntriesWithIndicesOutsideTheTableCarryOnlyTheirIndex)
     ASSERT_TRUE(ReadPlain(in, next));
     EXPECT_EQ(next, 0x5A5A5A5A);
 
+    // The offset moves the stream from where the previous read ended.
+    auto grouped = SmallSample(0);
+    grouped->GroupInfo = {4, 5, 6};
+    std::istringstream offset("junk!!" + Chunk(*grouped, "GRUP"));
+    offset.ignore(2);
+    ClSample::ReadChunk(*target, offset, "GRUP", 4);
+    EXPECT_EQ(target->GroupInfo.GroupNumber, 4);
+    EXPECT_EQ(target->GroupInfo.ThirdKey, 6);
+
     // Other tags read nothing and do not move the stream.
     std::istringstream other("abcd");
     ClSample::ReadChunk(*target, other, "PLSA", 2);
