@@ -30,20 +30,6 @@ std::vector<int> TruncatedRow(const DynMatrix &m, int row)
     return out;
 }
 
-// Keeps the peaks whose flag is set.
-void KeepPeaks(std::vector<int> &positions, std::vector<int> &heights, const std::vector<char> &keep)
-{
-    size_t out = 0;
-    for (size_t k = 0; k < positions.size(); ++k)
-        if (keep[k]) {
-            positions[out] = positions[k];
-            heights[out] = heights[k];
-            ++out;
-        }
-    positions.resize(out);
-    heights.resize(out);
-}
-
 void LocusRangeTenths(ClLocus &locus, int &low, int &high)
 {
     float lower = 0, upper = 0;
@@ -191,7 +177,7 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
     if (scope.IsFragment() && EstimateTypicalSigma(standardDye, standardSizes, width))
         FindWidthFilteredCandidates(scope, width);
 
-    PassingPeaks.clear();
+    ForgetPeakLists();
     if (locus || dyeMask) {
         std::vector<St_AllelePeak *> doomed;
         for (St_AllelePeak *p : AllelePeaks.GetVector())
@@ -199,10 +185,8 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
                 doomed.push_back(p);
         for (St_AllelePeak *p : doomed)
             AllelePeaks.Delete(p);
-        StandardLinks.clear();
     } else {
         AllelePeaks.Clear();
-        StandardLinks.clear();
     }
     if (!CallPanelAlleles(scope, width))
         return false;
@@ -264,8 +248,7 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
     const int cols = Traces.GetColCount();
     const int first = std::max(0, DataStart);
     const int last = DataEnd < 0 ? cols : std::min(DataEnd, cols);
-    const float L = o.LeftSuttterPercentage * 0.01f, R = o.RightSuttterPercentage * 0.01f;
-    const float minScore = (type == 0 || type == 6) ? 0.0876f : 0.05f;
+    const float minScore = MinimumPeakScore(type);
     std::vector<int> positions, heights, starts, ends;
     std::vector<float> scores, probabilities;
     for (int d = 0; d < Traces.GetRowCount(); ++d) {
@@ -280,42 +263,8 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
                                     type == 6 ? o.nIntensity : static_cast<int>(0.6 * o.nIntensity), o.nPercentage);
         if (!found || positions.empty())
             continue;
-        if (o.nMaxIntensity > 0) {
-            std::vector<char> keep(positions.size());
-            for (size_t k = 0; k < keep.size(); ++k)
-                keep[k] = heights[k] <= o.nMaxIntensity;
-            KeepPeaks(positions, heights, keep);
-        }
-        if (o.DoPlusAPeakClear && type != 1 && type != 4 && type != 6)
-            DropPlusAPeaks(positions, heights, 1.4f);
-        if (o.DoRepeatPeakClear) {
-            if (type == 3)
-                DropStutterInWindow(positions, heights, 0, cols, 30, L, R);
-            else if (type == 4)
-                DropRepeatStutter(positions, heights, 0, cols, 2, L, R);
-            else
-                DropRepeatStutter(positions, heights, 0, cols, 2, L * L, R * R);
-        }
-        const bool dyeFlagOk = type != 3 || (scope.dyeFlags && d < DyeCount && scope.dyeFlags[d] == 1);
-        if (scope.panel && dyeFlagOk) {
-            for (ClLocus *locus : scope.panel->Loci.GetVector()) {
-                if (locus->DyeIndex != d)
-                    continue;
-                int lo = 0, hi = 0;
-                LocusRangeTenths(*locus, lo, hi);
-                if (o.DoRepeatPeakClear) {
-                    const int g = locus->n_NucleotideRepeats;
-                    const float lf = type == 4 ? L : static_cast<float>(std::pow(L, g));
-                    const float rf = type == 4 ? R : static_cast<float>(std::pow(R, g));
-                    DropRepeatStutter(positions, heights, lo, hi, g, lf, rf);
-                }
-                DropPeaksBelowTopPercent(positions, heights, lo, hi, o.nNeighborPercentage, type == 3 ? 5 : 0);
-            }
-            if (scope.IsFragment())
-                DropInterLocusPeaks(scope.panel, positions, heights, d);
-        }
-        DropWeakNeighbourPeaks(positions, heights, T, 50, o.nNeighborPercentage, scope.IsFragment());
-        ApplyMinIntensityWithPloidy(scope.panel, d, positions, heights, o.nIntensity, type);
+        const bool dyeSelected = scope.dyeFlags && d < DyeCount && scope.dyeFlags[d] == 1;
+        FilterDyeAllelePeaks(o, type, scope.panel, d, dyeSelected, T, positions, heights);
         if (positions.empty())
             continue;
         ScorePeaks(T, first, last, positions, scores, probabilities);

@@ -50,9 +50,13 @@ bool ClSizeData::MapScansToSizes(int dye, uint8_t method, const std::vector<St_P
     const int rows = Traces.GetRowCount(), cols = Traces.GetColCount();
     if (dye < 0 || dye >= rows || cols == 0)
         return false;
+    // One calibration serves every channel: the rows all have the scan count.
+    ClSizeCalibration calibration;
+    if (!calibration.Prepare(points, cols, method))
+        return false;
     std::vector<int> work;
     TruncateRow(Traces.GetRow(dye), cols, work);
-    if (!ResampleToSizeAxis(points, work, method))
+    if (!calibration.Resample(work))
         return false;
     const int length = static_cast<int>(work.size());
     ClMatrix<float> sized(rows, length, 0.0f);
@@ -61,7 +65,7 @@ bool ClSizeData::MapScansToSizes(int dye, uint8_t method, const std::vector<St_P
         if (c == dye)
             continue;
         TruncateRow(Traces.GetRow(c), cols, work);
-        if (!ResampleToSizeAxis(points, work, method))
+        if (!calibration.Resample(work))
             return false;
         std::copy_n(work.begin(), std::min<size_t>(work.size(), size_t(length)), sized.GetRow(c));
     }

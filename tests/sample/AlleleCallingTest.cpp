@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -207,6 +208,48 @@ TEST(AlleleCallingTest, GroupingPassesPeaksAndPicksTheFirstTallestAsReference)
     second->Deleted = 1;
     layer.CollectActiveLocusPeaks();
     EXPECT_EQ(layer.ActiveMarkerPeaks[0], std::vector<St_AllelePeak *>{first});
+}
+
+TEST(AlleleCallingTest, SnplexCallTakesTheTallestTopInEachOfTheFirstTwoBins)
+{
+    ClPanel panel;
+    AddLocus(panel, "SNP", 3); // bins at 100, 104 and 108 bp
+    ClAlleleData layer;
+    layer.Traces.GetMatrix().Resize(2, 2000, 0.0f);
+    float *row = layer.Traces.GetRow(0);
+    for (int s = 0; s < 2000; ++s)
+        row[s] = float(800 * std::exp(-(s - 1002) * (s - 1002) / 8.0) + 500 * std::exp(-(s - 1041) * (s - 1041) / 8.0) +
+                       700 * std::exp(-(s - 1080) * (s - 1080) / 8.0));
+    AddPeak(layer, 1, 50, 100, 0, "", "");
+    St_DataProcOption options;
+    uint8_t flags[5] = {};
+    ASSERT_TRUE(layer.CallDyeAlleles(&panel, 1, {}, 0, options, flags, 5, nullptr, nullptr));
+    ASSERT_EQ(layer.AllelePeaks.GetCount(), 2);
+    EXPECT_EQ(layer.AllelePeaks.GetItem(0)->Position, 1002);
+    EXPECT_EQ(layer.AllelePeaks.GetItem(0)->Height, 800);
+    EXPECT_EQ(layer.AllelePeaks.GetItem(1)->Position, 1041);
+    EXPECT_EQ(layer.AllelePeaks.GetItem(1)->QualityClass, qcPass);
+    EXPECT_FLOAT_EQ(layer.AllelePeaks.GetItem(1)->Size, 104.1f);
+}
+
+TEST(AlleleCallingTest, AreasAreRecomputedFromTheCurrentTrace)
+{
+    ClAlleleData layer;
+    layer.Traces.GetMatrix().Resize(1, 200, 0.0f);
+    for (int s = 90; s <= 110; ++s)
+        layer.Traces.At(0, s) = float(100 - 8 * std::abs(s - 100));
+    St_AllelePeak *p = AddPeak(layer, 0, 10.0f, 100, 0, "", "");
+    p->Start = 88;
+    p->End = 112;
+    layer.GroupPeaksByLocus();
+    layer.RecomputeAreas(0);
+    EXPECT_GT(p->Area, 700);
+    EXPECT_LT(p->Area, 1300);
+    const int32_t before = p->Area;
+    for (int s = 0; s < 200; ++s)
+        layer.Traces.At(0, s) *= 2;
+    layer.RecomputeAreas(0);
+    EXPECT_NEAR(p->Area, 2 * before, 2);
 }
 
 TEST(AlleleCallingTest, IntensityNormalisationNeedsThreePeaksOfTheDye)

@@ -136,6 +136,23 @@ TEST_F(SamplePipelineTest, NegativeControlCarriesNoLadderAllele)
     }
 }
 
+TEST_F(SamplePipelineTest, RecallingOneDyeOrOneMarkerKeepsTheOtherCalls)
+{
+    const Genotype before = CalledAlleles(*positive);
+    const int peaks = positive->AlleleData.AllelePeaks.GetCount();
+    const St_DataProcOption options = IdentifilerOptions();
+    const uint8_t yellowOnly[5] = {0, 0, 1, 0, 0};
+    EXPECT_TRUE(positive->CallAlleles(options, IdentifilerAnalysisType, nullptr, yellowOnly));
+    EXPECT_EQ(CalledAlleles(*positive), before);
+    EXPECT_EQ(positive->AlleleData.AllelePeaks.GetCount(), peaks);
+    ClLocus *th01 = panel->FindLocus("TH01");
+    ASSERT_NE(th01, nullptr);
+    EXPECT_TRUE(positive->CallAlleles(options, IdentifilerAnalysisType, th01, nullptr));
+    EXPECT_EQ(CalledAlleles(*positive), before);
+    EXPECT_EQ(positive->AlleleData.AllelePeaks.GetCount(), peaks);
+    EXPECT_EQ(positive->AlleleEditHistories.size(), size_t(peaks));
+}
+
 TEST_F(SamplePipelineTest, StandardLinksPointAtStandardDyePeaks)
 {
     // All fragments are enabled: the standard's list of disabled fragments is empty.

@@ -239,4 +239,20 @@ TEST_F(OldCalibrationTest, CalibrationCheckOnAGoodRunChangesNothing)
     EXPECT_EQ(sample->Status.SizeCallScore, score);
 }
 
+TEST(ProcessRawDataTest, WithEveryOptionOffOnlyOverRangeDataIsHalved)
+{
+    St_DataProcOption options = IdentifilerOptions();
+    options.IsAutoStartEnd = options.DoBaselineSubtract = options.DoSaturateCorrect = 0;
+    options.DoSpikeRemoval = options.DoSmooth = options.DoRefineMatrix = 0;
+    ClSample sample;
+    sample.RawData.Traces.GetMatrix().Resize(5, 200, 1000.0f);
+    sample.RawData.Traces.At(2, 100) = 40000.0f;
+    sample.RawData.DataStart = 150;
+    sample.ProcessRawData(options, StageSized);
+    EXPECT_EQ(sample.SizeData.Traces.At(0, 0), 500.0f);
+    EXPECT_EQ(sample.SizeData.Traces.At(2, 100), 20000.0f);
+    EXPECT_EQ(sample.SizeData.DataStart, 150);
+    EXPECT_EQ(sample.RawData.Traces.At(0, 0), 1000.0f); // the raw traces stay as read
+}
+
 } // namespace
