@@ -195,7 +195,7 @@ int ClSampleArray::LoadFiles(const std::vector<std::string> &paths, std::vector<
     }
     std::string summary = std::to_string(count - failed) + " samples loaded. ";
     if (failed > 0)
-        summary += " " + std::to_string(failed) + " failed.";
+        summary.append(" ").append(std::to_string(failed)).append(" failed.");
     progress.AddEvent(summary, 100);
     progress.AddElapsedTime();
     progress.Close();
