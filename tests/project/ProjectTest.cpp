@@ -94,6 +94,8 @@ TEST_F(ProjectTest, ANewProjectHasNoStageAndNoFile)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Error");
     EXPECT_FALSE(project.Modified);
+    project.SetStandardColor(4); // no samples, no dye count to clamp to
+    EXPECT_EQ(project.StdColor, 4);
 }
 
 TEST_F(ProjectTest, FileNameIsTheFullPathOnlyWhenAsked)
