@@ -1,5 +1,6 @@
 #include "HistoryTestRecords.h"
 #include "SecurityTestSupport.h"
+#include "common/QtTestSupport.h"
 
 #include "app/config/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
@@ -27,33 +28,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
-
 namespace {
 
-class ClQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "security_gui_tests";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication *m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment *const g_qt = ::testing::AddGlobalTestEnvironment(new ClQtEnvironment);
-
-// Saves a picture of the widget when PLEXO_SCREENSHOT_DIR names a folder.
-void SaveScreenshot(QWidget &widget, const char *name)
-{
-    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
-        widget.grab().save(QString(dir) + "/" + name + ".png");
-}
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("security_gui_tests"));
 
 constexpr const char *kAdminPass = "admin-secret-1";
 
