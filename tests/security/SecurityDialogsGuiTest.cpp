@@ -33,28 +33,17 @@ namespace {
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("security_gui_tests"));
 
-constexpr const char *kAdminPass = "admin-secret-1";
-
 class SecurityDialogsGui : public ::testing::Test {
 protected:
     void SetUp() override
     {
         folder.CreateDatabase();
         ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
-        ASSERT_EQ(manager.AddAdministrator(kAdminPass, "Forensic Lab"), 0);
-        ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
-        ASSERT_EQ(manager.AddUser("reviewer", "reviewer-pass", 0), 0);
-        ASSERT_EQ(manager.AddUser("analyst", "analyst-pass", 1), 0);
+        ASSERT_NO_FATAL_FAILURE(AddStaffAccounts(manager));
         ASSERT_EQ(manager.LogOut(), 0);
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const St_ShownMessage &m : messages.shown)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return ShownTexts(messages); }
 
     ClSecurityTestFolder folder;
     ClRecordingMessageSink messages;
