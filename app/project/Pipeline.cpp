@@ -42,11 +42,11 @@ std::string SummaryLine(int count, int failed, int skipped)
 {
     std::string line = std::to_string(count) + " samples processed. ";
     if (failed > 0)
-        line += " " + std::to_string(failed) + " failed";
+        line.append(" ").append(std::to_string(failed)).append(" failed");
     if (skipped > 0) {
         if (failed > 0)
             line += ",";
-        line += " " + std::to_string(skipped) + " skipped";
+        line.append(" ").append(std::to_string(skipped)).append(" skipped");
     }
     return line;
 }

@@ -269,8 +269,8 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
     project.SetSizeStandard(!GetSizeStandardName(project.SizeStandard).empty() ? &project.SizeStandard : nullptr);
     project.SetReferenceSample(project.ReferenceSample);
     project.SetStandardColor(project.StdColor);
-    project.SetStartEnd(project.Options.ValidDataStart, static_cast<int>(project.Options.ValidDataEnd),
-                        project.Options.IsAutoStartEnd != 0);
+    // The data range stays in the options only: every sample kept its own
+    // range (found per sample when automatic), and it was stored with it.
     project.Samples.RefreshAlleleLists();
 
     if (header.DataDescriptionOffset > 0 && !ReadDataDescriptions(in, project, header.DataDescriptionOffset, fileSize))

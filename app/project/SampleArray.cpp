@@ -195,7 +195,7 @@ int ClSampleArray::LoadFiles(const std::vector<std::string> &paths, std::vector<
     }
     std::string summary = std::to_string(count - failed) + " samples loaded. ";
     if (failed > 0)
-        summary += " " + std::to_string(failed) + " failed.";
+        summary.append(" ").append(std::to_string(failed)).append(" failed.");
     progress.AddEvent(summary, 100);
     progress.AddElapsedTime();
     progress.Close();
@@ -309,6 +309,12 @@ void ClSampleArray::ScaleRawChannels(uint8_t stage, const float *factors)
         sample->ScaleChannels(stage, factors);
 }
 
+void ClSampleArray::DetectDataStarts()
+{
+    for (ClSample *sample : GetVector())
+        sample->FindDataStart(StageRaw);
+}
+
 void ClSampleArray::ResetForRun(bool keepAnalyses)
 {
     if (!keepAnalyses)
@@ -376,6 +382,28 @@ bool ClSampleArray::SetGroupInfo(const std::vector<const St_GroupInfo *> &groups
         if (groups[i])
             GetVector()[i]->GroupInfo = *groups[i];
     return true;
+}
+
+void RunBatchwiseTool(const ClSampleArray *samples)
+{
+    ClDynamicDLL<TBatchwiseFunction> binding(ProgramFile(BatchwiseLibraryName), BatchwiseEntryName);
+    if (!binding.IsLoaded()) {
+        ShowError(binding.GetErrorText());
+        return;
+    }
+    std::vector<std::string> names;
+    std::vector<St_StringGroupItem> items;
+    if (samples) {
+        names.resize(static_cast<std::size_t>(samples->GetCount()));
+        items.resize(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            names[i] = samples->GetItem(static_cast<int>(i))->GetDisplayName(false);
+            items[i].Name = names[i].empty() ? nullptr : names[i].c_str();
+        }
+    }
+    St_CallGroupOption options;
+    options.ReturnGroups = 0;
+    binding.GetFunction()(items.empty() ? nullptr : items.data(), static_cast<int32_t>(items.size()), &options);
 }
 
 bool ClSampleArray::GroupByFileName(bool flag)

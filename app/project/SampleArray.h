@@ -13,6 +13,7 @@
 #include <vector>
 
 class ClLocus;
+class ClSampleArray;
 class ClPanel;
 class ClSizeStandard;
 struct St_DataProcOption;
@@ -31,6 +32,11 @@ struct St_SmxReader {
     void (*Release)(St_SmxIOData *data) = nullptr;
 };
 St_SmxReader SetSmxReader(const St_SmxReader &reader);
+
+// The file-name group tool of the grouping library over the samples' display
+// names (none without samples); its result is not used. A library that cannot
+// be bound is reported.
+void RunBatchwiseTool(const ClSampleArray *samples);
 
 // Dye names by channel index; "" outside 0 to 4.
 const char *DyeName(int dye);
@@ -66,6 +72,8 @@ public:
     int RefreshAlleleLists();
     int GetEnabledSamples(std::vector<ClSample *> &samples) const;
     void ScaleRawChannels(uint8_t stage, const float *factors);
+    // The raw layer's data start of every sample from its standard dye.
+    void DetectDataStarts();
     void ResetForRun(bool keepAnalyses);
     int Renumber(int first);
     void SortSamples();

@@ -65,6 +65,9 @@ public:
     bool ReadChunk(std::istream &stream, ClSample &sample, const char (&tag)[4], int32_t offset) override
     {
         const char text[5] = {tag[0], tag[1], tag[2], tag[3], '\0'};
+        // The model moves by the offset from the current position: start at 0.
+        stream.clear();
+        stream.seekg(0);
         ClSample::ReadChunk(sample, stream, text, offset);
         return static_cast<bool>(stream);
     }

@@ -3,11 +3,13 @@
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
 #include "model/base/PeakSites.h"
+#include "model/base/RecordIO.h"
 
 #include <cmath>
 #include <cstring>
 #include <istream>
 #include <ostream>
+#include <stdexcept>
 
 const char *const DyeNames[DyeNameCount] = {"Blue", "Green", "Yellow", "Red", "Orange"};
 
@@ -61,109 +63,72 @@ int CompareKey(const St_AllelePeak &a, const St_AllelePeak &b, int key)
     }
 }
 
-// Little-endian field packing of the stored records.
-class ClRecordWriter {
+// A peak record or count cut short.
+class XShortRecord : public std::runtime_error {
 public:
-    void Int32(int32_t v)
-    {
-        const auto u = static_cast<uint32_t>(v);
-        for (int k = 0; k < 4; ++k)
-            m_bytes.push_back(static_cast<char>((u >> (8 * k)) & 0xFF));
-    }
-    void Float(float v)
-    {
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        Int32(static_cast<int32_t>(u));
-    }
-    void Byte(uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
-    void Bytes(const void *p, std::size_t n) { m_bytes.append(static_cast<const char *>(p), n); }
-    void WriteTo(std::ostream &out) const { out.write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size())); }
-
-private:
-    std::string m_bytes;
+    using std::runtime_error::runtime_error;
 };
 
-class ClRecordReader {
-public:
-    explicit ClRecordReader(const unsigned char *bytes) : m_at(bytes) {}
-    int32_t Int32()
-    {
-        uint32_t u = 0;
-        for (int k = 0; k < 4; ++k)
-            u |= uint32_t(m_at[k]) << (8 * k);
-        m_at += 4;
-        return static_cast<int32_t>(u);
-    }
-    float Float()
-    {
-        const auto u = static_cast<uint32_t>(Int32());
-        float v;
-        std::memcpy(&v, &u, 4);
-        return v;
-    }
-    uint8_t Byte() { return *m_at++; }
-    // Copies n bytes into a text field and keeps it terminated.
-    void Text(char *field, std::size_t n)
-    {
-        std::memcpy(field, m_at, n);
-        field[n - 1] = '\0';
-        m_at += n;
-    }
-
-private:
-    const unsigned char *m_at;
-};
-
-constexpr std::size_t SizePeakBytes = 96;
-constexpr std::size_t AllelePeakBytes = 172;
+using ClPeakReader = ClRecordReader<XShortRecord>;
 
 void PackSizePeak(ClRecordWriter &w, const St_SizePeak &p)
 {
-    w.Int32(p.Dye);
-    w.Int32(p.Position);
-    w.Int32(p.Height);
-    w.Int32(p.Start);
-    w.Int32(p.End);
-    w.Int32(p.Area);
-    w.Float(p.Size);
-    w.Byte(p.Deleted);
+    w.I32(p.Dye);
+    w.I32(p.Position);
+    w.I32(p.Height);
+    w.I32(p.Start);
+    w.I32(p.End);
+    w.I32(p.Area);
+    w.F32(p.Size);
+    w.U8(p.Deleted);
     w.Bytes(p.Comment, sizeof p.Comment);
 }
 
-void UnpackSizePeak(ClRecordReader &r, St_SizePeak &p)
+// Copies a text field's bytes as stored and keeps it terminated.
+void ReadTextField(ClPeakReader &r, char *field, std::size_t n)
 {
-    p.Dye = r.Int32();
-    p.Position = r.Int32();
-    p.Height = r.Int32();
-    p.Start = r.Int32();
-    p.End = r.Int32();
-    p.Area = r.Int32();
-    p.Size = r.Float();
-    p.Deleted = r.Byte();
-    r.Text(p.Comment, sizeof p.Comment);
+    r.Bytes(field, n);
+    field[n - 1] = '\0';
 }
 
-bool ReadBytes(std::istream &in, unsigned char *bytes, std::size_t n)
+void UnpackSizePeak(ClPeakReader &r, St_SizePeak &p)
 {
-    return static_cast<bool>(in.read(reinterpret_cast<char *>(bytes), static_cast<std::streamsize>(n)));
+    p.Dye = r.I32();
+    p.Position = r.I32();
+    p.Height = r.I32();
+    p.Start = r.I32();
+    p.End = r.I32();
+    p.Area = r.I32();
+    p.Size = r.F32();
+    p.Deleted = r.U8();
+    ReadTextField(r, p.Comment, sizeof p.Comment);
+}
+
+// Reads one record into a copy of `record`, which takes it only when the
+// stream held all of it.
+template <class T, class Unpack>
+bool ReadRecord(std::istream &in, T &record, Unpack unpack)
+{
+    T read = record;
+    try {
+        ClPeakReader r(in);
+        unpack(r, read);
+    } catch (const XShortRecord &) {
+        return false;
+    }
+    record = std::move(read);
+    return true;
 }
 
 bool ReadCount(std::istream &in, int32_t &count)
 {
-    unsigned char bytes[4];
-    if (!ReadBytes(in, bytes, 4))
-        return false;
-    ClRecordReader r(bytes);
-    count = r.Int32();
-    return true;
+    return ReadRecord(in, count, [](ClPeakReader &r, int32_t &value) { value = r.I32(); });
 }
 
 void WriteCount(std::ostream &out, int count)
 {
-    ClRecordWriter w;
-    w.Int32(count);
-    w.WriteTo(out);
+    ClRecordWriter w(out);
+    w.I32(count);
 }
 
 } // namespace
@@ -315,50 +280,42 @@ void SortPeaksByDyeAndSize(St_AllelePeakTable &table)
 
 void WriteSizePeak(std::ostream &out, const St_SizePeak &peak)
 {
-    ClRecordWriter w;
+    ClRecordWriter w(out);
     PackSizePeak(w, peak);
-    w.WriteTo(out);
 }
 
 bool ReadSizePeak(std::istream &in, St_SizePeak &peak)
 {
-    unsigned char bytes[SizePeakBytes];
-    if (!ReadBytes(in, bytes, sizeof bytes))
-        return false;
-    ClRecordReader r(bytes);
-    UnpackSizePeak(r, peak);
-    return true;
+    return ReadRecord(in, peak, [](ClPeakReader &r, St_SizePeak &p) { UnpackSizePeak(r, p); });
 }
 
 void WriteAllelePeak(std::ostream &out, const St_AllelePeak &peak)
 {
-    ClRecordWriter w;
+    ClRecordWriter w(out);
     PackSizePeak(w, peak);
     w.Bytes(peak.MarkerName, sizeof peak.MarkerName);
     w.Bytes(peak.AlleleName, sizeof peak.AlleleName);
-    w.Float(peak.Difference);
-    w.Float(peak.Score);
-    w.Byte(peak.QualityClass);
-    w.Byte(peak.Confirmed);
+    w.F32(peak.Difference);
+    w.F32(peak.Score);
+    w.U8(peak.QualityClass);
+    w.U8(peak.Confirmed);
     w.Bytes(peak.Reserved, sizeof peak.Reserved);
-    w.WriteTo(out);
 }
 
 bool ReadAllelePeak(std::istream &in, St_AllelePeak &peak)
 {
-    unsigned char bytes[AllelePeakBytes];
-    if (!ReadBytes(in, bytes, sizeof bytes))
+    if (!ReadRecord(in, peak, [](ClPeakReader &r, St_AllelePeak &p) {
+            UnpackSizePeak(r, p);
+            ReadTextField(r, p.MarkerName, sizeof p.MarkerName);
+            ReadTextField(r, p.AlleleName, sizeof p.AlleleName);
+            p.Difference = r.F32();
+            p.Score = r.F32();
+            p.QualityClass = r.U8();
+            p.Confirmed = r.U8();
+            p.Reserved[0] = r.U8();
+            p.Reserved[1] = r.U8();
+        }))
         return false;
-    ClRecordReader r(bytes);
-    UnpackSizePeak(r, peak);
-    r.Text(peak.MarkerName, sizeof peak.MarkerName);
-    r.Text(peak.AlleleName, sizeof peak.AlleleName);
-    peak.Difference = r.Float();
-    peak.Score = r.Float();
-    peak.QualityClass = r.Byte();
-    peak.Confirmed = r.Byte();
-    peak.Reserved[0] = r.Byte();
-    peak.Reserved[1] = r.Byte();
     if (peak.Position <= 0)
         peak.Position = SizeToTenths(peak.Size);
     return true;

@@ -10,13 +10,6 @@
 
 namespace {
 
-const char *const CRLF = "\r\n";
-
-std::string Element(const char *name, const std::string &value)
-{
-    return std::string(8, ' ') + "<" + name + ">" + value + "</" + name + ">" + CRLF;
-}
-
 void ReadDefinition(const pugi::xml_node &node, ClABISizeStandard &record)
 {
     for (pugi::xml_node child : node.children()) {
@@ -111,19 +104,19 @@ std::string ForeignSizeStandardXmlText(const ClABISizeStandard &record, const st
     out += "    <appVersion>" + XmlEscape(record.AppVersion) + "</appVersion> " + CRLF;
     out += "    <fileVersion>" + XmlEscape(record.FileVersion) + "</fileVersion> " + CRLF;
     out += std::string("    <xmlSizeStandard> ") + CRLF;
-    out += Element("sizeStandardName", XmlEscape(name));
-    out += Element("modifiedDate", XmlEscape(record.ModifiedDate));
-    out += Element("creationDate", XmlEscape(record.CreationDate));
-    out += Element("userName", XmlEscape(record.UserName));
-    out += Element("comments", XmlEscape(record.Comments));
-    out += Element("dyeIndex", std::to_string(record.DyeIndex));
-    out += Element("type", std::to_string(record.Type));
+    out += SizeStdElementLine("sizeStandardName", XmlEscape(name));
+    out += SizeStdElementLine("modifiedDate", XmlEscape(record.ModifiedDate));
+    out += SizeStdElementLine("creationDate", XmlEscape(record.CreationDate));
+    out += SizeStdElementLine("userName", XmlEscape(record.UserName));
+    out += SizeStdElementLine("comments", XmlEscape(record.Comments));
+    out += SizeStdElementLine("dyeIndex", std::to_string(record.DyeIndex));
+    out += SizeStdElementLine("type", std::to_string(record.Type));
     for (int32_t size : record.Sizes)
-        out += Element("sizeStdDefinition", std::to_string(size));
+        out += SizeStdElementLine("sizeStdDefinition", std::to_string(size));
     for (float scan : record.Scans) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%1.1f", static_cast<double>(scan));
-        out += Element("scanDefinition", buffer);
+        out += SizeStdElementLine("scanDefinition", buffer);
     }
     out += std::string("    </xmlSizeStandard> ") + CRLF;
     out += std::string("</SizeStandardContainer> ") + CRLF;

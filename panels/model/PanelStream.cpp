@@ -1,9 +1,9 @@
 // The panel record of project streams, versions "010a" to "012b".
 
 #include "panels/model/Panel.h"
-#include "panels/model/RecordIO.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/RecordIO.h"
 
 #include <cstring>
 

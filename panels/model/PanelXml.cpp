@@ -9,8 +9,6 @@
 
 namespace {
 
-const char *const CRLF = "\r\n";
-
 std::string Fixed2(float value)
 {
     char buffer[64];

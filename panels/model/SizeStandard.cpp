@@ -1,6 +1,6 @@
 #include "panels/model/SizeStandard.h"
 
-#include "panels/model/RecordIO.h"
+#include "model/base/RecordIO.h"
 #include "panels/model/SizeStandardXml.h"
 
 std::string GetSizeStandardName(const ClSizeStandard &standard) { return standard.Name; }

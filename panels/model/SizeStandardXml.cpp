@@ -9,13 +9,6 @@
 
 namespace {
 
-const char *const CRLF = "\r\n";
-
-std::string Element(const char *name, const std::string &value)
-{
-    return std::string(8, ' ') + "<" + name + ">" + value + "</" + name + ">" + CRLF;
-}
-
 template <class T> void RepairLength(std::vector<T> &list, size_t count, const T &fill, bool &intact)
 {
     if (list.size() != count) {
@@ -69,25 +62,25 @@ std::string SizeStandardXmlText(ClSizeStandard &standard)
     out += std::string("    <appVersion>Plexotrace</appVersion> ") + CRLF;
     out += std::string("    <fileVersion>2</fileVersion> ") + CRLF;
     out += std::string("    <xmlSizeStandard> ") + CRLF;
-    out += Element("sizeStandardName", XmlEscape(standard.Name));
-    out += Element("modifiedDate", "");
-    out += Element("creationDate", "");
-    out += Element("userName", "");
-    out += Element("comments", XmlEscape(standard.Comment));
-    out += Element("dyeIndex", std::to_string(standard.DyeIndex));
-    out += Element("type", "1");
+    out += SizeStdElementLine("sizeStandardName", XmlEscape(standard.Name));
+    out += SizeStdElementLine("modifiedDate", "");
+    out += SizeStdElementLine("creationDate", "");
+    out += SizeStdElementLine("userName", "");
+    out += SizeStdElementLine("comments", XmlEscape(standard.Comment));
+    out += SizeStdElementLine("dyeIndex", std::to_string(standard.DyeIndex));
+    out += SizeStdElementLine("type", "1");
     for (float size : standard.Sizes)
-        out += Element("sizeStdDefinition", FloatToText(size, 1));
+        out += SizeStdElementLine("sizeStdDefinition", FloatToText(size, 1));
     for (size_t i = 0; i < n; ++i)
-        out += Element("scanDefinition", "0.0");
+        out += SizeStdElementLine("scanDefinition", "0.0");
     for (int32_t flag : standard.SIZESTDFLAG)
-        out += Element("sizeStdFlag", std::to_string(flag));
+        out += SizeStdElementLine("sizeStdFlag", std::to_string(flag));
     for (const std::string &comment : standard.SizeComments)
-        out += Element("sizeStdComments", XmlEscape(comment));
+        out += SizeStdElementLine("sizeStdComments", XmlEscape(comment));
     for (int32_t height : standard.Heights)
-        out += Element("sizeStdHeight", std::to_string(height));
+        out += SizeStdElementLine("sizeStdHeight", std::to_string(height));
     for (int32_t width : standard.Widths)
-        out += Element("sizeStdWidth", std::to_string(width));
+        out += SizeStdElementLine("sizeStdWidth", std::to_string(width));
     out += std::string("    </xmlSizeStandard> ") + CRLF;
     out += std::string("</SizeStandardContainer> ") + CRLF;
     return out;

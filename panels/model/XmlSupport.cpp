@@ -8,6 +8,11 @@
 
 namespace fs = std::filesystem;
 
+std::string SizeStdElementLine(const char *name, const std::string &value)
+{
+    return std::string(8, ' ') + "<" + name + ">" + value + "</" + name + ">" + CRLF;
+}
+
 bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned options)
 {
     return document.load_file(path.c_str(), options, pugi::encoding_auto);

@@ -5,6 +5,13 @@
 
 #include <string>
 
+// Line end of the written panel and size-standard files.
+inline constexpr const char *CRLF = "\r\n";
+
+// One line inside a size standard's xmlSizeStandard element: eight blanks,
+// <name>value</name> and CRLF. The value is written as given.
+std::string SizeStdElementLine(const char *name, const std::string &value);
+
 // Parses a file. pugixml reads only the named file: a DOCTYPE, entity
 // declarations or references in the content never make it open another file
 // or a URL (undeclared entities stay unexpanded text).

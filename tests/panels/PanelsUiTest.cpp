@@ -1,3 +1,5 @@
+#include "common/QtTestSupport.h"
+
 #include "panels/ui/DlgCreateMarker.h"
 #include "panels/ui/DlgImportGeneMapperPanel.h"
 #include "platform/messages/Messages.h"
@@ -15,33 +17,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
-
 namespace {
 
-class ClQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "panels_ui_tests";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication *m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment *const g_qt = ::testing::AddGlobalTestEnvironment(new ClQtEnvironment);
-
-// Saves a picture of the widget when PLEXO_SCREENSHOT_DIR names a folder.
-void SaveScreenshot(QWidget &widget, const char *name)
-{
-    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
-        widget.grab().save(QString(dir) + "/" + name + ".png");
-}
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("panels_ui_tests"));
 
 std::string KitFile(const std::string &name) { return std::string(PLEXO_TEST_DATA_DIR) + "/panels/" + name; }
 

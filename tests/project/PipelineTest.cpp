@@ -23,7 +23,7 @@ protected:
     {
         for (int i = 0; i < n; ++i) {
             ClSample *s = list.AddNewSample();
-            s->Path = "/runs/s" + std::to_string(i);
+            s->Path = std::string("/runs/s").append(std::to_string(i));
             s->RawData.Traces.GetMatrix().Resize(5, 10, 1.0f);
             s->AlleleData.Traces.GetMatrix().Resize(5, 10, 1.0f);
         }
@@ -57,7 +57,7 @@ TEST_F(PipelineTest, FourSamplesLogAtTheirShareOfTheBar)
     const int percents[] = {22, 45, 67, 90};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(lines[k + 1].Percent, percents[k]);
-        EXPECT_EQ(lines[k + 1].Shown(), "s" + std::to_string(k) + "...Completed.");
+        EXPECT_EQ(lines[k + 1].Shown(), std::string("s").append(std::to_string(k)).append("...Completed."));
     }
     EXPECT_EQ(lines[5].Text, "Checking Calibration...");
     EXPECT_EQ(lines[6].Shown(), "4 samples processed. ");

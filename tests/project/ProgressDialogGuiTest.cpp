@@ -12,16 +12,25 @@
 
 namespace {
 
-class ProgressDialogTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+class ClQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
     {
         static int argc = 1;
         static char name[] = "project_gui_tests";
         static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
+        m_app = new QApplication(argc, argv);
     }
+    void TearDown() override { delete m_app; }
+
+private:
+    QApplication *m_app = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment *const g_qt = ::testing::AddGlobalTestEnvironment(new ClQtEnvironment);
+
+class ProgressDialogTest : public ::testing::Test {
+protected:
     ClProgressModel model;
     TProgressDlg dialog{model};
 };

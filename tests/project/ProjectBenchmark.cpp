@@ -1,12 +1,11 @@
-// A 96-sample plate (the four real runs 24 times): loaded, run to allele
-// calling and saved; then opened again. The per-sample analysis and record
-// steps are the scripted ones of the tests.
+// A 96-sample plate (the four real runs 24 times) with the kit's panel and
+// size standard: loaded, run to allele calling and saved; then opened again.
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
-#include "ScriptedSampleSteps.h"
+#include "sample/SampleFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,19 +35,31 @@ std::vector<std::string> PlatePaths()
 struct St_Plate {
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
-    ClScriptedSampleSteps steps;
 };
+
+bool LoadAndRun(ClProject &project)
+{
+    std::vector<int16_t> flags;
+    if (!project.LoadSampleFiles(PlatePaths(), flags))
+        return false;
+    project.Options = IdentifilerOptions();
+    project.AnalysisType = IdentifilerAnalysisType;
+    const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+    const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
+    project.ChangePanel(panel.get());
+    project.SetSizeStandard(standard.get());
+    project.SetReferenceSample(0);
+    return project.RunStages(0, 1) == 1;
+}
 
 void BM_PlateLoadRunAndSave(benchmark::State &state)
 {
     St_Plate plate;
-    const std::vector<std::string> paths = PlatePaths();
     const std::string file = plate.folder.File("plate.BXF");
     double megabytes = 0.0;
     for (auto _ : state) {
         ClProject project;
-        std::vector<int16_t> flags;
-        if (!project.LoadSampleFiles(paths, flags) || !project.RunStages(0, 1) || !project.WriteProjectFile(file))
+        if (!LoadAndRun(project) || !project.WriteProjectFile(file))
             state.SkipWithError("the plate did not load, run or save");
         megabytes = ResidentMegabytes();
     }
@@ -62,10 +73,8 @@ void BM_PlateOpen(benchmark::State &state)
     const std::string file = plate.folder.File("plate.BXF");
     {
         ClProject project;
-        std::vector<int16_t> flags;
-        project.LoadSampleFiles(PlatePaths(), flags);
-        project.RunStages(0, 1);
-        project.WriteProjectFile(file);
+        if (!LoadAndRun(project) || !project.WriteProjectFile(file))
+            state.SkipWithError("the plate did not load, run or save");
     }
     double megabytes = 0.0;
     for (auto _ : state) {

@@ -94,6 +94,8 @@ TEST_F(ProjectTest, ANewProjectHasNoStageAndNoFile)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].caption, "Error");
     EXPECT_FALSE(project.Modified);
+    project.SetStandardColor(4); // no samples, no dye count to clamp to
+    EXPECT_EQ(project.StdColor, 4);
 }
 
 TEST_F(ProjectTest, FileNameIsTheFullPathOnlyWhenAsked)
@@ -343,6 +345,11 @@ TEST_F(ProjectFileTest, OpensAgainWithEverythingAndSavesTheSameBytes)
     ClProject opened;
     ASSERT_TRUE(ReadProjectFile(opened, path));
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(ProgressDlg->Caption(), "Load Project");
+    EXPECT_FALSE(ProgressDlg->IsCancelEnabled());
+    EXPECT_EQ(ProgressDlg->Lines().at(0).Text, "Loading project: plate.BXF");
+    EXPECT_EQ(ProgressDlg->Position(), 100);
+    EXPECT_FALSE(ProgressDlg->IsVisible());
     EXPECT_EQ(opened.GetStage(), 1);
     EXPECT_FALSE(opened.Modified);
     EXPECT_EQ(opened.Comments, saved.Comments);

@@ -130,6 +130,18 @@ TEST_F(ColorCountTest, AListWithSamplesNeverAsksAndExcludesOtherCounts)
     EXPECT_EQ(list.GetCount(), 2);
 }
 
+TEST_F(SampleListTest, DataStartsAreFoundInTheRealRuns)
+{
+    ClSampleArray list;
+    std::vector<int16_t> flags;
+    ASSERT_EQ(list.LoadFiles(IdentifilerRunPaths(), flags), 4);
+    for (ClSample *sample : list.GetVector())
+        sample->RawData.DataStart = 0;
+    list.DetectDataStarts();
+    for (const ClSample *sample : list.GetVector())
+        EXPECT_GT(sample->RawData.DataStart, 0) << sample->Path;
+}
+
 TEST_F(SampleListTest, NoFilesIsMinusOne)
 {
     ClSampleArray list;
@@ -379,6 +391,21 @@ TEST_F(GroupingTest, AMissingLibraryIsReportedAndChangesNothing)
     EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file 'Batchwise.dll'.");
     EXPECT_EQ(messages.shown[0].caption, "Error");
     EXPECT_EQ(list.GetItem(0)->GroupInfo.GroupNumber, -1);
+}
+
+TEST_F(GroupingTest, TheGroupToolChangesNoSample)
+{
+    InstallLibrary();
+    RunBatchwiseTool(nullptr);
+    ClSampleArray list;
+    Fill(list, {"a_1", "a_2"}, {-1, -1}, {0, 0});
+    RunBatchwiseTool(&list);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(list.GetItem(0)->GroupInfo.GroupNumber, -1);
+    std::filesystem::remove(folder.File("Batchwise.dll"));
+    RunBatchwiseTool(&list);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file 'Batchwise.dll'.");
 }
 
 TEST_F(GroupingTest, ALibraryWithoutTheEntryIsReported)

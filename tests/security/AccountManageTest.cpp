@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr const char *kAdminPass = "admin-secret-1";
-
 class AccountManageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -24,19 +22,12 @@ protected:
     // "Admin" plus one account of each other type, with the administrator logged in.
     void AddStaff()
     {
-        ASSERT_EQ(manager.AddAdministrator(kAdminPass, "Forensic Lab"), 0);
-        ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
-        ASSERT_EQ(manager.AddUser("reviewer", "reviewer-pass", 0), 0);
-        ASSERT_EQ(manager.AddUser("analyst", "analyst-pass", 1), 0);
+        ASSERT_NO_FATAL_FAILURE(AddStaffAccounts(manager));
         ASSERT_EQ(manager.AddUser("manager", "manager-pass", 2), 0);
     }
 
     // user|event|detail of every event row, oldest first.
-    std::vector<std::string> Events() const
-    {
-        return folder.QueryColumn(
-            "SELECT \"user\" || '|' || event || '|' || detail FROM tab_event_history ORDER BY id");
-    }
+    std::vector<std::string> Events() const { return folder.EventRows(); }
 
     ClSecurityTestFolder folder;
     ClRecordingMessageSink messages;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char *kAdminPass = "admin-secret-1";
-
 class DialogLogicTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -22,10 +20,7 @@ protected:
 
     void AddStaff()
     {
-        ASSERT_EQ(manager.AddAdministrator(kAdminPass, "Forensic Lab"), 0);
-        ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
-        ASSERT_EQ(manager.AddUser("reviewer", "reviewer-pass", 0), 0);
-        ASSERT_EQ(manager.AddUser("analyst", "analyst-pass", 1), 0);
+        ASSERT_NO_FATAL_FAILURE(AddStaffAccounts(manager));
         ASSERT_EQ(manager.LogOut(), 0);
         messages.shown.clear();
     }
@@ -35,13 +30,7 @@ protected:
         ASSERT_EQ(manager.LogIn(user, user == "Admin" ? kAdminPass : user + "-pass"), 0);
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const St_ShownMessage &m : messages.shown)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return ShownTexts(messages); }
 
     std::string LastEvent() const
     {

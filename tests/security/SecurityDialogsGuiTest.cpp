@@ -1,5 +1,6 @@
 #include "HistoryTestRecords.h"
 #include "SecurityTestSupport.h"
+#include "common/QtTestSupport.h"
 
 #include "app/config/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
@@ -27,35 +28,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdlib>
-
 namespace {
 
-class ClQtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "security_gui_tests";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication *m_app = nullptr;
-};
-
-[[maybe_unused]] ::testing::Environment *const g_qt = ::testing::AddGlobalTestEnvironment(new ClQtEnvironment);
-
-// Saves a picture of the widget when PLEXO_SCREENSHOT_DIR names a folder.
-void SaveScreenshot(QWidget &widget, const char *name)
-{
-    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
-        widget.grab().save(QString(dir) + "/" + name + ".png");
-}
-
-constexpr const char *kAdminPass = "admin-secret-1";
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("security_gui_tests"));
 
 class SecurityDialogsGui : public ::testing::Test {
 protected:
@@ -63,20 +39,11 @@ protected:
     {
         folder.CreateDatabase();
         ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
-        ASSERT_EQ(manager.AddAdministrator(kAdminPass, "Forensic Lab"), 0);
-        ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
-        ASSERT_EQ(manager.AddUser("reviewer", "reviewer-pass", 0), 0);
-        ASSERT_EQ(manager.AddUser("analyst", "analyst-pass", 1), 0);
+        ASSERT_NO_FATAL_FAILURE(AddStaffAccounts(manager));
         ASSERT_EQ(manager.LogOut(), 0);
     }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const St_ShownMessage &m : messages.shown)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return ShownTexts(messages); }
 
     ClSecurityTestFolder folder;
     ClRecordingMessageSink messages;

@@ -6,6 +6,7 @@
 #include "app/config/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -82,6 +83,27 @@ std::vector<std::string> ClSecurityTestFolder::QueryColumn(const std::string &sq
     }
     sqlite3_close(db);
     return values;
+}
+
+std::vector<std::string> ClSecurityTestFolder::EventRows() const
+{
+    return QueryColumn("SELECT \"user\" || '|' || event || '|' || detail FROM tab_event_history ORDER BY id");
+}
+
+void AddStaffAccounts(ClAccountManage &manager)
+{
+    ASSERT_EQ(manager.AddAdministrator(kAdminPass, "Forensic Lab"), 0);
+    ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
+    ASSERT_EQ(manager.AddUser("reviewer", "reviewer-pass", 0), 0);
+    ASSERT_EQ(manager.AddUser("analyst", "analyst-pass", 1), 0);
+}
+
+std::vector<std::string> ShownTexts(const ClRecordingMessageSink &messages)
+{
+    std::vector<std::string> texts;
+    for (const St_ShownMessage &m : messages.shown)
+        texts.push_back(m.text);
+    return texts;
 }
 
 std::string ClSecurityTestFolder::DatabaseBytes() const

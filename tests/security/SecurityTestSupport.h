@@ -1,7 +1,8 @@
 #pragma once
 // Test support for the security tests: a temporary program folder holding
 // the user database schema, and a scripted stand-in for the security
-// dialogs that drives the dialogs' own logic.
+// dialogs that drives the dialogs' own logic, and the accounts most tests
+// start from.
 
 #include "platform/messages/Messages.h"
 #include "security/core/AccountManage.h"
@@ -17,6 +18,16 @@
 
 // The "Security" settings back at their defaults.
 void ResetSecuritySettings();
+
+// The password of "Admin"; every other account's is its name plus "-pass".
+inline constexpr const char *kAdminPass = "admin-secret-1";
+
+// Adds "Admin" (left logged in), "reviewer" (type 0) and "analyst" (type 1)
+// to a connected database that has no accounts yet.
+void AddStaffAccounts(ClAccountManage &manager);
+
+// The text of every message shown, in order.
+std::vector<std::string> ShownTexts(const ClRecordingMessageSink &messages);
 
 // A fresh program folder with the schema file, fast password hashes and
 // default "Security" settings; removed again at the end.
@@ -35,6 +46,8 @@ public:
     void ExecSql(const std::string &sql) const;
     // The first column of every row of a query, as text.
     std::vector<std::string> QueryColumn(const std::string &sql) const;
+    // user|event|detail of every event row, oldest first.
+    std::vector<std::string> EventRows() const;
     // Every byte of the database file and its side files.
     std::string DatabaseBytes() const;
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char *kAdminPass = "admin-secret-1";
 constexpr std::int64_t kStart = 1700000000;
 
 class SoftwareSecurityTest : public ::testing::Test {
@@ -26,10 +25,7 @@ protected:
         {
             ClAccountManage manager;
             ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
-            ASSERT_EQ(manager.AddAdministrator(kAdminPass, "Forensic Lab"), 0);
-            ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
-            ASSERT_EQ(manager.AddUser("reviewer", "reviewer-pass", 0), 0);
-            ASSERT_EQ(manager.AddUser("analyst", "analyst-pass", 1), 0);
+            ASSERT_NO_FATAL_FAILURE(AddStaffAccounts(manager));
             ASSERT_EQ(manager.AddUser("manager", "manager-pass", 2), 0);
             ASSERT_EQ(manager.SetSwitches(switches), 0);
         }
@@ -62,19 +58,9 @@ protected:
         return guard;
     }
 
-    std::vector<std::string> Events() const
-    {
-        return folder.QueryColumn(
-            "SELECT \"user\" || '|' || event || '|' || detail FROM tab_event_history ORDER BY id");
-    }
+    std::vector<std::string> Events() const { return folder.EventRows(); }
 
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> texts;
-        for (const St_ShownMessage &m : messages.shown)
-            texts.push_back(m.text);
-        return texts;
-    }
+    std::vector<std::string> Texts() const { return ShownTexts(messages); }
 
     ClSecurityTestFolder folder;
     ClRecordingMessageSink messages;

@@ -1,7 +1,7 @@
 #pragma once
-// Little-endian record reading and writing for the project-stream records of
-// panels and size standards. Reads are checked: a short read throws the
-// record's own error type.
+// Little-endian record reading and writing for the fixed records of project
+// streams (peaks, panels, size standards). Reads are checked: a short read
+// throws the record's own error type.
 
 #include "analysis/text/TextConvert.h"
 

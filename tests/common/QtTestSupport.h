@@ -1,0 +1,40 @@
+#pragma once
+// Shared by the GUI test programs: one QApplication for the whole program and
+// pictures of widgets on request.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+// Creates the program's QApplication before the first test and deletes it
+// after the last. Register it once per program with
+// ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("name")).
+class ClQtTestEnvironment : public ::testing::Environment {
+public:
+    explicit ClQtTestEnvironment(const char *programName) : m_programName(programName) {}
+
+    void SetUp() override
+    {
+        m_argv[0] = m_programName.data();
+        m_app = new QApplication(m_argc, m_argv);
+    }
+    void TearDown() override { delete m_app; }
+
+private:
+    std::string m_programName;
+    int m_argc = 1;
+    char *m_argv[2] = {nullptr, nullptr};
+    QApplication *m_app = nullptr;
+};
+
+// Saves a picture of the widget when PLEXO_SCREENSHOT_DIR names a folder.
+inline void SaveScreenshot(QWidget &widget, const char *name)
+{
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        widget.grab().save(QString(dir) + "/" + name + ".png");
+}
