@@ -124,6 +124,15 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
         ClPanel imported;
         GMPanelToPanel(import.Panels[0], imported);
         ASSERT_EQ(imported.Loci.GetCount(), static_cast<int>(kit.markers));
+        // Ladder alleles (the bins not marked virtual) are the control bins a ladder call looks for.
+        for (const GMMarker &record : import.Panels[0].Markers) {
+            const ClLocus *locus = imported.FindLocus(record.Name);
+            ASSERT_NE(locus, nullptr) << record.Name;
+            ASSERT_EQ(locus->GetCount(), static_cast<int>(record.Bins.size())) << record.Name;
+            for (size_t i = 0; i < record.Bins.size(); ++i)
+                EXPECT_EQ(locus->GetItem(static_cast<int>(i))->Control, record.Bins[i].Virtual ? 0 : 1)
+                    << record.Name << " " << record.Bins[i].Name;
+        }
         const GMMarker &firstRecord = import.Panels[0].Markers[0];
         const ClLocus *first = imported.Loci.GetItem(0);
         EXPECT_EQ(first->GetMarkerTitle(), firstRecord.Name);

@@ -14,15 +14,6 @@ std::unique_ptr<ClPanel> LoadIdentifilerPanel()
         throw std::runtime_error("Identifiler panel not imported");
     auto panel = std::make_unique<ClPanel>();
     GMPanelToPanel(import.Panels[0], *panel);
-    for (const GMMarker &marker : import.Panels[0].Markers) {
-        ClLocus *locus = panel->FindLocus(marker.Name);
-        if (!locus)
-            continue;
-        for (const GMBin &bin : marker.Bins)
-            for (St_Allele *allele : locus->GetVector())
-                if (allele->GetLabel() == bin.Name.substr(0, 15))
-                    allele->Control = bin.Virtual ? 0 : 1;
-    }
     return panel;
 }
 
