@@ -227,7 +227,7 @@ int ClSampleArray::LoadSpectruMedixRun(const std::string &path)
 
     // Everything is checked before the first sample is added.
     const St_SmxRunHeader *header = run->Header;
-    if (!header || header->CapillaryCount < 0 || header->DyeCount <= 0 || (header->CapillaryCount > 0 && !run->Capillaries)) {
+    if (!header || header->CapillaryCount <= 0 || header->DyeCount <= 0 || !run->Capillaries) {
         ShowError(FileNameOf(path) + " is not a valid SpectruMedix run!");
         return 0;
     }

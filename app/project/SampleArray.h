@@ -65,8 +65,8 @@ public:
     // Number loaded, 0 when cancelled, -1 for count <= 0. flags[k] is 1 for a
     // loaded file.
     int LoadFiles(const std::vector<std::string> &paths, std::vector<int16_t> &flags);
-    // One sample per capillary; 0 when the run cannot be read or does not fit
-    // the list (nothing is added then).
+    // One sample per capillary; 0 when the run cannot be read, has no
+    // capillary or does not fit the list (nothing is added then).
     int LoadSpectruMedixRun(const std::string &path);
 
     int RefreshAlleleLists();

@@ -199,6 +199,7 @@ TEST_F(SampleListTest, SpectruMedixRunsThatDoNotFitAreRefusedWhole)
     };
     const Case cases[] = {
         {"smr with fewer than 8 rows", 6, 6, 0, "/r/a.smr"},
+        {"no capillary", 5, 5, 0, "/r/a.smd"},
         {"smd rows differ from the header", 4, 5, 0, "/r/a.smd"},
         {"dye count differs from the list", 5, 5, 4, "/r/a.smd"},
     };
@@ -210,7 +211,7 @@ TEST_F(SampleListTest, SpectruMedixRunsThatDoNotFitAreRefusedWhole)
             ClScriptedSmxRun existing(1, c.listDyes, 30, c.listDyes);
             ASSERT_EQ(list.LoadSpectruMedixRun("/r/first.smd"), 1);
         }
-        ClScriptedSmxRun again(2, c.rows, 30, c.headerDyes);
+        ClScriptedSmxRun again(std::string(c.name) == "no capillary" ? 0 : 2, c.rows, 30, c.headerDyes);
         const int before = list.GetCount();
         messages.shown.clear();
         EXPECT_EQ(list.LoadSpectruMedixRun(c.path), 0);
