@@ -252,6 +252,25 @@ TEST(CountedStringTest, WriterAndReaderAgree)
     }
 }
 
+TEST(Int32LETest, BytesRoundTripAndShortRead)
+{
+    std::stringstream stream;
+    EXPECT_TRUE(WriteInt32LE(stream, -2));
+    EXPECT_TRUE(WriteInt32LE(stream, 0x01020304));
+    EXPECT_EQ(stream.str(), "\xfe\xff\xff\xff\x04\x03\x02\x01"s);
+    int32_t value = 0;
+    ASSERT_TRUE(ReadInt32LE(stream, value));
+    EXPECT_EQ(value, -2);
+    ASSERT_TRUE(ReadInt32LE(stream, value));
+    EXPECT_EQ(value, 0x01020304);
+
+    std::istringstream shortIn("\x01\x02\x03"s);
+    value = 7;
+    EXPECT_FALSE(ReadInt32LE(shortIn, value));
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(shortIn.fail());
+}
+
 TEST(SplitTextTest, Fields)
 {
     struct Case {
