@@ -4,21 +4,11 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 TempProgramFolder::TempProgramFolder()
 {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
-        auto candidate = base / ("plexo_program_" + std::to_string(rd()));
-        if (std::filesystem::create_directory(candidate))
-            m_path = candidate;
-    }
-    if (m_path.empty())
-        throw std::runtime_error("cannot create a temporary program folder");
-    SetProgramFolder(m_path.string());
+    SetProgramFolder(m_folder.Path().string());
     SetProgramBaseName("Plexotrace");
 }
 
@@ -26,8 +16,6 @@ TempProgramFolder::~TempProgramFolder()
 {
     SetProgramFolder("");
     SetProgramBaseName("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
 }
 
 std::string TempProgramFolder::ReadText(const std::string &name) const

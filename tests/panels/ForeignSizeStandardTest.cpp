@@ -16,7 +16,7 @@ std::string ForeignFile(const std::string &inner)
 
 TEST(ForeignSizeStandard, ReadsAndConverts)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("GS.xml");
     WriteFile(path, ForeignFile("<sizeStandardName>GS500</sizeStandardName><modifiedDate>d1</modifiedDate>"
                                 "<creationDate>d2</creationDate><userName>u</userName><comments>c</comments>"
@@ -53,7 +53,7 @@ TEST(ForeignSizeStandard, ReadsAndConverts)
 
 TEST(ForeignSizeStandard, RefusedFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content; // nullptr: no file
@@ -75,7 +75,7 @@ TEST(ForeignSizeStandard, RefusedFiles)
 
 TEST(ForeignSizeStandard, ExportWritesTheFixedLayoutNamedAfterTheFile)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClSizeStandard standard;
     standard.Name = "GS500";
     standard.Comment = "a&b";
@@ -116,7 +116,7 @@ TEST(ForeignSizeStandard, ExportWritesTheFixedLayoutNamedAfterTheFile)
 
 TEST(ForeignSizeStandard, OwnFormatAlsoReadsHere)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClSizeStandard standard;
     standard.Name = "Own";
     standard.Sizes = {50.0f, 75.6f};
@@ -131,7 +131,7 @@ TEST(ForeignSizeStandard, OwnFormatAlsoReadsHere)
 
 TEST(ForeignSizeStandard, WriteFailureThrows)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClABISizeStandard record;
     EXPECT_THROW(WriteForeignSizeStandardXml(record, folder.File("no/such/dir/x.xml")),
                  ClABISizeStandard::XFailedToWrite);

@@ -116,7 +116,7 @@ TEST(GeneMapperImport, FusionSpecialMarkers)
 
 TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     for (const St_KitCase &kit : Kits) {
         ClGeneMapperImport import;
         ASSERT_TRUE(import.ImportForeignPanelFile(KitFile(kit.panelFile)));
@@ -170,7 +170,7 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
 
 TEST(GeneMapperImport, PanelFileCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("p.txt");
     WriteFile(path, "Version\tx\nPANEL\tKit1\nD3\tGreen\t100\t140\t17, 18\t4\tnone\nPANEL\tKit2\n");
     ClGeneMapperImport import;
@@ -188,7 +188,7 @@ TEST(GeneMapperImport, PanelFileCases)
 
 TEST(GeneMapperImport, MarkerLineCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *line;
         int dye;
@@ -213,7 +213,7 @@ TEST(GeneMapperImport, MarkerLineCases)
 
 TEST(GeneMapperImport, BadPanelFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content; // nullptr: no file
@@ -252,7 +252,7 @@ TEST(GeneMapperImport, BadPanelFiles)
 
 TEST(GeneMapperImport, BinsOfUnknownPanelsAndMarkersAreSkippedAndNamed)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string panels = folder.File("p.txt");
     WriteFile(panels, "Panel\tK1\nD3\tblue\t100\t140\t-\t4\nTH01\tblue\t150\t200\t-\t4\n"
                       "Panel\tK2\nD3\tgreen\t100\t140\t-\t4\n");

@@ -41,7 +41,7 @@ TEST(PanelLegacyFile, WritesTheFixedLayout) { EXPECT_EQ(LegacyPanelText(TwoMarke
 
 TEST(PanelLegacyFile, RoundTrip)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("kit.txt");
     ASSERT_TRUE(WriteLegacyPanel(TwoMarkerPanel(), path));
     ClPanel read;
@@ -67,7 +67,7 @@ TEST(PanelLegacyFile, RoundTrip)
 
 TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         bool xml;
@@ -86,7 +86,7 @@ TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
 
 TEST(PanelLegacyFile, ReaderCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content;
@@ -126,7 +126,7 @@ TEST(PanelLegacyFile, ReaderCases)
 
 TEST(PanelLegacyFile, EmptyPanelNameRoundTrips)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = TwoMarkerPanel();
     panel.PanelName.clear();
     const std::string path = folder.File("e.txt");
@@ -143,7 +143,7 @@ namespace {
 
 TEST(PanelLegacyFile, NamesAndLabelsWithBlanksRoundTrip)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = TwoMarkerPanel();
     panel.Loci.GetItem(0)->Reset("Penta E", 0, true);
     St_Allele *bin = panel.Loci.GetItem(0)->New();

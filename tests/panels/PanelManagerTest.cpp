@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "common/TempProgramFolder.h"
 
 #include "panels/library/LibraryFiles.h"
 #include "panels/library/PanelManager.h"
@@ -15,9 +16,6 @@ namespace {
 
 class PanelManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramFolder(m_folder.Path().string()); }
-    void TearDown() override { SetProgramFolder(""); }
-
     std::string LibraryFile(const std::string &name) const { return (m_folder.Path() / "Panel" / name).string(); }
 
     void WritePanel(const std::string &file, const std::string &panelName, int markers = 1)
@@ -34,7 +32,7 @@ protected:
         ASSERT_TRUE(SavePanelXml(panel, LibraryFile(file)));
     }
 
-    ClTempFolder m_folder;
+    TempProgramFolder m_folder;
     ClPanelManager m_manager;
 };
 

@@ -60,7 +60,7 @@ TEST(PanelXml, WritesTheFixedLayout)
 
 TEST(PanelXml, RoundTripKeepsEverything)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = SmallPanel();
     ClLocus *second = panel.Loci.New();
     second->Reset("vWA", 0, false);
@@ -110,7 +110,7 @@ TEST(PanelXml, RoundTripKeepsEverything)
 
 TEST(PanelXml, EveryTypeSurvivesSaveAndReload)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const uint8_t types[] = {PanelType_Fragment, PanelType_SnapShot, PanelType_AFLP, PanelType_MLPA,
                              PanelType_FragmentPlant};
     for (uint8_t type : types) {
@@ -131,7 +131,7 @@ TEST(PanelXml, EveryTypeSurvivesSaveAndReload)
 
 TEST(PanelXml, OldTypeElementsWithEnabledZeroLeaveTheType)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("old.xml");
     WriteFile(path, "<?xml version=\"1.0\"?>\r\n<Panel><PanelName>Old</PanelName>"
                     "<AFLP Enabled = '0'> </AFLP><Loci/></Panel>");
@@ -143,7 +143,7 @@ TEST(PanelXml, OldTypeElementsWithEnabledZeroLeaveTheType)
 
 TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = SmallPanel();
     panel.PanelName = "A&B <Kit> \"x\" 'y' \xC3\xA9";
     ClLocus *locus = panel.Loci.GetItem(0);
@@ -167,7 +167,7 @@ TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
 
 TEST(PanelXml, ReaderToleranceCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *loci;          // content of the Loci element
@@ -204,7 +204,7 @@ TEST(PanelXml, ReaderToleranceCases)
 
 TEST(PanelXml, AttributeNameInWrongCaseIsIgnored)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("a.xml");
     WriteFile(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle><Allele size='104' Size='99'/></Locus></Loci>"
                     "<SnapShot enabled='1' Bases='ACGT'/></Panel>");
@@ -216,7 +216,7 @@ TEST(PanelXml, AttributeNameInWrongCaseIsIgnored)
 
 TEST(PanelXml, FilterMinimumFollowsHeteroMinimum)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("f.xml");
     WriteFile(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle>"
                     "<LocusFilter MinIntensity='20' MinHeteroIntensity='80'/></Locus></Loci></Panel>");
@@ -228,7 +228,7 @@ TEST(PanelXml, FilterMinimumFollowsHeteroMinimum)
 
 TEST(PanelXml, LocusWithoutTitleOrEnabled)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("e.xml");
     WriteFile(path, "<Panel><Loci><Locus><DyeIndex>1</DyeIndex></Locus></Loci></Panel>");
     ClPanel read;
@@ -239,7 +239,7 @@ TEST(PanelXml, LocusWithoutTitleOrEnabled)
 
 TEST(PanelXml, SnapShotBasesArePadded)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("s.xml");
     WriteFile(path, "<Panel><SnapShot Enabled=' 1 ' Bases='GA-'/><Loci/></Panel>");
     ClPanel read;
@@ -250,7 +250,7 @@ TEST(PanelXml, SnapShotBasesArePadded)
 
 TEST(PanelXml, FailuresGiveFalse)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content; // nullptr: no file
@@ -273,7 +273,7 @@ TEST(PanelXml, FailuresGiveFalse)
 
 TEST(PanelXml, EntitiesNeverReadOtherFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string secret = folder.File("secret.txt");
     WriteFile(secret, "SECRET");
     const std::string path = folder.File("x.xml");
@@ -289,7 +289,7 @@ TEST(PanelXml, EntitiesNeverReadOtherFiles)
 
 TEST(PanelXml, SaveToUnwritablePathFails)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     EXPECT_FALSE(SavePanelXml(SmallPanel(), folder.File("missing/dir/p.xml")));
 }
 

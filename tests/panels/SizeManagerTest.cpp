@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "common/TempProgramFolder.h"
 
 #include "panels/library/LibraryFiles.h"
 #include "panels/library/SizeManager.h"
@@ -15,9 +16,6 @@ namespace {
 
 class SizeManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramFolder(m_folder.Path().string()); }
-    void TearDown() override { SetProgramFolder(""); }
-
     std::string LibraryFile(const std::string &name) const
     {
         return (m_folder.Path() / "SizeStd" / name).string();
@@ -44,7 +42,7 @@ protected:
         return path;
     }
 
-    ClTempFolder m_folder;
+    TempProgramFolder m_folder;
     ClSizeManager m_manager;
 };
 

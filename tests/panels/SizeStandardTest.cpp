@@ -67,7 +67,7 @@ TEST(SizeStandardXml, WritesTheFixedLayout)
 
 TEST(SizeStandardXml, RoundTripWithoutMessages)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClRecordingMessageSink sink;
     ClSizeStandard standard = Liz();
     standard.Name = "L&Z <500> 'x'";
@@ -90,7 +90,7 @@ TEST(SizeStandardXml, RoundTripWithoutMessages)
 
 TEST(SizeStandardXml, SavingFillsEmptyPerSizeLists)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClSizeStandard standard;
     standard.Name = "S";
     standard.Sizes = {100.0f, 200.0f};
@@ -110,7 +110,7 @@ std::string Container(const std::string &inner, const std::string &app = "Plexot
 
 TEST(SizeStandardXml, ReaderCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         std::string content;
@@ -180,7 +180,7 @@ std::string RecaseTags(std::string text, bool upper)
 
 TEST(SizeStandardXml, ElementNamesInAnyCase)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     for (bool upper : {true, false}) {
         const std::string path = folder.File("case.xml");
         WriteFile(path, RecaseTags(LizXml, upper));
@@ -197,7 +197,7 @@ TEST(SizeStandardXml, ElementNamesInAnyCase)
 
 TEST(SizeStandardXml, NegativeSizeKeepsOrderOfTheRest)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("n.xml");
     WriteFile(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdDefinition>-5</sizeStdDefinition>"
                               "<sizeStdDefinition>50</sizeStdDefinition><sizeStdHeight>1</sizeStdHeight>"
@@ -211,7 +211,7 @@ TEST(SizeStandardXml, NegativeSizeKeepsOrderOfTheRest)
 
 TEST(SizeStandardXml, MissingFileShowsItsMessage)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClRecordingMessageSink sink;
     ClSizeStandard read;
     EXPECT_EQ(read.LoadFromFile(folder.File("none.xml")), 0);
@@ -222,7 +222,7 @@ TEST(SizeStandardXml, MissingFileShowsItsMessage)
 
 TEST(SizeStandardXml, AbsentElementsKeepEarlierValues)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("k.xml");
     WriteFile(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdFlag>1</sizeStdFlag>"
                               "<sizeStdComments/><sizeStdHeight>1</sizeStdHeight><sizeStdWidth>1</sizeStdWidth>"));
@@ -235,7 +235,7 @@ TEST(SizeStandardXml, AbsentElementsKeepEarlierValues)
 
 TEST(SizeStandardXml, EntitiesNeverReadOtherFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string secret = folder.File("secret.txt");
     WriteFile(secret, "SECRET");
     const std::string path = folder.File("x.xml");
