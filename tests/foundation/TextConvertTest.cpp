@@ -1,6 +1,7 @@
 #include "analysis/text/TextConvert.h"
 
 #include "common/AbifTestTraces.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -405,8 +406,8 @@ TEST(TextRoutinesTest, PrefixMatch)
 TEST(TextRoutinesTest, MakeUniqueFileName)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("plexo_unique_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir);
+    const TempFolder folder;
+    const fs::path &dir = folder.Path();
     fs::create_directories(dir / "lib.v2");
     const std::string panel = (dir / "BXPanel_A.xml").string();
     EXPECT_EQ(MakeUniqueFileName(panel), panel);
@@ -425,7 +426,6 @@ TEST(TextRoutinesTest, MakeUniqueFileName)
     for (int k = 1; k <= 999; ++k)
         std::ofstream((dir / ("f_" + std::to_string(k) + ".txt")).string()).put('x');
     EXPECT_EQ(MakeUniqueFileName(full), "");
-    fs::remove_all(dir);
 }
 
 TEST(TextRoutinesTest, CharacterRoutines)
