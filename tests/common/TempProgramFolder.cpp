@@ -1,10 +1,7 @@
 #include "TempProgramFolder.h"
 
+#include "TestFiles.h"
 #include "platform/paths/ProgramPaths.h"
-
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 TempProgramFolder::TempProgramFolder()
 {
@@ -18,16 +15,9 @@ TempProgramFolder::~TempProgramFolder()
     SetProgramBaseName("");
 }
 
-std::string TempProgramFolder::ReadText(const std::string &name) const
-{
-    std::ifstream in(File(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string TempProgramFolder::ReadText(const std::string &name) const { return ReadFileText(File(name)); }
 
 void TempProgramFolder::WriteText(const std::string &name, const std::string &text) const
 {
-    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out)
-        throw std::runtime_error("cannot write " + File(name));
+    WriteFileText(File(name), text);
 }

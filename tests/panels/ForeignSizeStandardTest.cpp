@@ -18,7 +18,7 @@ TEST(ForeignSizeStandard, ReadsAndConverts)
 {
     TempFolder folder;
     const std::string path = folder.File("GS.xml");
-    WriteFile(path, ForeignFile("<sizeStandardName>GS500</sizeStandardName><modifiedDate>d1</modifiedDate>"
+    WriteFileText(path, ForeignFile("<sizeStandardName>GS500</sizeStandardName><modifiedDate>d1</modifiedDate>"
                                 "<creationDate>d2</creationDate><userName>u</userName><comments>c</comments>"
                                 "<dyeIndex>4</dyeIndex><type>3</type><sizeStdDefinition>35</sizeStdDefinition>"
                                 "<sizeStdDefinition>139.5</sizeStdDefinition><sizeStdDefinition>75.4"
@@ -67,7 +67,7 @@ TEST(ForeignSizeStandard, RefusedFiles)
     for (const Case &c : cases) {
         const std::string path = folder.File(std::string(c.name) + ".xml");
         if (c.content)
-            WriteFile(path, c.content);
+            WriteFileText(path, c.content);
         ClABISizeStandard record;
         EXPECT_FALSE(ReadForeignSizeStandardXml(record, path)) << c.name;
     }
@@ -86,7 +86,7 @@ TEST(ForeignSizeStandard, ExportWritesTheFixedLayoutNamedAfterTheFile)
     record.FromSizeStandard(standard);
     const std::string path = folder.File("Std.GS500.xml");
     ASSERT_TRUE(WriteForeignSizeStandardXml(record, path));
-    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \r\n"
+    EXPECT_EQ(ReadFileText(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \r\n"
                               "<SizeStandardContainer> \r\n"
                               "    <appVersion></appVersion> \r\n"
                               "    <fileVersion></fileVersion> \r\n"

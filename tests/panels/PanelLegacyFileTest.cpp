@@ -75,7 +75,7 @@ TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
     for (const Case &c : cases) {
         const std::string path = folder.File(c.name);
         ASSERT_TRUE(TwoMarkerPanel().SaveToFile(path)) << c.name;
-        const std::string content = ReadFile(path);
+        const std::string content = ReadFileText(path);
         EXPECT_EQ(content.rfind("<?xml", 0) == 0, c.xml) << c.name;
         EXPECT_EQ(content.rfind("Brindlecorex_Panel", 0) == 0, !c.xml) << c.name;
         ClPanel read;
@@ -109,7 +109,7 @@ TEST(PanelLegacyFile, ReaderCases)
     };
     for (const Case &c : cases) {
         const std::string path = folder.File("c.txt");
-        WriteFile(path, c.content);
+        WriteFileText(path, c.content);
         ClPanel panel;
         panel.PanelName = "Before";
         panel.Loci.New()->Reset("Old", 0, true);

@@ -133,7 +133,7 @@ TEST(PanelXml, OldTypeElementsWithEnabledZeroLeaveTheType)
 {
     TempFolder folder;
     const std::string path = folder.File("old.xml");
-    WriteFile(path, "<?xml version=\"1.0\"?>\r\n<Panel><PanelName>Old</PanelName>"
+    WriteFileText(path, "<?xml version=\"1.0\"?>\r\n<Panel><PanelName>Old</PanelName>"
                     "<AFLP Enabled = '0'> </AFLP><Loci/></Panel>");
     ClPanel read;
     read.PanelType = PanelType_MLPA;
@@ -191,7 +191,7 @@ TEST(PanelXml, ReaderToleranceCases)
     };
     for (const Case &c : cases) {
         const std::string path = folder.File("c.xml");
-        WriteFile(path, std::string("<Panel><Loci>") + c.loci + "</Loci></Panel>");
+        WriteFileText(path, std::string("<Panel><Loci>") + c.loci + "</Loci></Panel>");
         ClPanel read;
         EXPECT_TRUE(LoadPanelXml(read, path)) << c.name;
         ASSERT_EQ(read.Loci.GetCount(), c.markers) << c.name;
@@ -206,7 +206,7 @@ TEST(PanelXml, AttributeNameInWrongCaseIsIgnored)
 {
     TempFolder folder;
     const std::string path = folder.File("a.xml");
-    WriteFile(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle><Allele size='104' Size='99'/></Locus></Loci>"
+    WriteFileText(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle><Allele size='104' Size='99'/></Locus></Loci>"
                     "<SnapShot enabled='1' Bases='ACGT'/></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
@@ -218,7 +218,7 @@ TEST(PanelXml, FilterMinimumFollowsHeteroMinimum)
 {
     TempFolder folder;
     const std::string path = folder.File("f.xml");
-    WriteFile(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle>"
+    WriteFileText(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle>"
                     "<LocusFilter MinIntensity='20' MinHeteroIntensity='80'/></Locus></Loci></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
@@ -230,7 +230,7 @@ TEST(PanelXml, LocusWithoutTitleOrEnabled)
 {
     TempFolder folder;
     const std::string path = folder.File("e.xml");
-    WriteFile(path, "<Panel><Loci><Locus><DyeIndex>1</DyeIndex></Locus></Loci></Panel>");
+    WriteFileText(path, "<Panel><Loci><Locus><DyeIndex>1</DyeIndex></Locus></Loci></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
     EXPECT_EQ(read.Loci.GetItem(0)->GetMarkerTitle(), "");
@@ -241,7 +241,7 @@ TEST(PanelXml, SnapShotBasesArePadded)
 {
     TempFolder folder;
     const std::string path = folder.File("s.xml");
-    WriteFile(path, "<Panel><SnapShot Enabled=' 1 ' Bases='GA-'/><Loci/></Panel>");
+    WriteFileText(path, "<Panel><SnapShot Enabled=' 1 ' Bases='GA-'/><Loci/></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
     EXPECT_EQ(read.PanelType, PanelType_SnapShot);
@@ -264,7 +264,7 @@ TEST(PanelXml, FailuresGiveFalse)
     for (const Case &c : cases) {
         const std::string path = folder.File(std::string(c.name) + ".xml");
         if (c.content)
-            WriteFile(path, c.content);
+            WriteFileText(path, c.content);
         ClPanel panel = SmallPanel();
         EXPECT_FALSE(LoadPanelXml(panel, path)) << c.name;
         EXPECT_EQ(panel.Loci.GetCount(), c.markersLeft) << c.name;
@@ -275,9 +275,9 @@ TEST(PanelXml, EntitiesNeverReadOtherFiles)
 {
     TempFolder folder;
     const std::string secret = folder.File("secret.txt");
-    WriteFile(secret, "SECRET");
+    WriteFileText(secret, "SECRET");
     const std::string path = folder.File("x.xml");
-    WriteFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Panel [\n<!ENTITY leak SYSTEM \"file://" + secret +
+    WriteFileText(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Panel [\n<!ENTITY leak SYSTEM \"file://" + secret +
                         "\">\n<!ENTITY inner \"INNER\">\n]>\n<Panel><PanelName>&leak;&inner;</PanelName>"
                         "<Loci><Locus><MarkerTitle>&leak;</MarkerTitle></Locus></Loci></Panel>");
     ClPanel read;

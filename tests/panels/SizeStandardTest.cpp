@@ -143,7 +143,7 @@ TEST(SizeStandardXml, ReaderCases)
     cases[2].result = 0;
     for (const Case &c : cases) {
         const std::string path = folder.File("c.xml");
-        WriteFile(path, c.content);
+        WriteFileText(path, c.content);
         ClRecordingMessageSink sink;
         ClSizeStandard read;
         EXPECT_EQ(read.LoadFromFile(path), c.result) << c.name;
@@ -183,7 +183,7 @@ TEST(SizeStandardXml, ElementNamesInAnyCase)
     TempFolder folder;
     for (bool upper : {true, false}) {
         const std::string path = folder.File("case.xml");
-        WriteFile(path, RecaseTags(LizXml, upper));
+        WriteFileText(path, RecaseTags(LizXml, upper));
         ClRecordingMessageSink sink;
         ClSizeStandard read;
         EXPECT_EQ(read.LoadFromFile(path), 1);
@@ -199,7 +199,7 @@ TEST(SizeStandardXml, NegativeSizeKeepsOrderOfTheRest)
 {
     TempFolder folder;
     const std::string path = folder.File("n.xml");
-    WriteFile(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdDefinition>-5</sizeStdDefinition>"
+    WriteFileText(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdDefinition>-5</sizeStdDefinition>"
                               "<sizeStdDefinition>50</sizeStdDefinition><sizeStdHeight>1</sizeStdHeight>"
                               "<sizeStdHeight>2</sizeStdHeight><sizeStdHeight>3</sizeStdHeight>"));
     ClRecordingMessageSink sink;
@@ -224,7 +224,7 @@ TEST(SizeStandardXml, AbsentElementsKeepEarlierValues)
 {
     TempFolder folder;
     const std::string path = folder.File("k.xml");
-    WriteFile(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdFlag>1</sizeStdFlag>"
+    WriteFileText(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdFlag>1</sizeStdFlag>"
                               "<sizeStdComments/><sizeStdHeight>1</sizeStdHeight><sizeStdWidth>1</sizeStdWidth>"));
     ClSizeStandard read = Liz();
     EXPECT_EQ(read.LoadFromFile(path), 1);
@@ -237,9 +237,9 @@ TEST(SizeStandardXml, EntitiesNeverReadOtherFiles)
 {
     TempFolder folder;
     const std::string secret = folder.File("secret.txt");
-    WriteFile(secret, "SECRET");
+    WriteFileText(secret, "SECRET");
     const std::string path = folder.File("x.xml");
-    WriteFile(path, "<!DOCTYPE SizeStandardContainer [<!ENTITY leak SYSTEM \"file://" + secret + "\">]>" +
+    WriteFileText(path, "<!DOCTYPE SizeStandardContainer [<!ENTITY leak SYSTEM \"file://" + secret + "\">]>" +
                         Container("<sizeStandardName>&leak;</sizeStandardName>"));
     ClRecordingMessageSink sink;
     ClSizeStandard read;
