@@ -1,6 +1,7 @@
 #include "analysis/core/AlleleFilters.h"
 
 #include "analysis/core/AllelePeaks.h"
+#include "analysis/core/PeakFinding.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>
@@ -12,16 +13,7 @@ namespace {
 
 void RemoveMarked(std::vector<int> &positions, std::vector<int> &heights, const std::vector<char> &marked)
 {
-    size_t kept = 0;
-    for (size_t k = 0; k < positions.size(); ++k) {
-        if (marked[k])
-            continue;
-        positions[kept] = positions[k];
-        heights[kept] = heights[k];
-        ++kept;
-    }
-    positions.resize(kept);
-    heights.resize(kept);
+    KeepPeaksIf(positions, heights, positions.size(), [&](size_t k) { return !marked[k]; });
 }
 
 // Grows a chain of peaks spaced by whole repeats from peak q, upward

@@ -68,16 +68,7 @@ bool FindPeaksByPercent(std::span<const int> trace, int first, int last, std::ve
     std::sort(sorted.begin(), sorted.end(), std::greater<int>());
     const size_t ref = sorted.size() >= 3 ? 2 : sorted.size() / 2;
     const double limit = double(sorted[ref]) * percent * 0.01;
-    size_t kept = 0;
-    for (size_t k = 0; k < positions.size(); ++k) {
-        if (heights[k] < limit)
-            continue;
-        positions[kept] = positions[k];
-        heights[kept] = heights[k];
-        ++kept;
-    }
-    positions.resize(kept);
-    heights.resize(kept);
+    KeepPeaksIf(positions, heights, positions.size(), [&](size_t k) { return !(heights[k] < limit); });
     return true;
 }
 
@@ -404,16 +395,7 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
             marked[j] = 1;
         }
     }
-    size_t kept = 0;
-    for (size_t k = 0; k < count; ++k) {
-        if (marked[k])
-            continue;
-        positions[kept] = positions[k];
-        heights[kept] = heights[k];
-        ++kept;
-    }
-    positions.resize(kept);
-    heights.resize(kept);
+    KeepPeaksIf(positions, heights, count, [&](size_t k) { return !marked[k]; });
 }
 
 float MinimumPeakScore(int analysisType)

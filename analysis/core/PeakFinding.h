@@ -4,8 +4,26 @@
 // A trace is one int per point; peak lists are parallel position / height
 // arrays with positions ascending.
 
+#include <cstddef>
 #include <span>
 #include <vector>
+
+// Keeps, in order, those of the first count peaks for which keep(k) holds;
+// both arrays end up holding just those.
+template <class Keep>
+void KeepPeaksIf(std::vector<int> &positions, std::vector<int> &heights, std::size_t count, Keep keep)
+{
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!keep(k))
+            continue;
+        positions[kept] = positions[k];
+        heights[kept] = heights[k];
+        ++kept;
+    }
+    positions.resize(kept);
+    heights.resize(kept);
+}
 
 // Local maxima (left strictly lower, right not higher) above minHeight in
 // [max(first, 2), min(last, length - 2)).

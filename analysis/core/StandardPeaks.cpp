@@ -13,16 +13,7 @@ constexpr int kStandardThreshold = 30;
 
 void Keep(std::vector<int> &positions, std::vector<int> &heights, const std::vector<char> &keep)
 {
-    size_t kept = 0;
-    for (size_t k = 0; k < positions.size(); ++k) {
-        if (!keep[k])
-            continue;
-        positions[kept] = positions[k];
-        heights[kept] = heights[k];
-        ++kept;
-    }
-    positions.resize(kept);
-    heights.resize(kept);
+    KeepPeaksIf(positions, heights, positions.size(), [&](size_t k) { return keep[k] != 0; });
 }
 
 // The element at index k of the values sorted ascending (k clamped to the array).

@@ -1,5 +1,6 @@
 #include "analysis/text/CommentTags.h"
 
+#include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 
 #include <algorithm>
@@ -25,14 +26,6 @@ bool Store(char *buffer, std::size_t bufferSize, const std::string &result)
         return false;
     std::memcpy(buffer, result.c_str(), result.size() + 1);
     return true;
-}
-
-std::string Upper(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 } // namespace
@@ -86,11 +79,11 @@ void RemoveCommentTag(char *buffer, std::size_t bufferSize, const char *tag)
     std::string rebuilt(bufferSize, '\0');
     std::string parts[10];
     const int last = SplitAtSeparator(tags, "><", parts);
-    const std::string removed = Upper(tag ? tag : "");
+    const std::string removed = AsciiUpper(tag ? tag : "");
     for (int k = 0; k <= last; ++k) {
         std::string &part = parts[k];
         RemoveChars(part, "<>");
-        if (Upper(part) != removed)
+        if (AsciiUpper(part) != removed)
             AddCommentTag(rebuilt.data(), bufferSize, part.c_str());
     }
     if (SetCommentText(rebuilt.data(), bufferSize, freeText.c_str()))

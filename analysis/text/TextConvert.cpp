@@ -197,6 +197,25 @@ int16_t ReadLengthPrefixedString(std::istream &in, std::string &text)
     return length;
 }
 
+bool ReadInt32LE(std::istream &in, int32_t &value)
+{
+    unsigned char b[4];
+    if (!in.read(reinterpret_cast<char *>(b), 4))
+        return false;
+    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    return true;
+}
+
+bool WriteInt32LE(std::ostream &out, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    out.write(b, 4);
+    return static_cast<bool>(out);
+}
+
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text)
 {
     const std::size_t length = std::min(text.size(), MaxCountedStringLength);

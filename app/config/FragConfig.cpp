@@ -1,5 +1,6 @@
 #include "app/config/FragConfig.h"
 
+#include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
@@ -14,14 +15,6 @@ uint8_t DateTimeStyle = 0;
 std::array<bool, PeakTableColumnCount> PeakTableColumnVisible = DefaultPeakTableColumns;
 
 namespace {
-
-std::string UpperCase(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // Truncated toward zero; 0 for values beyond the 32-bit range.
 int TruncToInt(double value)
@@ -421,17 +414,17 @@ void ClFragConfig::Exchange(ClExchange &x)
     }
 
     if (saving) {
-        LADDER_ID = UpperCase(LADDER_ID);
-        PC_ID = UpperCase(PC_ID);
-        NC_ID = UpperCase(NC_ID);
+        LADDER_ID = AsciiUpper(LADDER_ID);
+        PC_ID = AsciiUpper(PC_ID);
+        NC_ID = AsciiUpper(NC_ID);
     }
     x.Value("Forensic", "LADDER_ID", LADDER_ID, d.LADDER_ID);
     x.Value("Forensic", "PC_ID", PC_ID, d.PC_ID);
     x.Value("Forensic", "NC_ID", NC_ID, d.NC_ID);
     if (!saving) {
-        LADDER_ID = UpperCase(LADDER_ID);
-        PC_ID = UpperCase(PC_ID);
-        NC_ID = UpperCase(NC_ID);
+        LADDER_ID = AsciiUpper(LADDER_ID);
+        PC_ID = AsciiUpper(PC_ID);
+        NC_ID = AsciiUpper(NC_ID);
     }
     x.Value("Forensic", "DoAutoSelectLadder", DoAutoSelectLadder, d.DoAutoSelectLadder);
     x.Value("Forensic", "DoAutoAdjustPanel", DoAutoAdjustPanel, d.DoAutoAdjustPanel);

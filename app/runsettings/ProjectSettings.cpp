@@ -10,28 +10,6 @@
 #include <istream>
 #include <ostream>
 
-namespace {
-
-bool ReadInt32(std::istream &in, int32_t &value)
-{
-    uint8_t b[4];
-    if (!in.read(reinterpret_cast<char *>(b), 4))
-        return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    return true;
-}
-
-void WriteInt32(std::ostream &out, int32_t value)
-{
-    const auto v = static_cast<uint32_t>(value);
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    out.write(b, 4);
-}
-
-} // namespace
-
 void St_ProjectSettings::SetPanel(const ClPanel *panel)
 {
     if (panel == &Panel)
@@ -112,8 +90,8 @@ bool ReadProjectSettings(std::istream &stream, St_ProjectSettings &settings)
     } catch (const ClSizeStandard::XBadSizeStandardRecord &) {
         return false;
     }
-    if (!stream.read(reinterpret_cast<char *>(image), sizeof image) || !ReadInt32(stream, reference) ||
-        !ReadInt32(stream, stdColor) || !ReadInt32(stream, stage) || !ReadInt32(stream, analysisType))
+    if (!stream.read(reinterpret_cast<char *>(image), sizeof image) || !ReadInt32LE(stream, reference) ||
+        !ReadInt32LE(stream, stdColor) || !ReadInt32LE(stream, stage) || !ReadInt32LE(stream, analysisType))
         return false;
 
     name[sizeof name - 1] = '\0';
@@ -139,9 +117,9 @@ bool WriteProjectSettings(std::ostream &stream, const St_ProjectSettings &settin
     uint8_t image[St_DataProcOption::ImageSize];
     settings.Options.ToImage(image);
     stream.write(reinterpret_cast<const char *>(image), sizeof image);
-    WriteInt32(stream, settings.ReferenceSample);
-    WriteInt32(stream, settings.StdColor);
-    WriteInt32(stream, settings.TargetStage);
-    WriteInt32(stream, settings.AnalysisType);
+    WriteInt32LE(stream, settings.ReferenceSample);
+    WriteInt32LE(stream, settings.StdColor);
+    WriteInt32LE(stream, settings.TargetStage);
+    WriteInt32LE(stream, settings.AnalysisType);
     return static_cast<bool>(stream);
 }

@@ -1,6 +1,6 @@
 #include "panels/library/LibraryFiles.h"
 
-#include "panels/model/TextCase.h"
+#include "analysis/text/TextCase.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,23 +1,15 @@
 #include "panels/library/PanelManager.h"
 
+#include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 #include "panels/library/LibraryFiles.h"
 #include "platform/inputbox/InputBox.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
 
-#include <cctype>
-
 namespace {
 
 const char *const PanelFilePrefix = "BXPanel_";
-
-std::string UpperCased(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 } // namespace
 
@@ -65,9 +57,9 @@ ClPanel *ClPanelManager::FindPanel(const std::string &name) const
 
 int ClPanelManager::IndexOfPanel(const std::string &name) const
 {
-    const std::string upper = UpperCased(name);
+    const std::string upper = AsciiUpper(name);
     for (int i = 0; i < GetCount(); ++i)
-        if (UpperCased(GetItem(i)->GetPanelName()) == upper)
+        if (AsciiUpper(GetItem(i)->GetPanelName()) == upper)
             return i;
     return -1;
 }

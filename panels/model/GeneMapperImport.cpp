@@ -3,7 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "model/base/PeakRecords.h"
 #include "model/base/PeakSites.h"
-#include "panels/model/TextCase.h"
+#include "analysis/text/TextCase.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 

@@ -2,7 +2,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "model/base/PeakSites.h"
-#include "panels/model/TextCase.h"
+#include "analysis/text/TextCase.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "panels/model/XmlSupport.h"
 
-#include "panels/model/TextCase.h"
+#include "analysis/text/TextCase.h"
 #include "platform/files/AtomicWrite.h"
 
 #include <filesystem>

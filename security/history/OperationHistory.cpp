@@ -137,25 +137,9 @@ std::istream &ReadHistoryItem(std::istream &in, St_OperationHistoryItem &item)
     return in;
 }
 
-bool ReadHistoryInt32(std::istream &in, std::int32_t &value)
-{
-    unsigned char bytes[4];
-    in.read(reinterpret_cast<char *>(bytes), 4);
-    if (!in || in.gcount() != 4) {
-        in.setstate(std::ios::failbit);
-        return false;
-    }
-    value = GetInt32(bytes);
-    return true;
-}
+bool ReadHistoryInt32(std::istream &in, std::int32_t &value) { return ReadInt32LE(in, value); }
 
-bool WriteHistoryInt32(std::ostream &out, std::int32_t value)
-{
-    unsigned char bytes[4];
-    PutInt32(bytes, value);
-    out.write(reinterpret_cast<const char *>(bytes), 4);
-    return static_cast<bool>(out);
-}
+bool WriteHistoryInt32(std::ostream &out, std::int32_t value) { return WriteInt32LE(out, value); }
 
 bool ReadHistoryCount(std::istream &in, std::size_t minRecordBytes, std::int32_t &count)
 {

@@ -3,6 +3,8 @@
 // lifetime of the object, with the program base name "Plexotrace". The folder
 // and everything in it is removed afterwards and the overrides are cleared.
 
+#include "TempFolder.h"
+
 #include <filesystem>
 #include <string>
 
@@ -13,13 +15,13 @@ public:
     TempProgramFolder(const TempProgramFolder &) = delete;
     TempProgramFolder &operator=(const TempProgramFolder &) = delete;
 
-    const std::filesystem::path &Path() const { return m_path; }
-    std::string File(const std::string &name) const { return (m_path / name).string(); }
+    const std::filesystem::path &Path() const { return m_folder.Path(); }
+    std::string File(const std::string &name) const { return m_folder.File(name); }
 
     // The file's whole text; empty when it cannot be read.
     std::string ReadText(const std::string &name) const;
     void WriteText(const std::string &name, const std::string &text) const;
 
 private:
-    std::filesystem::path m_path;
+    TempFolder m_folder;
 };

@@ -1,6 +1,7 @@
 #include "analysis/text/TextConvert.h"
 
 #include "common/AbifTestTraces.h"
+#include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,25 @@ TEST(CountedStringTest, WriterAndReaderAgree)
     }
 }
 
+TEST(Int32LETest, BytesRoundTripAndShortRead)
+{
+    std::stringstream stream;
+    EXPECT_TRUE(WriteInt32LE(stream, -2));
+    EXPECT_TRUE(WriteInt32LE(stream, 0x01020304));
+    EXPECT_EQ(stream.str(), "\xfe\xff\xff\xff\x04\x03\x02\x01"s);
+    int32_t value = 0;
+    ASSERT_TRUE(ReadInt32LE(stream, value));
+    EXPECT_EQ(value, -2);
+    ASSERT_TRUE(ReadInt32LE(stream, value));
+    EXPECT_EQ(value, 0x01020304);
+
+    std::istringstream shortIn("\x01\x02\x03"s);
+    value = 7;
+    EXPECT_FALSE(ReadInt32LE(shortIn, value));
+    EXPECT_EQ(value, 7);
+    EXPECT_TRUE(shortIn.fail());
+}
+
 TEST(SplitTextTest, Fields)
 {
     struct Case {
@@ -386,8 +406,8 @@ TEST(TextRoutinesTest, PrefixMatch)
 TEST(TextRoutinesTest, MakeUniqueFileName)
 {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("plexo_unique_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::remove_all(dir);
+    const TempFolder folder;
+    const fs::path &dir = folder.Path();
     fs::create_directories(dir / "lib.v2");
     const std::string panel = (dir / "BXPanel_A.xml").string();
     EXPECT_EQ(MakeUniqueFileName(panel), panel);
@@ -406,7 +426,6 @@ TEST(TextRoutinesTest, MakeUniqueFileName)
     for (int k = 1; k <= 999; ++k)
         std::ofstream((dir / ("f_" + std::to_string(k) + ".txt")).string()).put('x');
     EXPECT_EQ(MakeUniqueFileName(full), "");
-    fs::remove_all(dir);
 }
 
 TEST(TextRoutinesTest, CharacterRoutines)

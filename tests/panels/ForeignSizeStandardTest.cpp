@@ -16,9 +16,9 @@ std::string ForeignFile(const std::string &inner)
 
 TEST(ForeignSizeStandard, ReadsAndConverts)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("GS.xml");
-    WriteFile(path, ForeignFile("<sizeStandardName>GS500</sizeStandardName><modifiedDate>d1</modifiedDate>"
+    WriteFileText(path, ForeignFile("<sizeStandardName>GS500</sizeStandardName><modifiedDate>d1</modifiedDate>"
                                 "<creationDate>d2</creationDate><userName>u</userName><comments>c</comments>"
                                 "<dyeIndex>4</dyeIndex><type>3</type><sizeStdDefinition>35</sizeStdDefinition>"
                                 "<sizeStdDefinition>139.5</sizeStdDefinition><sizeStdDefinition>75.4"
@@ -53,7 +53,7 @@ TEST(ForeignSizeStandard, ReadsAndConverts)
 
 TEST(ForeignSizeStandard, RefusedFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content; // nullptr: no file
@@ -67,7 +67,7 @@ TEST(ForeignSizeStandard, RefusedFiles)
     for (const Case &c : cases) {
         const std::string path = folder.File(std::string(c.name) + ".xml");
         if (c.content)
-            WriteFile(path, c.content);
+            WriteFileText(path, c.content);
         ClABISizeStandard record;
         EXPECT_FALSE(ReadForeignSizeStandardXml(record, path)) << c.name;
     }
@@ -75,7 +75,7 @@ TEST(ForeignSizeStandard, RefusedFiles)
 
 TEST(ForeignSizeStandard, ExportWritesTheFixedLayoutNamedAfterTheFile)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClSizeStandard standard;
     standard.Name = "GS500";
     standard.Comment = "a&b";
@@ -86,7 +86,7 @@ TEST(ForeignSizeStandard, ExportWritesTheFixedLayoutNamedAfterTheFile)
     record.FromSizeStandard(standard);
     const std::string path = folder.File("Std.GS500.xml");
     ASSERT_TRUE(WriteForeignSizeStandardXml(record, path));
-    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \r\n"
+    EXPECT_EQ(ReadFileText(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \r\n"
                               "<SizeStandardContainer> \r\n"
                               "    <appVersion></appVersion> \r\n"
                               "    <fileVersion></fileVersion> \r\n"
@@ -116,7 +116,7 @@ TEST(ForeignSizeStandard, ExportWritesTheFixedLayoutNamedAfterTheFile)
 
 TEST(ForeignSizeStandard, OwnFormatAlsoReadsHere)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClSizeStandard standard;
     standard.Name = "Own";
     standard.Sizes = {50.0f, 75.6f};
@@ -131,7 +131,7 @@ TEST(ForeignSizeStandard, OwnFormatAlsoReadsHere)
 
 TEST(ForeignSizeStandard, WriteFailureThrows)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClABISizeStandard record;
     EXPECT_THROW(WriteForeignSizeStandardXml(record, folder.File("no/such/dir/x.xml")),
                  ClABISizeStandard::XFailedToWrite);

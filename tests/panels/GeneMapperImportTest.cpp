@@ -116,7 +116,7 @@ TEST(GeneMapperImport, FusionSpecialMarkers)
 
 TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     for (const St_KitCase &kit : Kits) {
         ClGeneMapperImport import;
         ASSERT_TRUE(import.ImportForeignPanelFile(KitFile(kit.panelFile)));
@@ -179,9 +179,9 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
 
 TEST(GeneMapperImport, PanelFileCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("p.txt");
-    WriteFile(path, "Version\tx\nPANEL\tKit1\nD3\tGreen\t100\t140\t17, 18\t4\tnone\nPANEL\tKit2\n");
+    WriteFileText(path, "Version\tx\nPANEL\tKit1\nD3\tGreen\t100\t140\t17, 18\t4\tnone\nPANEL\tKit2\n");
     ClGeneMapperImport import;
     ASSERT_TRUE(import.ImportForeignPanelFile(path));
     ASSERT_EQ(import.Panels.size(), 2u);
@@ -197,7 +197,7 @@ TEST(GeneMapperImport, PanelFileCases)
 
 TEST(GeneMapperImport, MarkerLineCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *line;
         int dye;
@@ -211,7 +211,7 @@ TEST(GeneMapperImport, MarkerLineCases)
     };
     for (const Case &c : cases) {
         const std::string path = folder.File("m.txt");
-        WriteFile(path, std::string("Panel\tK\n") + c.line + "\n");
+        WriteFileText(path, std::string("Panel\tK\n") + c.line + "\n");
         ClGeneMapperImport import;
         ASSERT_TRUE(import.ImportForeignPanelFile(path)) << c.line;
         ASSERT_EQ(import.Panels[0].Markers.size(), 1u) << c.line;
@@ -222,7 +222,7 @@ TEST(GeneMapperImport, MarkerLineCases)
 
 TEST(GeneMapperImport, BadPanelFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content; // nullptr: no file
@@ -243,7 +243,7 @@ TEST(GeneMapperImport, BadPanelFiles)
         const std::string path = folder.File("bad.txt");
         std::filesystem::remove(path);
         if (c.content)
-            WriteFile(path, c.content);
+            WriteFileText(path, c.content);
         ClRecordingMessageSink sink;
         ClGeneMapperImport import;
         EXPECT_EQ(import.ImportForeignPanelFile(path), c.result) << c.name;
@@ -261,12 +261,12 @@ TEST(GeneMapperImport, BadPanelFiles)
 
 TEST(GeneMapperImport, BinsOfUnknownPanelsAndMarkersAreSkippedAndNamed)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string panels = folder.File("p.txt");
-    WriteFile(panels, "Panel\tK1\nD3\tblue\t100\t140\t-\t4\nTH01\tblue\t150\t200\t-\t4\n"
+    WriteFileText(panels, "Panel\tK1\nD3\tblue\t100\t140\t-\t4\nTH01\tblue\t150\t200\t-\t4\n"
                       "Panel\tK2\nD3\tgreen\t100\t140\t-\t4\n");
     const std::string bins = folder.File("b.txt");
-    WriteFile(bins, "Version\t1\nPanel Name\tK1\nMarker Name\tD3\n10\t110\t0.5\t0.5\nMarker Name\tD99\n"
+    WriteFileText(bins, "Version\t1\nPanel Name\tK1\nMarker Name\tD3\n10\t110\t0.5\t0.5\nMarker Name\tD99\n"
                     "11\t114\t0.5\t0.5\nMarker Name\tth01\n7\t160\t0.5\t0.5\tvirtual\nbad\tx\t0.5\t0.5\n"
                     "short\t1\nPanel Name\tNone\nMarker Name\tD3\n12\t118\t0.5\t0.5\n"
                     "Panel Name\tk2\nMarker Name\tD3\n13\t120\t0.4\t0.6\n");

@@ -41,7 +41,7 @@ TEST(PanelLegacyFile, WritesTheFixedLayout) { EXPECT_EQ(LegacyPanelText(TwoMarke
 
 TEST(PanelLegacyFile, RoundTrip)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("kit.txt");
     ASSERT_TRUE(WriteLegacyPanel(TwoMarkerPanel(), path));
     ClPanel read;
@@ -67,7 +67,7 @@ TEST(PanelLegacyFile, RoundTrip)
 
 TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         bool xml;
@@ -75,7 +75,7 @@ TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
     for (const Case &c : cases) {
         const std::string path = folder.File(c.name);
         ASSERT_TRUE(TwoMarkerPanel().SaveToFile(path)) << c.name;
-        const std::string content = ReadFile(path);
+        const std::string content = ReadFileText(path);
         EXPECT_EQ(content.rfind("<?xml", 0) == 0, c.xml) << c.name;
         EXPECT_EQ(content.rfind("Brindlecorex_Panel", 0) == 0, !c.xml) << c.name;
         ClPanel read;
@@ -86,7 +86,7 @@ TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
 
 TEST(PanelLegacyFile, ReaderCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content;
@@ -109,7 +109,7 @@ TEST(PanelLegacyFile, ReaderCases)
     };
     for (const Case &c : cases) {
         const std::string path = folder.File("c.txt");
-        WriteFile(path, c.content);
+        WriteFileText(path, c.content);
         ClPanel panel;
         panel.PanelName = "Before";
         panel.Loci.New()->Reset("Old", 0, true);
@@ -126,7 +126,7 @@ TEST(PanelLegacyFile, ReaderCases)
 
 TEST(PanelLegacyFile, EmptyPanelNameRoundTrips)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = TwoMarkerPanel();
     panel.PanelName.clear();
     const std::string path = folder.File("e.txt");
@@ -143,7 +143,7 @@ namespace {
 
 TEST(PanelLegacyFile, NamesAndLabelsWithBlanksRoundTrip)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = TwoMarkerPanel();
     panel.Loci.GetItem(0)->Reset("Penta E", 0, true);
     St_Allele *bin = panel.Loci.GetItem(0)->New();

@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "common/TempProgramFolder.h"
 
 #include "panels/library/LibraryFiles.h"
 #include "panels/library/PanelManager.h"
@@ -15,9 +16,6 @@ namespace {
 
 class PanelManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramFolder(m_folder.Path().string()); }
-    void TearDown() override { SetProgramFolder(""); }
-
     std::string LibraryFile(const std::string &name) const { return (m_folder.Path() / "Panel" / name).string(); }
 
     void WritePanel(const std::string &file, const std::string &panelName, int markers = 1)
@@ -34,7 +32,7 @@ protected:
         ASSERT_TRUE(SavePanelXml(panel, LibraryFile(file)));
     }
 
-    ClTempFolder m_folder;
+    TempProgramFolder m_folder;
     ClPanelManager m_manager;
 };
 
@@ -46,7 +44,7 @@ TEST_F(PanelManagerTest, FirstStartCreatesTheFolder)
 
 TEST_F(PanelManagerTest, FolderThatCannotBeMadeGivesMinusOne)
 {
-    WriteFile(m_folder.File("Panel"), "a file in the way");
+    WriteFileText(m_folder.File("Panel"), "a file in the way");
     EXPECT_EQ(m_manager.LoadAllPanels(ProgramFolder()), -1);
 }
 
@@ -54,7 +52,7 @@ TEST_F(PanelManagerTest, LoadsInByteOrderWithNamesFromTheFiles)
 {
     WritePanel("BXPanel_b.xml", "Lower");
     WritePanel("BXPanel_A.xml", "Upper");
-    WriteFile(LibraryFile("other.xml"), "<Panel><Loci/></Panel>");
+    WriteFileText(LibraryFile("other.xml"), "<Panel><Loci/></Panel>");
     ASSERT_EQ(m_manager.LoadAllPanels(ProgramFolder()), 2);
     EXPECT_EQ(m_manager.GetItem(0)->GetPanelName(), "Upper");
     EXPECT_EQ(m_manager.GetItem(1)->GetPanelName(), "Lower");
@@ -68,7 +66,7 @@ TEST_F(PanelManagerTest, DamagedFileIsNamedAndTheOthersLoad)
 {
     WritePanel("BXPanel_A.xml", "A");
     WritePanel("BXPanel_C.xml", "C");
-    WriteFile(LibraryFile("BXPanel_B.xml"), "<Panel><Loci><Locus><MarkerTitle>x</Mark");
+    WriteFileText(LibraryFile("BXPanel_B.xml"), "<Panel><Loci><Locus><MarkerTitle>x</Mark");
     ClRecordingMessageSink sink;
     ASSERT_EQ(m_manager.LoadAllPanels(ProgramFolder()), 2);
     EXPECT_EQ(m_manager.GetItem(1)->GetPanelName(), "C");
@@ -185,7 +183,7 @@ TEST_F(PanelManagerTest, ImportOfADamagedFileChangesNothing)
 {
     WritePanel("BXPanel_A.xml", "A", 2);
     ASSERT_EQ(m_manager.LoadAllPanels(ProgramFolder()), 1);
-    const std::string before = ReadFile(LibraryFile("BXPanel_A.xml"));
+    const std::string before = ReadFileText(LibraryFile("BXPanel_A.xml"));
     struct Case {
         const char *file;
         const char *content;
@@ -196,12 +194,12 @@ TEST_F(PanelManagerTest, ImportOfADamagedFileChangesNothing)
     };
     for (const Case &c : cases) {
         const std::string path = m_folder.File(c.file);
-        WriteFile(path, c.content);
+        WriteFileText(path, c.content);
         EXPECT_EQ(m_manager.ImportPanelFile(path), nullptr) << c.file;
     }
     ASSERT_EQ(m_manager.GetCount(), 1);
     EXPECT_EQ(m_manager.GetItem(0)->Loci.GetCount(), 2);
-    EXPECT_EQ(ReadFile(LibraryFile("BXPanel_A.xml")), before);
+    EXPECT_EQ(ReadFileText(LibraryFile("BXPanel_A.xml")), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.Path() / "Panel"), fs::directory_iterator()), 1);
 }
 

@@ -60,7 +60,7 @@ TEST(PanelXml, WritesTheFixedLayout)
 
 TEST(PanelXml, RoundTripKeepsEverything)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = SmallPanel();
     ClLocus *second = panel.Loci.New();
     second->Reset("vWA", 0, false);
@@ -110,7 +110,7 @@ TEST(PanelXml, RoundTripKeepsEverything)
 
 TEST(PanelXml, EveryTypeSurvivesSaveAndReload)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const uint8_t types[] = {PanelType_Fragment, PanelType_SnapShot, PanelType_AFLP, PanelType_MLPA,
                              PanelType_FragmentPlant};
     for (uint8_t type : types) {
@@ -131,9 +131,9 @@ TEST(PanelXml, EveryTypeSurvivesSaveAndReload)
 
 TEST(PanelXml, OldTypeElementsWithEnabledZeroLeaveTheType)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("old.xml");
-    WriteFile(path, "<?xml version=\"1.0\"?>\r\n<Panel><PanelName>Old</PanelName>"
+    WriteFileText(path, "<?xml version=\"1.0\"?>\r\n<Panel><PanelName>Old</PanelName>"
                     "<AFLP Enabled = '0'> </AFLP><Loci/></Panel>");
     ClPanel read;
     read.PanelType = PanelType_MLPA;
@@ -143,7 +143,7 @@ TEST(PanelXml, OldTypeElementsWithEnabledZeroLeaveTheType)
 
 TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClPanel panel = SmallPanel();
     panel.PanelName = "A&B <Kit> \"x\" 'y' \xC3\xA9";
     ClLocus *locus = panel.Loci.GetItem(0);
@@ -167,7 +167,7 @@ TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
 
 TEST(PanelXml, ReaderToleranceCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *loci;          // content of the Loci element
@@ -191,7 +191,7 @@ TEST(PanelXml, ReaderToleranceCases)
     };
     for (const Case &c : cases) {
         const std::string path = folder.File("c.xml");
-        WriteFile(path, std::string("<Panel><Loci>") + c.loci + "</Loci></Panel>");
+        WriteFileText(path, std::string("<Panel><Loci>") + c.loci + "</Loci></Panel>");
         ClPanel read;
         EXPECT_TRUE(LoadPanelXml(read, path)) << c.name;
         ASSERT_EQ(read.Loci.GetCount(), c.markers) << c.name;
@@ -204,9 +204,9 @@ TEST(PanelXml, ReaderToleranceCases)
 
 TEST(PanelXml, AttributeNameInWrongCaseIsIgnored)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("a.xml");
-    WriteFile(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle><Allele size='104' Size='99'/></Locus></Loci>"
+    WriteFileText(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle><Allele size='104' Size='99'/></Locus></Loci>"
                     "<SnapShot enabled='1' Bases='ACGT'/></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
@@ -216,9 +216,9 @@ TEST(PanelXml, AttributeNameInWrongCaseIsIgnored)
 
 TEST(PanelXml, FilterMinimumFollowsHeteroMinimum)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("f.xml");
-    WriteFile(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle>"
+    WriteFileText(path, "<Panel><Loci><Locus><MarkerTitle>T</MarkerTitle>"
                     "<LocusFilter MinIntensity='20' MinHeteroIntensity='80'/></Locus></Loci></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
@@ -228,9 +228,9 @@ TEST(PanelXml, FilterMinimumFollowsHeteroMinimum)
 
 TEST(PanelXml, LocusWithoutTitleOrEnabled)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("e.xml");
-    WriteFile(path, "<Panel><Loci><Locus><DyeIndex>1</DyeIndex></Locus></Loci></Panel>");
+    WriteFileText(path, "<Panel><Loci><Locus><DyeIndex>1</DyeIndex></Locus></Loci></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
     EXPECT_EQ(read.Loci.GetItem(0)->GetMarkerTitle(), "");
@@ -239,9 +239,9 @@ TEST(PanelXml, LocusWithoutTitleOrEnabled)
 
 TEST(PanelXml, SnapShotBasesArePadded)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("s.xml");
-    WriteFile(path, "<Panel><SnapShot Enabled=' 1 ' Bases='GA-'/><Loci/></Panel>");
+    WriteFileText(path, "<Panel><SnapShot Enabled=' 1 ' Bases='GA-'/><Loci/></Panel>");
     ClPanel read;
     ASSERT_TRUE(LoadPanelXml(read, path));
     EXPECT_EQ(read.PanelType, PanelType_SnapShot);
@@ -250,7 +250,7 @@ TEST(PanelXml, SnapShotBasesArePadded)
 
 TEST(PanelXml, FailuresGiveFalse)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         const char *content; // nullptr: no file
@@ -264,7 +264,7 @@ TEST(PanelXml, FailuresGiveFalse)
     for (const Case &c : cases) {
         const std::string path = folder.File(std::string(c.name) + ".xml");
         if (c.content)
-            WriteFile(path, c.content);
+            WriteFileText(path, c.content);
         ClPanel panel = SmallPanel();
         EXPECT_FALSE(LoadPanelXml(panel, path)) << c.name;
         EXPECT_EQ(panel.Loci.GetCount(), c.markersLeft) << c.name;
@@ -273,11 +273,11 @@ TEST(PanelXml, FailuresGiveFalse)
 
 TEST(PanelXml, EntitiesNeverReadOtherFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string secret = folder.File("secret.txt");
-    WriteFile(secret, "SECRET");
+    WriteFileText(secret, "SECRET");
     const std::string path = folder.File("x.xml");
-    WriteFile(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Panel [\n<!ENTITY leak SYSTEM \"file://" + secret +
+    WriteFileText(path, "<?xml version=\"1.0\"?>\n<!DOCTYPE Panel [\n<!ENTITY leak SYSTEM \"file://" + secret +
                         "\">\n<!ENTITY inner \"INNER\">\n]>\n<Panel><PanelName>&leak;&inner;</PanelName>"
                         "<Loci><Locus><MarkerTitle>&leak;</MarkerTitle></Locus></Loci></Panel>");
     ClPanel read;
@@ -289,7 +289,7 @@ TEST(PanelXml, EntitiesNeverReadOtherFiles)
 
 TEST(PanelXml, SaveToUnwritablePathFails)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     EXPECT_FALSE(SavePanelXml(SmallPanel(), folder.File("missing/dir/p.xml")));
 }
 

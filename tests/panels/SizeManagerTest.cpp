@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "common/TempProgramFolder.h"
 
 #include "panels/library/LibraryFiles.h"
 #include "panels/library/SizeManager.h"
@@ -15,9 +16,6 @@ namespace {
 
 class SizeManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramFolder(m_folder.Path().string()); }
-    void TearDown() override { SetProgramFolder(""); }
-
     std::string LibraryFile(const std::string &name) const
     {
         return (m_folder.Path() / "SizeStd" / name).string();
@@ -36,7 +34,7 @@ protected:
     std::string ForeignFile(const std::string &file, const std::string &name)
     {
         const std::string path = m_folder.File(file);
-        WriteFile(path, "<SizeStandardContainer><appVersion>X</appVersion><fileVersion>1</fileVersion>"
+        WriteFileText(path, "<SizeStandardContainer><appVersion>X</appVersion><fileVersion>1</fileVersion>"
                         "<xmlSizeStandard><sizeStandardName>" +
                             name +
                             "</sizeStandardName><dyeIndex>4</dyeIndex><sizeStdDefinition>35</sizeStdDefinition>"
@@ -44,7 +42,7 @@ protected:
         return path;
     }
 
-    ClTempFolder m_folder;
+    TempProgramFolder m_folder;
     ClSizeManager m_manager;
 };
 
@@ -68,9 +66,9 @@ TEST_F(SizeManagerTest, LoadsInByteOrderWithNamesFromTheFiles)
 TEST_F(SizeManagerTest, FilesThatDoNotReadShowTheirMessageAndAreLeftOut)
 {
     WriteStandard("BXSize_A.xml", "A");
-    WriteFile(LibraryFile("BXSize_B.xml"), "<SizeStandardContainer><appVersion>Other</appVersion><fileVersion>1"
+    WriteFileText(LibraryFile("BXSize_B.xml"), "<SizeStandardContainer><appVersion>Other</appVersion><fileVersion>1"
                                            "</fileVersion><xmlSizeStandard/></SizeStandardContainer>");
-    WriteFile(LibraryFile("BXSize_C.xml"), "<SizeStandardContainer><appVersion>Plexo");
+    WriteFileText(LibraryFile("BXSize_C.xml"), "<SizeStandardContainer><appVersion>Plexo");
     ClRecordingMessageSink sink;
     ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 1);
     EXPECT_EQ(sink.shown.size(), 2u);
@@ -80,7 +78,7 @@ TEST_F(SizeManagerTest, FilesThatDoNotReadShowTheirMessageAndAreLeftOut)
 TEST_F(SizeManagerTest, CreateNumbersAFileThatExistsAndAsksOnClashes)
 {
     WriteStandard("BXSize_LIZ.xml", "Other");
-    WriteFile(LibraryFile("BXSize_GS.xml"), "not a standard");
+    WriteFileText(LibraryFile("BXSize_GS.xml"), "not a standard");
     ClRecordingMessageSink messages;
     ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 1);
     messages.shown.clear();
@@ -140,7 +138,7 @@ TEST_F(SizeManagerTest, ImportKeepsEveryOtherStandardsFile)
 {
     WriteStandard("BXSize_GS500.xml", "GS500", {75.0f});
     ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 1);
-    const std::string before = ReadFile(LibraryFile("BXSize_GS500.xml"));
+    const std::string before = ReadFileText(LibraryFile("BXSize_GS500.xml"));
 
     ClSizeStandard *imported = nullptr;
     ASSERT_TRUE(m_manager.ImportSizeStandard(imported, ForeignFile("f.xml", "GS500")));
@@ -148,7 +146,7 @@ TEST_F(SizeManagerTest, ImportKeepsEveryOtherStandardsFile)
     EXPECT_EQ(imported->Name, "GS500");
     EXPECT_EQ(imported->Sizes, (std::vector<float>{35.0f, 50.0f}));
     EXPECT_EQ(imported->DyeIndex, 4);
-    EXPECT_EQ(ReadFile(LibraryFile("BXSize_GS500.xml")), before);
+    EXPECT_EQ(ReadFileText(LibraryFile("BXSize_GS500.xml")), before);
     EXPECT_EQ(*m_manager.FilePaths.GetItem(1), LibraryFile("BXSize_GS500_1.xml"));
     EXPECT_TRUE(fs::exists(LibraryFile("BXSize_GS500_1.xml")));
 

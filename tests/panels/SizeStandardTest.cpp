@@ -67,7 +67,7 @@ TEST(SizeStandardXml, WritesTheFixedLayout)
 
 TEST(SizeStandardXml, RoundTripWithoutMessages)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClRecordingMessageSink sink;
     ClSizeStandard standard = Liz();
     standard.Name = "L&Z <500> 'x'";
@@ -90,7 +90,7 @@ TEST(SizeStandardXml, RoundTripWithoutMessages)
 
 TEST(SizeStandardXml, SavingFillsEmptyPerSizeLists)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClSizeStandard standard;
     standard.Name = "S";
     standard.Sizes = {100.0f, 200.0f};
@@ -110,7 +110,7 @@ std::string Container(const std::string &inner, const std::string &app = "Plexot
 
 TEST(SizeStandardXml, ReaderCases)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     struct Case {
         const char *name;
         std::string content;
@@ -143,7 +143,7 @@ TEST(SizeStandardXml, ReaderCases)
     cases[2].result = 0;
     for (const Case &c : cases) {
         const std::string path = folder.File("c.xml");
-        WriteFile(path, c.content);
+        WriteFileText(path, c.content);
         ClRecordingMessageSink sink;
         ClSizeStandard read;
         EXPECT_EQ(read.LoadFromFile(path), c.result) << c.name;
@@ -180,10 +180,10 @@ std::string RecaseTags(std::string text, bool upper)
 
 TEST(SizeStandardXml, ElementNamesInAnyCase)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     for (bool upper : {true, false}) {
         const std::string path = folder.File("case.xml");
-        WriteFile(path, RecaseTags(LizXml, upper));
+        WriteFileText(path, RecaseTags(LizXml, upper));
         ClRecordingMessageSink sink;
         ClSizeStandard read;
         EXPECT_EQ(read.LoadFromFile(path), 1);
@@ -197,9 +197,9 @@ TEST(SizeStandardXml, ElementNamesInAnyCase)
 
 TEST(SizeStandardXml, NegativeSizeKeepsOrderOfTheRest)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("n.xml");
-    WriteFile(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdDefinition>-5</sizeStdDefinition>"
+    WriteFileText(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdDefinition>-5</sizeStdDefinition>"
                               "<sizeStdDefinition>50</sizeStdDefinition><sizeStdHeight>1</sizeStdHeight>"
                               "<sizeStdHeight>2</sizeStdHeight><sizeStdHeight>3</sizeStdHeight>"));
     ClRecordingMessageSink sink;
@@ -211,7 +211,7 @@ TEST(SizeStandardXml, NegativeSizeKeepsOrderOfTheRest)
 
 TEST(SizeStandardXml, MissingFileShowsItsMessage)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     ClRecordingMessageSink sink;
     ClSizeStandard read;
     EXPECT_EQ(read.LoadFromFile(folder.File("none.xml")), 0);
@@ -222,9 +222,9 @@ TEST(SizeStandardXml, MissingFileShowsItsMessage)
 
 TEST(SizeStandardXml, AbsentElementsKeepEarlierValues)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string path = folder.File("k.xml");
-    WriteFile(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdFlag>1</sizeStdFlag>"
+    WriteFileText(path, Container("<sizeStdDefinition>35</sizeStdDefinition><sizeStdFlag>1</sizeStdFlag>"
                               "<sizeStdComments/><sizeStdHeight>1</sizeStdHeight><sizeStdWidth>1</sizeStdWidth>"));
     ClSizeStandard read = Liz();
     EXPECT_EQ(read.LoadFromFile(path), 1);
@@ -235,11 +235,11 @@ TEST(SizeStandardXml, AbsentElementsKeepEarlierValues)
 
 TEST(SizeStandardXml, EntitiesNeverReadOtherFiles)
 {
-    ClTempFolder folder;
+    TempFolder folder;
     const std::string secret = folder.File("secret.txt");
-    WriteFile(secret, "SECRET");
+    WriteFileText(secret, "SECRET");
     const std::string path = folder.File("x.xml");
-    WriteFile(path, "<!DOCTYPE SizeStandardContainer [<!ENTITY leak SYSTEM \"file://" + secret + "\">]>" +
+    WriteFileText(path, "<!DOCTYPE SizeStandardContainer [<!ENTITY leak SYSTEM \"file://" + secret + "\">]>" +
                         Container("<sizeStandardName>&leak;</sizeStandardName>"));
     ClRecordingMessageSink sink;
     ClSizeStandard read;

@@ -1,6 +1,7 @@
 #include "model/io/Abidata.h"
 
 #include "common/AbifTestTraces.h"
+#include "common/TempFolder.h"
 #include "model/io/Bx1_fileio.h"
 #include "runio/RunioTestUtil.h"
 

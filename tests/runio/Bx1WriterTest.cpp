@@ -1,5 +1,6 @@
 #include "model/io/Bx1_fileio.h"
 
+#include "common/TempFolder.h"
 #include "runio/RunioTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,24 +1,11 @@
 #pragma once
-// Helpers of the run-file tests: a temporary folder, raw file bytes, big-endian
-// images and the output of a peer program.
+// Helpers of the run-file tests: raw file bytes, big-endian images and the
+// output of a peer program.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::filesystem::path &Path() const { return m_path; }
-    std::string File(const std::string &name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 std::vector<uint8_t> ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);

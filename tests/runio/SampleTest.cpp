@@ -2,6 +2,7 @@
 
 #include "app/config/FragConfig.h"
 #include "common/AbifTestTraces.h"
+#include "common/TempFolder.h"
 #include "model/base/PointerArray.h"
 #include "model/io/Bx1_fileio.h"
 #include "model/io/ScfFile.h"

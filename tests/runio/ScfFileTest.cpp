@@ -1,6 +1,7 @@
 #include "model/io/ScfFile.h"
 
 #include "common/AbifTestTraces.h"
+#include "common/TempFolder.h"
 #include "runio/RunioTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "model/ui/Dlg_Text2SCF.h"
 
+#include "common/TempFolder.h"
 #include "model/io/TextTrace.h"
 #include "platform/messages/Messages.h"
 #include "runio/RunioTestUtil.h"

@@ -1,5 +1,6 @@
 #include "model/io/TextTrace.h"
 
+#include "common/TempFolder.h"
 #include "model/io/ScfFile.h"
 #include "model/sample/Sample.h"
 #include "runio/RunioTestUtil.h"

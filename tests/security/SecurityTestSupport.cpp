@@ -1,6 +1,5 @@
 #include "SecurityTestSupport.h"
 
-#include "platform/paths/ProgramPaths.h"
 #include "security/core/LoginLogic.h"
 #include "security/core/PasswordHash.h"
 #include "app/config/FragConfig.h"
@@ -11,7 +10,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 
 void ResetSecuritySettings()
@@ -25,32 +23,19 @@ void ResetSecuritySettings()
 
 ClSecurityTestFolder::ClSecurityTestFolder()
 {
-    std::random_device random;
-    m_folder = std::filesystem::temp_directory_path() /
-               ("plexo_security_" + std::to_string(random()) + "_" + std::to_string(random()));
-    std::filesystem::create_directories(m_folder);
     std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / security_db::UserDatabaseSchemaFile,
-                               m_folder / security_db::UserDatabaseSchemaFile);
-    SetProgramFolder(m_folder.string());
-    SetProgramBaseName("Plexotrace");
+                               Folder() / security_db::UserDatabaseSchemaFile);
     SetPasswordHashCost(En_PasswordHashCost::Minimal);
     ResetSecuritySettings();
 }
 
-ClSecurityTestFolder::~ClSecurityTestFolder()
-{
-    ResetSecuritySettings();
-    SetProgramFolder("");
-    SetProgramBaseName("");
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
-}
+ClSecurityTestFolder::~ClSecurityTestFolder() { ResetSecuritySettings(); }
 
-std::string ClSecurityTestFolder::DatabasePath() const { return (m_folder / "Plexotrace.db").string(); }
+std::string ClSecurityTestFolder::DatabasePath() const { return (Folder() / "Plexotrace.db").string(); }
 
 void ClSecurityTestFolder::CreateDatabase() const
 {
-    if (!security_db::CreateSecurityDatabase(DatabasePath(), (m_folder / security_db::UserDatabaseSchemaFile).string()))
+    if (!security_db::CreateSecurityDatabase(DatabasePath(), (Folder() / security_db::UserDatabaseSchemaFile).string()))
         throw std::runtime_error("cannot create the test database");
 }
 

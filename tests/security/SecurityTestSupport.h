@@ -8,6 +8,7 @@
 #include "security/core/AccountManage.h"
 #include "security/core/AddUserLogic.h"
 #include "security/core/SecurityDialogs.h"
+#include "tests/common/TempProgramFolder.h"
 
 #include <deque>
 #include <filesystem>
@@ -38,7 +39,7 @@ public:
     ClSecurityTestFolder(const ClSecurityTestFolder &) = delete;
     ClSecurityTestFolder &operator=(const ClSecurityTestFolder &) = delete;
 
-    const std::filesystem::path &Folder() const { return m_folder; }
+    const std::filesystem::path &Folder() const { return m_folder.Path(); }
     std::string DatabasePath() const;
     // Creates the database from the shipped schema.
     void CreateDatabase() const;
@@ -52,7 +53,7 @@ public:
     std::string DatabaseBytes() const;
 
 private:
-    std::filesystem::path m_folder;
+    TempProgramFolder m_folder;
 };
 
 // One scripted answer of the login dialog: a login attempt or Exit.

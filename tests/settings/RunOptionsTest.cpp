@@ -6,12 +6,12 @@
 #include "platform/paths/ProgramPaths.h"
 
 #include "common/TempProgramFolder.h"
+#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 std::string ReadFixture(const std::string &name)
 {
-    std::ifstream in(std::string(PLEXO_SOURCE_DIR) + "/tests/settings/data/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadFileText(std::string(PLEXO_SOURCE_DIR) + "/tests/settings/data/" + name);
 }
 
 class RunOptionsTest : public testing::Test {

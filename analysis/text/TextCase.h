@@ -1,5 +1,5 @@
 #pragma once
-// ASCII letter case for names, element names and file extensions.
+// ASCII letter case for names, keys, element names and file extensions.
 
 #include <string>
 
