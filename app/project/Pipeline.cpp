@@ -51,6 +51,68 @@ std::string SummaryLine(int count, int failed, int skipped)
     return line;
 }
 
+// Processes one sample into its sized layer and calls its sizes, moving the bar
+// to a third and three quarters of the sample's step.
+bool SizeSample(ClSampleSteps &steps, ClSample &sample, const St_DataProcOption &options, int pos, int step,
+                bool &error)
+{
+    ClProgressModel &progress = *ProgressDlg;
+    steps.ProcessRawData(sample, options, StageSized);
+    progress.SetPosition(pos + step / 3);
+    bool isSized = false;
+    try {
+        isSized = steps.CallSizes(sample, options);
+    } catch (...) {
+        error = true;
+    }
+    progress.SetPosition(pos + step * 3 / 4);
+    return isSized;
+}
+
+// Calls the alleles of a sized sample.
+bool CallSampleAlleles(ClSampleSteps &steps, ClSample &sample, const St_DataProcOption &options, int analysisType,
+                       bool &error)
+{
+    if (options.DoBaselineSubtract)
+        steps.SubtractBaseline(sample.AlleleData);
+    try {
+        return steps.CallAlleles(sample, options, analysisType, nullptr, nullptr);
+    } catch (...) {
+        error = true;
+        return false;
+    }
+}
+
+// Calls the alleles again of the sized samples whose calibration check flagged
+// them (c of them), over the next tenth of the bar.
+template <class SampleAt>
+void RecallFlaggedSamples(ClSampleSteps &steps, SampleAt sampleAt, int count, const std::vector<bool> &flags,
+                          const std::vector<bool> &sized, int c, int base, int span,
+                          const St_DataProcOption &options, int analysisType)
+{
+    ClProgressModel &progress = *ProgressDlg;
+    if (c <= 0)
+        return;
+    int i = 0;
+    for (int l = 0; l < count; ++l) {
+        if (!flags[l])
+            continue;
+        ClSample &sample = sampleAt(l);
+        const int pos = (i + 1) * 10 / c + base + span;
+        progress.AddEvent(sample.GetDisplayName(true), pos);
+        if (sized[l]) {
+            try {
+                if (steps.CallAlleles(sample, options, analysisType, nullptr, nullptr))
+                    progress.EndEvent(true);
+            } catch (...) {
+                progress.EndEvent(false, "Error occured");
+            }
+        }
+        progress.SetPosition(pos + 10 / c);
+        ++i;
+    }
+}
+
 } // namespace
 
 int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIndex, int analysisType)
@@ -92,17 +154,9 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         const int step = span / n;
         progress.AddEvent(sample.GetDisplayName(true), pos);
         const bool disabledByUser = sample.IsDisabledByUser();
-        steps->ProcessRawData(sample, options, StageSized);
-        progress.SetPosition(pos + step / 3);
         bool error = false;
-        bool isSized = false;
-        try {
-            isSized = steps->CallSizes(sample, options);
-        } catch (...) {
-            error = true;
-        }
+        const bool isSized = SizeSample(*steps, sample, options, pos, step, error);
         sized[k] = isSized;
-        progress.SetPosition(pos + step * 3 / 4);
         if (!disabledByUser) {
             if (!isSized) {
                 sample.ResetAnalysis();
@@ -112,16 +166,7 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
                 sample.Enable();
             }
         }
-        bool called = false;
-        if (isSized) {
-            if (options.DoBaselineSubtract)
-                steps->SubtractBaseline(sample.AlleleData);
-            try {
-                called = steps->CallAlleles(sample, options, analysisType, nullptr, nullptr);
-            } catch (...) {
-                error = true;
-            }
-        }
+        const bool called = isSized && CallSampleAlleles(*steps, sample, options, analysisType, error);
         if (disabledByUser) {
             progress.EndEvent(false, "User Disabled.");
             ++skipped;
@@ -137,26 +182,8 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         progress.AddEvent("Checking Calibration...", base + span);
         std::vector<bool> flags;
         const int c = CheckCalibration(options, flags, options.SizeAlignMethod, nullptr);
-        if (c > 0) {
-            int i = 0;
-            for (int l = 0; l < n; ++l) {
-                if (!flags[l])
-                    continue;
-                ClSample &sample = *GetItem(l);
-                const int pos = (i + 1) * 10 / c + base + span;
-                progress.AddEvent(sample.GetDisplayName(true), pos);
-                if (sized[l]) {
-                    try {
-                        if (steps->CallAlleles(sample, options, analysisType, nullptr, nullptr))
-                            progress.EndEvent(true);
-                    } catch (...) {
-                        progress.EndEvent(false, "Error occured");
-                    }
-                }
-                progress.SetPosition(pos + 10 / c);
-                ++i;
-            }
-        }
+        RecallFlaggedSamples(*steps, [this](int l) -> ClSample & { return *GetItem(l); }, n, flags, sized, c, base,
+                             span, options, analysisType);
         span += 10;
         progress.SetPosition(span);
     }
@@ -217,32 +244,15 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
         const int pos = (j + 1) * span / m + base;
         const int step = span / m;
         progress.AddEvent(sample.GetDisplayName(true), pos);
-        steps->ProcessRawData(sample, options, StageSized);
-        progress.SetPosition(pos + step / 3);
         bool error = false;
-        bool isSized = false;
-        try {
-            isSized = steps->CallSizes(sample, options);
-        } catch (...) {
-            error = true;
-        }
+        const bool isSized = SizeSample(*steps, sample, options, pos, step, error);
         sized[j] = isSized;
-        progress.SetPosition(pos + step * 3 / 4);
         if (!isSized) {
             sample.ResetAnalysis();
             sample.Disable("Size Call Failed", 1);
             ++failed;
         }
-        bool called = false;
-        if (isSized) {
-            if (options.DoBaselineSubtract)
-                steps->SubtractBaseline(sample.AlleleData);
-            try {
-                called = steps->CallAlleles(sample, options, analysisType, nullptr, nullptr);
-            } catch (...) {
-                error = true;
-            }
-        }
+        const bool called = isSized && CallSampleAlleles(*steps, sample, options, analysisType, error);
         if (called)
             progress.EndEvent(true);
         else
@@ -253,26 +263,8 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
     progress.AddEvent("Checking Calibration...", base + span);
     std::vector<bool> flags;
     const int c = CheckCalibration(options, flags, options.SizeAlignMethod, &newSamples);
-    if (c > 0) {
-        int i = 0;
-        for (int l = 0; l < m; ++l) {
-            if (!flags[l])
-                continue;
-            ClSample &sample = *newSamples[l];
-            const int pos = (i + 1) * 10 / c + base + span;
-            progress.AddEvent(sample.GetDisplayName(true), pos);
-            if (sized[l]) {
-                try {
-                    if (steps->CallAlleles(sample, options, analysisType, nullptr, nullptr))
-                        progress.EndEvent(true);
-                } catch (...) {
-                    progress.EndEvent(false, "Error occured");
-                }
-            }
-            progress.SetPosition(pos + 10 / c);
-            ++i;
-        }
-    }
+    RecallFlaggedSamples(*steps, [&newSamples](int l) -> ClSample & { return *newSamples[l]; }, m, flags, sized, c,
+                         base, span, options, analysisType);
     span += 10;
     progress.SetPosition(span);
 
