@@ -1,3 +1,4 @@
+#include "analysis/text/TextCase.h"
 #include "model/sample/Sample.h"
 
 #include "analysis/text/TextConvert.h"
@@ -18,13 +19,6 @@
 #include <filesystem>
 
 namespace {
-
-std::string UpperCase(std::string text)
-{
-    for (char &c : text)
-        c = char(std::toupper((unsigned char)c));
-    return text;
-}
 
 std::string FileNameOf(const std::string &path)
 {
@@ -61,7 +55,7 @@ std::string RunFileExtension(const std::string &path)
 {
     const std::string name = FileNameOf(path);
     const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : UpperCase(name.substr(dot));
+    return dot == std::string::npos ? std::string() : AsciiUpper(name.substr(dot));
 }
 
 bool ClSample::LoadSampleFile(const std::string &path)
@@ -303,7 +297,7 @@ std::string ClSample::GetDisplayName(bool withPrefixes) const
         name = Prefixed(SampleInfo.Well, name);
     if (FragConfig.IsShowPlateIDInFileName) {
         for (const St_KeyContent &pair : SampleInfo.RunInformation) {
-            if (UpperCase(pair.Key).find("PLATE ID") != std::string::npos) {
+            if (AsciiUpper(pair.Key).find("PLATE ID") != std::string::npos) {
                 if (!pair.Content.empty())
                     name = Prefixed(pair.Content, name);
                 break;
@@ -326,13 +320,13 @@ std::string ClSample::GetSampleName() const
 
 uint8_t ClSample::AutoIdentifyType()
 {
-    const std::string name = UpperCase(GetDisplayName(false));
+    const std::string name = AsciiUpper(GetDisplayName(false));
     uint8_t type = SampleType_Normal;
-    if (name.find(UpperCase(FragConfig.LADDER_ID)) != std::string::npos)
+    if (name.find(AsciiUpper(FragConfig.LADDER_ID)) != std::string::npos)
         type = SampleType_Ladder;
-    else if (name.find(UpperCase(FragConfig.NC_ID)) != std::string::npos)
+    else if (name.find(AsciiUpper(FragConfig.NC_ID)) != std::string::npos)
         type = SampleType_NegativeControl;
-    else if (name.find(UpperCase(FragConfig.PC_ID)) != std::string::npos)
+    else if (name.find(AsciiUpper(FragConfig.PC_ID)) != std::string::npos)
         type = SampleType_PositiveControl;
     Status.SampleType = type;
     return type;
