@@ -110,10 +110,12 @@ ClSample *ClSampleArray::AddNewSample()
     return New();
 }
 
-ClSample *ClSampleArray::LoadSample(const std::string &path)
+ClSample *ClSampleArray::LoadSample(const std::string &path, std::string *error)
 {
     ClSample *sample = AddNewSample();
     if (!sample->LoadSampleFile(path)) {
+        if (error)
+            *error = sample->GetLoadError();
         DeleteSample(sample);
         return nullptr;
     }
@@ -151,9 +153,14 @@ int ClSampleArray::LoadFiles(const std::vector<std::string> &paths, std::vector<
     bool countChanged = false;
     for (int k = 0; k < count; ++k) {
         progress.AddEvent(FileNameOf(paths[k]), k * 100 / count);
-        ClSample *sample = LoadSample(paths[k]);
+        std::string error;
+        ClSample *sample = LoadSample(paths[k], &error);
         if (!sample) {
-            progress.EndEvent(false);
+            // The log line already names the file; it adds why it could not be read.
+            const std::string prefix = FileNameOf(paths[k]) + ": ";
+            if (error.rfind(prefix, 0) == 0)
+                error.erase(0, prefix.size());
+            progress.EndEvent(false, error.empty() ? std::string() : "Failed. " + error);
             ++failed;
         } else {
             flags[k] = 1;

@@ -59,7 +59,7 @@ public:
 
     ClSample *AddNewSample();
     // Null (and nothing added) when the file cannot be loaded.
-    ClSample *LoadSample(const std::string &path);
+    ClSample *LoadSample(const std::string &path, std::string *error = nullptr);
     void DeleteSample(ClSample *sample);
 
     // Number loaded, 0 when cancelled, -1 for count <= 0. flags[k] is 1 for a

@@ -56,7 +56,7 @@ TEST_F(SampleListTest, AnUnreadableRunCostsOnlyItsOwnLine)
     ASSERT_EQ(list.LoadFiles(paths, flags), 4);
     EXPECT_EQ(flags, (std::vector<int16_t>{1, 0, 1, 1, 1}));
     const std::vector<std::string> lines = LogLines();
-    EXPECT_EQ(lines[1], "PPF_1_FTA_A06_01.hid...Failed.");
+    EXPECT_EQ(lines[1], "PPF_1_FTA_A06_01.hid...Failed. not an SCF file (no \".scf\" magic)");
     EXPECT_EQ(lines[5], "4 samples loaded.  1 failed.");
 }
 
