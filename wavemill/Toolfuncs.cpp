@@ -9,17 +9,6 @@
 
 namespace wavemill {
 
-int32_t TruncInt(double v)
-{
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    if (v != v)
-        return 0;
-    return static_cast<int32_t>(v);
-}
-
 namespace {
 
 // Index trunc(length * q) of a segment of the given length, checked.

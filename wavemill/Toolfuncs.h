@@ -5,12 +5,33 @@
 #include "wavemill/WorkArray.h"
 
 #include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
 // Float-to-integer conversion toward zero; values outside the 32-bit range
 // saturate, NaN gives 0.
-int32_t TruncInt(double v);
+inline int32_t TruncInt(double v)
+{
+#if defined(__SSE2__)
+    // The hardware conversion gives INT32_MIN for every value it cannot hold;
+    // only those take the checks below.
+    const int32_t fast = _mm_cvttsd_si32(_mm_set_sd(v));
+    if (fast != std::numeric_limits<int32_t>::min())
+        return fast;
+#endif
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    if (v != v)
+        return 0;
+    return static_cast<int32_t>(v);
+}
 
 // Element trunc(length * q) of the ascending sort of trace[start .. start+length-1];
 // throws std::out_of_range("vector") when that index is outside the segment.
