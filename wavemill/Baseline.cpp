@@ -30,7 +30,9 @@ int AnchorBaseline(float *v, int n, int window, bool sequencing)
         q50 = TruncInt(SegmentQuantile(v, 0, n, 0.5f));
     }
     const int windows = (n - 1) / W;
-    ClWorkArray<int64_t> d(static_cast<size_t>(n), 0);
+    // The loops below stay inside the trace by construction: plain pointers.
+    ClWorkArray<int64_t> dArray(static_cast<size_t>(n), 0);
+    int64_t *d = dArray.data();
     for (int k = 1; k <= n - 2; ++k) {
         const int64_t diff = TruncInt(v[k + 1] - v[k - 1]);
         d[k] = diff * diff;
