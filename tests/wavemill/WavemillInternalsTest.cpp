@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -27,6 +28,22 @@ TEST(SegmentQuantile, PicksTheElementAtTheTruncatedIndex)
     EXPECT_EQ(SegmentQuantileInt(ints, 0, 3, 0.7f), 7);
     EXPECT_THROW(SegmentQuantile(values, 0, 4, 1.0f), std::out_of_range);
     EXPECT_THROW(SegmentQuantile(values, 0, 0, 0.5f), std::out_of_range);
+}
+
+TEST(SegmentQuantile, AgreesWithAFullSortOnShortAndLongSegments)
+{
+    for (int length : {1, 2, 31, 64, 65, 1000, 13450})
+        for (float q : {0.0f, 0.5f, 0.6f, 0.9f}) {
+            std::vector<float> v(static_cast<size_t>(length) + 3);
+            for (size_t i = 0; i < v.size(); ++i) // repeats, negatives, zeros
+                v[i] = static_cast<float>(static_cast<int>((i * 7919u) % 201u) - 60) * 0.5f;
+            std::vector<float> sorted(v.begin() + 3, v.end());
+            std::sort(sorted.begin(), sorted.end());
+            const size_t at = static_cast<size_t>(static_cast<float>(length) * q);
+            EXPECT_EQ(SegmentQuantile(v.data(), 3, length, q), sorted[at]) << length << " " << q;
+        }
+    const float signs[] = {-1, -2, 5, 4, 3};
+    EXPECT_EQ(SegmentQuantile(signs, 0, 5, 0.2f), -1.0f);
 }
 
 TEST(TruncInt, TruncatesTowardZeroAndSaturates)
