@@ -50,18 +50,26 @@ float RadixSelect(const float *v, int count, int at)
     std::vector<uint32_t> keys(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         keys[static_cast<size_t>(i)] = keyOf(v[i]);
+    // Digit by digit from the top; after each the keys that still match the
+    // prefix are moved to the front.
     uint32_t prefix = 0, mask = 0;
+    size_t left = keys.size();
     int rank = at;
     for (int shift = 24; shift >= 0; shift -= 8) {
         int histogram[256] = {};
-        for (uint32_t key : keys)
-            if ((key & mask) == prefix)
-                ++histogram[(key >> shift) & 0xFFu];
+        for (size_t i = 0; i < left; ++i)
+            ++histogram[(keys[i] >> shift) & 0xFFu];
         uint32_t digit = 0;
         while (rank >= histogram[digit])
             rank -= histogram[digit++];
         prefix |= digit << shift;
         mask |= 0xFFu << shift;
+        size_t kept = 0;
+        for (size_t i = 0; i < left; ++i) {
+            keys[kept] = keys[i];
+            kept += (keys[i] & mask) == prefix;
+        }
+        left = kept;
     }
     return std::bit_cast<float>((prefix & 0x80000000u) != 0 ? prefix & 0x7FFFFFFFu : ~prefix);
 }
