@@ -166,10 +166,7 @@ int FindChannelPeaks(float *const *channels, int channelCount, int n, int u, ClW
         return 10;
     ClWorkArray<float> noise(static_cast<size_t>(blocks), 0.0f);
     for (int b = 0; b < blocks; ++b) {
-        int64_t sum = 0;
-        for (int k = b * 500; k < b * 500 + 500; ++k)
-            sum += TruncInt(v[k]);
-        noise[b] = static_cast<float>(sum) / 500.0f;
+        noise[b] = static_cast<float>(SumTruncated(v + b * 500, 500)) / 500.0f;
     }
     for (int j = 5; j <= n - 6; ++j) {
         const int32_t t = std::max(1, TruncInt(noise[std::min(j / 500, blocks - 1)]));

@@ -121,9 +121,7 @@ void RemoveSpikes(float *v, int n, bool fragment, int32_t *flags)
 {
     if (v == nullptr || n <= 0)
         return;
-    int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += TruncInt(v[i]);
+    const int64_t sum = SumTruncated(v, n);
     const double threshold = fragment ? std::min(50.0, static_cast<double>(sum) / (2.0 * n))
                                       : static_cast<double>(std::min<int64_t>(10, sum / (2 * int64_t(n))));
     ClWorkArray<St_Spike> spikes;

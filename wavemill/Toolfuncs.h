@@ -33,6 +33,28 @@ inline int32_t TruncInt(double v)
     return static_cast<int32_t>(v);
 }
 
+// Sum of TruncInt of v[0 .. n-1].
+inline int64_t SumTruncated(const float *v, int n)
+{
+    int64_t sum = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time while the hardware conversion holds every value.
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(v + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, special)) != 0)
+            break;
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), t);
+        sum += int64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+    }
+#endif
+    for (; i < n; ++i)
+        sum += TruncInt(v[i]);
+    return sum;
+}
+
 // Element trunc(length * q) of the ascending sort of trace[start .. start+length-1];
 // throws std::out_of_range("vector") when that index is outside the segment.
 float SegmentQuantile(const float *trace, int start, int length, float q);

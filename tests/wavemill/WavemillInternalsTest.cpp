@@ -60,6 +60,22 @@ TEST(TruncInt, TruncatesTowardZeroAndSaturates)
     EXPECT_EQ(TruncInt(-HUGE_VAL), -2147483647 - 1);
 }
 
+TEST(SumTruncated, AddsTheTruncatedValuesIncludingTheSaturatedOnes)
+{
+    std::vector<float> v;
+    for (int i = 0; i < 23; ++i)
+        v.push_back(static_cast<float>(i) * 1.7f - 15.0f);
+    v[9] = 1e12f;
+    v[14] = std::nanf("");
+    v[17] = -1e12f;
+    for (int n : {0, 3, 4, 8, 9, 13, 23}) {
+        int64_t expected = 0;
+        for (int i = 0; i < n; ++i)
+            expected += TruncInt(v[static_cast<size_t>(i)]);
+        EXPECT_EQ(SumTruncated(v.data(), n), expected) << n;
+    }
+}
+
 TEST(WorkArray, OutOfRangeAccessRaisesTheVectorError)
 {
     ClWorkArray<int> a(3, 0);
