@@ -56,18 +56,27 @@ float RadixSelect(const float *v, int count, int at)
     size_t left = keys.size();
     int rank = at;
     for (int shift = 24; shift >= 0; shift -= 8) {
-        int histogram[256] = {};
-        for (size_t i = 0; i < left; ++i)
-            ++histogram[(keys[i] >> shift) & 0xFFu];
+        // Four partial histograms, so that runs of one digit do not wait on
+        // each other's increments.
+        int partial[4][256] = {};
+        size_t i = 0;
+        for (; i + 4 <= left; i += 4)
+            for (int h = 0; h < 4; ++h)
+                ++partial[h][(keys[i + size_t(h)] >> shift) & 0xFFu];
+        for (; i < left; ++i)
+            ++partial[0][(keys[i] >> shift) & 0xFFu];
+        int histogram[256];
+        for (int b = 0; b < 256; ++b)
+            histogram[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
         uint32_t digit = 0;
         while (rank >= histogram[digit])
             rank -= histogram[digit++];
         prefix |= digit << shift;
         mask |= 0xFFu << shift;
         size_t kept = 0;
-        for (size_t i = 0; i < left; ++i) {
-            keys[kept] = keys[i];
-            kept += (keys[i] & mask) == prefix;
+        for (size_t j = 0; j < left; ++j) {
+            keys[kept] = keys[j];
+            kept += (keys[j] & mask) == prefix;
         }
         left = kept;
     }
