@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wavemill {
 
 namespace {
@@ -30,21 +34,42 @@ int AnchorBaseline(float *v, int n, int window, bool sequencing)
         q50 = TruncInt(SegmentQuantile(v, 0, n, 0.5f));
     }
     const int windows = (n - 1) / W;
-    ClWorkArray<int64_t> d(static_cast<size_t>(n), 0);
-    for (int k = 1; k <= n - 2; ++k) {
-        const int64_t diff = TruncInt(v[k + 1] - v[k - 1]);
-        d[k] = diff * diff;
+    // The loops below stay inside the trace by construction: plain pointers.
+    ClWorkArray<int64_t> dArray(static_cast<size_t>(n), 0);
+    int64_t *d = dArray.data();
+    int k1 = 1;
+#if defined(__SSE2__)
+    // Four at a time while the hardware conversion holds every difference.
+    for (; k1 + 3 <= n - 2; k1 += 4) {
+        const __m128i t = _mm_cvttps_epi32(_mm_sub_ps(_mm_loadu_ps(v + k1 + 1), _mm_loadu_ps(v + k1 - 1)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(INT32_MIN))) != 0)
+            break;
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), t);
+        for (int j = 0; j < 4; ++j)
+            d[k1 + j] = int64_t(lanes[j]) * int64_t(lanes[j]);
+    }
+#endif
+    for (; k1 <= n - 2; ++k1) {
+        const int64_t diff = TruncInt(v[k1 + 1] - v[k1 - 1]);
+        d[k1] = diff * diff;
     }
     ClWorkArray<double> activity(static_cast<size_t>(windows), 0.0);
     ClWorkArray<int32_t> highest(static_cast<size_t>(windows), 0);
     for (int w = 0; w < windows; ++w) {
         int64_t sum = 0;
-        double sumD = 0.0;
         int32_t mx = 0;
-        for (int k = w * W; k <= w * W + W; ++k) {
-            sum += d[k];
-            sumD += static_cast<double>(d[k]);
-            mx = std::max(mx, TruncInt(v[k]));
+        bool exact = true; // every partial sum below 2^53, so the double sum equals it
+        for (int i = w * W; i <= w * W + W; ++i) {
+            sum += d[i];
+            exact &= sum < (int64_t(1) << 53);
+            mx = std::max(mx, TruncInt(v[i]));
+        }
+        double sumD = static_cast<double>(sum);
+        if (!exact && !sequencing) {
+            sumD = 0.0;
+            for (int i = w * W; i <= w * W + W; ++i)
+                sumD += static_cast<double>(d[i]);
         }
         activity[w] = sequencing ? static_cast<double>(sum) : sumD;
         highest[w] = mx;
@@ -141,10 +166,7 @@ int FindChannelPeaks(float *const *channels, int channelCount, int n, int u, ClW
         return 10;
     ClWorkArray<float> noise(static_cast<size_t>(blocks), 0.0f);
     for (int b = 0; b < blocks; ++b) {
-        int64_t sum = 0;
-        for (int k = b * 500; k < b * 500 + 500; ++k)
-            sum += TruncInt(v[k]);
-        noise[b] = static_cast<float>(sum) / 500.0f;
+        noise[b] = static_cast<float>(SumTruncated(v + b * 500, 500)) / 500.0f;
     }
     for (int j = 5; j <= n - 6; ++j) {
         const int32_t t = std::max(1, TruncInt(noise[std::min(j / 500, blocks - 1)]));

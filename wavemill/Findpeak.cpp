@@ -19,10 +19,7 @@ bool FindLocalPeaks(const float *v, int n, ClWorkArray<int32_t> &peaks, int mode
     if (mode == 1 || mode == -1) {
         threshold = TruncInt(SegmentQuantile(v, 0, n, 0.6f));
     } else {
-        int64_t sum = 0;
-        for (int i = 0; i < n; ++i)
-            sum += TruncInt(v[i]);
-        threshold = static_cast<int32_t>(sum / n);
+        threshold = static_cast<int32_t>(SumTruncated(v, n) / n);
     }
     if (threshold < 0)
         threshold = 5;
@@ -122,9 +119,7 @@ bool FindSignalRange(const float *v, int length, int32_t &first, int32_t &last, 
         return false;
     first = 0;
     last = length;
-    int64_t sum = 0;
-    for (int i = 0; i < length; ++i)
-        sum += TruncInt(v[i]);
+    const int64_t sum = SumTruncated(v, length);
     const float minHeight =
         static_cast<float>(std::max(10, TruncInt(1.5 * static_cast<double>(sum) / static_cast<double>(length))));
     if (kind == 0 || kind == 1) {

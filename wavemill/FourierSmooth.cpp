@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wavemill {
 
 uint32_t ReverseBits(uint32_t value, int bitCount)
@@ -21,6 +25,52 @@ uint32_t ReverseBits(uint32_t value, int bitCount)
     return reversed;
 }
 
+namespace {
+
+// The butterflies of one span m over every block of 2m elements. The vector
+// form does the same operations in the same order, two k at a time.
+void ButterflySpan(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
+{
+#if defined(__SSE2__)
+    if (m % 2 == 0) {
+        const __m128 negateRe = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+        for (int64_t block = 0; block < n; block += 2 * m) {
+            float *a = reinterpret_cast<float *>(x + block);
+            float *b = reinterpret_cast<float *>(x + block + m);
+            const float *wk = reinterpret_cast<const float *>(w);
+            for (int64_t k = 0; k < 2 * m; k += 4) {
+                const __m128 wv = _mm_loadu_ps(wk + k);
+                const __m128 bv = _mm_loadu_ps(b + k);
+                const __m128 av = _mm_loadu_ps(a + k);
+                const __m128 wRe = _mm_shuffle_ps(wv, wv, _MM_SHUFFLE(2, 2, 0, 0));
+                const __m128 wIm = _mm_shuffle_ps(wv, wv, _MM_SHUFFLE(3, 3, 1, 1));
+                const __m128 bSwapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
+                // (wRe bRe - wIm bIm, wRe bIm + wIm bRe) for both k.
+                const __m128 t =
+                    _mm_add_ps(_mm_mul_ps(wRe, bv), _mm_xor_ps(_mm_mul_ps(wIm, bSwapped), negateRe));
+                _mm_storeu_ps(b + k, _mm_sub_ps(av, t));
+                _mm_storeu_ps(a + k, _mm_add_ps(av, t));
+            }
+        }
+        return;
+    }
+#endif
+    for (int64_t block = 0; block < n; block += 2 * m) {
+        St_ComplexF *a = x + block;
+        St_ComplexF *b = x + block + m;
+        for (int64_t k = 0; k < m; ++k) {
+            const float tRe = w[k].re * b[k].re - w[k].im * b[k].im;
+            const float tIm = w[k].re * b[k].im + w[k].im * b[k].re;
+            b[k].re = a[k].re - tRe;
+            b[k].im = a[k].im - tIm;
+            a[k].re += tRe;
+            a[k].im += tIm;
+        }
+    }
+}
+
+} // namespace
+
 void FourierTransform(St_ComplexF *x, int64_t n, int direction)
 {
     if (direction == -1) {
@@ -30,13 +80,17 @@ void FourierTransform(St_ComplexF *x, int64_t n, int direction)
             x[i].im *= scale;
         }
     }
-    int bits = 0;
-    while ((int64_t(1) << (bits + 1)) <= n)
-        ++bits;
-    for (int64_t r = 0; r < n; ++r) {
-        const int64_t rr = ReverseBits(static_cast<uint32_t>(r), bits);
+    // Bit-reversal permutation: rr runs through the reversed indices by a
+    // reversed increment.
+    for (int64_t r = 0, rr = 0; r < n; ++r) {
         if (r < rr)
             std::swap(x[r], x[rr]);
+        int64_t bit = n >> 1;
+        while (bit > 0 && (rr & bit) != 0) {
+            rr ^= bit;
+            bit >>= 1;
+        }
+        rr |= bit;
     }
     constexpr double kPi = 3.14159265358979;
     // The twiddle factors of a span come from the recurrence w <- w + w * wp;
@@ -56,30 +110,23 @@ void FourierTransform(St_ComplexF *x, int64_t n, int direction)
             wRe = nextRe;
             wIm = nextIm;
         }
-        const St_ComplexF *w = twiddle.data();
-        for (int64_t block = 0; block < n; block += 2 * m) {
-            St_ComplexF *a = x + block;
-            St_ComplexF *b = x + block + m;
-            for (int64_t k = 0; k < m; ++k) {
-                const float tRe = w[k].re * b[k].re - w[k].im * b[k].im;
-                const float tIm = w[k].re * b[k].im + w[k].im * b[k].re;
-                b[k].re = a[k].re - tRe;
-                b[k].im = a[k].im - tIm;
-                a[k].re += tRe;
-                a[k].im += tIm;
-            }
-        }
+        ButterflySpan(x, n, m, twiddle.data());
     }
 }
 
 void GaussianTaper(St_ComplexF *x, int64_t n, int64_t bandStart)
+{
+    ClWorkArray<float> factor;
+    GaussianTaper(x, n, bandStart, factor);
+}
+
+void GaussianTaper(St_ComplexF *x, int64_t n, int64_t bandStart, ClWorkArray<float> &factor)
 {
     const int64_t first = std::max<int64_t>(bandStart, 0);
     const int64_t end = std::min<int64_t>(n - bandStart, n);
     if (first >= end)
         return;
     // The factor depends on the distance only; each distance is computed once.
-    ClWorkArray<float> factor;
     auto factorAt = [&](int64_t dist) {
         const int64_t d = dist < 0 ? -dist : dist;
         if (d >= factor.Count()) {
@@ -151,6 +198,7 @@ int32_t WAVEMILL_CALL Smooth_FastFFT(int32_t count, float *re, float *im, float 
     if (fraction > 0.9f || bandStart < 50)
         bandStart = TruncInt(third * 0.5f);
     ClWorkArray<St_ComplexF> buffer(kBlock);
+    ClWorkArray<float> factor;
     int32_t p = 0;
     for (;;) {
         const bool last = int64_t(p) + kBlock >= count;
@@ -164,7 +212,7 @@ int32_t WAVEMILL_CALL Smooth_FastFFT(int32_t count, float *re, float *im, float 
                 buffer[length + k] = St_ComplexF{0.0f, 0.0f};
         }
         FourierTransform(buffer.data(), kBlock, 1);
-        GaussianTaper(buffer.data(), kBlock, bandStart);
+        GaussianTaper(buffer.data(), kBlock, bandStart, factor);
         FourierTransform(buffer.data(), kBlock, -1);
         for (int32_t k = p == 0 ? 0 : 64; k < length; ++k) {
             re[p + k] = buffer[k].re;

@@ -382,17 +382,25 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     for (int i = 0; i < c; ++i)
         for (int j = 0; j < c; ++j)
             factors[i * c + j] = unmix.At(i, j);
-    ClWorkArray<float> column(static_cast<size_t>(c));
+    // Block by block of scans: the old values are kept, then each new channel
+    // is summed over j in order, as one scan at a time would.
+    constexpr int kBlock = 256;
+    ClWorkArray<float> oldBlock(static_cast<size_t>(c) * kBlock);
     const float *u = factors.data();
-    float *old = column.data();
-    for (int z = 0; z < n; ++z) {
+    float *old = oldBlock.data();
+    for (int z0 = 0; z0 < n; z0 += kBlock) {
+        const int length = std::min(kBlock, n - z0);
         for (int j = 0; j < c; ++j)
-            old[j] = channels[j][z];
+            std::copy_n(channels[j] + z0, length, old + j * kBlock);
         for (int i = 0; i < c; ++i) {
-            float sum = 0.0f;
-            for (int j = 0; j < c; ++j)
-                sum += u[i * c + j] * old[j];
-            channels[i][z] = sum;
+            float *out = channels[i] + z0;
+            std::fill_n(out, length, 0.0f);
+            for (int j = 0; j < c; ++j) {
+                const float factor = u[i * c + j];
+                const float *in = old + j * kBlock;
+                for (int z = 0; z < length; ++z)
+                    out[z] += factor * in[z];
+            }
         }
     }
     return 1;

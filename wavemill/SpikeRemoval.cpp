@@ -121,9 +121,7 @@ void RemoveSpikes(float *v, int n, bool fragment, int32_t *flags)
 {
     if (v == nullptr || n <= 0)
         return;
-    int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += TruncInt(v[i]);
+    const int64_t sum = SumTruncated(v, n);
     const double threshold = fragment ? std::min(50.0, static_cast<double>(sum) / (2.0 * n))
                                       : static_cast<double>(std::min<int64_t>(10, sum / (2 * int64_t(n))));
     ClWorkArray<St_Spike> spikes;
@@ -158,37 +156,51 @@ void RemoveSpikes(float *v, int n, bool fragment, int32_t *flags)
             if (ends[i] - starts[i] > 3)
                 spikes.erase(spikes.begin() + i);
     }
-    ClWorkArray<int64_t> activity(static_cast<size_t>(n), 0);
-    for (int k = 1; k <= n - 2; ++k) {
+    // The repair window of spike s: scans lo .. hi, bridge D .. E.
+    struct St_Window {
+        int lo, hi, D, E;
+    };
+    auto windowOf = [&](int s) {
+        const int c = spikes[s].position;
+        St_Window r{std::max(0, c - 7), std::min(n - 1, c + 7), c - 2, c + 2};
+        if (s > 0)
+            r.lo = std::max(r.lo, (spikes[s - 1].position + c) / 2);
+        if (s + 1 < spikes.Count())
+            r.hi = std::min(r.hi, (c + spikes[s + 1].position) / 2);
+        if (r.D < r.lo)
+            r.D = r.lo + 1;
+        if (r.E > r.hi)
+            r.E = r.hi - 1;
+        return r;
+    };
+    // Mean squared activity around each bridge, from the traces before any
+    // repair; worked out only where it is read.
+    auto activity = [&](int k) -> int64_t {
+        if (k < 1 || k > n - 2)
+            return 0;
         const int64_t a = (std::abs(TruncInt(v[k + 1] - v[k])) + std::abs(TruncInt(v[k] - v[k - 1]))) / 2;
-        activity[k] = a * a;
+        return a * a;
+    };
+    ClWorkArray<int64_t> backgrounds(static_cast<size_t>(spikes.Count()), 0);
+    for (int s = 0; s < spikes.Count(); ++s) {
+        const St_Window r = windowOf(s);
+        int64_t background = 0;
+        int samples = 0;
+        for (int k = r.lo; k <= r.D - 1; ++k, ++samples)
+            background += activity(k);
+        for (int k = r.E + 1; k <= r.hi; ++k, ++samples)
+            background += activity(k);
+        backgrounds[s] = samples == 0 ? 0 : background / samples;
     }
     ClWorkArray<float> knotX, knotY, queries;
     for (int s = 0; s < spikes.Count(); ++s) {
         const int c = spikes[s].position;
-        int lo = std::max(0, c - 7);
-        if (s > 0)
-            lo = std::max(lo, (spikes[s - 1].position + c) / 2);
-        int hi = std::min(n - 1, c + 7);
-        if (s + 1 < spikes.Count())
-            hi = std::min(hi, (c + spikes[s + 1].position) / 2);
-        int D = c - 2;
-        int E = c + 2;
-        if (D < lo)
-            D = lo + 1;
-        if (E > hi)
-            E = hi - 1;
+        const auto [lo, hi, D, E] = windowOf(s);
         // The bridge runs from scan D - 1 to scan E + 1; both must lie inside
         // the trace.
         if (D - 1 < 0 || E + 1 > n - 1 || D > E)
             continue;
-        int64_t background = 0;
-        int samples = 0;
-        for (int k = lo; k <= D - 1; ++k, ++samples)
-            background += activity[k];
-        for (int k = E + 1; k <= hi; ++k, ++samples)
-            background += activity[k];
-        const int64_t F = samples == 0 ? 0 : background / samples;
+        const int64_t F = backgrounds[s];
         const int64_t H = std::max(std::abs(TruncInt(v[c] - v[c - 1])), std::abs(TruncInt(v[c + 1] - v[c])));
         if (!(5 * F < H * H))
             continue;

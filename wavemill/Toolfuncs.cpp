@@ -4,21 +4,12 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace wavemill {
-
-int32_t TruncInt(double v)
-{
-    if (v >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    if (v != v)
-        return 0;
-    return static_cast<int32_t>(v);
-}
 
 namespace {
 
@@ -33,10 +24,84 @@ T QuantileOf(ClWorkArray<T> &work, int length, float q)
     return work[at];
 }
 
+// The element of rank at (0-based) of v[0 .. count-1], none of them NaN:
+// the one with fewer than at + 1 smaller and more than at not larger values.
+float RankSelect(const float *v, int count, int at)
+{
+    for (int i = 0; i < count; ++i) {
+        int less = 0, notLarger = 0;
+        for (int j = 0; j < count; ++j) {
+            less += v[j] < v[i];
+            notLarger += v[j] <= v[i];
+        }
+        if (less <= at && at < notLarger)
+            return v[i];
+    }
+    return v[0]; // not reached without NaN
+}
+
+// The same by a radix select on order-preserving keys of the bit patterns.
+float RadixSelect(const float *v, int count, int at)
+{
+    auto keyOf = [](float f) {
+        const uint32_t u = std::bit_cast<uint32_t>(f);
+        return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+    };
+    std::vector<uint32_t> keys(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        keys[static_cast<size_t>(i)] = keyOf(v[i]);
+    // Digit by digit from the top; after each the keys that still match the
+    // prefix are moved to the front.
+    uint32_t prefix = 0, mask = 0;
+    size_t left = keys.size();
+    int rank = at;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        // Four partial histograms, so that runs of one digit do not wait on
+        // each other's increments.
+        int partial[4][256] = {};
+        size_t i = 0;
+        for (; i + 4 <= left; i += 4)
+            for (int h = 0; h < 4; ++h)
+                ++partial[h][(keys[i + size_t(h)] >> shift) & 0xFFu];
+        for (; i < left; ++i)
+            ++partial[0][(keys[i] >> shift) & 0xFFu];
+        int histogram[256];
+        for (int b = 0; b < 256; ++b)
+            histogram[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
+        uint32_t digit = 0;
+        while (rank >= histogram[digit])
+            rank -= histogram[digit++];
+        prefix |= digit << shift;
+        mask |= 0xFFu << shift;
+        size_t kept = 0;
+        for (size_t j = 0; j < left; ++j) {
+            keys[kept] = keys[j];
+            kept += (keys[j] & mask) == prefix;
+        }
+        left = kept;
+    }
+    return std::bit_cast<float>((prefix & 0x80000000u) != 0 ? prefix & 0x7FFFFFFFu : ~prefix);
+}
+
 } // namespace
 
 float SegmentQuantile(const float *trace, int start, int length, float q)
 {
+    // Without NaN the value of a rank is unique up to the sign of a zero, so
+    // a selection of its own is used unless the result is zero; otherwise the
+    // standard selection decides, as always.
+    const int32_t at = TruncInt(static_cast<float>(length) * q);
+    if (length > 0 && at >= 0 && at < length) {
+        const float *v = trace + start;
+        bool nan = false;
+        for (int i = 0; i < length; ++i)
+            nan |= v[i] != v[i];
+        if (!nan) {
+            const float value = length <= 64 ? RankSelect(v, length, at) : RadixSelect(v, length, at);
+            if (value != 0.0f)
+                return value;
+        }
+    }
     ClWorkArray<float> work(trace + start, trace + start + std::max(length, 0));
     return QuantileOf(work, length, q);
 }

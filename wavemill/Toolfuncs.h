@@ -5,12 +5,55 @@
 #include "wavemill/WorkArray.h"
 
 #include <cstdint>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
 // Float-to-integer conversion toward zero; values outside the 32-bit range
 // saturate, NaN gives 0.
-int32_t TruncInt(double v);
+inline int32_t TruncInt(double v)
+{
+#if defined(__SSE2__)
+    // The hardware conversion gives INT32_MIN for every value it cannot hold;
+    // only those take the checks below.
+    const int32_t fast = _mm_cvttsd_si32(_mm_set_sd(v));
+    if (fast != std::numeric_limits<int32_t>::min())
+        return fast;
+#endif
+    if (v >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    if (v != v)
+        return 0;
+    return static_cast<int32_t>(v);
+}
+
+// Sum of TruncInt of v[0 .. n-1].
+inline int64_t SumTruncated(const float *v, int n)
+{
+    int64_t sum = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four at a time while the hardware conversion holds every value.
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(v + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, special)) != 0)
+            break;
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), t);
+        sum += int64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+    }
+#endif
+    for (; i < n; ++i)
+        sum += TruncInt(v[i]);
+    return sum;
+}
 
 // Element trunc(length * q) of the ascending sort of trace[start .. start+length-1];
 // throws std::out_of_range("vector") when that index is outside the segment.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -29,6 +30,22 @@ TEST(SegmentQuantile, PicksTheElementAtTheTruncatedIndex)
     EXPECT_THROW(SegmentQuantile(values, 0, 0, 0.5f), std::out_of_range);
 }
 
+TEST(SegmentQuantile, AgreesWithAFullSortOnShortAndLongSegments)
+{
+    for (int length : {1, 2, 31, 64, 65, 1000, 13450})
+        for (float q : {0.0f, 0.5f, 0.6f, 0.9f}) {
+            std::vector<float> v(static_cast<size_t>(length) + 3);
+            for (size_t i = 0; i < v.size(); ++i) // repeats, negatives, zeros
+                v[i] = static_cast<float>(static_cast<int>((i * 7919u) % 201u) - 60) * 0.5f;
+            std::vector<float> sorted(v.begin() + 3, v.end());
+            std::sort(sorted.begin(), sorted.end());
+            const size_t at = static_cast<size_t>(static_cast<float>(length) * q);
+            EXPECT_EQ(SegmentQuantile(v.data(), 3, length, q), sorted[at]) << length << " " << q;
+        }
+    const float signs[] = {-1, -2, 5, 4, 3};
+    EXPECT_EQ(SegmentQuantile(signs, 0, 5, 0.2f), -1.0f);
+}
+
 TEST(TruncInt, TruncatesTowardZeroAndSaturates)
 {
     EXPECT_EQ(TruncInt(2.9), 2);
@@ -36,6 +53,27 @@ TEST(TruncInt, TruncatesTowardZeroAndSaturates)
     EXPECT_EQ(TruncInt(1e12), 2147483647);
     EXPECT_EQ(TruncInt(-1e12), -2147483647 - 1);
     EXPECT_EQ(TruncInt(std::nan("")), 0);
+    EXPECT_EQ(TruncInt(2147483647.0), 2147483647);
+    EXPECT_EQ(TruncInt(-2147483648.0), -2147483647 - 1);
+    EXPECT_EQ(TruncInt(-2147483647.9), -2147483647);
+    EXPECT_EQ(TruncInt(HUGE_VAL), 2147483647);
+    EXPECT_EQ(TruncInt(-HUGE_VAL), -2147483647 - 1);
+}
+
+TEST(SumTruncated, AddsTheTruncatedValuesIncludingTheSaturatedOnes)
+{
+    std::vector<float> v;
+    for (int i = 0; i < 23; ++i)
+        v.push_back(static_cast<float>(i) * 1.7f - 15.0f);
+    v[9] = 1e12f;
+    v[14] = std::nanf("");
+    v[17] = -1e12f;
+    for (int n : {0, 3, 4, 8, 9, 13, 23}) {
+        int64_t expected = 0;
+        for (int i = 0; i < n; ++i)
+            expected += TruncInt(v[static_cast<size_t>(i)]);
+        EXPECT_EQ(SumTruncated(v.data(), n), expected) << n;
+    }
 }
 
 TEST(WorkArray, OutOfRangeAccessRaisesTheVectorError)
@@ -78,6 +116,64 @@ TEST(FourierTransform, DirectionPlusOneUsesThePositiveExponent)
     }
 }
 
+// The transform in its plain loop order: for each k, every i = k, k + 2m, ...
+void PlainFourierTransform(std::vector<St_ComplexF> &x, int direction)
+{
+    const int64_t n = static_cast<int64_t>(x.size());
+    if (direction == -1)
+        for (St_ComplexF &e : x) {
+            e.re *= 1.0f / static_cast<float>(n);
+            e.im *= 1.0f / static_cast<float>(n);
+        }
+    int bits = 0;
+    while ((int64_t(1) << (bits + 1)) <= n)
+        ++bits;
+    for (int64_t r = 0; r < n; ++r) {
+        const int64_t rr = ReverseBits(static_cast<uint32_t>(r), bits);
+        if (r < rr)
+            std::swap(x[static_cast<size_t>(r)], x[static_cast<size_t>(rr)]);
+    }
+    for (int64_t m = 1; m < n; m *= 2) {
+        const double theta = 3.14159265358979 / (static_cast<double>(direction) * static_cast<double>(m));
+        const double half = std::sin(0.5 * theta);
+        const float wpRe = static_cast<float>(-2.0 * half * half), wpIm = static_cast<float>(std::sin(theta));
+        float wRe = 1.0f, wIm = 0.0f;
+        for (int64_t k = 0; k < m; ++k) {
+            for (int64_t i = k; i < n; i += 2 * m) {
+                St_ComplexF &a = x[static_cast<size_t>(i)], &b = x[static_cast<size_t>(i + m)];
+                const float tRe = wRe * b.re - wIm * b.im;
+                const float tIm = wRe * b.im + wIm * b.re;
+                b.re = a.re - tRe;
+                b.im = a.im - tIm;
+                a.re += tRe;
+                a.im += tIm;
+            }
+            const float nextRe = wRe + (wRe * wpRe - wIm * wpIm);
+            const float nextIm = wIm + (wRe * wpIm + wIm * wpRe);
+            wRe = nextRe;
+            wIm = nextIm;
+        }
+    }
+}
+
+TEST(FourierTransform, MatchesThePlainLoopOrderBitForBit)
+{
+    for (int64_t n = 1; n <= 4096; n *= 2)
+        for (int direction : {1, -1}) {
+            std::vector<St_ComplexF> x(static_cast<size_t>(n));
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = St_ComplexF{static_cast<float>(std::sin(0.37 * i) * 1000 + i % 13),
+                                   static_cast<float>(std::cos(0.11 * i) * 500 - i % 5)};
+            std::vector<St_ComplexF> expected = x;
+            PlainFourierTransform(expected, direction);
+            FourierTransform(x.data(), n, direction);
+            for (size_t i = 0; i < x.size(); ++i) {
+                ASSERT_EQ(x[i].re, expected[i].re) << "n " << n << " direction " << direction << " at " << i;
+                ASSERT_EQ(x[i].im, expected[i].im) << "n " << n << " direction " << direction << " at " << i;
+            }
+        }
+}
+
 TEST(ReverseBits, ReversesTheLowBits)
 {
     EXPECT_EQ(ReverseBits(1, 3), 4u);
@@ -95,6 +191,15 @@ TEST(GaussianTaper, DampsSymmetricallyFromTheBandStart)
     EXPECT_EQ(x[44].re, x[20].re) << "mirror bin";
     EXPECT_EQ(x[32].re, x[31].re) << "bin N/2 takes the distance of N/2 - 1";
     EXPECT_EQ(x[54].re, 1.0f) << "from N - band start on";
+
+    // A factor table kept across calls (and sizes) gives the same result.
+    ClWorkArray<float> table;
+    std::vector<St_ComplexF> small(16, St_ComplexF{1, 1});
+    GaussianTaper(small.data(), 16, 2, table);
+    std::vector<St_ComplexF> y(64, St_ComplexF{1, 1});
+    GaussianTaper(y.data(), 64, 10, table);
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_EQ(y[i].re, x[i].re) << i;
 }
 
 TEST(HermiteResample, ReproducesKnotsAndRefusesBadInput)
