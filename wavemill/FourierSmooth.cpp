@@ -54,6 +54,23 @@ void ButterflySpan(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
         }
         return;
     }
+    if (m == 1 && n % 4 == 0) {
+        // Two blocks of two at a time: the pairs (a0, b0) and (a1, b1).
+        const __m128 negateRe = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+        const __m128 wRe = _mm_set1_ps(w[0].re), wIm = _mm_set1_ps(w[0].im);
+        for (int64_t block = 0; block < n; block += 4) {
+            float *p = reinterpret_cast<float *>(x + block);
+            const __m128 first = _mm_loadu_ps(p), second = _mm_loadu_ps(p + 4);
+            const __m128 av = _mm_shuffle_ps(first, second, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m128 bv = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 2, 3, 2));
+            const __m128 bSwapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
+            const __m128 t = _mm_add_ps(_mm_mul_ps(wRe, bv), _mm_xor_ps(_mm_mul_ps(wIm, bSwapped), negateRe));
+            const __m128 sum = _mm_add_ps(av, t), difference = _mm_sub_ps(av, t);
+            _mm_storeu_ps(p, _mm_shuffle_ps(sum, difference, _MM_SHUFFLE(1, 0, 1, 0)));
+            _mm_storeu_ps(p + 4, _mm_shuffle_ps(sum, difference, _MM_SHUFFLE(3, 2, 3, 2)));
+        }
+        return;
+    }
 #endif
     for (int64_t block = 0; block < n; block += 2 * m) {
         St_ComplexF *a = x + block;
