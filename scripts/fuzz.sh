@@ -9,11 +9,21 @@ JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCHMARKS=OFF
 cmake --build build/fuzz -j "$JOBS" --target "${TARGETS[@]}"
+# Seeds cut from the shared real runs at run time; the shared files are never
+# copied into the project.
+DATA=${PLEXO_TEST_DATA_DIR:-../shared/data}
+real_seeds() {
+  local out=$1 run="$DATA/runs/identifiler/Identifiler LADDER.fsa" hid="$DATA/runs/ppfusion/PPF_1_FTA_A06_01.hid"
+  [ -f "$run" ] && head -c 4096 "$run" > "$out/real_head_4k" && tail -c 4096 "$run" > "$out/real_tail_4k"
+  [ -f "$hid" ] && head -c 3000 "$hid" > "$out/hid_head_3k"
+  return 0
+}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for target in "${TARGETS[@]}"; do
   corpus="tests/fuzz/corpus/$target"
   work=$(mktemp -d)
+  case "$target" in fuzz_abif|fuzz_scf) real_seeds "$work" ;; esac
   artifacts="build/fuzz/artifacts/$target/"
   mkdir -p "$artifacts"
   echo "== $target: ${SECONDS_PER_TARGET} s from $corpus"
