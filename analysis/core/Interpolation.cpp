@@ -109,6 +109,9 @@ bool CubicSizeInterpolation(int n, const double *X, const double *Y, int m, cons
             carriedChord = next;
         }
         carriedSlope = d1;
+        // Most segments hold no query: their coefficients are not needed.
+        if (i > m - 1 || !(Q[i] <= X[j + 1] || last))
+            continue;
         const double h2 = h * h, h3 = h2 * h;
         const double a3 = (d1 * h + d0 * h + 2 * Y[j] - 2 * Y[j + 1]) / h3;
         const double a2 = (Y[j + 1] - Y[j] - d0 * h - a3 * h3) / h2;
