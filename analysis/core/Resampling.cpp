@@ -132,33 +132,31 @@ bool ClSizeCalibration::Resample(std::vector<int> &trace) const
     }
 
     const int h = int(m_gridSizes.size());
-    std::vector<double> intensities(static_cast<size_t>(h));
-    for (int m = 0; m < h; ++m)
-        intensities[size_t(m)] = trace[size_t(m_firstScan + m)];
+    const auto first = trace.begin() + m_firstScan;
+    const std::vector<double> intensities(first, first + h);
     std::vector<double> resampled(m_sizeGrid.size());
     if (!CubicSizeInterpolation(h, m_gridSizes.data(), intensities.data(), int(m_sizeGrid.size()), m_sizeGrid.data(),
                                 resampled.data()))
         return false;
 
+    // Rounded as they are made; reserved, so that the unused tail is never touched.
     const long F = m_firstTenth, L = m_lastTenth;
     const double t = m_scansPerTenth;
-    long length = L + 10000;
-    std::vector<double> out(static_cast<size_t>(length), 0.0);
+    std::vector<int> out;
+    out.reserve(static_cast<size_t>(L + 10000));
     for (long k = 0; k < F; ++k)
-        out[size_t(k)] = ValueAtScan(trace, double(m_firstScan) - double(F - k) * t);
+        out.push_back(RoundToInt(ValueAtScan(trace, double(m_firstScan) - double(F - k) * t)));
     for (long k = F; k <= L; ++k)
-        out[size_t(k)] = resampled[size_t(k - F)];
+        out.push_back(RoundToInt(resampled[size_t(k - F)]));
     for (long k = L + 1; k < L + 10000; ++k) {
         const double c = double(m_lastScan) + double(k - L) * t;
         if (std::trunc(c) >= N - 1) {
-            out[size_t(k)] = 0;
-            length = k + 1;
+            out.push_back(0);
             break;
         }
-        out[size_t(k)] = ValueAtScan(trace, c);
+        out.push_back(RoundToInt(ValueAtScan(trace, c)));
     }
-    out.resize(size_t(length));
-    StoreRounded(out, trace);
+    trace = std::move(out);
     return true;
 }
 
