@@ -40,7 +40,29 @@ public:
 
     ClMatrix(const ClMatrix &other) : ClMatrix(other.m_rows, other.m_cols, other.m_data) {}
 
+    // Takes over the storage; the source is left empty (0 x 0).
+    ClMatrix(ClMatrix &&other) noexcept : m_data(other.m_data), m_rows(other.m_rows), m_cols(other.m_cols)
+    {
+        other.m_data = nullptr;
+        other.m_rows = 0;
+        other.m_cols = 0;
+    }
+
     ~ClMatrix() { Release(); }
+
+    ClMatrix &operator=(ClMatrix &&other) noexcept
+    {
+        if (&other == this)
+            return *this;
+        Release();
+        m_data = other.m_data;
+        m_rows = other.m_rows;
+        m_cols = other.m_cols;
+        other.m_data = nullptr;
+        other.m_rows = 0;
+        other.m_cols = 0;
+        return *this;
+    }
 
     ClMatrix &operator=(const ClMatrix &other)
     {
@@ -285,6 +307,8 @@ public:
     DynMatrix() = default;
     DynMatrix(const DynMatrix &) = default;
     DynMatrix &operator=(const DynMatrix &) = default;
+    DynMatrix(DynMatrix &&) noexcept = default;
+    DynMatrix &operator=(DynMatrix &&) noexcept = default;
     virtual ~DynMatrix() = default;
 
     ClMatrix<float> &GetMatrix() { return m_matrix; }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <utility>
 
 namespace {
 
@@ -59,7 +60,7 @@ bool ClSizeData::MapScansToSizes(int dye, uint8_t method, const std::vector<St_P
     if (!calibration.Resample(work))
         return false;
     const int length = static_cast<int>(work.size());
-    ClMatrix<float> sized(rows, length, 0.0f);
+    ClMatrix<float> sized(rows, length);
     std::copy(work.begin(), work.end(), sized.GetRow(dye));
     for (int c = 0; c < rows; ++c) {
         if (c == dye)
@@ -67,7 +68,9 @@ bool ClSizeData::MapScansToSizes(int dye, uint8_t method, const std::vector<St_P
         TruncateRow(Traces.GetRow(c), cols, work);
         if (!calibration.Resample(work))
             return false;
-        std::copy_n(work.begin(), std::min<size_t>(work.size(), size_t(length)), sized.GetRow(c));
+        float *row = sized.GetRow(c);
+        const auto end = std::copy_n(work.begin(), std::min<size_t>(work.size(), size_t(length)), row);
+        std::fill(end, row + length, 0.0f);
     }
 
     std::vector<ST_SaturatePeak> saturated = SaturatedPeaks;
@@ -95,7 +98,7 @@ bool ClSizeData::MapScansToSizes(int dye, uint8_t method, const std::vector<St_P
             saturated[i].FlatEnd = static_cast<int32_t>(out[3 * i + 2]);
         }
     }
-    Traces.GetMatrix() = sized;
+    Traces.GetMatrix() = std::move(sized);
     DataEnd = length;
     SaturatedPeaks = std::move(saturated);
     return true;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +88,35 @@ TEST(MatrixTest, CopiesAreDeep)
     c = b;
     EXPECT_EQ(c.At(1, 1), -1);
     EXPECT_NE(c.GetData(), b.GetData());
+}
+
+TEST(MatrixTest, MovesHandOverTheRowsAndLeaveTheSourceEmpty)
+{
+    ClMatrix<float> source = Make({{1, 2}, {3, 4}});
+    const float *row = source.GetRow(1);
+    ClMatrix<float> moved(std::move(source));
+    EXPECT_EQ(moved.GetRow(1), row);
+    EXPECT_EQ(ToRows(moved), (Rows{{1, 2}, {3, 4}}));
+    EXPECT_EQ(source.GetRowCount(), 0);
+    EXPECT_EQ(source.GetColCount(), 0);
+    EXPECT_EQ(source.GetData(), nullptr);
+
+    ClMatrix<float> target(5, 7, 1.0f);
+    target = std::move(moved);
+    EXPECT_EQ(target.GetRow(1), row);
+    EXPECT_EQ(moved.GetRowCount(), 0);
+    ClMatrix<float> &alias = target;
+    target = std::move(alias);
+    EXPECT_EQ(ToRows(target), (Rows{{1, 2}, {3, 4}}));
+
+    source = target; // an emptied matrix takes a copy again
+    EXPECT_EQ(ToRows(source), ToRows(target));
+
+    DynMatrix a;
+    a.GetMatrix() = std::move(target);
+    DynMatrix b(std::move(a));
+    EXPECT_EQ(b.GetRow(1), row);
+    EXPECT_EQ(a.GetRowCount(), 0);
 }
 
 TEST(MatrixTest, Product)
