@@ -12,6 +12,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define PLEXO_FOURIER_AVX2 1
+#else
+#define PLEXO_FOURIER_AVX2 0
+#endif
 
 namespace wavemill {
 
@@ -27,51 +33,14 @@ uint32_t ReverseBits(uint32_t value, int bitCount)
 
 namespace {
 
-// The butterflies of one span m over every block of 2m elements. The vector
-// form does the same operations in the same order, two k at a time.
+// Every kernel below does, per butterfly, t = w b (tRe = wRe bRe - wIm bIm,
+// tIm = wRe bIm + wIm bRe), then b = a - t and a = a + t; the vector forms do
+// the same operations in the same order for several butterflies at once, and
+// two spans done in one pass over a block of 4m do what the two passes would.
+
+// The butterflies of one span m over every block of 2m elements.
 void ButterflySpan(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
 {
-#if defined(__SSE2__)
-    if (m % 2 == 0) {
-        const __m128 negateRe = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-        for (int64_t block = 0; block < n; block += 2 * m) {
-            float *a = reinterpret_cast<float *>(x + block);
-            float *b = reinterpret_cast<float *>(x + block + m);
-            const float *wk = reinterpret_cast<const float *>(w);
-            for (int64_t k = 0; k < 2 * m; k += 4) {
-                const __m128 wv = _mm_loadu_ps(wk + k);
-                const __m128 bv = _mm_loadu_ps(b + k);
-                const __m128 av = _mm_loadu_ps(a + k);
-                const __m128 wRe = _mm_shuffle_ps(wv, wv, _MM_SHUFFLE(2, 2, 0, 0));
-                const __m128 wIm = _mm_shuffle_ps(wv, wv, _MM_SHUFFLE(3, 3, 1, 1));
-                const __m128 bSwapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
-                // (wRe bRe - wIm bIm, wRe bIm + wIm bRe) for both k.
-                const __m128 t =
-                    _mm_add_ps(_mm_mul_ps(wRe, bv), _mm_xor_ps(_mm_mul_ps(wIm, bSwapped), negateRe));
-                _mm_storeu_ps(b + k, _mm_sub_ps(av, t));
-                _mm_storeu_ps(a + k, _mm_add_ps(av, t));
-            }
-        }
-        return;
-    }
-    if (m == 1 && n % 4 == 0) {
-        // Two blocks of two at a time: the pairs (a0, b0) and (a1, b1).
-        const __m128 negateRe = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
-        const __m128 wRe = _mm_set1_ps(w[0].re), wIm = _mm_set1_ps(w[0].im);
-        for (int64_t block = 0; block < n; block += 4) {
-            float *p = reinterpret_cast<float *>(x + block);
-            const __m128 first = _mm_loadu_ps(p), second = _mm_loadu_ps(p + 4);
-            const __m128 av = _mm_shuffle_ps(first, second, _MM_SHUFFLE(1, 0, 1, 0));
-            const __m128 bv = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 2, 3, 2));
-            const __m128 bSwapped = _mm_shuffle_ps(bv, bv, _MM_SHUFFLE(2, 3, 0, 1));
-            const __m128 t = _mm_add_ps(_mm_mul_ps(wRe, bv), _mm_xor_ps(_mm_mul_ps(wIm, bSwapped), negateRe));
-            const __m128 sum = _mm_add_ps(av, t), difference = _mm_sub_ps(av, t);
-            _mm_storeu_ps(p, _mm_shuffle_ps(sum, difference, _MM_SHUFFLE(1, 0, 1, 0)));
-            _mm_storeu_ps(p + 4, _mm_shuffle_ps(sum, difference, _MM_SHUFFLE(3, 2, 3, 2)));
-        }
-        return;
-    }
-#endif
     for (int64_t block = 0; block < n; block += 2 * m) {
         St_ComplexF *a = x + block;
         St_ComplexF *b = x + block + m;
@@ -86,22 +55,236 @@ void ButterflySpan(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
     }
 }
 
-} // namespace
+#if defined(__SSE2__)
 
-void FourierTransform(St_ComplexF *x, int64_t n, int direction)
+// w b for two complex numbers at once; the sign mask turns the added wIm bIm
+// of the real parts into the subtracted one.
+inline __m128 MultiplySse2(__m128 w, __m128 b)
 {
-    if (direction == -1) {
-        const float scale = 1.0f / static_cast<float>(n);
-        for (int64_t i = 0; i < n; ++i) {
-            x[i].re *= scale;
-            x[i].im *= scale;
+    const __m128 negateRe = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+    const __m128 wRe = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 wIm = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128 bSwapped = _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_add_ps(_mm_mul_ps(wRe, b), _mm_xor_ps(_mm_mul_ps(wIm, bSwapped), negateRe));
+}
+
+// Spans 1 and 2 (n a multiple of 4), one block of four at a time.
+void FirstSpansSse2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
+{
+    const __m128 w1 = _mm_setr_ps(w[0].re, w[0].im, w[0].re, w[0].im);
+    const __m128 w2 = _mm_loadu_ps(reinterpret_cast<const float *>(w + 1));
+    for (int64_t block = 0; block < n; block += 4) {
+        float *p = reinterpret_cast<float *>(x + block);
+        const __m128 v0 = _mm_loadu_ps(p), v1 = _mm_loadu_ps(p + 4);
+        // Span 1: the pairs (x0, x1) and (x2, x3).
+        const __m128 a = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 b = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 t = MultiplySse2(w1, b);
+        const __m128 y02 = _mm_add_ps(a, t), y13 = _mm_sub_ps(a, t);
+        // Span 2: the pairs (y0, y2) and (y1, y3).
+        const __m128 c = _mm_shuffle_ps(y02, y13, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 d = _mm_shuffle_ps(y02, y13, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m128 u = MultiplySse2(w2, d);
+        _mm_storeu_ps(p, _mm_add_ps(c, u));
+        _mm_storeu_ps(p + 4, _mm_sub_ps(c, u));
+    }
+}
+
+// One span m (even), two butterflies at a time.
+void SpanSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
+{
+    const float *wf = reinterpret_cast<const float *>(w);
+    for (int64_t block = 0; block < n; block += 2 * m) {
+        float *a = reinterpret_cast<float *>(x + block);
+        float *b = reinterpret_cast<float *>(x + block + m);
+        for (int64_t k = 0; k < 2 * m; k += 4) {
+            const __m128 av = _mm_loadu_ps(a + k);
+            const __m128 t = MultiplySse2(_mm_loadu_ps(wf + k), _mm_loadu_ps(b + k));
+            _mm_storeu_ps(b + k, _mm_sub_ps(av, t));
+            _mm_storeu_ps(a + k, _mm_add_ps(av, t));
         }
     }
-    // Bit-reversal permutation: rr runs through the reversed indices by a
-    // reversed increment.
+}
+
+// Spans m and 2m (m even) in one pass over each block of 4m.
+void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, const St_ComplexF *w2m)
+{
+    const float *w1 = reinterpret_cast<const float *>(wm);
+    const float *w2 = reinterpret_cast<const float *>(w2m);
+    const float *w3 = reinterpret_cast<const float *>(w2m + m);
+    for (int64_t block = 0; block < n; block += 4 * m) {
+        float *p0 = reinterpret_cast<float *>(x + block);
+        float *p1 = p0 + 2 * m, *p2 = p0 + 4 * m, *p3 = p0 + 6 * m;
+        for (int64_t k = 0; k < 2 * m; k += 4) {
+            const __m128 a0 = _mm_loadu_ps(p0 + k), a1 = _mm_loadu_ps(p1 + k);
+            const __m128 a2 = _mm_loadu_ps(p2 + k), a3 = _mm_loadu_ps(p3 + k);
+            const __m128 w = _mm_loadu_ps(w1 + k);
+            const __m128 t1 = MultiplySse2(w, a1);
+            const __m128 b0 = _mm_add_ps(a0, t1), b1 = _mm_sub_ps(a0, t1);
+            const __m128 t3 = MultiplySse2(w, a3);
+            const __m128 b2 = _mm_add_ps(a2, t3), b3 = _mm_sub_ps(a2, t3);
+            const __m128 t2 = MultiplySse2(_mm_loadu_ps(w2 + k), b2);
+            _mm_storeu_ps(p0 + k, _mm_add_ps(b0, t2));
+            _mm_storeu_ps(p2 + k, _mm_sub_ps(b0, t2));
+            const __m128 u3 = MultiplySse2(_mm_loadu_ps(w3 + k), b3);
+            _mm_storeu_ps(p1 + k, _mm_add_ps(b1, u3));
+            _mm_storeu_ps(p3 + k, _mm_sub_ps(b1, u3));
+        }
+    }
+}
+
+#else
+
+void FirstSpansSse2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
+{
+    ButterflySpan(x, n, 1, w);
+    ButterflySpan(x, n, 2, w + 1);
+}
+
+void SpanSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w) { ButterflySpan(x, n, m, w); }
+
+void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, const St_ComplexF *w2m)
+{
+    ButterflySpan(x, n, m, wm);
+    ButterflySpan(x, n, 2 * m, w2m);
+}
+
+#endif
+
+#if PLEXO_FOURIER_AVX2
+
+// w b for four complex numbers at once: addsub subtracts in the real and adds
+// in the imaginary lanes.
+__attribute__((target("avx2"))) inline __m256 MultiplyAvx2(__m256 w, __m256 b)
+{
+    const __m256 wRe = _mm256_moveldup_ps(w);
+    const __m256 wIm = _mm256_movehdup_ps(w);
+    const __m256 bSwapped = _mm256_permute_ps(b, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm256_addsub_ps(_mm256_mul_ps(wRe, b), _mm256_mul_ps(wIm, bSwapped));
+}
+
+// Spans 1 and 2 (n a multiple of 8), two blocks of four at a time.
+__attribute__((target("avx2"))) void FirstSpansAvx2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
+{
+    const __m256 w1 = _mm256_setr_ps(w[0].re, w[0].im, w[0].re, w[0].im, w[0].re, w[0].im, w[0].re, w[0].im);
+    const __m256 w2 = _mm256_setr_ps(w[1].re, w[1].im, w[2].re, w[2].im, w[1].re, w[1].im, w[2].re, w[2].im);
+    for (int64_t block = 0; block < n; block += 8) {
+        float *p = reinterpret_cast<float *>(x + block);
+        const __m256 v0 = _mm256_loadu_ps(p), v1 = _mm256_loadu_ps(p + 8);
+        // Lanes: (x0, x1 | x0', x1') and (x2, x3 | x2', x3').
+        const __m256d low = _mm256_castps_pd(_mm256_permute2f128_ps(v0, v1, 0x20));
+        const __m256d high = _mm256_castps_pd(_mm256_permute2f128_ps(v0, v1, 0x31));
+        // Span 1: a = (x0, x2 | ...), b = (x1, x3 | ...).
+        const __m256 a = _mm256_castpd_ps(_mm256_unpacklo_pd(low, high));
+        const __m256 b = _mm256_castpd_ps(_mm256_unpackhi_pd(low, high));
+        const __m256 t = MultiplyAvx2(w1, b);
+        const __m256d y02 = _mm256_castps_pd(_mm256_add_ps(a, t)), y13 = _mm256_castps_pd(_mm256_sub_ps(a, t));
+        // Span 2: c = (y0, y1 | ...), d = (y2, y3 | ...).
+        const __m256 c = _mm256_castpd_ps(_mm256_unpacklo_pd(y02, y13));
+        const __m256 d = _mm256_castpd_ps(_mm256_unpackhi_pd(y02, y13));
+        const __m256 u = MultiplyAvx2(w2, d);
+        const __m256 z01 = _mm256_add_ps(c, u), z23 = _mm256_sub_ps(c, u);
+        _mm256_storeu_ps(p, _mm256_permute2f128_ps(z01, z23, 0x20));
+        _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(z01, z23, 0x31));
+    }
+}
+
+// One span m (a multiple of 4), four butterflies at a time.
+__attribute__((target("avx2"))) void SpanAvx2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
+{
+    const float *wf = reinterpret_cast<const float *>(w);
+    for (int64_t block = 0; block < n; block += 2 * m) {
+        float *a = reinterpret_cast<float *>(x + block);
+        float *b = reinterpret_cast<float *>(x + block + m);
+        for (int64_t k = 0; k < 2 * m; k += 8) {
+            const __m256 av = _mm256_loadu_ps(a + k);
+            const __m256 t = MultiplyAvx2(_mm256_loadu_ps(wf + k), _mm256_loadu_ps(b + k));
+            _mm256_storeu_ps(b + k, _mm256_sub_ps(av, t));
+            _mm256_storeu_ps(a + k, _mm256_add_ps(av, t));
+        }
+    }
+}
+
+// Spans m and 2m (m a multiple of 4) in one pass over each block of 4m.
+__attribute__((target("avx2"))) void TwoSpansAvx2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm,
+                                                  const St_ComplexF *w2m)
+{
+    const float *w1 = reinterpret_cast<const float *>(wm);
+    const float *w2 = reinterpret_cast<const float *>(w2m);
+    const float *w3 = reinterpret_cast<const float *>(w2m + m);
+    for (int64_t block = 0; block < n; block += 4 * m) {
+        float *p0 = reinterpret_cast<float *>(x + block);
+        float *p1 = p0 + 2 * m, *p2 = p0 + 4 * m, *p3 = p0 + 6 * m;
+        for (int64_t k = 0; k < 2 * m; k += 8) {
+            const __m256 a0 = _mm256_loadu_ps(p0 + k), a1 = _mm256_loadu_ps(p1 + k);
+            const __m256 a2 = _mm256_loadu_ps(p2 + k), a3 = _mm256_loadu_ps(p3 + k);
+            const __m256 w = _mm256_loadu_ps(w1 + k);
+            const __m256 t1 = MultiplyAvx2(w, a1);
+            const __m256 b0 = _mm256_add_ps(a0, t1), b1 = _mm256_sub_ps(a0, t1);
+            const __m256 t3 = MultiplyAvx2(w, a3);
+            const __m256 b2 = _mm256_add_ps(a2, t3), b3 = _mm256_sub_ps(a2, t3);
+            const __m256 t2 = MultiplyAvx2(_mm256_loadu_ps(w2 + k), b2);
+            _mm256_storeu_ps(p0 + k, _mm256_add_ps(b0, t2));
+            _mm256_storeu_ps(p2 + k, _mm256_sub_ps(b0, t2));
+            const __m256 u3 = MultiplyAvx2(_mm256_loadu_ps(w3 + k), b3);
+            _mm256_storeu_ps(p1 + k, _mm256_add_ps(b1, u3));
+            _mm256_storeu_ps(p3 + k, _mm256_sub_ps(b1, u3));
+        }
+    }
+}
+
+#endif
+
+// Distance of bin i (inside the damped band) from the band start, symmetric
+// about n/2; bin n/2 takes the distance of n/2 - 1.
+int64_t TaperDistance(int64_t i, int64_t n, int64_t bandStart)
+{
+    if (i < n / 2)
+        return i - bandStart;
+    if (i > n / 2)
+        return n - bandStart - i;
+    return n / 2 - 1 - bandStart;
+}
+
+// The factor of a distance; each distance is computed once into the table.
+float TaperFactor(int64_t dist, ClWorkArray<float> &factor)
+{
+    const int64_t d = dist < 0 ? -dist : dist;
+    if (d >= factor.Count()) {
+        const int64_t from = factor.Count();
+        factor.resize(static_cast<size_t>(d + 1));
+        for (int64_t k = from; k <= d; ++k)
+            factor[k] = static_cast<float>(std::exp(-static_cast<double>(k) * static_cast<double>(k) * 2.5e-5));
+    }
+    return factor[d];
+}
+
+} // namespace
+
+EFourierPath BestFourierPath()
+{
+#if PLEXO_FOURIER_AVX2
+    static const EFourierPath best = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? EFourierPath::Avx2 : EFourierPath::Baseline;
+    }();
+    return best;
+#else
+    return EFourierPath::Baseline;
+#endif
+}
+
+St_FourierPlan MakeFourierPlan(int64_t n, int direction)
+{
+    St_FourierPlan plan;
+    plan.n = n;
+    plan.direction = direction;
+    if (n <= 0)
+        return plan;
+    // Bit reversal: rr runs through the reversed indices by a reversed increment.
+    plan.reversed.resize(static_cast<size_t>(n));
     for (int64_t r = 0, rr = 0; r < n; ++r) {
-        if (r < rr)
-            std::swap(x[r], x[rr]);
+        plan.reversed[r] = static_cast<uint32_t>(rr);
         int64_t bit = n >> 1;
         while (bit > 0 && (rr & bit) != 0) {
             rr ^= bit;
@@ -109,10 +292,9 @@ void FourierTransform(St_ComplexF *x, int64_t n, int direction)
         }
         rr |= bit;
     }
+    // The twiddle factors of a span come from the recurrence w <- w + w * wp.
     constexpr double kPi = 3.14159265358979;
-    // The twiddle factors of a span come from the recurrence w <- w + w * wp;
-    // they are kept for the span so that the butterflies run block by block.
-    std::vector<St_ComplexF> twiddle(static_cast<size_t>(std::max<int64_t>(n / 2, 1)));
+    plan.twiddle.resize(static_cast<size_t>(n - 1));
     for (int64_t m = 1; m < n; m *= 2) {
         const double theta = kPi / (static_cast<double>(direction) * static_cast<double>(m));
         const double half = std::sin(0.5 * theta);
@@ -121,14 +303,68 @@ void FourierTransform(St_ComplexF *x, int64_t n, int direction)
         float wRe = 1.0f;
         float wIm = 0.0f;
         for (int64_t k = 0; k < m; ++k) {
-            twiddle[static_cast<size_t>(k)] = St_ComplexF{wRe, wIm};
+            plan.twiddle[m - 1 + k] = St_ComplexF{wRe, wIm};
             const float nextRe = wRe + (wRe * wpRe - wIm * wpIm);
             const float nextIm = wIm + (wRe * wpIm + wIm * wpRe);
             wRe = nextRe;
             wIm = nextIm;
         }
-        ButterflySpan(x, n, m, twiddle.data());
     }
+    return plan;
+}
+
+void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
+{
+    const int64_t n = plan.n;
+    const St_ComplexF *w = plan.twiddle.data();
+    if (n < 4) {
+        if (n == 2)
+            ButterflySpan(x, n, 1, w);
+        return;
+    }
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2 && n % 8 == 0) {
+        FirstSpansAvx2(x, n, w);
+        int64_t m = 4;
+        for (; 4 * m <= n; m *= 4)
+            TwoSpansAvx2(x, n, m, w + m - 1, w + 2 * m - 1);
+        if (m < n)
+            SpanAvx2(x, n, m, w + m - 1);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    FirstSpansSse2(x, n, w);
+    int64_t m = 4;
+    for (; 4 * m <= n; m *= 4)
+        TwoSpansSse2(x, n, m, w + m - 1, w + 2 * m - 1);
+    if (m < n)
+        SpanSse2(x, n, m, w + m - 1);
+}
+
+void FourierTransform(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
+{
+    const int64_t n = plan.n;
+    if (plan.direction == -1) {
+        const float scale = 1.0f / static_cast<float>(n);
+        for (int64_t i = 0; i < n; ++i) {
+            x[i].re *= scale;
+            x[i].im *= scale;
+        }
+    }
+    const uint32_t *reversed = plan.reversed.data();
+    for (int64_t r = 0; r < n; ++r) {
+        const int64_t rr = reversed[r];
+        if (r < rr)
+            std::swap(x[r], x[rr]);
+    }
+    FourierButterflies(x, plan, path);
+}
+
+void FourierTransform(St_ComplexF *x, int64_t n, int direction)
+{
+    FourierTransform(x, MakeFourierPlan(n, direction), BestFourierPath());
 }
 
 void GaussianTaper(St_ComplexF *x, int64_t n, int64_t bandStart)
@@ -141,31 +377,102 @@ void GaussianTaper(St_ComplexF *x, int64_t n, int64_t bandStart, ClWorkArray<flo
 {
     const int64_t first = std::max<int64_t>(bandStart, 0);
     const int64_t end = std::min<int64_t>(n - bandStart, n);
-    if (first >= end)
-        return;
-    // The factor depends on the distance only; each distance is computed once.
-    auto factorAt = [&](int64_t dist) {
-        const int64_t d = dist < 0 ? -dist : dist;
-        if (d >= factor.Count()) {
-            const int64_t from = factor.Count();
-            factor.resize(static_cast<size_t>(d + 1));
-            for (int64_t k = from; k <= d; ++k)
-                factor[k] = static_cast<float>(std::exp(-static_cast<double>(k) * static_cast<double>(k) * 2.5e-5));
-        }
-        return factor[d];
-    };
     for (int64_t i = first; i < end; ++i) {
-        int64_t dist;
-        if (i < n / 2)
-            dist = i - bandStart;
-        else if (i > n / 2)
-            dist = n - bandStart - i;
-        else
-            dist = n / 2 - 1 - bandStart;
-        const float f = factorAt(dist);
+        const float f = TaperFactor(TaperDistance(i, n, bandStart), factor);
         x[i].re *= f;
         x[i].im *= f;
     }
+}
+
+int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float scale, int32_t mirror,
+                      EFourierPath path)
+{
+    constexpr int32_t kBlock = 1024;
+    if (re == nullptr || im == nullptr)
+        return 0;
+    if (count <= 9)
+        return 1;
+    const float third = 85.33333333333333f / scale;
+    int64_t bandStart = TruncInt((1.0f - fraction) * 1024.0f * 0.5) - TruncInt(102.4f - third);
+    if (fraction > 0.9f || bandStart < 50)
+        bandStart = TruncInt(third * 0.5f);
+    static const St_FourierPlan forward = MakeFourierPlan(kBlock, 1);
+    static const St_FourierPlan inverse = MakeFourierPlan(kBlock, -1);
+    const uint32_t *reversed = forward.reversed.data();
+
+    // Between the transforms each bin is damped by its taper factor (1 outside
+    // the band, which changes nothing) and then scaled by 1/n, as the inverse
+    // transform scales its input; the factors are kept in the order in which
+    // the bit-reversed input of the inverse takes its bins.
+    ClWorkArray<float> taper(kBlock);
+    {
+        ClWorkArray<float> byBin(kBlock, 1.0f), factor;
+        const int64_t first = std::max<int64_t>(bandStart, 0);
+        const int64_t end = std::min<int64_t>(kBlock - bandStart, kBlock);
+        for (int64_t i = first; i < end; ++i)
+            byBin[i] = TaperFactor(TaperDistance(i, kBlock, bandStart), factor);
+        for (int32_t j = 0; j < kBlock; ++j)
+            taper[j] = byBin[reversed[j]];
+    }
+    const float inverseScale = 1.0f / static_cast<float>(kBlock);
+
+    // Each block is loaded before the block before it is written back, so it
+    // reads the input in place, untouched: the block two before wrote up to
+    // 128 scans past the start of the one before, and a last block of length
+    // L > 128 with its mirrored tail of 1024 - L scans reaches back 1024 - 2 L
+    // < 768 scans from its own start, which lies 896 past that one's start.
+    ClWorkArray<St_ComplexF> spectrum(kBlock), smoothed(kBlock), block(kBlock);
+    St_ComplexF *s = spectrum.data();
+    St_ComplexF *o = smoothed.data();
+    const float *g = taper.data();
+    // Loads the block at p into the spectrum buffer in bit-reversed order.
+    auto load = [&](int32_t p, bool last, int32_t length) {
+        if (!last) {
+            for (int32_t j = 0; j < kBlock; ++j) {
+                const uint32_t r = reversed[j];
+                s[j] = St_ComplexF{re[p + r], im[p + r]};
+            }
+            return;
+        }
+        for (int32_t k = 0; k < length; ++k)
+            block[k] = St_ComplexF{re[p + k], im[p + k]};
+        for (int32_t k = 0; length + k < kBlock; ++k) {
+            if (mirror != 0 && k < count - 4)
+                block[length + k] = St_ComplexF{re[count - 1 - k], im[count - 1 - k]};
+            else
+                block[length + k] = St_ComplexF{0.0f, 0.0f};
+        }
+        for (int32_t j = 0; j < kBlock; ++j)
+            s[j] = block[reversed[j]];
+    };
+    int32_t p = 0;
+    bool last = int64_t(p) + kBlock >= count;
+    int32_t length = last ? count - p : kBlock;
+    load(p, last, length);
+    for (;;) {
+        FourierButterflies(s, forward, path);
+        for (int32_t j = 0; j < kBlock; ++j) {
+            const St_ComplexF v = s[reversed[j]];
+            o[j] = St_ComplexF{(v.re * g[j]) * inverseScale, (v.im * g[j]) * inverseScale};
+        }
+        FourierButterflies(o, inverse, path);
+        const bool done = last;
+        const int32_t written = p;
+        const int32_t from = p == 0 ? 0 : 64, to = length;
+        if (!done) {
+            p += length - 128;
+            last = int64_t(p) + kBlock >= count;
+            length = last ? count - p : kBlock;
+            load(p, last, length);
+        }
+        for (int32_t k = from; k < to; ++k) {
+            re[written + k] = o[k].re;
+            im[written + k] = o[k].im;
+        }
+        if (done)
+            break;
+    }
+    return 1;
 }
 
 } // namespace wavemill
@@ -203,43 +510,7 @@ int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fract
 int32_t WAVEMILL_CALL Smooth_FastFFT(int32_t count, float *re, float *im, float fraction, float scale,
                                      int32_t mirror)
 {
-    constexpr int32_t kBlock = 1024;
-    if (re == nullptr || im == nullptr)
-        return 0;
-    if (count <= 9)
-        return 1;
-    const ClWorkArray<float> inRe(re, re + count);
-    const ClWorkArray<float> inIm(im, im + count);
-    const float third = 85.33333333333333f / scale;
-    int64_t bandStart = TruncInt((1.0f - fraction) * 1024.0f * 0.5) - TruncInt(102.4f - third);
-    if (fraction > 0.9f || bandStart < 50)
-        bandStart = TruncInt(third * 0.5f);
-    ClWorkArray<St_ComplexF> buffer(kBlock);
-    ClWorkArray<float> factor;
-    int32_t p = 0;
-    for (;;) {
-        const bool last = int64_t(p) + kBlock >= count;
-        const int32_t length = last ? count - p : kBlock;
-        for (int32_t k = 0; k < length; ++k)
-            buffer[k] = St_ComplexF{inRe[p + k], inIm[p + k]};
-        for (int32_t k = 0; length + k < kBlock; ++k) {
-            if (mirror != 0 && k < count - 4)
-                buffer[length + k] = St_ComplexF{inRe[count - 1 - k], inIm[count - 1 - k]};
-            else
-                buffer[length + k] = St_ComplexF{0.0f, 0.0f};
-        }
-        FourierTransform(buffer.data(), kBlock, 1);
-        GaussianTaper(buffer.data(), kBlock, bandStart, factor);
-        FourierTransform(buffer.data(), kBlock, -1);
-        for (int32_t k = p == 0 ? 0 : 64; k < length; ++k) {
-            re[p + k] = buffer[k].re;
-            im[p + k] = buffer[k].im;
-        }
-        if (last)
-            break;
-        p += length - 128;
-    }
-    return 1;
+    return SmoothFastFFT(count, re, im, fraction, scale, mirror, BestFourierPath());
 }
 
 float WAVEMILL_CALL CalPeakSpace(float **channels, int32_t channelCount, int32_t unused, int32_t offset,

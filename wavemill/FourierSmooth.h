@@ -20,11 +20,38 @@ uint32_t ReverseBits(uint32_t value, int bitCount);
 // direction -1: the inverse, scaled by 1/n.
 void FourierTransform(St_ComplexF *buffer, int64_t n, int direction);
 
+// The butterfly code: the baseline build's (SSE2 on x86-64) or AVX2, both with
+// the same operations per element in the same order, so the same bits.
+enum class EFourierPath { Baseline, Avx2 };
+// AVX2 where the processor and the system support it.
+EFourierPath BestFourierPath();
+
+// What a transform of one size and direction needs besides its data: the
+// twiddle factors of every span, made by the transform's float recurrence, and
+// the bit-reversed index of every index.
+struct St_FourierPlan {
+    int64_t n = 0;
+    int direction = 1;
+    ClWorkArray<St_ComplexF> twiddle; // span m at m - 1 .. 2m - 2
+    ClWorkArray<uint32_t> reversed;
+};
+St_FourierPlan MakeFourierPlan(int64_t n, int direction);
+
+// The butterflies alone, on data already in bit-reversed order (and scaled by
+// 1/n for the inverse).
+void FourierButterflies(St_ComplexF *buffer, const St_FourierPlan &plan, EFourierPath path);
+// FourierTransform by a plan, on the given path.
+void FourierTransform(St_ComplexF *buffer, const St_FourierPlan &plan, EFourierPath path);
+
 // Damps bins bandStart .. n - bandStart - 1 by e^(-dist^2 * 2.5e-5), dist being
 // the distance from the band start (symmetric about n/2).
 void GaussianTaper(St_ComplexF *buffer, int64_t n, int64_t bandStart);
 // The same with the table of factors by distance kept by the caller, so that
 // blocks of one trace share it; the table grows as needed.
 void GaussianTaper(St_ComplexF *buffer, int64_t n, int64_t bandStart, ClWorkArray<float> &factor);
+
+// The Smooth_FastFFT export on the given path.
+int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float scale, int32_t mirror,
+                      EFourierPath path);
 
 } // namespace wavemill

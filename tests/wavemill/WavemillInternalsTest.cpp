@@ -174,6 +174,122 @@ TEST(FourierTransform, MatchesThePlainLoopOrderBitForBit)
         }
 }
 
+// The paths there are on this machine: the baseline always, AVX2 where the
+// processor has it.
+std::vector<EFourierPath> AvailablePaths()
+{
+    std::vector<EFourierPath> paths{EFourierPath::Baseline};
+    if (BestFourierPath() == EFourierPath::Avx2)
+        paths.push_back(EFourierPath::Avx2);
+    return paths;
+}
+
+TEST(FourierTransform, EveryPathMatchesThePlainLoopOrderBitForBit)
+{
+    for (const EFourierPath path : AvailablePaths())
+        for (int64_t n = 1; n <= 4096; n *= 2)
+            for (int direction : {1, -1}) {
+                std::vector<St_ComplexF> x(static_cast<size_t>(n));
+                for (size_t i = 0; i < x.size(); ++i)
+                    x[i] = St_ComplexF{static_cast<float>(std::sin(0.29 * i) * 800 - i % 11),
+                                       static_cast<float>(std::cos(0.13 * i) * 300 + i % 3)};
+                std::vector<St_ComplexF> expected = x;
+                PlainFourierTransform(expected, direction);
+                FourierTransform(x.data(), MakeFourierPlan(n, direction), path);
+                for (size_t i = 0; i < x.size(); ++i) {
+                    ASSERT_EQ(x[i].re, expected[i].re)
+                        << "path " << int(path) << " n " << n << " direction " << direction << " at " << i;
+                    ASSERT_EQ(x[i].im, expected[i].im)
+                        << "path " << int(path) << " n " << n << " direction " << direction << " at " << i;
+                }
+            }
+}
+
+TEST(FourierPlan, HoldsTheReversedIndicesAndTheRecurrenceTwiddles)
+{
+    const St_FourierPlan plan = MakeFourierPlan(16, -1);
+    ASSERT_EQ(plan.reversed.size(), 16u);
+    for (uint32_t r = 0; r < 16; ++r)
+        EXPECT_EQ(plan.reversed[r], ReverseBits(r, 4)) << r;
+    ASSERT_EQ(plan.twiddle.size(), 15u);
+    // Span 1 is w = 1 alone; span m starts at 1 and turns by -pi/m.
+    for (int64_t m = 1; m < 16; m *= 2) {
+        EXPECT_EQ(plan.twiddle[m - 1].re, 1.0f) << m;
+        EXPECT_EQ(plan.twiddle[m - 1].im, 0.0f) << m;
+        for (int64_t k = 1; k < m; ++k) {
+            EXPECT_NEAR(plan.twiddle[m - 1 + k].re, std::cos(std::numbers::pi * k / m), 1e-6) << m << " " << k;
+            EXPECT_NEAR(plan.twiddle[m - 1 + k].im, -std::sin(std::numbers::pi * k / m), 1e-6) << m << " " << k;
+        }
+    }
+    EXPECT_TRUE(MakeFourierPlan(1, 1).twiddle.empty());
+    EXPECT_TRUE(MakeFourierPlan(0, 1).reversed.empty());
+}
+
+// Smooth_FastFFT as blocks of 1024 from a copy of the whole input, each through
+// the plain transform and the taper.
+void PlainSmoothFastFFT(std::vector<float> &re, std::vector<float> &im, float fraction, float scale, int mirror)
+{
+    constexpr int kBlock = 1024;
+    const int count = static_cast<int>(re.size());
+    const std::vector<float> inRe = re, inIm = im;
+    const float third = 85.33333333333333f / scale;
+    int64_t bandStart = TruncInt((1.0f - fraction) * 1024.0f * 0.5) - TruncInt(102.4f - third);
+    if (fraction > 0.9f || bandStart < 50)
+        bandStart = TruncInt(third * 0.5f);
+    std::vector<St_ComplexF> buffer(kBlock);
+    for (int p = 0;;) {
+        const bool last = p + kBlock >= count;
+        const int length = last ? count - p : kBlock;
+        for (int k = 0; k < kBlock; ++k) {
+            if (k < length)
+                buffer[k] = St_ComplexF{inRe[p + k], inIm[p + k]};
+            else if (mirror != 0 && k - length < count - 4)
+                buffer[k] = St_ComplexF{inRe[count - 1 - (k - length)], inIm[count - 1 - (k - length)]};
+            else
+                buffer[k] = St_ComplexF{0.0f, 0.0f};
+        }
+        PlainFourierTransform(buffer, 1);
+        GaussianTaper(buffer.data(), kBlock, bandStart);
+        PlainFourierTransform(buffer, -1);
+        for (int k = p == 0 ? 0 : 64; k < length; ++k) {
+            re[p + k] = buffer[k].re;
+            im[p + k] = buffer[k].im;
+        }
+        if (last)
+            break;
+        p += length - 128;
+    }
+}
+
+TEST(SmoothFastFFT, EveryPathMatchesThePlainBlocksBitForBit)
+{
+    // One block, a full block, a last block of 129 (its mirrored tail reaching
+    // far into what the block before has written), of 1024, and a long trace.
+    struct Case {
+        int count;
+        float fraction;
+        int mirror;
+    };
+    const Case cases[] = {{10, 0.75f, 2}, {700, 0.75f, 0}, {1024, 0.95f, 2}, {1025, 0.75f, 2},
+                          {1921, 0.6f, 2}, {1920, 0.75f, 0}, {2816, 0.75f, 2}, {13450, 0.75f, 2},
+                          {13450, 0.8f, 0}};
+    for (const EFourierPath path : AvailablePaths())
+        for (const Case &c : cases) {
+            std::vector<float> re(static_cast<size_t>(c.count)), im(re.size());
+            for (size_t i = 0; i < re.size(); ++i) {
+                re[i] = static_cast<float>(std::sin(0.05 * i) * 900 + (i * 7919 % 113));
+                im[i] = i % 3 == 0 ? 0.0f : static_cast<float>(std::cos(0.021 * i) * 400 - (i * 104729 % 61));
+            }
+            std::vector<float> expectedRe = re, expectedIm = im;
+            PlainSmoothFastFFT(expectedRe, expectedIm, c.fraction, 1.0f, c.mirror);
+            ASSERT_EQ(SmoothFastFFT(c.count, re.data(), im.data(), c.fraction, 1.0f, c.mirror, path), 1);
+            for (size_t i = 0; i < re.size(); ++i) {
+                ASSERT_EQ(re[i], expectedRe[i]) << "path " << int(path) << " count " << c.count << " at " << i;
+                ASSERT_EQ(im[i], expectedIm[i]) << "path " << int(path) << " count " << c.count << " at " << i;
+            }
+        }
+}
+
 TEST(ReverseBits, ReversesTheLowBits)
 {
     EXPECT_EQ(ReverseBits(1, 3), 4u);
