@@ -233,6 +233,83 @@ __attribute__((target("avx2"))) void TwoSpansAvx2(St_ComplexF *x, int64_t n, int
     }
 }
 
+
+// The moves around the transforms of the block smoothing. They rely on the
+// reversed index of r + t being that of r plus that of t, for r a multiple of
+// 8 and t < 8.
+
+// Puts the n values of re and im (n a multiple of 8) at their bit-reversed
+// places in x.
+__attribute__((target("avx2"))) void LoadReversedAvx2(const float *re, const float *im, St_ComplexF *x,
+                                                      const uint32_t *reversed, int64_t n)
+{
+    double *out = reinterpret_cast<double *>(x);
+    for (int64_t r = 0; r < n; r += 8) {
+        double *base = out + reversed[r];
+        const __m256 vRe = _mm256_loadu_ps(re + r), vIm = _mm256_loadu_ps(im + r);
+        // (0, 1 | 4, 5) and (2, 3 | 6, 7) as complex numbers.
+        const __m256d low = _mm256_castps_pd(_mm256_unpacklo_ps(vRe, vIm));
+        const __m256d high = _mm256_castps_pd(_mm256_unpackhi_ps(vRe, vIm));
+        const __m128d c01 = _mm256_castpd256_pd128(low), c45 = _mm256_extractf128_pd(low, 1);
+        const __m128d c23 = _mm256_castpd256_pd128(high), c67 = _mm256_extractf128_pd(high, 1);
+        _mm_storel_pd(base, c01);
+        _mm_storeh_pd(base + reversed[1], c01);
+        _mm_storel_pd(base + reversed[2], c23);
+        _mm_storeh_pd(base + reversed[3], c23);
+        _mm_storel_pd(base + reversed[4], c45);
+        _mm_storeh_pd(base + reversed[5], c45);
+        _mm_storel_pd(base + reversed[6], c67);
+        _mm_storeh_pd(base + reversed[7], c67);
+    }
+}
+
+// out at the bit-reversed place of i = (x_i * factor_i) * scale, factor holding
+// each bin's factor twice (n a multiple of 8).
+__attribute__((target("avx2"))) void ScaleReversedAvx2(const St_ComplexF *x, const float *factor, float scale,
+                                                       St_ComplexF *out, const uint32_t *reversed, int64_t n)
+{
+    const __m256 scaleV = _mm256_set1_ps(scale);
+    const float *in = reinterpret_cast<const float *>(x);
+    double *o = reinterpret_cast<double *>(out);
+    for (int64_t i = 0; i < n; i += 8) {
+        double *base = o + reversed[i];
+        const __m256d c0123 = _mm256_castps_pd(
+            _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(in + 2 * i), _mm256_loadu_ps(factor + 2 * i)), scaleV));
+        const __m256d c4567 = _mm256_castps_pd(_mm256_mul_ps(
+            _mm256_mul_ps(_mm256_loadu_ps(in + 2 * i + 8), _mm256_loadu_ps(factor + 2 * i + 8)), scaleV));
+        const __m128d c01 = _mm256_castpd256_pd128(c0123), c23 = _mm256_extractf128_pd(c0123, 1);
+        const __m128d c45 = _mm256_castpd256_pd128(c4567), c67 = _mm256_extractf128_pd(c4567, 1);
+        _mm_storel_pd(base, c01);
+        _mm_storeh_pd(base + reversed[1], c01);
+        _mm_storel_pd(base + reversed[2], c23);
+        _mm_storeh_pd(base + reversed[3], c23);
+        _mm_storel_pd(base + reversed[4], c45);
+        _mm_storeh_pd(base + reversed[5], c45);
+        _mm_storel_pd(base + reversed[6], c67);
+        _mm_storeh_pd(base + reversed[7], c67);
+    }
+}
+
+// re[k], im[k] = x[k] for k in from .. to - 1.
+__attribute__((target("avx2"))) void StoreSplitAvx2(const St_ComplexF *x, float *re, float *im, int64_t from,
+                                                    int64_t to)
+{
+    int64_t k = from;
+    for (; k + 8 <= to; k += 8) {
+        const float *in = reinterpret_cast<const float *>(x + k);
+        const __m256 a = _mm256_loadu_ps(in), b = _mm256_loadu_ps(in + 8);
+        // Lanes (0, 1, 4, 5 | 2, 3, 6, 7), then put in order.
+        const __m256d evens = _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256d odds = _mm256_castps_pd(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        _mm256_storeu_ps(re + k, _mm256_castpd_ps(_mm256_permute4x64_pd(evens, _MM_SHUFFLE(3, 1, 2, 0))));
+        _mm256_storeu_ps(im + k, _mm256_castpd_ps(_mm256_permute4x64_pd(odds, _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    for (; k < to; ++k) {
+        re[k] = x[k].re;
+        im[k] = x[k].im;
+    }
+}
+
 #endif
 
 // Distance of bin i (inside the damped band) from the band start, symmetric
@@ -246,17 +323,72 @@ int64_t TaperDistance(int64_t i, int64_t n, int64_t bandStart)
     return n / 2 - 1 - bandStart;
 }
 
-// The factor of a distance; each distance is computed once into the table.
+float DistanceFactor(int64_t d)
+{
+    return static_cast<float>(std::exp(-static_cast<double>(d) * static_cast<double>(d) * 2.5e-5));
+}
+
+// The factor of a distance: those below 1024 (all that a block of 1024 needs)
+// and, made when first needed, those below 16 384 from tables made once; the
+// others computed once into the caller's table.
 float TaperFactor(int64_t dist, ClWorkArray<float> &factor)
 {
+    auto table = [](int count) {
+        ClWorkArray<float> t(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            t[k] = DistanceFactor(k);
+        return t;
+    };
+    static const ClWorkArray<float> kNear = table(1024);
     const int64_t d = dist < 0 ? -dist : dist;
+    if (d < kNear.Count())
+        return kNear[d];
+    static const ClWorkArray<float> kFar = table(16384);
+    if (d < kFar.Count())
+        return kFar[d];
     if (d >= factor.Count()) {
         const int64_t from = factor.Count();
         factor.resize(static_cast<size_t>(d + 1));
         for (int64_t k = from; k <= d; ++k)
-            factor[k] = static_cast<float>(std::exp(-static_cast<double>(k) * static_cast<double>(k) * 2.5e-5));
+            factor[k] = DistanceFactor(k);
     }
     return factor[d];
+}
+
+void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32_t *reversed, int64_t n,
+                  EFourierPath path)
+{
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2 && n % 8 == 0)
+        return LoadReversedAvx2(re, im, x, reversed, n);
+#else
+    (void)path;
+#endif
+    for (int64_t r = 0; r < n; ++r)
+        x[reversed[r]] = St_ComplexF{re[r], im[r]};
+}
+
+void ScaleReversed(const St_ComplexF *x, const float *factor, float scale, St_ComplexF *out,
+                   const uint32_t *reversed, int64_t n, EFourierPath path)
+{
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2 && n % 8 == 0)
+        return ScaleReversedAvx2(x, factor, scale, out, reversed, n);
+#endif
+    for (int64_t i = 0; i < n; ++i)
+        out[reversed[i]] = St_ComplexF{(x[i].re * factor[2 * i]) * scale, (x[i].im * factor[2 * i + 1]) * scale};
+}
+
+void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_t to, EFourierPath path)
+{
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2)
+        return StoreSplitAvx2(x, re, im, from, to);
+#endif
+    for (int64_t k = from; k < to; ++k) {
+        re[k] = x[k].re;
+        im[k] = x[k].im;
+    }
 }
 
 } // namespace
@@ -281,17 +413,13 @@ St_FourierPlan MakeFourierPlan(int64_t n, int direction)
     plan.direction = direction;
     if (n <= 0)
         return plan;
-    // Bit reversal: rr runs through the reversed indices by a reversed increment.
+    // Bit reversal: the reversed index of 2r is that of r shifted down, of
+    // 2r + 1 the same with the top bit set.
     plan.reversed.resize(static_cast<size_t>(n));
-    for (int64_t r = 0, rr = 0; r < n; ++r) {
-        plan.reversed[r] = static_cast<uint32_t>(rr);
-        int64_t bit = n >> 1;
-        while (bit > 0 && (rr & bit) != 0) {
-            rr ^= bit;
-            bit >>= 1;
-        }
-        rr |= bit;
-    }
+    uint32_t *reversed = plan.reversed.data();
+    reversed[0] = 0;
+    for (int64_t r = 1; r < n; ++r)
+        reversed[r] = (reversed[r >> 1] >> 1) | ((r & 1) != 0 ? static_cast<uint32_t>(n >> 1) : 0u);
     // The twiddle factors of a span come from the recurrence w <- w + w * wp.
     constexpr double kPi = 3.14159265358979;
     plan.twiddle.resize(static_cast<size_t>(n - 1));
@@ -302,8 +430,9 @@ St_FourierPlan MakeFourierPlan(int64_t n, int direction)
         const float wpIm = static_cast<float>(std::sin(theta));
         float wRe = 1.0f;
         float wIm = 0.0f;
+        St_ComplexF *w = plan.twiddle.data() + (m - 1);
         for (int64_t k = 0; k < m; ++k) {
-            plan.twiddle[m - 1 + k] = St_ComplexF{wRe, wIm};
+            w[k] = St_ComplexF{wRe, wIm};
             const float nextRe = wRe + (wRe * wpRe - wIm * wpIm);
             const float nextIm = wIm + (wRe * wpIm + wIm * wpRe);
             wRe = nextRe;
@@ -402,17 +531,15 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
 
     // Between the transforms each bin is damped by its taper factor (1 outside
     // the band, which changes nothing) and then scaled by 1/n, as the inverse
-    // transform scales its input; the factors are kept in the order in which
-    // the bit-reversed input of the inverse takes its bins.
-    ClWorkArray<float> taper(kBlock);
+    // transform scales its input; each factor is kept twice, for the real and
+    // the imaginary part.
+    ClWorkArray<float> taper(2 * kBlock, 1.0f);
     {
-        ClWorkArray<float> byBin(kBlock, 1.0f), factor;
+        ClWorkArray<float> factor;
         const int64_t first = std::max<int64_t>(bandStart, 0);
         const int64_t end = std::min<int64_t>(kBlock - bandStart, kBlock);
         for (int64_t i = first; i < end; ++i)
-            byBin[i] = TaperFactor(TaperDistance(i, kBlock, bandStart), factor);
-        for (int32_t j = 0; j < kBlock; ++j)
-            taper[j] = byBin[reversed[j]];
+            taper[2 * i] = taper[2 * i + 1] = TaperFactor(TaperDistance(i, kBlock, bandStart), factor);
     }
     const float inverseScale = 1.0f / static_cast<float>(kBlock);
 
@@ -421,29 +548,24 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     // 128 scans past the start of the one before, and a last block of length
     // L > 128 with its mirrored tail of 1024 - L scans reaches back 1024 - 2 L
     // < 768 scans from its own start, which lies 896 past that one's start.
-    ClWorkArray<St_ComplexF> spectrum(kBlock), smoothed(kBlock), block(kBlock);
+    ClWorkArray<St_ComplexF> spectrum(kBlock), smoothed(kBlock);
+    ClWorkArray<float> lastRe(kBlock), lastIm(kBlock);
     St_ComplexF *s = spectrum.data();
     St_ComplexF *o = smoothed.data();
-    const float *g = taper.data();
     // Loads the block at p into the spectrum buffer in bit-reversed order.
     auto load = [&](int32_t p, bool last, int32_t length) {
-        if (!last) {
-            for (int32_t j = 0; j < kBlock; ++j) {
-                const uint32_t r = reversed[j];
-                s[j] = St_ComplexF{re[p + r], im[p + r]};
-            }
-            return;
+        if (!last)
+            return LoadReversed(re + p, im + p, s, reversed, kBlock, path);
+        for (int32_t k = 0; k < length; ++k) {
+            lastRe[k] = re[p + k];
+            lastIm[k] = im[p + k];
         }
-        for (int32_t k = 0; k < length; ++k)
-            block[k] = St_ComplexF{re[p + k], im[p + k]};
         for (int32_t k = 0; length + k < kBlock; ++k) {
-            if (mirror != 0 && k < count - 4)
-                block[length + k] = St_ComplexF{re[count - 1 - k], im[count - 1 - k]};
-            else
-                block[length + k] = St_ComplexF{0.0f, 0.0f};
+            const bool mirrored = mirror != 0 && k < count - 4;
+            lastRe[length + k] = mirrored ? re[count - 1 - k] : 0.0f;
+            lastIm[length + k] = mirrored ? im[count - 1 - k] : 0.0f;
         }
-        for (int32_t j = 0; j < kBlock; ++j)
-            s[j] = block[reversed[j]];
+        LoadReversed(lastRe.data(), lastIm.data(), s, reversed, kBlock, path);
     };
     int32_t p = 0;
     bool last = int64_t(p) + kBlock >= count;
@@ -451,10 +573,7 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     load(p, last, length);
     for (;;) {
         FourierButterflies(s, forward, path);
-        for (int32_t j = 0; j < kBlock; ++j) {
-            const St_ComplexF v = s[reversed[j]];
-            o[j] = St_ComplexF{(v.re * g[j]) * inverseScale, (v.im * g[j]) * inverseScale};
-        }
+        ScaleReversed(s, taper.data(), inverseScale, o, reversed, kBlock, path);
         FourierButterflies(o, inverse, path);
         const bool done = last;
         const int32_t written = p;
@@ -465,10 +584,7 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
             length = last ? count - p : kBlock;
             load(p, last, length);
         }
-        for (int32_t k = from; k < to; ++k) {
-            re[written + k] = o[k].re;
-            im[written + k] = o[k].im;
-        }
+        StoreSplit(o, re + written, im + written, from, to, path);
         if (done)
             break;
     }
@@ -491,14 +607,19 @@ int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fract
     while (n < count)
         n *= 2;
     const int64_t bandStart = TruncInt((1.0f - fraction) * static_cast<float>(n) * 0.5);
+    const St_FourierPlan forward = MakeFourierPlan(n, 1), inverse = MakeFourierPlan(n, -1);
+    const EFourierPath path = BestFourierPath();
+    // The padded trace goes straight to its bit-reversed places.
     ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(n));
+    St_ComplexF *x = buffer.data();
+    const uint32_t *reversed = forward.reversed.data();
     for (int32_t i = 0; i < count; ++i)
-        buffer[i] = St_ComplexF{re[i], im != nullptr ? im[i] : 0.0f};
+        x[reversed[i]] = St_ComplexF{re[i], im != nullptr ? im[i] : 0.0f};
     for (int64_t i = count; i < n; ++i)
-        buffer[i] = periodic ? buffer[i - count] : St_ComplexF{0.0f, 0.0f};
-    FourierTransform(buffer.data(), n, 1);
-    GaussianTaper(buffer.data(), n, bandStart);
-    FourierTransform(buffer.data(), n, -1);
+        x[reversed[i]] = periodic ? x[reversed[i - count]] : St_ComplexF{0.0f, 0.0f};
+    FourierButterflies(x, forward, path);
+    GaussianTaper(x, n, bandStart);
+    FourierTransform(x, inverse, path);
     for (int32_t i = 0; i < count; ++i) {
         re[i] = buffer[i].re;
         if (im != nullptr)
@@ -530,14 +651,16 @@ float WAVEMILL_CALL CalPeakSpace(float **channels, int32_t channelCount, int32_t
     ClWorkArray<ClWorkArray<St_Record>> records(kMaxTraces);
     ClWorkArray<float> traceMax(kMaxTraces, 0.0f);
     ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(length));
+    const St_FourierPlan plan = MakeFourierPlan(length, 1);
+    const EFourierPath path = BestFourierPath();
     ClWorkArray<float> power(kHighBin + 1, 0.0f);
     float globalMax = 0.0f;
     for (int t = 0; t < channelCount; ++t) {
         ClWorkArray<St_Record> &list = records[t];
         const float *trace = channels[t];
         for (int j = 0; j < length; ++j)
-            buffer[j] = St_ComplexF{trace[offset + j], 0.0f};
-        FourierTransform(buffer.data(), length, 1);
+            buffer[plan.reversed[j]] = St_ComplexF{trace[offset + j], 0.0f};
+        FourierButterflies(buffer.data(), plan, path);
         float largest = 0.0f;
         for (int k = kLowBin; k <= kHighBin; ++k) {
             power[k] = (buffer[k].re * buffer[k].re + buffer[k].im * buffer[k].im) * 1e-5f;

@@ -47,7 +47,8 @@ void FourierTransform(St_ComplexF *buffer, const St_FourierPlan &plan, EFourierP
 // the distance from the band start (symmetric about n/2).
 void GaussianTaper(St_ComplexF *buffer, int64_t n, int64_t bandStart);
 // The same with the table of factors by distance kept by the caller, so that
-// blocks of one trace share it; the table grows as needed.
+// blocks of one trace share it; the table grows as needed (distances below
+// 16 384 come from tables made once for all).
 void GaussianTaper(St_ComplexF *buffer, int64_t n, int64_t bandStart, ClWorkArray<float> &factor);
 
 // The Smooth_FastFFT export on the given path.

@@ -5,6 +5,7 @@
 #include "wavemill/RefineMatrix.h"
 #include "wavemill/SpikeRemoval.h"
 #include "wavemill/Toolfuncs.h"
+#include "wavemill/wavemill.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,45 @@ TEST(SmoothFastFFT, EveryPathMatchesThePlainBlocksBitForBit)
                 ASSERT_EQ(im[i], expectedIm[i]) << "path " << int(path) << " count " << c.count << " at " << i;
             }
         }
+}
+
+TEST(FFTSmooth, MatchesThePlainTransformsBitForBit)
+{
+    // Padded to 1024 and 2048 (an odd count of spans), with zeros or the
+    // trace's start, with and without an imaginary trace.
+    struct Case {
+        int count;
+        float fraction;
+        int periodic;
+        bool withIm;
+    };
+    const Case cases[] = {{1000, 0.8f, 0, true}, {1500, 0.8f, 2, true}, {1500, 0.6f, 0, false}, {2048, 0.9f, 1, true}};
+    for (const Case &c : cases) {
+        std::vector<float> re(static_cast<size_t>(c.count)), im(re.size());
+        for (size_t i = 0; i < re.size(); ++i) {
+            re[i] = static_cast<float>(std::sin(0.07 * i) * 700 + (i * 7919 % 97));
+            im[i] = static_cast<float>(std::cos(0.03 * i) * 200 - (i * 104729 % 53));
+        }
+        int64_t n = 1;
+        while (n < c.count)
+            n *= 2;
+        std::vector<St_ComplexF> buffer(static_cast<size_t>(n));
+        for (int64_t i = 0; i < n; ++i)
+            buffer[static_cast<size_t>(i)] =
+                i < c.count ? St_ComplexF{re[static_cast<size_t>(i)], c.withIm ? im[static_cast<size_t>(i)] : 0.0f}
+                : c.periodic != 0 ? buffer[static_cast<size_t>(i - c.count)]
+                                  : St_ComplexF{0.0f, 0.0f};
+        PlainFourierTransform(buffer, 1);
+        GaussianTaper(buffer.data(), n, TruncInt((1.0f - c.fraction) * static_cast<float>(n) * 0.5));
+        PlainFourierTransform(buffer, -1);
+        ASSERT_EQ(FFTSmooth(c.count, re.data(), c.withIm ? im.data() : nullptr, c.fraction, c.periodic), 1);
+        for (size_t i = 0; i < re.size(); ++i) {
+            ASSERT_EQ(re[i], buffer[i].re) << "count " << c.count << " at " << i;
+            if (c.withIm) {
+                ASSERT_EQ(im[i], buffer[i].im) << "count " << c.count << " at " << i;
+            }
+        }
+    }
 }
 
 TEST(ReverseBits, ReversesTheLowBits)
