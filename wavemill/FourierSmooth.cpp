@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -328,43 +330,87 @@ float DistanceFactor(int64_t d)
     return static_cast<float>(std::exp(-static_cast<double>(d) * static_cast<double>(d) * 2.5e-5));
 }
 
-// The factor of a distance: those below 1024 (all that a block of 1024 needs)
-// and, made when first needed, those below 16 384 from tables made once; the
-// others computed once into the caller's table.
-float TaperFactor(int64_t dist, ClWorkArray<float> &factor)
+// The factors of the distances 0 .. count - 1: below 1024 (all that a block of
+// 1024 needs) and, made when first needed, below 16 384 from tables made
+// once; beyond, computed once into the caller's table.
+const float *FactorTable(int64_t count, ClWorkArray<float> &factor)
 {
-    auto table = [](int count) {
-        ClWorkArray<float> t(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k)
+    auto table = [](int size) {
+        ClWorkArray<float> t(static_cast<size_t>(size));
+        for (int k = 0; k < size; ++k)
             t[k] = DistanceFactor(k);
         return t;
     };
     static const ClWorkArray<float> kNear = table(1024);
-    const int64_t d = dist < 0 ? -dist : dist;
-    if (d < kNear.Count())
-        return kNear[d];
+    if (count <= kNear.Count())
+        return kNear.data();
     static const ClWorkArray<float> kFar = table(16384);
-    if (d < kFar.Count())
-        return kFar[d];
-    if (d >= factor.Count()) {
+    if (count <= kFar.Count())
+        return kFar.data();
+    if (count > factor.Count()) {
         const int64_t from = factor.Count();
-        factor.resize(static_cast<size_t>(d + 1));
-        for (int64_t k = from; k <= d; ++k)
+        factor.resize(static_cast<size_t>(count));
+        for (int64_t k = from; k < count; ++k)
             factor[k] = DistanceFactor(k);
     }
-    return factor[d];
+    return factor.data();
 }
 
-void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32_t *reversed, int64_t n,
-                  EFourierPath path)
+// The damped band: bins first .. end - 1, empty when first >= end.
+struct St_TaperBand {
+    int64_t first;
+    int64_t end;
+    int64_t maxDistance; // the largest |distance| in the band
+};
+
+St_TaperBand TaperBand(int64_t n, int64_t bandStart)
 {
+    St_TaperBand band{std::max<int64_t>(bandStart, 0), std::min<int64_t>(n - bandStart, n), 0};
+    if (band.first >= band.end)
+        return band;
+    // The distance runs monotonically over each half, so its extremes lie at
+    // the band's ends and at n/2.
+    for (int64_t i : {band.first, band.end - 1, std::min(n / 2 - 1, band.end - 1), std::max(n / 2, band.first),
+                      std::max(n / 2 + 1, band.first)}) {
+        if (i < band.first || i >= band.end)
+            continue;
+        const int64_t d = TaperDistance(i, n, bandStart);
+        band.maxDistance = std::max(band.maxDistance, d < 0 ? -d : d);
+    }
+    return band;
+}
+
+// Each bin's taper factor twice (for its real and imaginary part), 1 outside
+// the band.
+void TaperByBin(int64_t n, int64_t bandStart, float *twice, ClWorkArray<float> &factor)
+{
+    std::fill(twice, twice + 2 * n, 1.0f);
+    const St_TaperBand band = TaperBand(n, bandStart);
+    if (band.first >= band.end)
+        return;
+    const float *byDistance = FactorTable(band.maxDistance + 1, factor);
+    for (int64_t i = band.first; i < band.end; ++i) {
+        const int64_t d = TaperDistance(i, n, bandStart);
+        twice[2 * i] = twice[2 * i + 1] = byDistance[d < 0 ? -d : d];
+    }
+}
+
+// x at the bit-reversed place of r = (re_r, im_r) for r < count, n being the
+// size of the transform.
+void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32_t *reversed, int64_t n,
+                  int64_t count, EFourierPath path)
+{
+    int64_t r = 0;
 #if PLEXO_FOURIER_AVX2
-    if (path == EFourierPath::Avx2 && n % 8 == 0)
-        return LoadReversedAvx2(re, im, x, reversed, n);
+    if (path == EFourierPath::Avx2 && n % 8 == 0) {
+        r = count / 8 * 8;
+        LoadReversedAvx2(re, im, x, reversed, r);
+    }
 #else
+    (void)n;
     (void)path;
 #endif
-    for (int64_t r = 0; r < n; ++r)
+    for (; r < count; ++r)
         x[reversed[r]] = St_ComplexF{re[r], im[r]};
 }
 
@@ -406,7 +452,45 @@ EFourierPath BestFourierPath()
 #endif
 }
 
-St_FourierPlan MakeFourierPlan(int64_t n, int direction)
+namespace {
+
+// The twiddle factors of span m for each direction in plans (each may be
+// null): w <- w + w * wp from w = 1, the two recurrences side by side.
+void SpanTwiddles(int64_t m, St_FourierPlan *forward, St_FourierPlan *inverse)
+{
+    constexpr double kPi = 3.14159265358979;
+    struct St_Chain {
+        float wpRe, wpIm, wRe = 1.0f, wIm = 0.0f;
+        St_ComplexF *out;
+    };
+    auto chain = [m](St_FourierPlan *plan) {
+        const double theta = kPi / (static_cast<double>(plan->direction) * static_cast<double>(m));
+        const double half = std::sin(0.5 * theta);
+        return St_Chain{static_cast<float>(-2.0 * half * half), static_cast<float>(std::sin(theta)), 1.0f, 0.0f,
+                        plan->twiddle.data() + (m - 1)};
+    };
+    auto step = [](St_Chain &c, int64_t k) {
+        c.out[k] = St_ComplexF{c.wRe, c.wIm};
+        const float nextRe = c.wRe + (c.wRe * c.wpRe - c.wIm * c.wpIm);
+        const float nextIm = c.wIm + (c.wRe * c.wpIm + c.wIm * c.wpRe);
+        c.wRe = nextRe;
+        c.wIm = nextIm;
+    };
+    if (forward != nullptr && inverse != nullptr) {
+        St_Chain f = chain(forward), i = chain(inverse);
+        for (int64_t k = 0; k < m; ++k) {
+            step(f, k);
+            step(i, k);
+        }
+        return;
+    }
+    St_Chain c = chain(forward != nullptr ? forward : inverse);
+    for (int64_t k = 0; k < m; ++k)
+        step(c, k);
+}
+
+// A plan without its twiddle factors yet.
+St_FourierPlan EmptyPlan(int64_t n, int direction)
 {
     St_FourierPlan plan;
     plan.n = n;
@@ -420,26 +504,45 @@ St_FourierPlan MakeFourierPlan(int64_t n, int direction)
     reversed[0] = 0;
     for (int64_t r = 1; r < n; ++r)
         reversed[r] = (reversed[r >> 1] >> 1) | ((r & 1) != 0 ? static_cast<uint32_t>(n >> 1) : 0u);
-    // The twiddle factors of a span come from the recurrence w <- w + w * wp.
-    constexpr double kPi = 3.14159265358979;
     plan.twiddle.resize(static_cast<size_t>(n - 1));
-    for (int64_t m = 1; m < n; m *= 2) {
-        const double theta = kPi / (static_cast<double>(direction) * static_cast<double>(m));
-        const double half = std::sin(0.5 * theta);
-        const float wpRe = static_cast<float>(-2.0 * half * half);
-        const float wpIm = static_cast<float>(std::sin(theta));
-        float wRe = 1.0f;
-        float wIm = 0.0f;
-        St_ComplexF *w = plan.twiddle.data() + (m - 1);
-        for (int64_t k = 0; k < m; ++k) {
-            w[k] = St_ComplexF{wRe, wIm};
-            const float nextRe = wRe + (wRe * wpRe - wIm * wpIm);
-            const float nextIm = wIm + (wRe * wpIm + wIm * wpRe);
-            wRe = nextRe;
-            wIm = nextIm;
-        }
-    }
     return plan;
+}
+
+} // namespace
+
+St_FourierPlan MakeFourierPlan(int64_t n, int direction)
+{
+    St_FourierPlan plan = EmptyPlan(n, direction);
+    for (int64_t m = 1; m < n; m *= 2)
+        SpanTwiddles(m, &plan, nullptr);
+    return plan;
+}
+
+void MakeFourierPlans(int64_t n, St_FourierPlan &forward, St_FourierPlan &inverse)
+{
+    forward = EmptyPlan(n, 1);
+    inverse.n = n;
+    inverse.direction = -1;
+    inverse.reversed = forward.reversed;
+    inverse.twiddle.resize(forward.twiddle.size());
+    for (int64_t m = 1; m < n; m *= 2)
+        SpanTwiddles(m, &forward, &inverse);
+}
+
+std::shared_ptr<const St_FourierPlanPair> SharedFourierPlans(int64_t n)
+{
+    static std::mutex lock;
+    static std::shared_ptr<const St_FourierPlanPair> last;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (last != nullptr && last->forward.n == n)
+            return last;
+    }
+    auto made = std::make_shared<St_FourierPlanPair>();
+    MakeFourierPlans(n, made->forward, made->inverse);
+    const std::lock_guard<std::mutex> guard(lock);
+    last = made;
+    return made;
 }
 
 void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
@@ -504,10 +607,13 @@ void GaussianTaper(St_ComplexF *x, int64_t n, int64_t bandStart)
 
 void GaussianTaper(St_ComplexF *x, int64_t n, int64_t bandStart, ClWorkArray<float> &factor)
 {
-    const int64_t first = std::max<int64_t>(bandStart, 0);
-    const int64_t end = std::min<int64_t>(n - bandStart, n);
-    for (int64_t i = first; i < end; ++i) {
-        const float f = TaperFactor(TaperDistance(i, n, bandStart), factor);
+    const St_TaperBand band = TaperBand(n, bandStart);
+    if (band.first >= band.end)
+        return;
+    const float *byDistance = FactorTable(band.maxDistance + 1, factor);
+    for (int64_t i = band.first; i < band.end; ++i) {
+        const int64_t d = TaperDistance(i, n, bandStart);
+        const float f = byDistance[d < 0 ? -d : d];
         x[i].re *= f;
         x[i].im *= f;
     }
@@ -525,22 +631,20 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     int64_t bandStart = TruncInt((1.0f - fraction) * 1024.0f * 0.5) - TruncInt(102.4f - third);
     if (fraction > 0.9f || bandStart < 50)
         bandStart = TruncInt(third * 0.5f);
-    static const St_FourierPlan forward = MakeFourierPlan(kBlock, 1);
-    static const St_FourierPlan inverse = MakeFourierPlan(kBlock, -1);
+    struct St_Plans {
+        St_FourierPlan forward, inverse;
+        St_Plans() { MakeFourierPlans(kBlock, forward, inverse); }
+    };
+    static const St_Plans plans;
+    const St_FourierPlan &forward = plans.forward, &inverse = plans.inverse;
     const uint32_t *reversed = forward.reversed.data();
 
     // Between the transforms each bin is damped by its taper factor (1 outside
     // the band, which changes nothing) and then scaled by 1/n, as the inverse
     // transform scales its input; each factor is kept twice, for the real and
     // the imaginary part.
-    ClWorkArray<float> taper(2 * kBlock, 1.0f);
-    {
-        ClWorkArray<float> factor;
-        const int64_t first = std::max<int64_t>(bandStart, 0);
-        const int64_t end = std::min<int64_t>(kBlock - bandStart, kBlock);
-        for (int64_t i = first; i < end; ++i)
-            taper[2 * i] = taper[2 * i + 1] = TaperFactor(TaperDistance(i, kBlock, bandStart), factor);
-    }
+    ClWorkArray<float> taper(2 * kBlock), factor;
+    TaperByBin(kBlock, bandStart, taper.data(), factor);
     const float inverseScale = 1.0f / static_cast<float>(kBlock);
 
     // Each block is loaded before the block before it is written back, so it
@@ -555,7 +659,7 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     // Loads the block at p into the spectrum buffer in bit-reversed order.
     auto load = [&](int32_t p, bool last, int32_t length) {
         if (!last)
-            return LoadReversed(re + p, im + p, s, reversed, kBlock, path);
+            return LoadReversed(re + p, im + p, s, reversed, kBlock, kBlock, path);
         for (int32_t k = 0; k < length; ++k) {
             lastRe[k] = re[p + k];
             lastIm[k] = im[p + k];
@@ -565,7 +669,7 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
             lastRe[length + k] = mirrored ? re[count - 1 - k] : 0.0f;
             lastIm[length + k] = mirrored ? im[count - 1 - k] : 0.0f;
         }
-        LoadReversed(lastRe.data(), lastIm.data(), s, reversed, kBlock, path);
+        LoadReversed(lastRe.data(), lastIm.data(), s, reversed, kBlock, kBlock, path);
     };
     int32_t p = 0;
     bool last = int64_t(p) + kBlock >= count;
@@ -607,24 +711,33 @@ int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fract
     while (n < count)
         n *= 2;
     const int64_t bandStart = TruncInt((1.0f - fraction) * static_cast<float>(n) * 0.5);
-    const St_FourierPlan forward = MakeFourierPlan(n, 1), inverse = MakeFourierPlan(n, -1);
+    const std::shared_ptr<const St_FourierPlanPair> plans = SharedFourierPlans(n);
+    const St_FourierPlan &forward = plans->forward, &inverse = plans->inverse;
     const EFourierPath path = BestFourierPath();
-    // The padded trace goes straight to its bit-reversed places.
-    ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(n));
-    St_ComplexF *x = buffer.data();
+    // The padded trace goes straight to its bit-reversed places; between the
+    // transforms each bin is damped by its taper factor (1 outside the band)
+    // and then scaled by 1/n, as the inverse transform scales its input.
+    ClWorkArray<St_ComplexF> spectrum(static_cast<size_t>(n)), smoothed(static_cast<size_t>(n));
+    St_ComplexF *x = spectrum.data();
+    St_ComplexF *o = smoothed.data();
     const uint32_t *reversed = forward.reversed.data();
-    for (int32_t i = 0; i < count; ++i)
-        x[reversed[i]] = St_ComplexF{re[i], im != nullptr ? im[i] : 0.0f};
+    if (im != nullptr)
+        LoadReversed(re, im, x, reversed, n, count, path);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            x[reversed[i]] = St_ComplexF{re[i], 0.0f};
     for (int64_t i = count; i < n; ++i)
         x[reversed[i]] = periodic ? x[reversed[i - count]] : St_ComplexF{0.0f, 0.0f};
     FourierButterflies(x, forward, path);
-    GaussianTaper(x, n, bandStart);
-    FourierTransform(x, inverse, path);
-    for (int32_t i = 0; i < count; ++i) {
-        re[i] = buffer[i].re;
-        if (im != nullptr)
-            im[i] = buffer[i].im;
-    }
+    ClWorkArray<float> taper(static_cast<size_t>(2 * n)), factor;
+    TaperByBin(n, bandStart, taper.data(), factor);
+    ScaleReversed(x, taper.data(), 1.0f / static_cast<float>(n), o, reversed, n, path);
+    FourierButterflies(o, inverse, path);
+    if (im != nullptr)
+        StoreSplit(o, re, im, 0, count, path);
+    else
+        for (int32_t i = 0; i < count; ++i)
+            re[i] = o[i].re;
     return 1;
 }
 

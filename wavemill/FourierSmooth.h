@@ -5,6 +5,7 @@
 #include "wavemill/WorkArray.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace wavemill {
 
@@ -36,6 +37,14 @@ struct St_FourierPlan {
     ClWorkArray<uint32_t> reversed;
 };
 St_FourierPlan MakeFourierPlan(int64_t n, int direction);
+// Both directions' plans at once (the same factors, made side by side).
+void MakeFourierPlans(int64_t n, St_FourierPlan &forward, St_FourierPlan &inverse);
+struct St_FourierPlanPair {
+    St_FourierPlan forward, inverse;
+};
+// The plans of size n, shared between threads and kept for the last size
+// asked for.
+std::shared_ptr<const St_FourierPlanPair> SharedFourierPlans(int64_t n);
 
 // The butterflies alone, on data already in bit-reversed order (and scaled by
 // 1/n for the inverse).

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -224,6 +225,54 @@ TEST(FourierPlan, HoldsTheReversedIndicesAndTheRecurrenceTwiddles)
     }
     EXPECT_TRUE(MakeFourierPlan(1, 1).twiddle.empty());
     EXPECT_TRUE(MakeFourierPlan(0, 1).reversed.empty());
+}
+
+TEST(FourierPlan, BothDirectionsAtOnceAndSharedAreTheSamePlans)
+{
+    auto expectSame = [](const St_FourierPlan &a, const St_FourierPlan &b, int64_t n) {
+        EXPECT_EQ(a.n, b.n);
+        EXPECT_EQ(a.direction, b.direction);
+        ASSERT_EQ(a.reversed, b.reversed) << n;
+        ASSERT_EQ(a.twiddle.size(), b.twiddle.size()) << n;
+        for (size_t k = 0; k < a.twiddle.size(); ++k) {
+            ASSERT_EQ(a.twiddle[k].re, b.twiddle[k].re) << n << " at " << k;
+            ASSERT_EQ(a.twiddle[k].im, b.twiddle[k].im) << n << " at " << k;
+        }
+    };
+    for (int64_t n : {1, 2, 8, 1024, 4096}) {
+        St_FourierPlan forward, inverse;
+        MakeFourierPlans(n, forward, inverse);
+        expectSame(forward, MakeFourierPlan(n, 1), n);
+        expectSame(inverse, MakeFourierPlan(n, -1), n);
+        const std::shared_ptr<const St_FourierPlanPair> shared = SharedFourierPlans(n);
+        expectSame(shared->forward, forward, n);
+        expectSame(shared->inverse, inverse, n);
+        EXPECT_EQ(SharedFourierPlans(n), shared) << "kept for the last size";
+    }
+}
+
+TEST(GaussianTaper, FactorsFollowTheDistanceAtEverySize)
+{
+    // Band starts below zero, small and large; distances beyond 1024 and
+    // beyond 16 384 come from other tables than the short ones.
+    struct Case {
+        int64_t n, bandStart;
+    };
+    for (const Case c : {Case{64, -5}, Case{64, 40}, Case{4096, 100}, Case{65536, 1000}}) {
+        std::vector<St_ComplexF> x(static_cast<size_t>(c.n), St_ComplexF{1.0f, -2.0f});
+        GaussianTaper(x.data(), c.n, c.bandStart);
+        for (int64_t i = 0; i < c.n; ++i) {
+            float expected = 1.0f;
+            if (i >= c.bandStart && i < c.n - c.bandStart) {
+                const int64_t dist = i < c.n / 2 ? i - c.bandStart
+                                     : i > c.n / 2 ? c.n - c.bandStart - i
+                                                   : c.n / 2 - 1 - c.bandStart;
+                expected = static_cast<float>(std::exp(-static_cast<double>(dist) * dist * 2.5e-5));
+            }
+            ASSERT_EQ(x[static_cast<size_t>(i)].re, expected) << c.n << " " << c.bandStart << " at " << i;
+            ASSERT_EQ(x[static_cast<size_t>(i)].im, -2.0f * expected) << c.n << " " << c.bandStart << " at " << i;
+        }
+    }
 }
 
 // Smooth_FastFFT as blocks of 1024 from a copy of the whole input, each through
