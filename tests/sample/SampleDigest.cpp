@@ -35,14 +35,12 @@ uint64_t LayerDigest(const ClMatrixData &layer)
 
 int main()
 {
-    const char *const runs[] = {"Identifiler LADDER.fsa", "Positive Control.fsa", "Negative Control.fsa",
-                                "MIX05case2_victim.fsa"};
     auto panel = LoadIdentifilerPanel();
     auto standard = MakeIdentifilerStandard();
     const St_DataProcOption options = IdentifilerOptions();
     FragConfig.OldCalibrationAnswered = true;
     FragConfig.KeepOldCalibration = false;
-    for (const char *run : runs) {
+    for (const char *run : IdentifilerRuns) {
         auto sample = LoadRun(run, SampleType_Normal, panel.get(), standard.get());
         sample->ProcessRawData(options, StageSized);
         const uint64_t processed = LayerDigest(sample->GetData(StageSized));
