@@ -47,6 +47,7 @@ int main()
         const bool sized = sample->CallSizes(options);
         sample->AlleleData.SubtractBaseline();
         sample->CallAlleles(options, IdentifilerAnalysisType, nullptr, nullptr);
+        sample->Path = run; // the record's digest does not depend on where the data folder is
         std::ostringstream record;
         ClSample::WriteToStream(record, *sample);
         const std::string bytes = record.str();
