@@ -236,6 +236,125 @@ __attribute__((target("avx2"))) void TwoSpansAvx2(St_ComplexF *x, int64_t n, int
 }
 
 
+// Spans 1 and 2 in split form, eight blocks of four at a time: x0 .. x3 hold
+// the four elements of each block (real parts, then imaginary parts), w the
+// factors of span 1 and of span 2; the results go back into x0 .. x3.
+__attribute__((target("avx2"))) inline void MultiplySplitAvx2(__m256 wRe, __m256 wIm, __m256 bRe, __m256 bIm,
+                                                              __m256 &tRe, __m256 &tIm)
+{
+    tRe = _mm256_sub_ps(_mm256_mul_ps(wRe, bRe), _mm256_mul_ps(wIm, bIm));
+    tIm = _mm256_add_ps(_mm256_mul_ps(wRe, bIm), _mm256_mul_ps(wIm, bRe));
+}
+
+__attribute__((target("avx2"))) inline void FirstSpansSplitAvx2(__m256 (&v)[8], const St_ComplexF *w)
+{
+    // v: x0 re, x0 im, x1 re, x1 im, x2 re, x2 im, x3 re, x3 im.
+    __m256 tRe, tIm;
+    const __m256 w1Re = _mm256_set1_ps(w[0].re), w1Im = _mm256_set1_ps(w[0].im);
+    MultiplySplitAvx2(w1Re, w1Im, v[2], v[3], tRe, tIm);
+    const __m256 y1Re = _mm256_sub_ps(v[0], tRe), y1Im = _mm256_sub_ps(v[1], tIm);
+    const __m256 y0Re = _mm256_add_ps(v[0], tRe), y0Im = _mm256_add_ps(v[1], tIm);
+    MultiplySplitAvx2(w1Re, w1Im, v[6], v[7], tRe, tIm);
+    const __m256 y3Re = _mm256_sub_ps(v[4], tRe), y3Im = _mm256_sub_ps(v[5], tIm);
+    const __m256 y2Re = _mm256_add_ps(v[4], tRe), y2Im = _mm256_add_ps(v[5], tIm);
+    MultiplySplitAvx2(_mm256_set1_ps(w[1].re), _mm256_set1_ps(w[1].im), y2Re, y2Im, tRe, tIm);
+    v[4] = _mm256_sub_ps(y0Re, tRe);
+    v[5] = _mm256_sub_ps(y0Im, tIm);
+    v[0] = _mm256_add_ps(y0Re, tRe);
+    v[1] = _mm256_add_ps(y0Im, tIm);
+    MultiplySplitAvx2(_mm256_set1_ps(w[2].re), _mm256_set1_ps(w[2].im), y3Re, y3Im, tRe, tIm);
+    v[6] = _mm256_sub_ps(y1Re, tRe);
+    v[7] = _mm256_sub_ps(y1Im, tIm);
+    v[2] = _mm256_add_ps(y1Re, tRe);
+    v[3] = _mm256_add_ps(y1Im, tIm);
+}
+
+// Transposes the 8 x 8 floats of v and stores column l (one block of four
+// complex numbers) at out + offset[l].
+__attribute__((target("avx2"))) inline void StoreBlocksAvx2(const __m256 (&v)[8], float *out,
+                                                            const int64_t (&offset)[8])
+{
+    const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(v[4], v[5]), t5 = _mm256_unpackhi_ps(v[4], v[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(v[6], v[7]), t7 = _mm256_unpackhi_ps(v[6], v[7]);
+    const __m256 u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    _mm256_storeu_ps(out + offset[0], _mm256_permute2f128_ps(u0, u4, 0x20));
+    _mm256_storeu_ps(out + offset[1], _mm256_permute2f128_ps(u1, u5, 0x20));
+    _mm256_storeu_ps(out + offset[2], _mm256_permute2f128_ps(u2, u6, 0x20));
+    _mm256_storeu_ps(out + offset[3], _mm256_permute2f128_ps(u3, u7, 0x20));
+    _mm256_storeu_ps(out + offset[4], _mm256_permute2f128_ps(u0, u4, 0x31));
+    _mm256_storeu_ps(out + offset[5], _mm256_permute2f128_ps(u1, u5, 0x31));
+    _mm256_storeu_ps(out + offset[6], _mm256_permute2f128_ps(u2, u6, 0x31));
+    _mm256_storeu_ps(out + offset[7], _mm256_permute2f128_ps(u3, u7, 0x31));
+}
+
+// The block of four at bit-reversed place 4q holds the natural-order values
+// R, R + n/2, R + n/4 and R + 3n/4, R being the reversed index of 4q, below
+// n/4; the blocks of R .. R + 7 (R a multiple of 8) lie at the reversed index
+// of R plus those of 0 .. 7.
+
+// Bit-reversed load and spans 1 and 2 of the forward transform in one pass,
+// from natural-order real and imaginary parts (n a multiple of 32).
+__attribute__((target("avx2"))) void LoadFirstSpansAvx2(const float *re, const float *im, St_ComplexF *x,
+                                                        const uint32_t *reversed, int64_t n, const St_ComplexF *w)
+{
+    const int64_t quarter = n / 4;
+    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
+    int64_t offset[8];
+    for (int l = 0; l < 8; ++l)
+        offset[l] = 2 * static_cast<int64_t>(reversed[l]);
+    float *out = reinterpret_cast<float *>(x);
+    for (int64_t r = 0; r < quarter; r += 8) {
+        __m256 v[8];
+        for (int e = 0; e < 4; ++e) {
+            v[2 * e] = _mm256_loadu_ps(re + r + source[e]);
+            v[2 * e + 1] = _mm256_loadu_ps(im + r + source[e]);
+        }
+        FirstSpansSplitAvx2(v, w);
+        StoreBlocksAvx2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
+    }
+}
+
+// The same for the inverse transform from a natural-order spectrum, each bin
+// first multiplied by its factor (given twice) and then by scale.
+__attribute__((target("avx2"))) void ScaleFirstSpansAvx2(const St_ComplexF *spectrum, const float *factor,
+                                                         float scale, St_ComplexF *x, const uint32_t *reversed,
+                                                         int64_t n, const St_ComplexF *w)
+{
+    const int64_t quarter = n / 4;
+    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
+    // The split below leaves the bins in the lane order 0, 1, 4, 5, 2, 3, 6, 7.
+    constexpr int kLaneBin[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    int64_t offset[8];
+    for (int l = 0; l < 8; ++l)
+        offset[l] = 2 * static_cast<int64_t>(reversed[kLaneBin[l]]);
+    const __m256 scaleV = _mm256_set1_ps(scale);
+    const float *in = reinterpret_cast<const float *>(spectrum);
+    float *out = reinterpret_cast<float *>(x);
+    for (int64_t r = 0; r < quarter; r += 8) {
+        __m256 v[8];
+        for (int e = 0; e < 4; ++e) {
+            const int64_t f = 2 * (r + source[e]);
+            const __m256 a =
+                _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(in + f), _mm256_loadu_ps(factor + f)), scaleV);
+            const __m256 b =
+                _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(in + f + 8), _mm256_loadu_ps(factor + f + 8)), scaleV);
+            v[2 * e] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            v[2 * e + 1] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        }
+        FirstSpansSplitAvx2(v, w);
+        StoreBlocksAvx2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
+    }
+}
+
 // The moves around the transforms of the block smoothing. They rely on the
 // reversed index of r + t being that of r plus that of t, for r a multiple of
 // 8 and t < 8.
@@ -545,6 +664,33 @@ std::shared_ptr<const St_FourierPlanPair> SharedFourierPlans(int64_t n)
     return made;
 }
 
+namespace {
+
+// The spans from 4 on (n at least 4).
+void LaterSpans(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
+{
+    const int64_t n = plan.n;
+    const St_ComplexF *w = plan.twiddle.data();
+    int64_t m = 4;
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2 && n % 8 == 0) {
+        for (; 4 * m <= n; m *= 4)
+            TwoSpansAvx2(x, n, m, w + m - 1, w + 2 * m - 1);
+        if (m < n)
+            SpanAvx2(x, n, m, w + m - 1);
+        return;
+    }
+#else
+    (void)path;
+#endif
+    for (; 4 * m <= n; m *= 4)
+        TwoSpansSse2(x, n, m, w + m - 1, w + 2 * m - 1);
+    if (m < n)
+        SpanSse2(x, n, m, w + m - 1);
+}
+
+} // namespace
+
 void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
 {
     const int64_t n = plan.n;
@@ -555,25 +701,49 @@ void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath
         return;
     }
 #if PLEXO_FOURIER_AVX2
-    if (path == EFourierPath::Avx2 && n % 8 == 0) {
+    if (path == EFourierPath::Avx2 && n % 8 == 0)
         FirstSpansAvx2(x, n, w);
-        int64_t m = 4;
-        for (; 4 * m <= n; m *= 4)
-            TwoSpansAvx2(x, n, m, w + m - 1, w + 2 * m - 1);
-        if (m < n)
-            SpanAvx2(x, n, m, w + m - 1);
-        return;
-    }
+    else
+        FirstSpansSse2(x, n, w);
 #else
-    (void)path;
-#endif
     FirstSpansSse2(x, n, w);
-    int64_t m = 4;
-    for (; 4 * m <= n; m *= 4)
-        TwoSpansSse2(x, n, m, w + m - 1, w + 2 * m - 1);
-    if (m < n)
-        SpanSse2(x, n, m, w + m - 1);
+#endif
+    LaterSpans(x, plan, path);
 }
+
+namespace {
+
+// The forward transform of the n natural-order values re, im into x.
+void ForwardOfSplit(const float *re, const float *im, St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
+{
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
+        LoadFirstSpansAvx2(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        return LaterSpans(x, plan, path);
+    }
+#endif
+    LoadReversed(re, im, x, plan.reversed.data(), plan.n, plan.n, path);
+    FourierButterflies(x, plan, path);
+}
+
+// The inverse transform (plan) into x of the natural-order spectrum with each
+// bin damped by its factor (given twice); the inverse's 1/n comes after the
+// factor, as when the inverse scales its input.
+void InverseOfTapered(const St_ComplexF *spectrum, const float *factor, St_ComplexF *x, const St_FourierPlan &plan,
+                      EFourierPath path)
+{
+    const float scale = 1.0f / static_cast<float>(plan.n);
+#if PLEXO_FOURIER_AVX2
+    if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
+        ScaleFirstSpansAvx2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        return LaterSpans(x, plan, path);
+    }
+#endif
+    ScaleReversed(spectrum, factor, scale, x, plan.reversed.data(), plan.n, path);
+    FourierButterflies(x, plan, path);
+}
+
+} // namespace
 
 void FourierTransform(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
 {
@@ -637,7 +807,6 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     };
     static const St_Plans plans;
     const St_FourierPlan &forward = plans.forward, &inverse = plans.inverse;
-    const uint32_t *reversed = forward.reversed.data();
 
     // Between the transforms each bin is damped by its taper factor (1 outside
     // the band, which changes nothing) and then scaled by 1/n, as the inverse
@@ -645,7 +814,6 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     // the imaginary part.
     ClWorkArray<float> taper(2 * kBlock), factor;
     TaperByBin(kBlock, bandStart, taper.data(), factor);
-    const float inverseScale = 1.0f / static_cast<float>(kBlock);
 
     // Each block is loaded before the block before it is written back, so it
     // reads the input in place, untouched: the block two before wrote up to
@@ -656,10 +824,10 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
     ClWorkArray<float> lastRe(kBlock), lastIm(kBlock);
     St_ComplexF *s = spectrum.data();
     St_ComplexF *o = smoothed.data();
-    // Loads the block at p into the spectrum buffer in bit-reversed order.
+    // The forward transform of the block at p into the spectrum buffer.
     auto load = [&](int32_t p, bool last, int32_t length) {
         if (!last)
-            return LoadReversed(re + p, im + p, s, reversed, kBlock, kBlock, path);
+            return ForwardOfSplit(re + p, im + p, s, forward, path);
         for (int32_t k = 0; k < length; ++k) {
             lastRe[k] = re[p + k];
             lastIm[k] = im[p + k];
@@ -669,16 +837,14 @@ int32_t SmoothFastFFT(int32_t count, float *re, float *im, float fraction, float
             lastRe[length + k] = mirrored ? re[count - 1 - k] : 0.0f;
             lastIm[length + k] = mirrored ? im[count - 1 - k] : 0.0f;
         }
-        LoadReversed(lastRe.data(), lastIm.data(), s, reversed, kBlock, kBlock, path);
+        ForwardOfSplit(lastRe.data(), lastIm.data(), s, forward, path);
     };
     int32_t p = 0;
     bool last = int64_t(p) + kBlock >= count;
     int32_t length = last ? count - p : kBlock;
     load(p, last, length);
     for (;;) {
-        FourierButterflies(s, forward, path);
-        ScaleReversed(s, taper.data(), inverseScale, o, reversed, kBlock, path);
-        FourierButterflies(o, inverse, path);
+        InverseOfTapered(s, taper.data(), o, inverse, path);
         const bool done = last;
         const int32_t written = p;
         const int32_t from = p == 0 ? 0 : 64, to = length;
@@ -731,8 +897,7 @@ int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fract
     FourierButterflies(x, forward, path);
     ClWorkArray<float> taper(static_cast<size_t>(2 * n)), factor;
     TaperByBin(n, bandStart, taper.data(), factor);
-    ScaleReversed(x, taper.data(), 1.0f / static_cast<float>(n), o, reversed, n, path);
-    FourierButterflies(o, inverse, path);
+    InverseOfTapered(x, taper.data(), o, inverse, path);
     if (im != nullptr)
         StoreSplit(o, re, im, 0, count, path);
     else

@@ -342,15 +342,16 @@ TEST(SmoothFastFFT, EveryPathMatchesThePlainBlocksBitForBit)
 
 TEST(FFTSmooth, MatchesThePlainTransformsBitForBit)
 {
-    // Padded to 1024 and 2048 (an odd count of spans), with zeros or the
-    // trace's start, with and without an imaginary trace.
+    // Padded to 16, 32, 1024 and 2048 (an odd count of spans), with zeros or
+    // the trace's start, with and without an imaginary trace.
     struct Case {
         int count;
         float fraction;
         int periodic;
         bool withIm;
     };
-    const Case cases[] = {{1000, 0.8f, 0, true}, {1500, 0.8f, 2, true}, {1500, 0.6f, 0, false}, {2048, 0.9f, 1, true}};
+    const Case cases[] = {{10, 0.8f, 0, true},    {20, 0.5f, 1, false},   {1000, 0.8f, 0, true},
+                          {1500, 0.8f, 2, true},  {1500, 0.6f, 0, false}, {2048, 0.9f, 1, true}};
     for (const Case &c : cases) {
         std::vector<float> re(static_cast<size_t>(c.count)), im(re.size());
         for (size_t i = 0; i < re.size(); ++i) {
