@@ -135,6 +135,97 @@ void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, c
     }
 }
 
+// Spans 1 and 2 in split form, four blocks of four at a time (as the AVX2
+// form below, which describes v).
+inline void MultiplySplitSse2(__m128 wRe, __m128 wIm, __m128 bRe, __m128 bIm, __m128 &tRe, __m128 &tIm)
+{
+    tRe = _mm_sub_ps(_mm_mul_ps(wRe, bRe), _mm_mul_ps(wIm, bIm));
+    tIm = _mm_add_ps(_mm_mul_ps(wRe, bIm), _mm_mul_ps(wIm, bRe));
+}
+
+inline void FirstSpansSplitSse2(__m128 (&v)[8], const St_ComplexF *w)
+{
+    __m128 tRe, tIm;
+    const __m128 w1Re = _mm_set1_ps(w[0].re), w1Im = _mm_set1_ps(w[0].im);
+    MultiplySplitSse2(w1Re, w1Im, v[2], v[3], tRe, tIm);
+    const __m128 y1Re = _mm_sub_ps(v[0], tRe), y1Im = _mm_sub_ps(v[1], tIm);
+    const __m128 y0Re = _mm_add_ps(v[0], tRe), y0Im = _mm_add_ps(v[1], tIm);
+    MultiplySplitSse2(w1Re, w1Im, v[6], v[7], tRe, tIm);
+    const __m128 y3Re = _mm_sub_ps(v[4], tRe), y3Im = _mm_sub_ps(v[5], tIm);
+    const __m128 y2Re = _mm_add_ps(v[4], tRe), y2Im = _mm_add_ps(v[5], tIm);
+    MultiplySplitSse2(_mm_set1_ps(w[1].re), _mm_set1_ps(w[1].im), y2Re, y2Im, tRe, tIm);
+    v[4] = _mm_sub_ps(y0Re, tRe);
+    v[5] = _mm_sub_ps(y0Im, tIm);
+    v[0] = _mm_add_ps(y0Re, tRe);
+    v[1] = _mm_add_ps(y0Im, tIm);
+    MultiplySplitSse2(_mm_set1_ps(w[2].re), _mm_set1_ps(w[2].im), y3Re, y3Im, tRe, tIm);
+    v[6] = _mm_sub_ps(y1Re, tRe);
+    v[7] = _mm_sub_ps(y1Im, tIm);
+    v[2] = _mm_add_ps(y1Re, tRe);
+    v[3] = _mm_add_ps(y1Im, tIm);
+}
+
+// Transposes v (eight rows of four) and stores column l, one block of four
+// complex numbers, at out + offset[l].
+inline void StoreBlocksSse2(__m128 (&v)[8], float *out, const int64_t (&offset)[4])
+{
+    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
+    _MM_TRANSPOSE4_PS(v[4], v[5], v[6], v[7]);
+    for (int l = 0; l < 4; ++l) {
+        _mm_storeu_ps(out + offset[l], v[l]);
+        _mm_storeu_ps(out + offset[l] + 4, v[4 + l]);
+    }
+}
+
+// Bit-reversed load and spans 1 and 2 of the forward transform in one pass
+// (n a multiple of 16; the blocks as described at the AVX2 form).
+void LoadFirstSpansSse2(const float *re, const float *im, St_ComplexF *x, const uint32_t *reversed, int64_t n,
+                        const St_ComplexF *w)
+{
+    const int64_t quarter = n / 4;
+    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
+    int64_t offset[4];
+    for (int l = 0; l < 4; ++l)
+        offset[l] = 2 * static_cast<int64_t>(reversed[l]);
+    float *out = reinterpret_cast<float *>(x);
+    for (int64_t r = 0; r < quarter; r += 4) {
+        __m128 v[8];
+        for (int e = 0; e < 4; ++e) {
+            v[2 * e] = _mm_loadu_ps(re + r + source[e]);
+            v[2 * e + 1] = _mm_loadu_ps(im + r + source[e]);
+        }
+        FirstSpansSplitSse2(v, w);
+        StoreBlocksSse2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
+    }
+}
+
+// The same for the inverse from a natural-order spectrum, each bin first
+// multiplied by its factor (given twice) and then by scale.
+void ScaleFirstSpansSse2(const St_ComplexF *spectrum, const float *factor, float scale, St_ComplexF *x,
+                         const uint32_t *reversed, int64_t n, const St_ComplexF *w)
+{
+    const int64_t quarter = n / 4;
+    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
+    int64_t offset[4];
+    for (int l = 0; l < 4; ++l)
+        offset[l] = 2 * static_cast<int64_t>(reversed[l]);
+    const __m128 scaleV = _mm_set1_ps(scale);
+    const float *in = reinterpret_cast<const float *>(spectrum);
+    float *out = reinterpret_cast<float *>(x);
+    for (int64_t r = 0; r < quarter; r += 4) {
+        __m128 v[8];
+        for (int e = 0; e < 4; ++e) {
+            const int64_t f = 2 * (r + source[e]);
+            const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + f), _mm_loadu_ps(factor + f)), scaleV);
+            const __m128 b = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + f + 4), _mm_loadu_ps(factor + f + 4)), scaleV);
+            v[2 * e] = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+            v[2 * e + 1] = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        }
+        FirstSpansSplitSse2(v, w);
+        StoreBlocksSse2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
+    }
+}
+
 #else
 
 void FirstSpansSse2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
@@ -550,7 +641,16 @@ void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_
     if (path == EFourierPath::Avx2)
         return StoreSplitAvx2(x, re, im, from, to);
 #endif
-    for (int64_t k = from; k < to; ++k) {
+    int64_t k = from;
+#if defined(__SSE2__)
+    for (; k + 4 <= to; k += 4) {
+        const float *in = reinterpret_cast<const float *>(x + k);
+        const __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + 4);
+        _mm_storeu_ps(re + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(im + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+#endif
+    for (; k < to; ++k) {
         re[k] = x[k].re;
         im[k] = x[k].im;
     }
@@ -722,6 +822,12 @@ void ForwardOfSplit(const float *re, const float *im, St_ComplexF *x, const St_F
         return LaterSpans(x, plan, path);
     }
 #endif
+#if defined(__SSE2__)
+    if (plan.n % 16 == 0) {
+        LoadFirstSpansSse2(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        return LaterSpans(x, plan, path);
+    }
+#endif
     LoadReversed(re, im, x, plan.reversed.data(), plan.n, plan.n, path);
     FourierButterflies(x, plan, path);
 }
@@ -736,6 +842,12 @@ void InverseOfTapered(const St_ComplexF *spectrum, const float *factor, St_Compl
 #if PLEXO_FOURIER_AVX2
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
         ScaleFirstSpansAvx2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        return LaterSpans(x, plan, path);
+    }
+#endif
+#if defined(__SSE2__)
+    if (plan.n % 16 == 0) {
+        ScaleFirstSpansSse2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
     }
 #endif
