@@ -6,8 +6,13 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
@@ -26,6 +31,136 @@ void ShellSort(int32_t *values, int count, bool ascending)
         std::reverse(values, values + count);
 }
 
+namespace {
+
+// Scans s of [first, last) where t[s] rises above both scans two away and each
+// of those above the scan two further out; after a hit the next two scans are
+// skipped. Each hit adds its rise |t[s] - t[s-4]| + |t[s] - t[s+4]| and its scan.
+void FindSteepTops(const int32_t *t, int first, int last, ClWorkArray<int32_t> &samples,
+                   ClWorkArray<int32_t> &positions)
+{
+    auto hit = [&](int s) {
+        samples.push_back(std::abs(t[s] - t[s - 4]) + std::abs(t[s] - t[s + 4]));
+        positions.push_back(s);
+    };
+    int s = first;
+    int next = first; // the first scan a hit may be at
+#if defined(__SSE2__)
+    for (; s + 8 <= last; s += 8) {
+        auto tops = [&](int at) {
+            auto load = [&](int o) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at + o)); };
+            const __m128i c = load(0), l2 = load(-2), r2 = load(2);
+            const __m128i m = _mm_and_si128(_mm_and_si128(_mm_cmplt_epi32(l2, c), _mm_cmpgt_epi32(c, r2)),
+                                            _mm_and_si128(_mm_cmplt_epi32(load(-4), l2), _mm_cmplt_epi32(load(4), r2)));
+            return _mm_movemask_ps(_mm_castsi128_ps(m));
+        };
+        unsigned bits = static_cast<unsigned>(tops(s) | (tops(s + 4) << 4));
+        while (bits != 0) {
+            const int at = s + std::countr_zero(bits);
+            bits &= bits - 1;
+            if (at >= next) {
+                hit(at);
+                next = at + 3;
+            }
+        }
+    }
+#endif
+    for (s = std::max(s, next); s < last; ++s) {
+        if (t[s - 2] < t[s] && t[s] > t[s + 2] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2]) {
+            hit(s);
+            s += 2;
+        }
+    }
+}
+
+// Steepest fall (t[p] - t[m]) / |p - m| from the top p over the scans m from
+// p + step * 2 to limit (inclusive, step -1 or +1): the first m of the largest
+// positive slope in that order, or none (slope 0) when nothing lies below.
+float SteepestFlank(const int32_t *t, int p, int step, int limit, int &at)
+{
+    const int count = step < 0 ? p - 2 - limit + 1 : limit - (p + 2) + 1;
+    if (count <= 0)
+        return 0.0f;
+    // Up to 99 candidates (the limits lie at most 100 scans away).
+    constexpr int kMax = 128;
+    alignas(16) float slopes[kMax];
+    const int stored = std::min(count, kMax);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(t[p]);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (; i + 4 <= stored; i += 4) {
+        const __m128i distance = _mm_add_epi32(_mm_set1_epi32(2 + i), lane);
+        __m128i values;
+        if (step < 0) {
+            // t[p-2-i-3 .. p-2-i], reversed into candidate order.
+            values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + p - 2 - i - 3));
+            values = _mm_shuffle_epi32(values, _MM_SHUFFLE(0, 1, 2, 3));
+        } else {
+            values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + p + 2 + i));
+        }
+        const __m128 slope = _mm_div_ps(_mm_cvtepi32_ps(_mm_sub_epi32(top, values)), _mm_cvtepi32_ps(distance));
+        _mm_store_ps(slopes + i, slope);
+    }
+#endif
+    for (; i < stored; ++i) {
+        const int m = p + step * (2 + i);
+        slopes[i] = static_cast<float>(t[p] - t[m]) / static_cast<float>(2 + i);
+    }
+    // A fall is positive exactly when its difference is, so the first
+    // candidate of the largest slope, when that is positive, is the one a
+    // running maximum from 0 that tests the difference picks.
+    float best = 0.0f;
+    int bestIndex = -1;
+#if defined(__SSE2__)
+    const int padded = (stored + 3) & ~3;
+    for (i = stored; i < padded; ++i)
+        slopes[i] = 0.0f;
+    __m128 largest = _mm_setzero_ps();
+    for (i = 0; i < padded; i += 4)
+        largest = _mm_max_ps(largest, _mm_load_ps(slopes + i));
+    largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(1, 0, 3, 2)));
+    largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (_mm_cvtss_f32(largest) > 0.0f) {
+        best = _mm_cvtss_f32(largest);
+        for (i = 0; i < padded; i += 4) {
+            const int equal = _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(slopes + i), largest));
+            if (equal != 0) {
+                bestIndex = i + std::countr_zero(static_cast<unsigned>(equal));
+                break;
+            }
+        }
+    }
+#else
+    for (i = 0; i < stored; ++i)
+        if (slopes[i] > best) {
+            best = slopes[i];
+            bestIndex = i;
+        }
+#endif
+    for (i = stored; i < count; ++i) {
+        const int m = p + step * (2 + i);
+        const float slope = static_cast<float>(t[p] - t[m]) / static_cast<float>(2 + i);
+        if (slope > best) {
+            best = slope;
+            bestIndex = i;
+        }
+    }
+    if (bestIndex >= 0)
+        at = p + step * (2 + bestIndex);
+    return best;
+}
+
+// Element at of values[first .. last-1] in ascending order.
+int32_t NthOf(const ClWorkArray<int32_t> &values, int first, int last, int at, ClWorkArray<int32_t> &work)
+{
+    work.assign(values.begin() + first, values.begin() + last);
+    std::nth_element(work.begin(), work.begin() + at, work.end());
+    return work[at];
+}
+
+} // namespace
+
 void ScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList &peaks, int noiseWindow,
                        ClWorkArray<float> &scores, ClWorkArray<int32_t> &starts, ClWorkArray<int32_t> &ends)
 {
@@ -37,13 +172,7 @@ void ScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList
     to = std::min(to, n - 1);
     ClWorkArray<int32_t> samples;
     ClWorkArray<int32_t> positions;
-    for (int s = from + 4; s < to - 4; ++s) {
-        if (t[s - 2] < t[s] && t[s] > t[s + 2] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2]) {
-            samples.push_back(std::abs(t[s] - t[s - 4]) + std::abs(t[s] - t[s + 4]));
-            positions.push_back(s);
-            s += 2;
-        }
-    }
+    FindSteepTops(t, from + 4, to - 4, samples, positions);
     if (samples.empty()) {
         for (int s = from + 1; s < to - 1; ++s) {
             if (t[s - 1] < t[s] && t[s] > t[s + 1]) {
@@ -54,52 +183,33 @@ void ScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList
     }
     if (samples.empty())
         return;
+    // Only single ranks of the noise samples are needed: a selection gives the
+    // element a full sort would put there.
+    ClWorkArray<int32_t> work;
     double globalNoise = 10.0;
-    if (samples.Count() >= 3 * count) {
-        ClWorkArray<int32_t> sorted(samples);
-        ShellSort(sorted.data(), sorted.Count(), true);
-        globalNoise = sorted[(sorted.Count() - count) * 30 / 100];
-    }
-    ClWorkArray<int32_t> local;
+    if (samples.Count() >= 3 * count)
+        globalNoise = NthOf(samples, 0, samples.Count(), (samples.Count() - count) * 30 / 100, work);
     for (int i = 0; i < count; ++i) {
         const int p = peaks[i].scan;
         const int leftLimit = i == 0 ? std::max(from, p - 100) : std::max(peaks[i - 1].scan + 3, p - 100);
         const int rightLimit = i == count - 1 ? std::min(to, p + 100) : std::min(peaks[i + 1].scan - 3, p + 100);
         int start = p - 4, end = p + 4;
-        float bestLeft = 0.0f, bestRight = 0.0f;
-        for (int m = p - 2; m >= leftLimit; --m) {
-            const int d = t[p] - t[m];
-            const float slope = static_cast<float>(d) / static_cast<float>(p - m);
-            if (d > 0 && slope > bestLeft) {
-                bestLeft = slope;
-                start = m;
-            }
-        }
-        for (int m = p + 2; m <= rightLimit; ++m) {
-            const int d = t[p] - t[m];
-            const float slope = static_cast<float>(d) / static_cast<float>(m - p);
-            if (d > 0 && slope > bestRight) {
-                bestRight = slope;
-                end = m;
-            }
-        }
+        const float bestLeft = SteepestFlank(t, p, -1, leftLimit, start);
+        const float bestRight = SteepestFlank(t, p, 1, rightLimit, end);
         starts[i] = start;
         ends[i] = end;
         const int lo = std::max(0, p - noiseWindow);
         const int hi = std::min(to, p + noiseWindow);
-        local.clear();
-        for (auto it = std::lower_bound(positions.begin(), positions.end(), lo);
-             it != positions.end() && *it <= hi; ++it)
-            local.push_back(samples[it - positions.begin()]);
+        const int first = static_cast<int>(std::lower_bound(positions.begin(), positions.end(), lo) - positions.begin());
+        const int last = static_cast<int>(std::upper_bound(positions.begin() + first, positions.end(), hi) - positions.begin());
+        const int localCount = std::max(0, last - first);
         int peaksInRange = 0;
         for (const St_RefinePeak &peak : peaks)
             if (peak.scan >= lo && peak.scan <= hi)
                 ++peaksInRange;
         double localNoise = 10.0;
-        if (2 * peaksInRange < local.Count()) {
-            ShellSort(local.data(), local.Count(), true);
-            localNoise = local[(local.Count() - peaksInRange) * 20 / 100];
-        }
+        if (2 * peaksInRange < localCount)
+            localNoise = NthOf(samples, first, last, (localCount - peaksInRange) * 20 / 100, work);
         const double product = globalNoise * localNoise;
         const double noise = product > 100.0 ? std::sqrt(product) : 10.0;
         scores[i] = static_cast<float>((bestLeft + bestRight) * 4.0 / (noise * 6.0));

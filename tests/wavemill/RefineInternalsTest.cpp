@@ -1,0 +1,164 @@
+// The colour refinement's peak search and scoring against plain one-scan-at-a-
+// time forms of the same rules, on real traces and on noisy synthetic ones
+// full of ties, plateaus and odd lengths.
+#include "wavemill/Findpeak.h"
+#include "wavemill/RefineMatrix.h"
+#include "wavemill/Toolfuncs.h"
+
+#include "common/AbifTestTraces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace wavemill {
+namespace {
+
+struct St_TestTrace {
+    std::string name;
+    std::vector<float> values;
+};
+
+// Small integers with many equal neighbours, a few tall peaks, a plateau and
+// fractional and negative values.
+std::vector<float> NoisyTrace(int n, uint32_t seed, float scale)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    uint32_t x = seed;
+    for (int i = 0; i < n; ++i) {
+        x = x * 1664525u + 1013904223u;
+        float value = static_cast<float>((x >> 24) % 7) * scale - 1.5f;
+        if (i % 97 < 9)
+            value += static_cast<float>(400 - 90 * std::abs(i % 97 - 4));
+        if (i % 501 >= 200 && i % 501 < 212)
+            value = 250.0f;
+        v[static_cast<size_t>(i)] = value;
+    }
+    return v;
+}
+
+std::vector<St_TestTrace> TestTraces()
+{
+    std::vector<St_TestTrace> traces;
+    const St_AbifTestRun run = LoadAbifTestRun(IdentifilerRunPaths()[1]);
+    for (size_t k = 0; k < run.channels.size(); ++k)
+        traces.push_back({"real dye " + std::to_string(k), {run.channels[k].begin(), run.channels[k].end()}});
+    for (int n : {11, 12, 13, 19, 20, 21, 64, 1001, 4099})
+        traces.push_back({"noise " + std::to_string(n), NoisyTrace(n, static_cast<uint32_t>(n), 1.0f)});
+    traces.push_back({"fine noise", NoisyTrace(3001, 7u, 0.25f)});
+    std::vector<float> flat(500, 3.0f);
+    traces.push_back({"flat", flat});
+    return traces;
+}
+
+// The scoring as one scan at a time, with full sorts for the noise ranks.
+void PlainScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList &peaks, int noiseWindow,
+                            std::vector<float> &scores, std::vector<int32_t> &starts, std::vector<int32_t> &ends)
+{
+    const int count = peaks.Count();
+    scores.assign(static_cast<size_t>(count), 1.0f);
+    starts.assign(static_cast<size_t>(count), 0);
+    ends.assign(static_cast<size_t>(count), 0);
+    from = std::max(from, 0);
+    to = std::min(to, n - 1);
+    std::vector<int32_t> samples, positions;
+    for (int s = from + 4; s < to - 4; ++s)
+        if (t[s - 2] < t[s] && t[s] > t[s + 2] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2]) {
+            samples.push_back(std::abs(t[s] - t[s - 4]) + std::abs(t[s] - t[s + 4]));
+            positions.push_back(s);
+            s += 2;
+        }
+    if (samples.empty())
+        for (int s = from + 1; s < to - 1; ++s)
+            if (t[s - 1] < t[s] && t[s] > t[s + 1]) {
+                samples.push_back(4 * (std::abs(t[s] - t[s - 1]) + std::abs(t[s] - t[s + 1])));
+                positions.push_back(s);
+            }
+    if (samples.empty())
+        return;
+    double globalNoise = 10.0;
+    if (static_cast<int>(samples.size()) >= 3 * count) {
+        std::vector<int32_t> sorted = samples;
+        std::sort(sorted.begin(), sorted.end());
+        globalNoise = sorted[(sorted.size() - static_cast<size_t>(count)) * 30 / 100];
+    }
+    for (int i = 0; i < count; ++i) {
+        const int p = peaks[i].scan;
+        const int leftLimit = i == 0 ? std::max(from, p - 100) : std::max(peaks[i - 1].scan + 3, p - 100);
+        const int rightLimit = i == count - 1 ? std::min(to, p + 100) : std::min(peaks[i + 1].scan - 3, p + 100);
+        int start = p - 4, end = p + 4;
+        float bestLeft = 0.0f, bestRight = 0.0f;
+        for (int m = p - 2; m >= leftLimit; --m) {
+            const int d = t[p] - t[m];
+            const float slope = static_cast<float>(d) / static_cast<float>(p - m);
+            if (d > 0 && slope > bestLeft) {
+                bestLeft = slope;
+                start = m;
+            }
+        }
+        for (int m = p + 2; m <= rightLimit; ++m) {
+            const int d = t[p] - t[m];
+            const float slope = static_cast<float>(d) / static_cast<float>(m - p);
+            if (d > 0 && slope > bestRight) {
+                bestRight = slope;
+                end = m;
+            }
+        }
+        starts[static_cast<size_t>(i)] = start;
+        ends[static_cast<size_t>(i)] = end;
+        const int lo = std::max(0, p - noiseWindow), hi = std::min(to, p + noiseWindow);
+        std::vector<int32_t> local;
+        for (size_t j = 0; j < positions.size(); ++j)
+            if (positions[j] >= lo && positions[j] <= hi)
+                local.push_back(samples[j]);
+        int peaksInRange = 0;
+        for (const St_RefinePeak &peak : peaks)
+            if (peak.scan >= lo && peak.scan <= hi)
+                ++peaksInRange;
+        double localNoise = 10.0;
+        if (2 * peaksInRange < static_cast<int>(local.size())) {
+            std::sort(local.begin(), local.end());
+            localNoise = local[(local.size() - static_cast<size_t>(peaksInRange)) * 20 / 100];
+        }
+        const double product = globalNoise * localNoise;
+        const double noise = product > 100.0 ? std::sqrt(product) : 10.0;
+        scores[static_cast<size_t>(i)] = static_cast<float>((bestLeft + bestRight) * 4.0 / (noise * 6.0));
+    }
+}
+
+TEST(ScoreChannelPeaks, AgreesWithTheScanAtATimeForm)
+{
+    for (const St_TestTrace &trace : TestTraces()) {
+        const int n = static_cast<int>(trace.values.size());
+        std::vector<int32_t> t(trace.values.size());
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = TruncInt(trace.values[i]);
+        // Peaks every 23 scans, so that flanks reach both limits, plus the ends.
+        PeakList peaks;
+        for (int s = 0; s < n; s += 23) {
+            St_RefinePeak p;
+            p.scan = s;
+            peaks.push_back(p);
+        }
+        for (auto [from, to] : {std::pair{0, n - 1}, std::pair{3, n - 2}, std::pair{-5, n + 5}}) {
+            ClWorkArray<float> scores;
+            ClWorkArray<int32_t> starts, ends;
+            std::vector<float> plainScores;
+            std::vector<int32_t> plainStarts, plainEnds;
+            ScoreChannelPeaks(t.data(), n, from, to, peaks, 250, scores, starts, ends);
+            PlainScoreChannelPeaks(t.data(), n, from, to, peaks, 250, plainScores, plainStarts, plainEnds);
+            const std::string where = trace.name + " from " + std::to_string(from);
+            EXPECT_EQ(std::vector<float>(scores.begin(), scores.end()), plainScores) << where;
+            EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), plainStarts) << where;
+            EXPECT_EQ(std::vector<int32_t>(ends.begin(), ends.end()), plainEnds) << where;
+        }
+    }
+}
+
+} // namespace
+} // namespace wavemill
