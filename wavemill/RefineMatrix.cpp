@@ -9,6 +9,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -347,7 +349,209 @@ float CombinedEntry(float left, float right)
     return left > 2.0f * right || right > 2.0f * left ? 0.0f : combined;
 }
 
+// TruncInt of every value, four at a time while the hardware conversion holds them.
+void TruncateTrace(const float *v, int n, int32_t *out)
+{
+    int z = 0;
+#if defined(__SSE2__)
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    for (; z + 4 <= n; z += 4) {
+        const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(v + z));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + z), t);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, special)) != 0)
+            for (int l = z; l < z + 4; ++l)
+                out[l] = TruncInt(v[l]);
+    }
+#endif
+    for (; z < n; ++z)
+        out[z] = TruncInt(v[z]);
+}
+
+float RoughnessStep(const St_Roughness &r, int z)
+{
+    if (!r.corrected)
+        return std::fabs(r.u[z] - r.u[z - 2]);
+    return std::fabs((r.u[z] - r.f * r.v[z]) - (r.u[z - 2] - r.f * r.v[z - 2]));
+}
+
 } // namespace
+
+// The sums of several channels in one pass: each is a chain of dependent
+// additions, so running them side by side (two to an SSE2 register) hides
+// their latency without changing any sum.
+void SumRoughness(St_Roughness *items, int count, int start, int n)
+{
+    int z = start + 2;
+#if defined(__SSE2__)
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    // The four steps z, z + 2, z + 4, z + 6 of one channel.
+    auto steps = [&](const St_Roughness &r, int at) {
+        auto even = [&](const float *x, int from) {
+            return _mm_shuffle_ps(_mm_loadu_ps(x + from), _mm_loadu_ps(x + from + 4), _MM_SHUFFLE(2, 0, 2, 0));
+        };
+        __m128 now = even(r.u, at), before = even(r.u, at - 2);
+        if (r.corrected) {
+            const __m128 f = _mm_set1_ps(r.f);
+            now = _mm_sub_ps(now, _mm_mul_ps(f, even(r.v, at)));
+            before = _mm_sub_ps(before, _mm_mul_ps(f, even(r.v, at - 2)));
+        }
+        return _mm_andnot_ps(sign, _mm_sub_ps(now, before));
+    };
+    const int pairs = (count + 1) / 2;
+    constexpr int kMaxPairs = 16;
+    if (count > 0 && pairs <= kMaxPairs) {
+        __m128d sums[kMaxPairs];
+        for (int p = 0; p < pairs; ++p)
+            sums[p] = _mm_set_pd(2 * p + 1 < count ? items[2 * p + 1].sum : 0.0, items[2 * p].sum);
+        for (; z + 7 < n; z += 8) {
+            for (int p = 0; p < pairs; ++p) {
+                const St_Roughness &a = items[2 * p];
+                // An odd last channel runs beside a copy of itself.
+                const St_Roughness &b = 2 * p + 1 < count ? items[2 * p + 1] : a;
+                const __m128 sa = steps(a, z), sb = steps(b, z);
+                const __m128 low = _mm_unpacklo_ps(sa, sb), high = _mm_unpackhi_ps(sa, sb);
+                __m128d sum = sums[p];
+                sum = _mm_add_pd(sum, _mm_cvtps_pd(low));
+                sum = _mm_add_pd(sum, _mm_cvtps_pd(_mm_movehl_ps(low, low)));
+                sum = _mm_add_pd(sum, _mm_cvtps_pd(high));
+                sum = _mm_add_pd(sum, _mm_cvtps_pd(_mm_movehl_ps(high, high)));
+                sums[p] = sum;
+            }
+        }
+        for (int p = 0; p < pairs; ++p) {
+            alignas(16) double lanes[2];
+            _mm_store_pd(lanes, sums[p]);
+            items[2 * p].sum = lanes[0];
+            if (2 * p + 1 < count)
+                items[2 * p + 1].sum = lanes[1];
+        }
+    }
+#endif
+    for (int i = 0; i < count; ++i) {
+        double sum = items[i].sum;
+        for (int at = z; at < n; at += 2)
+            sum += RoughnessStep(items[i], at);
+        items[i].sum = sum;
+    }
+}
+
+namespace {
+
+// Channel i of each scan becomes the sum over j, in order and from 0, of
+// factor (i, j) times the old channel j: C channels, one vector of scans at a
+// time, every new value held until the scan's old ones are all read.
+template <int C, class V>
+[[gnu::always_inline]] inline void UnmixFixed(float *const *channels, int n, const float *factors)
+{
+    constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
+    float *rows[C];
+    for (int j = 0; j < C; ++j)
+        rows[j] = channels[j];
+    V f[C * C];
+    for (int e = 0; e < C * C; ++e)
+        for (int l = 0; l < kLanes; ++l)
+            f[e][l] = factors[e];
+    int z = 0;
+    for (; z + kLanes <= n; z += kLanes) {
+        V in[C];
+        for (int j = 0; j < C; ++j)
+            std::memcpy(&in[j], rows[j] + z, sizeof(V));
+        for (int i = 0; i < C; ++i) {
+            V sum = {};
+            for (int j = 0; j < C; ++j)
+                sum += f[i * C + j] * in[j];
+            std::memcpy(rows[i] + z, &sum, sizeof(V));
+        }
+    }
+    for (; z < n; ++z) {
+        float in[C];
+        for (int j = 0; j < C; ++j)
+            in[j] = rows[j][z];
+        for (int i = 0; i < C; ++i) {
+            float sum = 0.0f;
+            for (int j = 0; j < C; ++j)
+                sum += factors[i * C + j] * in[j];
+            rows[i][z] = sum;
+        }
+    }
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+
+// Any channel count: block by block of scans, the old values kept, then each
+// new channel summed over j in order.
+void UnmixBlocks(float *const *channels, int c, int n, const float *factors)
+{
+    constexpr int kBlock = 256;
+    ClWorkArray<float> oldBlock(static_cast<size_t>(c) * kBlock);
+    float *old = oldBlock.data();
+    for (int z0 = 0; z0 < n; z0 += kBlock) {
+        const int length = std::min(kBlock, n - z0);
+        for (int j = 0; j < c; ++j)
+            std::copy_n(channels[j] + z0, length, old + j * kBlock);
+        for (int i = 0; i < c; ++i) {
+            float *out = channels[i] + z0;
+            std::fill_n(out, length, 0.0f);
+            for (int j = 0; j < c; ++j) {
+                const float factor = factors[i * c + j];
+                const float *in = old + j * kBlock;
+                for (int z = 0; z < length; ++z)
+                    out[z] += factor * in[z];
+            }
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define WAVEMILL_UNMIX_AVX2 1
+using Float8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, int n, const float *factors)
+{
+    switch (c) {
+    case 4:
+        UnmixFixed<4, Float8>(channels, n, factors);
+        return true;
+    case 5:
+        UnmixFixed<5, Float8>(channels, n, factors);
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
+} // namespace
+
+bool ProcessorHasAvx2()
+{
+#if defined(WAVEMILL_UNMIX_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+void UnmixChannels(float *const *channels, int c, int n, const float *factors, bool allowAvx2)
+{
+#if defined(WAVEMILL_UNMIX_AVX2)
+    if (allowAvx2 && ProcessorHasAvx2() && UnmixAvx2(channels, c, n, factors))
+        return;
+#else
+    (void)allowAvx2;
+#endif
+    switch (c) {
+    case 4:
+        UnmixFixed<4, Float4>(channels, n, factors);
+        return;
+    case 5:
+        UnmixFixed<5, Float4>(channels, n, factors);
+        return;
+    default:
+        UnmixBlocks(channels, c, n, factors);
+    }
+}
 
 } // namespace wavemill
 
@@ -403,6 +607,9 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     ClWorkArray<int32_t> integerTrace(static_cast<size_t>(n));
     ClWorkArray<float> scores, leftRatios, rightRatios, validLeft, validRight;
     ClWorkArray<int32_t> starts, ends;
+    ClWorkArray<St_Roughness> roughness;
+    ClWorkArray<double> plainRoughness(static_cast<size_t>(c), 0.0);
+    ClWorkArray<char> plainKnown(static_cast<size_t>(c), 0);
     for (int k = 0; k < c; ++k) {
         PeakList &peaks = own[k];
         const float *v = channels[k];
@@ -420,8 +627,7 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
         SelectStrongPeaks(peaks, minimum);
         if (peaks.empty())
             continue;
-        for (int z = 0; z < n; ++z)
-            integerTrace[z] = TruncInt(v[z]);
+        TruncateTrace(v, n, integerTrace.data());
         ScoreChannelPeaks(integerTrace.data(), n, 0, n - 1, peaks, 250, scores, starts, ends);
         for (int i = peaks.Count() - 1; i >= 0; --i)
             if (!(scores[i] > 0.5f && (scores[i] > 5.0f || ends[i] - starts[i] > 5)))
@@ -460,6 +666,9 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
                     ordered = false;
             }
         }
+        // A correction that makes channel j rougher is dropped. The plain
+        // roughness of a channel is worked out once, when first needed.
+        roughness.clear();
         for (int j = 0; j < c; ++j) {
             if (j == k || leakage.At(k, j) == 0.0f)
                 continue;
@@ -467,17 +676,29 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
                 leakage.At(k, j) = 0.0f;
                 continue;
             }
-            // A correction that makes channel j rougher is dropped.
-            const float f = leakage.At(k, j);
-            const float *u = channels[j];
-            double plain = 0.0, corrected = 0.0;
-            for (int z = start + 2; z < n; z += 2) {
-                plain += std::fabs(u[z] - u[z - 2]);
-                corrected += std::fabs((u[z] - f * v[z]) - (u[z - 2] - f * v[z - 2]));
+            St_Roughness r;
+            r.u = channels[j];
+            r.v = v;
+            r.f = leakage.At(k, j);
+            r.corrected = true;
+            r.channel = j;
+            roughness.push_back(r);
+            if (!plainKnown[j]) {
+                St_Roughness plain;
+                plain.u = channels[j];
+                plain.channel = j;
+                roughness.push_back(plain);
             }
-            if (corrected > 1.01 * plain)
-                leakage.At(k, j) = 0.0f;
         }
+        SumRoughness(roughness.data(), roughness.Count(), start, n);
+        for (const St_Roughness &r : roughness)
+            if (!r.corrected) {
+                plainRoughness[r.channel] = r.sum;
+                plainKnown[r.channel] = 1;
+            }
+        for (const St_Roughness &r : roughness)
+            if (r.corrected && r.sum > 1.01 * plainRoughness[r.channel])
+                leakage.At(k, r.channel) = 0.0f;
     }
 
     bool identity = true;
@@ -492,27 +713,7 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     for (int i = 0; i < c; ++i)
         for (int j = 0; j < c; ++j)
             factors[i * c + j] = unmix.At(i, j);
-    // Block by block of scans: the old values are kept, then each new channel
-    // is summed over j in order, as one scan at a time would.
-    constexpr int kBlock = 256;
-    ClWorkArray<float> oldBlock(static_cast<size_t>(c) * kBlock);
-    const float *u = factors.data();
-    float *old = oldBlock.data();
-    for (int z0 = 0; z0 < n; z0 += kBlock) {
-        const int length = std::min(kBlock, n - z0);
-        for (int j = 0; j < c; ++j)
-            std::copy_n(channels[j] + z0, length, old + j * kBlock);
-        for (int i = 0; i < c; ++i) {
-            float *out = channels[i] + z0;
-            std::fill_n(out, length, 0.0f);
-            for (int j = 0; j < c; ++j) {
-                const float factor = u[i * c + j];
-                const float *in = old + j * kBlock;
-                for (int z = 0; z < length; ++z)
-                    out[z] += factor * in[z];
-            }
-        }
-    }
+    UnmixChannels(channels, c, n, factors.data(), true);
     return 1;
 }
 

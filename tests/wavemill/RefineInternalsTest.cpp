@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,88 @@ TEST(ScoreChannelPeaks, AgreesWithTheScanAtATimeForm)
             EXPECT_EQ(std::vector<int32_t>(ends.begin(), ends.end()), plainEnds) << where;
         }
     }
+}
+
+TEST(SumRoughness, AgreesWithOneRunningSumPerChannel)
+{
+    const std::vector<float> a = NoisyTrace(1003, 11u, 1.0f), b = NoisyTrace(1003, 12u, 0.25f);
+    const std::vector<float> c = NoisyTrace(1003, 13u, 3.0f);
+    for (int count = 1; count <= 5; ++count)
+        for (auto [start, n] : {std::pair{0, 1003}, std::pair{1, 1003}, std::pair{5, 1000}, std::pair{0, 9},
+                                std::pair{3, 4}, std::pair{990, 1003}}) {
+            std::vector<St_Roughness> items(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                St_Roughness &r = items[static_cast<size_t>(i)];
+                r.u = i % 3 == 0 ? a.data() : i % 3 == 1 ? b.data() : c.data();
+                r.v = i % 2 == 0 ? c.data() : a.data();
+                r.f = 0.013f * static_cast<float>(i + 1);
+                r.corrected = i % 2 == 1 || count == 1;
+                r.sum = i == 2 ? 7.5 : 0.0;
+            }
+            std::vector<St_Roughness> plain = items;
+            for (St_Roughness &r : plain)
+                for (int z = start + 2; z < n; z += 2)
+                    r.sum += r.corrected ? std::fabs((r.u[z] - r.f * r.v[z]) - (r.u[z - 2] - r.f * r.v[z - 2]))
+                                         : std::fabs(r.u[z] - r.u[z - 2]);
+            SumRoughness(items.data(), count, start, n);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(items[static_cast<size_t>(i)].sum, plain[static_cast<size_t>(i)].sum)
+                    << count << " items from " << start << " to " << n << ", item " << i;
+        }
+}
+
+// Both forms of the unmixing, and AVX2 where the processor has it, give what
+// one scan at a time gives, also for signed zeros, infinities and NaN.
+TEST(UnmixChannels, AgreesWithOneScanAtATime)
+{
+    for (int c : {1, 3, 4, 5, 6})
+        for (int n : {1, 7, 8, 9, 257, 1003}) {
+            std::vector<std::vector<float>> original;
+            for (int k = 0; k < c; ++k) {
+                std::vector<float> t = NoisyTrace(n, static_cast<uint32_t>(31 * k + n), 0.37f);
+                if (n > 8) {
+                    t[3] = -0.0f;
+                    t[4] = 0.0f;
+                    t[5] = k == 1 ? INFINITY : 0.0f;
+                    t[7] = k == 2 ? NAN : -1e30f;
+                }
+                original.push_back(t);
+            }
+            std::vector<float> factors(static_cast<size_t>(c * c));
+            // The last row all negative: at scan 4 its products are all -0.
+            for (int i = 0; i < c; ++i)
+                for (int j = 0; j < c; ++j) {
+                    const int e = i * c + j;
+                    factors[static_cast<size_t>(e)] = i == c - 1 ? -0.05f * static_cast<float>(j + 1)
+                                                      : i == j   ? 1.0f
+                                                      : e % 4 == 1 ? -0.0f
+                                                                   : -0.031f * static_cast<float>(e);
+                }
+            std::vector<std::vector<float>> expected = original;
+            for (int z = 0; z < n; ++z)
+                for (int i = 0; i < c; ++i) {
+                    float sum = 0.0f;
+                    for (int j = 0; j < c; ++j)
+                        sum += factors[static_cast<size_t>(i * c + j)] * original[static_cast<size_t>(j)][static_cast<size_t>(z)];
+                    expected[static_cast<size_t>(i)][static_cast<size_t>(z)] = sum;
+                }
+            for (bool avx2 : {false, true}) {
+                std::vector<std::vector<float>> channels = original;
+                std::vector<float *> rows;
+                for (std::vector<float> &t : channels)
+                    rows.push_back(t.data());
+                UnmixChannels(rows.data(), c, n, factors.data(), avx2);
+                for (int k = 0; k < c; ++k)
+                    for (int z = 0; z < n; ++z) {
+                        const float got = channels[static_cast<size_t>(k)][static_cast<size_t>(z)];
+                        const float want = expected[static_cast<size_t>(k)][static_cast<size_t>(z)];
+                        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                            << c << " channels of " << n << ", channel " << k << " scan " << z << (avx2 ? " (AVX2)" : "");
+                    }
+            }
+        }
+    if (!ProcessorHasAvx2())
+        GTEST_LOG_(INFO) << "no AVX2 on this processor: only the SSE2 form was compared";
 }
 
 } // namespace
