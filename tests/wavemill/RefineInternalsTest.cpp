@@ -52,6 +52,11 @@ std::vector<St_TestTrace> TestTraces()
     for (int n : {11, 12, 13, 19, 20, 21, 64, 1001, 4099})
         traces.push_back({"noise " + std::to_string(n), NoisyTrace(n, static_cast<uint32_t>(n), 1.0f)});
     traces.push_back({"fine noise", NoisyTrace(3001, 7u, 0.25f)});
+    std::vector<float> dips = NoisyTrace(2003, 5u, 1.0f);
+    for (size_t i = 40; i < dips.size(); i += 61)
+        dips[i] = -20.0f;
+    dips[1000] = NAN;
+    traces.push_back({"dips and NaN", dips});
     std::vector<float> flat(500, 3.0f);
     traces.push_back({"flat", flat});
     return traces;
@@ -130,6 +135,49 @@ void PlainScoreChannelPeaks(const int32_t *t, int n, int from, int to, const Pea
         const double noise = product > 100.0 ? std::sqrt(product) : 10.0;
         scores[static_cast<size_t>(i)] = static_cast<float>((bestLeft + bestRight) * 4.0 / (noise * 6.0));
     }
+}
+
+// Local maxima above the threshold (and dips below it in mode -1), one scan at a time.
+std::vector<int32_t> PlainLocalPeaks(const std::vector<float> &trace, int mode)
+{
+    const float *v = trace.data();
+    const int n = static_cast<int>(trace.size());
+    int32_t threshold = mode == 1 || mode == -1 ? TruncInt(SegmentQuantile(v, 0, n, 0.6f))
+                                                : static_cast<int32_t>(SumTruncated(v, n) / n);
+    if (threshold < 0)
+        threshold = 5;
+    const float t = static_cast<float>(threshold);
+    std::vector<int32_t> found;
+    for (int k = 5; k < n - 5; ++k) {
+        bool accepted = v[k] > t && v[k] > v[k - 2] && v[k] > v[k - 1] && v[k] >= v[k + 1] && v[k] >= v[k + 2];
+        if (!accepted && mode == -1 && v[k] < t) {
+            accepted = true;
+            for (int o = 1; o <= 5 && accepted; ++o)
+                accepted = v[k] < v[k - o] && v[k] < v[k + o];
+        }
+        if (!accepted)
+            continue;
+        if (found.empty() || k - found.back() > 5)
+            found.push_back(k);
+        else if (v[k] < t && v[found.back()] < t && v[k] != v[found.back()])
+            found.back() = k;
+    }
+    return found;
+}
+
+TEST(FindLocalPeaks, AgreesWithTheScanAtATimeFormInEveryMode)
+{
+    for (const St_TestTrace &trace : TestTraces())
+        for (int mode : {0, 1, 3, -1}) {
+            const std::vector<int32_t> expected = PlainLocalPeaks(trace.values, mode);
+            ClWorkArray<int32_t> peaks = {-7};
+            const bool found = FindLocalPeaks(trace.values.data(), static_cast<int>(trace.values.size()), peaks, mode);
+            EXPECT_EQ(found, !expected.empty()) << trace.name << " mode " << mode;
+            if (found)
+                EXPECT_EQ(std::vector<int32_t>(peaks.begin(), peaks.end()), expected) << trace.name << " mode " << mode;
+            else
+                EXPECT_EQ(std::vector<int32_t>(peaks.begin(), peaks.end()), std::vector<int32_t>{-7}) << trace.name;
+        }
 }
 
 TEST(ScoreChannelPeaks, AgreesWithTheScanAtATimeForm)
