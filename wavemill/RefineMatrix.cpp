@@ -376,62 +376,91 @@ float RoughnessStep(const St_Roughness &r, int z)
 
 } // namespace
 
-// The sums of several channels in one pass: each is a chain of dependent
-// additions, so running them side by side (two to an SSE2 register) hides
-// their latency without changing any sum.
-void SumRoughness(St_Roughness *items, int count, int start, int n)
-{
-    int z = start + 2;
 #if defined(__SSE2__)
+namespace {
+
+// Up to 2 * P sums side by side, two to an SSE2 register: each is a chain of
+// dependent additions, so running them together hides their latency without
+// changing any sum. Returns the first scan left for the one-at-a-time loop.
+template <int P>
+int SumRoughnessSideBySide(St_Roughness *items, int count, int start, int n)
+{
+    constexpr int kItems = 2 * P;
+    int z = start + 2;
+    if (z + 7 >= n)
+        return z;
     const __m128 sign = _mm_set1_ps(-0.0f);
-    // The four steps z, z + 2, z + 4, z + 6 of one channel.
-    auto steps = [&](const St_Roughness &r, int at) {
-        auto even = [&](const float *x, int from) {
-            return _mm_shuffle_ps(_mm_loadu_ps(x + from), _mm_loadu_ps(x + from + 4), _MM_SHUFFLE(2, 0, 2, 0));
-        };
-        __m128 now = even(r.u, at), before = even(r.u, at - 2);
-        if (r.corrected) {
-            const __m128 f = _mm_set1_ps(r.f);
-            now = _mm_sub_ps(now, _mm_mul_ps(f, even(r.v, at)));
-            before = _mm_sub_ps(before, _mm_mul_ps(f, even(r.v, at - 2)));
-        }
-        return _mm_andnot_ps(sign, _mm_sub_ps(now, before));
+    const float *u[kItems], *v[kItems];
+    __m128 f[kItems], corrected[kItems], last[kItems];
+    for (int i = 0; i < kItems; ++i) {
+        // Missing items repeat the last one; their sums are dropped.
+        const St_Roughness &r = items[std::min(i, count - 1)];
+        u[i] = r.u;
+        v[i] = r.corrected ? r.v : r.u;
+        f[i] = _mm_set1_ps(r.f);
+        corrected[i] = _mm_castsi128_ps(_mm_set1_epi32(r.corrected ? -1 : 0));
+        // g at z - 2 in every lane; the first steps use the fourth.
+        last[i] = _mm_set1_ps(r.corrected ? r.u[z - 2] - r.f * r.v[z - 2] : r.u[z - 2]);
+    }
+    __m128d sums[P];
+    for (int p = 0; p < P; ++p)
+        sums[p] = _mm_set_pd(items[std::min(2 * p + 1, count - 1)].sum, items[2 * p].sum);
+    auto even = [](const float *x, int at) {
+        return _mm_shuffle_ps(_mm_loadu_ps(x + at), _mm_loadu_ps(x + at + 4), _MM_SHUFFLE(2, 0, 2, 0));
     };
-    const int pairs = (count + 1) / 2;
-    constexpr int kMaxPairs = 16;
-    if (count > 0 && pairs <= kMaxPairs) {
-        __m128d sums[kMaxPairs];
-        for (int p = 0; p < pairs; ++p)
-            sums[p] = _mm_set_pd(2 * p + 1 < count ? items[2 * p + 1].sum : 0.0, items[2 * p].sum);
-        for (; z + 7 < n; z += 8) {
-            for (int p = 0; p < pairs; ++p) {
-                const St_Roughness &a = items[2 * p];
-                // An odd last channel runs beside a copy of itself.
-                const St_Roughness &b = 2 * p + 1 < count ? items[2 * p + 1] : a;
-                const __m128 sa = steps(a, z), sb = steps(b, z);
-                const __m128 low = _mm_unpacklo_ps(sa, sb), high = _mm_unpackhi_ps(sa, sb);
-                __m128d sum = sums[p];
-                sum = _mm_add_pd(sum, _mm_cvtps_pd(low));
-                sum = _mm_add_pd(sum, _mm_cvtps_pd(_mm_movehl_ps(low, low)));
-                sum = _mm_add_pd(sum, _mm_cvtps_pd(high));
-                sum = _mm_add_pd(sum, _mm_cvtps_pd(_mm_movehl_ps(high, high)));
-                sums[p] = sum;
-            }
+    for (; z + 7 < n; z += 8) {
+        __m128 steps[kItems];
+        for (int i = 0; i < kItems; ++i) {
+            // g = u - f * v, or u itself: u - (+0) is u for every u.
+            const __m128 now = _mm_sub_ps(even(u[i], z), _mm_and_ps(corrected[i], _mm_mul_ps(f[i], even(v[i], z))));
+            const __m128 turned = _mm_shuffle_ps(last[i], now, _MM_SHUFFLE(0, 0, 3, 3));
+            const __m128 before = _mm_shuffle_ps(turned, now, _MM_SHUFFLE(2, 1, 2, 0));
+            last[i] = now;
+            steps[i] = _mm_andnot_ps(sign, _mm_sub_ps(now, before));
         }
-        for (int p = 0; p < pairs; ++p) {
-            alignas(16) double lanes[2];
-            _mm_store_pd(lanes, sums[p]);
-            items[2 * p].sum = lanes[0];
-            if (2 * p + 1 < count)
-                items[2 * p + 1].sum = lanes[1];
+        for (int p = 0; p < P; ++p) {
+            const __m128 low = _mm_unpacklo_ps(steps[2 * p], steps[2 * p + 1]);
+            const __m128 high = _mm_unpackhi_ps(steps[2 * p], steps[2 * p + 1]);
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(low));
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(_mm_movehl_ps(low, low)));
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(high));
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(_mm_movehl_ps(high, high)));
         }
     }
+    for (int p = 0; p < P; ++p) {
+        alignas(16) double lanes[2];
+        _mm_store_pd(lanes, sums[p]);
+        items[2 * p].sum = lanes[0];
+        if (2 * p + 1 < count)
+            items[2 * p + 1].sum = lanes[1];
+    }
+    return z;
+}
+
+} // namespace
 #endif
-    for (int i = 0; i < count; ++i) {
-        double sum = items[i].sum;
-        for (int at = z; at < n; at += 2)
-            sum += RoughnessStep(items[i], at);
-        items[i].sum = sum;
+
+void SumRoughness(St_Roughness *items, int count, int start, int n)
+{
+    // Groups of up to eight sums.
+    for (int first = 0; first < count; first += 8) {
+        St_Roughness *group = items + first;
+        const int size = std::min(8, count - first);
+        int z = start + 2;
+#if defined(__SSE2__)
+        switch ((size + 1) / 2) {
+        case 1: z = SumRoughnessSideBySide<1>(group, size, start, n); break;
+        case 2: z = SumRoughnessSideBySide<2>(group, size, start, n); break;
+        case 3: z = SumRoughnessSideBySide<3>(group, size, start, n); break;
+        default: z = SumRoughnessSideBySide<4>(group, size, start, n); break;
+        }
+#endif
+        for (int i = 0; i < size; ++i) {
+            double sum = group[i].sum;
+            for (int at = z; at < n; at += 2)
+                sum += RoughnessStep(group[i], at);
+            group[i].sum = sum;
+        }
     }
 }
 

@@ -213,7 +213,7 @@ TEST(SumRoughness, AgreesWithOneRunningSumPerChannel)
 {
     const std::vector<float> a = NoisyTrace(1003, 11u, 1.0f), b = NoisyTrace(1003, 12u, 0.25f);
     const std::vector<float> c = NoisyTrace(1003, 13u, 3.0f);
-    for (int count = 1; count <= 5; ++count)
+    for (int count = 1; count <= 10; ++count)
         for (auto [start, n] : {std::pair{0, 1003}, std::pair{1, 1003}, std::pair{5, 1000}, std::pair{0, 9},
                                 std::pair{3, 4}, std::pair{990, 1003}}) {
             std::vector<St_Roughness> items(static_cast<size_t>(count));
