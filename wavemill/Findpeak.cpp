@@ -58,12 +58,34 @@ bool FindLocalPeaks(const float *v, int n, ClWorkArray<int32_t> &peaks, int mode
         }
         return _mm_movemask_ps(m);
     };
-    for (; k + 8 <= n - 5; k += 8) {
-        unsigned bits = static_cast<unsigned>(accepted(k) | (accepted(k + 4) << 4));
-        while (bits != 0) {
-            take(k + std::countr_zero(bits));
-            bits &= bits - 1;
+    if (dips) {
+        for (; k + 8 <= n - 5; k += 8) {
+            unsigned bits = static_cast<unsigned>(accepted(k) | (accepted(k + 4) << 4));
+            while (bits != 0) {
+                take(k + std::countr_zero(bits));
+                bits &= bits - 1;
+            }
         }
+    } else if (k + 8 <= n - 5) {
+        // Every accepted scan is above the threshold, so a close one is only
+        // ever dropped: each is written, and kept when far enough from the
+        // last kept one (at most one per six scans, so the array holds them).
+        found.resize(static_cast<size_t>(n / 6 + 2));
+        int32_t *out = found.data();
+        int kept = 0;
+        int last = -6; // the first scan (from 5 on) is always far enough
+        for (; k + 8 <= n - 5; k += 8) {
+            unsigned bits = static_cast<unsigned>(accepted(k) | (accepted(k + 4) << 4));
+            while (bits != 0) {
+                const int at = k + std::countr_zero(bits);
+                bits &= bits - 1;
+                out[kept] = at;
+                const bool keep = at - last > 5;
+                kept += keep ? 1 : 0;
+                last = keep ? at : last;
+            }
+        }
+        found.resize(static_cast<size_t>(kept));
     }
 #endif
     for (; k < n - 5; ++k) {
