@@ -376,6 +376,49 @@ float RoughnessStep(const St_Roughness &r, int z)
 
 } // namespace
 
+float LowestOf(const float *v, int lo, int hi)
+{
+    float lowest = v[lo];
+    int z = lo + 1;
+#if defined(__SSE2__)
+    if (z + 4 <= hi + 1) {
+        // min_ps keeps its second operand for NaN, so each lane folds as
+        // the one-at-a-time search does from v[lo].
+        __m128 m = _mm_set1_ps(lowest);
+        for (; z + 4 <= hi + 1; z += 4)
+            m = _mm_min_ps(_mm_loadu_ps(v + z), m);
+        m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        lowest = _mm_cvtss_f32(m);
+    }
+#endif
+    for (; z <= hi; ++z)
+        lowest = v[z] < lowest ? v[z] : lowest;
+    return lowest;
+}
+
+bool AnyAbove(float *const *channels, int c, int k, int lo, int hi)
+{
+    const float *v = channels[k];
+    for (int j = 0; j < c; ++j) {
+        if (j == k)
+            continue;
+        const float *u = channels[j];
+        int z = lo;
+#if defined(__SSE2__)
+        __m128 above = _mm_setzero_ps();
+        for (; z + 4 <= hi + 1; z += 4)
+            above = _mm_or_ps(above, _mm_cmpgt_ps(_mm_loadu_ps(u + z), _mm_loadu_ps(v + z)));
+        if (_mm_movemask_ps(above) != 0)
+            return true;
+#endif
+        for (; z <= hi; ++z)
+            if (u[z] > v[z])
+                return true;
+    }
+    return false;
+}
+
 #if defined(__SSE2__)
 namespace {
 
@@ -609,18 +652,9 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
             if (s < start)
                 continue;
             const int lo = std::max(0, s - half), hi = std::min(n - 1, s + half);
-            const float lowest = *std::min_element(v + lo, v + hi + 1);
-            if (std::fabs(v[s] - std::max(0.0f, lowest)) < 30.0f)
+            if (std::fabs(v[s] - std::max(0.0f, LowestOf(v, lo, hi))) < 30.0f)
                 continue;
-            bool highest = true;
-            for (int j = 0; j < c && highest; ++j) {
-                if (j == k)
-                    continue;
-                for (int z = std::max(0, s - half + 1); z <= std::min(n - 1, s + half - 1) && highest; ++z)
-                    if (channels[j][z] > v[z])
-                        highest = false;
-            }
-            if (!highest)
+            if (AnyAbove(channels, c, k, std::max(0, s - half + 1), std::min(n - 1, s + half - 1)))
                 continue;
             St_RefinePeak peak;
             peak.scan = s;

@@ -42,6 +42,13 @@ void MeasureCrossTalk(const float *u, int n, const PeakList &peaks, int half, Cl
 // the mean (trunc(count * fraction + 0.5) rounds; none for two values or fewer).
 void TrimmedMeanVariance(const float *values, int count, float fraction, double &variance, double &mean);
 
+// The smallest of v[lo .. hi] as std::min_element finds it, up to the sign
+// of a zero result: NaN when v[lo] is NaN, any other NaN passed over.
+float LowestOf(const float *v, int lo, int hi);
+
+// Whether any channel but k lies above channel k somewhere in lo .. hi.
+bool AnyAbove(float *const *channels, int c, int k, int lo, int hi);
+
 // One running sum of the step roughness: |g[z] - g[z-2]| for z = start + 2,
 // start + 4, ... below n, added in that order in double, with g = u - f * v
 // for a corrected channel and g = u for a plain one.

@@ -209,6 +209,55 @@ TEST(ScoreChannelPeaks, AgreesWithTheScanAtATimeForm)
     }
 }
 
+TEST(LowestOf, FindsWhatMinElementFindsAlsoWithNaN)
+{
+    const float nan = NAN;
+    const std::vector<std::vector<float>> windows = {
+        {3},
+        {5, 4, 6},
+        {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, -1},
+        {2, 2, 1, 1, 3, 3, 1, 2, 4, 5, 6, 7},
+        {nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {4, nan, 2, 3, 1, 5, 6, 7, nan, 9, 10},
+        {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, nan},
+        {-0.0f, 0.0f, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, -3},
+    };
+    for (size_t w = 0; w < windows.size(); ++w) {
+        const std::vector<float> &v = windows[w];
+        for (int lo = 0; lo < static_cast<int>(v.size()); ++lo)
+            for (int hi = lo; hi < static_cast<int>(v.size()); ++hi) {
+                const float expected = *std::min_element(v.data() + lo, v.data() + hi + 1);
+                const float got = LowestOf(v.data(), lo, hi);
+                if (expected != expected)
+                    EXPECT_TRUE(got != got) << "window " << w << " " << lo << ".." << hi;
+                else
+                    EXPECT_EQ(got, expected) << "window " << w << " " << lo << ".." << hi;
+            }
+    }
+}
+
+TEST(AnyAbove, SeesAnOtherChannelAboveAnywhereInTheRange)
+{
+    std::vector<std::vector<float>> traces(3, std::vector<float>(20, 1.0f));
+    for (float &x : traces[1])
+        x = 5.0f;
+    std::vector<float *> rows;
+    for (std::vector<float> &t : traces)
+        rows.push_back(t.data());
+    EXPECT_FALSE(AnyAbove(rows.data(), 3, 1, 0, 19)) << "channel 1 tops the others everywhere";
+    EXPECT_TRUE(AnyAbove(rows.data(), 3, 0, 3, 3)) << "channel 1 above channel 0";
+    for (int at : {0, 3, 4, 7, 8, 12, 19}) {
+        traces[2][static_cast<size_t>(at)] = 6.0f;
+        for (int lo = 0; lo < 20; ++lo)
+            for (int hi = lo; hi < 20; ++hi)
+                EXPECT_EQ(AnyAbove(rows.data(), 3, 1, lo, hi), lo <= at && at <= hi) << at << " in " << lo << ".." << hi;
+        traces[2][static_cast<size_t>(at)] = NAN;
+        EXPECT_FALSE(AnyAbove(rows.data(), 3, 1, 0, 19)) << "NaN is never above";
+        traces[2][static_cast<size_t>(at)] = 1.0f;
+    }
+}
+
 TEST(SumRoughness, AgreesWithOneRunningSumPerChannel)
 {
     const std::vector<float> a = NoisyTrace(1003, 11u, 1.0f), b = NoisyTrace(1003, 12u, 0.25f);
