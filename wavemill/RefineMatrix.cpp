@@ -290,41 +290,44 @@ void MeasureCrossTalk(const float *u, int n, const PeakList &peaks, int half, Cl
 
 void TrimmedMeanVariance(const float *values, int count, float fraction, double &variance, double &mean)
 {
-    ClWorkArray<char> excluded(static_cast<size_t>(std::max(count, 0)), 0);
-    auto measure = [&] {
-        double sum = 0.0;
-        int remaining = 0;
-        for (int i = 0; i < count; ++i)
-            if (!excluded[i]) {
-                sum += values[i];
-                ++remaining;
-            }
-        if (remaining == 0)
-            return false;
-        mean = sum / remaining;
-        double squares = 0.0;
-        for (int i = 0; i < count; ++i)
-            if (!excluded[i])
-                squares += (values[i] - mean) * (values[i] - mean);
-        variance = squares / remaining;
-        return true;
-    };
     mean = 0.0;
     variance = 0.0;
-    if (!measure())
+    if (count <= 0)
         return;
+    // The values left, in their order, with the running sum after each: once
+    // one is left out, the sums before it stand and only the rest is added
+    // again, the same additions in the same order as a full pass. Only the
+    // mean steers the rounds, so the squares are summed once, for the values
+    // the last mean was worked out from.
+    ClWorkArray<float> kept(values, values + count);
+    ClWorkArray<double> running(static_cast<size_t>(count));
+    auto sumFrom = [&](int from) {
+        double sum = from > 0 ? running[from - 1] : 0.0;
+        for (int i = from; i < kept.Count(); ++i) {
+            sum += kept[i];
+            running[i] = sum;
+        }
+        return sum;
+    };
+    mean = sumFrom(0) / kept.Count();
     const int rounds = count <= 2 ? 0 : TruncInt(count * fraction + 0.5);
-    for (int r = 0; r < rounds; ++r) {
-        int farthest = -1;
-        for (int i = 0; i < count; ++i)
-            if (!excluded[i] && (farthest < 0 || std::fabs(values[i] - mean) > std::fabs(values[farthest] - mean)))
+    for (int r = 0; r < rounds && kept.Count() > 1; ++r) {
+        int farthest = 0;
+        double distance = std::fabs(kept[0] - mean);
+        for (int i = 1; i < kept.Count(); ++i) {
+            const double d = std::fabs(kept[i] - mean);
+            if (d > distance) {
+                distance = d;
                 farthest = i;
-        if (farthest < 0)
-            break;
-        excluded[farthest] = 1;
-        if (!measure())
-            break;
+            }
+        }
+        kept.erase(kept.begin() + farthest);
+        mean = sumFrom(farthest) / kept.Count();
     }
+    double squares = 0.0;
+    for (const float value : kept)
+        squares += (value - mean) * (value - mean);
+    variance = squares / kept.Count();
 }
 
 namespace {

@@ -209,6 +209,72 @@ TEST(ScoreChannelPeaks, AgreesWithTheScanAtATimeForm)
     }
 }
 
+// The trimmed mean and variance with every pass over all values, as rounds of
+// exclusion flags.
+void PlainTrimmedMeanVariance(const float *values, int count, float fraction, double &variance, double &mean)
+{
+    std::vector<char> excluded(static_cast<size_t>(std::max(count, 0)), 0);
+    auto measure = [&] {
+        double sum = 0.0;
+        int remaining = 0;
+        for (int i = 0; i < count; ++i)
+            if (!excluded[static_cast<size_t>(i)]) {
+                sum += values[i];
+                ++remaining;
+            }
+        if (remaining == 0)
+            return false;
+        mean = sum / remaining;
+        double squares = 0.0;
+        for (int i = 0; i < count; ++i)
+            if (!excluded[static_cast<size_t>(i)])
+                squares += (values[i] - mean) * (values[i] - mean);
+        variance = squares / remaining;
+        return true;
+    };
+    mean = 0.0;
+    variance = 0.0;
+    if (!measure())
+        return;
+    const int rounds = count <= 2 ? 0 : TruncInt(count * fraction + 0.5);
+    for (int r = 0; r < rounds; ++r) {
+        int farthest = -1;
+        for (int i = 0; i < count; ++i)
+            if (!excluded[static_cast<size_t>(i)] &&
+                (farthest < 0 || std::fabs(values[i] - mean) > std::fabs(values[farthest] - mean)))
+                farthest = i;
+        if (farthest < 0)
+            break;
+        excluded[static_cast<size_t>(farthest)] = 1;
+        if (!measure())
+            break;
+    }
+}
+
+TEST(TrimmedMeanVariance, AgreesWithFullPassesEveryRound)
+{
+    std::vector<float> pool = NoisyTrace(200, 3u, 0.01f);
+    for (size_t i = 0; i < pool.size(); i += 7)
+        pool[i] = -pool[i] * 0.001f; // small ratios of both signs among the large values
+    pool[50] = 0.31f;
+    pool[51] = 0.31f; // ties for the farthest value
+    std::vector<float> withNaN(pool.begin(), pool.begin() + 12);
+    withNaN[0] = NAN;
+    std::vector<float> laterNaN(pool.begin(), pool.begin() + 12);
+    laterNaN[5] = NAN;
+    for (float fraction : {0.0f, 0.3f, 0.5f, 0.99f, 1.0f, 2.0f})
+        for (const std::vector<float> *values : {&pool, &withNaN, &laterNaN})
+            for (int count = 0; count <= std::min<int>(static_cast<int>(values->size()), 120); count += count < 12 ? 1 : 9) {
+                double variance = -1, mean = -1, plainVariance = -2, plainMean = -2;
+                TrimmedMeanVariance(values->data(), count, fraction, variance, mean);
+                PlainTrimmedMeanVariance(values->data(), count, fraction, plainVariance, plainMean);
+                const std::string where = std::to_string(count) + " values, fraction " + std::to_string(fraction);
+                EXPECT_TRUE(std::memcmp(&mean, &plainMean, sizeof mean) == 0) << where << ": " << mean << " " << plainMean;
+                EXPECT_TRUE(std::memcmp(&variance, &plainVariance, sizeof variance) == 0)
+                    << where << ": " << variance << " " << plainVariance;
+            }
+}
+
 TEST(LowestOf, FindsWhatMinElementFindsAlsoWithNaN)
 {
     const float nan = NAN;
