@@ -2,6 +2,7 @@
 #include "model/wmbind/WavemillBinding.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
+#include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
 #include "platform/messages_qt/QtMessageSink.h"
 #include "platform/paths/ProgramPaths.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char **argv)
 {
+    ConfigureProcessHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Brindlecorex Plexotrace");
     ClQtMessageSink messages;

@@ -5,6 +5,7 @@
 // library compiles the same template. Defining PLEXO_MATRIX_CHECKED_AT makes
 // At() check its indices and throw XMatrixComputeError.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -68,10 +69,10 @@ public:
     {
         if (&other == this)
             return *this;
-        Resize(other.m_rows, other.m_cols);
+        if (other.m_rows != m_rows || other.m_cols != m_cols)
+            Resize(other.m_rows, other.m_cols); // same shape: the storage is reused
         for (int i = 0; i < m_rows; ++i)
-            for (int j = 0; j < m_cols; ++j)
-                m_data[i][j] = other.m_data[i][j];
+            std::copy(other.m_data[i], other.m_data[i] + m_cols, m_data[i]);
         return *this;
     }
 

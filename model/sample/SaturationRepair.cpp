@@ -37,10 +37,8 @@ public:
     {
         I.resize(size_t(m_rows));
         for (int c = 0; c < m_rows; ++c) {
-            const float *row = F.GetRow(c);
+            const float *row = F.GetRow(c); // assign truncates each value to int
             I[size_t(c)].assign(row, row + m_scans);
-            for (size_t s = 0; s < I[size_t(c)].size(); ++s)
-                I[size_t(c)][s] = static_cast<int>(row[s]);
         }
     }
 

@@ -75,6 +75,12 @@ TEST(MatrixTest, CopiesAreDeep)
     big.At(0, 0) = 100;
     EXPECT_EQ(small.At(0, 0), 1);
 
+    ClMatrix<float> same(2, 2, 9.0f);
+    const float *const storage = same.GetRow(1);
+    same = small; // same shape: every value overwritten in the same storage
+    EXPECT_EQ(ToRows(same), ToRows(small));
+    EXPECT_EQ(same.GetRow(1), storage);
+
     ClMatrix<float> &alias = big;
     big = alias;
     EXPECT_EQ(ToRows(big), (Rows{{100, 2}, {3, 4}}));

@@ -88,5 +88,3 @@ void BM_PlateOpen(benchmark::State &state)
 BENCHMARK(BM_PlateOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-BENCHMARK_MAIN();

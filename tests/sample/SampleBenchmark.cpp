@@ -1,5 +1,5 @@
 // Speed of the whole analysis of one real sample (processing, size calling,
-// allele calling) and the heap it holds once analysed.
+// allele calling), of its steps and of the raw-layer operations.
 
 #include "SampleFixtures.h"
 
@@ -7,42 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+
 
 namespace {
-
-std::atomic<long long> liveBytes{0};
-
-} // namespace
-
-// Live heap bytes, counted through the global allocation functions.
-void *operator new(std::size_t size)
-{
-    auto *block = static_cast<std::size_t *>(std::malloc(size + sizeof(std::max_align_t)));
-    if (!block)
-        throw std::bad_alloc();
-    *block = size;
-    liveBytes += static_cast<long long>(size);
-    return reinterpret_cast<char *>(block) + sizeof(std::max_align_t);
-}
-
-void operator delete(void *p) noexcept
-{
-    if (!p)
-        return;
-    auto *block = reinterpret_cast<std::size_t *>(static_cast<char *>(p) - sizeof(std::max_align_t));
-    liveBytes -= static_cast<long long>(*block);
-    std::free(block);
-}
-
-void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
-
-namespace {
-
-const char *const Runs[] = {"Identifiler LADDER.fsa", "Positive Control.fsa", "Negative Control.fsa",
-                            "MIX05case2_victim.fsa"};
 
 struct St_Kit {
     std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
@@ -59,7 +26,7 @@ St_Kit &Kit()
 void BM_AnalyseSample(benchmark::State &state)
 {
     St_Kit &kit = Kit();
-    const auto run = Runs[state.range(0)];
+    const auto run = IdentifilerRuns[state.range(0)];
     auto sample = LoadRun(run, SampleType_Normal, kit.panel.get(), kit.standard.get());
     FragConfig.OldCalibrationAnswered = true; // every pass sizes anew
     FragConfig.KeepOldCalibration = false;
@@ -77,7 +44,7 @@ BENCHMARK(BM_AnalyseSample)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 void BM_AnalysisStep(benchmark::State &state)
 {
     St_Kit &kit = Kit();
-    auto sample = LoadRun(Runs[1], SampleType_Normal, kit.panel.get(), kit.standard.get());
+    auto sample = LoadRun(IdentifilerRuns[1], SampleType_Normal, kit.panel.get(), kit.standard.get());
     FragConfig.OldCalibrationAnswered = true;
     FragConfig.KeepOldCalibration = false;
     const int step = static_cast<int>(state.range(0));
@@ -104,7 +71,7 @@ BENCHMARK(BM_AnalysisStep)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_LayerOperation(benchmark::State &state)
 {
     St_Kit &kit = Kit();
-    auto sample = LoadRun(Runs[1], SampleType_Normal, kit.panel.get(), kit.standard.get());
+    auto sample = LoadRun(IdentifilerRuns[1], SampleType_Normal, kit.panel.get(), kit.standard.get());
     sample->FindDataStart(StageRaw);
     const int op = static_cast<int>(state.range(0));
     ClMatrixData layer;
@@ -127,25 +94,4 @@ void BM_LayerOperation(benchmark::State &state)
 }
 BENCHMARK(BM_LayerOperation)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
-// Heap held by one loaded and analysed sample, raw traces included.
-void BM_AnalysedSampleMemory(benchmark::State &state)
-{
-    St_Kit &kit = Kit();
-    const auto run = Runs[state.range(0)];
-    long long held = 0;
-    for (auto _ : state) {
-        const long long before = liveBytes;
-        auto sample = LoadRun(run, SampleType_Normal, kit.panel.get(), kit.standard.get());
-        sample->ProcessRawData(kit.options, StageSized);
-        sample->CallSizes(kit.options);
-        sample->CallAlleles(kit.options, IdentifilerAnalysisType, nullptr, nullptr);
-        held = liveBytes - before;
-    }
-    state.counters["held_bytes"] = static_cast<double>(held);
-    state.SetLabel(run);
-}
-BENCHMARK(BM_AnalysedSampleMemory)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 } // namespace
-
-BENCHMARK_MAIN();

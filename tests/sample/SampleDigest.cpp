@@ -35,20 +35,19 @@ uint64_t LayerDigest(const ClMatrixData &layer)
 
 int main()
 {
-    const char *const runs[] = {"Identifiler LADDER.fsa", "Positive Control.fsa", "Negative Control.fsa",
-                                "MIX05case2_victim.fsa"};
     auto panel = LoadIdentifilerPanel();
     auto standard = MakeIdentifilerStandard();
     const St_DataProcOption options = IdentifilerOptions();
     FragConfig.OldCalibrationAnswered = true;
     FragConfig.KeepOldCalibration = false;
-    for (const char *run : runs) {
+    for (const char *run : IdentifilerRuns) {
         auto sample = LoadRun(run, SampleType_Normal, panel.get(), standard.get());
         sample->ProcessRawData(options, StageSized);
         const uint64_t processed = LayerDigest(sample->GetData(StageSized));
         const bool sized = sample->CallSizes(options);
         sample->AlleleData.SubtractBaseline();
         sample->CallAlleles(options, IdentifilerAnalysisType, nullptr, nullptr);
+        sample->Path = run; // the record's digest does not depend on where the data folder is
         std::ostringstream record;
         ClSample::WriteToStream(record, *sample);
         const std::string bytes = record.str();

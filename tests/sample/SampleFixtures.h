@@ -14,6 +14,10 @@
 // Analysis type of the Identifiler runs.
 constexpr int IdentifilerAnalysisType = 6;
 
+// The four shared Identifiler runs, ladder first.
+inline constexpr const char *IdentifilerRuns[] = {"Identifiler LADDER.fsa", "Positive Control.fsa",
+                                                  "Negative Control.fsa", "MIX05case2_victim.fsa"};
+
 // The kit's panel; the bins the ladder carries (not "virtual") are control bins.
 std::unique_ptr<ClPanel> LoadIdentifilerPanel();
 // 35 50 75 100 139 150 160 200 250 300 340 350 400 450 490 500, all enabled.
