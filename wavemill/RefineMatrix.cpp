@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -674,8 +675,9 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     ClWorkArray<float> scores, leftRatios, rightRatios, validLeft, validRight;
     ClWorkArray<int32_t> starts, ends;
     ClWorkArray<St_Roughness> roughness;
+    ClWorkArray<std::pair<int, int>> roughnessOf; // row and channel; row -1 for a plain sum
     ClWorkArray<double> plainRoughness(static_cast<size_t>(c), 0.0);
-    ClWorkArray<char> plainKnown(static_cast<size_t>(c), 0);
+    ClWorkArray<char> plainQueued(static_cast<size_t>(c), 0);
     for (int k = 0; k < c; ++k) {
         PeakList &peaks = own[k];
         const float *v = channels[k];
@@ -732,9 +734,10 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
                     ordered = false;
             }
         }
-        // A correction that makes channel j rougher is dropped. The plain
-        // roughness of a channel is worked out once, when first needed.
-        roughness.clear();
+        // A correction that makes channel j rougher is dropped: its roughness
+        // sum is queued, with channel j's plain one the first time, and all
+        // are worked out together below (each row's check reads only its own
+        // entries).
         for (int j = 0; j < c; ++j) {
             if (j == k || leakage.At(k, j) == 0.0f)
                 continue;
@@ -747,24 +750,25 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
             r.v = v;
             r.f = leakage.At(k, j);
             r.corrected = true;
-            r.channel = j;
             roughness.push_back(r);
-            if (!plainKnown[j]) {
+            roughnessOf.push_back({k, j});
+            if (!plainQueued[j]) {
                 St_Roughness plain;
                 plain.u = channels[j];
-                plain.channel = j;
                 roughness.push_back(plain);
+                roughnessOf.push_back({-1, j});
+                plainQueued[j] = 1;
             }
         }
-        SumRoughness(roughness.data(), roughness.Count(), start, n);
-        for (const St_Roughness &r : roughness)
-            if (!r.corrected) {
-                plainRoughness[r.channel] = r.sum;
-                plainKnown[r.channel] = 1;
-            }
-        for (const St_Roughness &r : roughness)
-            if (r.corrected && r.sum > 1.01 * plainRoughness[r.channel])
-                leakage.At(k, r.channel) = 0.0f;
+    }
+    SumRoughness(roughness.data(), roughness.Count(), start, n);
+    for (int i = 0; i < roughness.Count(); ++i)
+        if (roughnessOf[i].first < 0)
+            plainRoughness[roughnessOf[i].second] = roughness[i].sum;
+    for (int i = 0; i < roughness.Count(); ++i) {
+        const auto [k, j] = roughnessOf[i];
+        if (k >= 0 && roughness[i].sum > 1.01 * plainRoughness[j])
+            leakage.At(k, j) = 0.0f;
     }
 
     bool identity = true;

@@ -57,7 +57,6 @@ struct St_Roughness {
     const float *v = nullptr;
     float f = 0.0f;
     bool corrected = false;
-    int channel = 0;
     double sum = 0.0;
 };
 
