@@ -647,25 +647,34 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     start = std::max(0, start);
 
     ClWorkArray<PeakList> own(static_cast<size_t>(c));
-    ClWorkArray<int32_t> found;
+    ClWorkArray<int32_t> found, tall;
     for (int k = 0; k < c; ++k) {
         const float *v = channels[k];
         if (!FindLocalPeaks(v, n, found, 1))
             continue;
+        // Both tests pass or fail at random along a trace: each candidate is
+        // written and kept by a conditional count rather than a branch.
+        tall.resize(found.size());
+        int tallCount = 0;
         for (int32_t s : found) {
             if (s < start)
                 continue;
             const int lo = std::max(0, s - half), hi = std::min(n - 1, s + half);
-            if (std::fabs(v[s] - std::max(0.0f, LowestOf(v, lo, hi))) < 30.0f)
-                continue;
-            if (AnyAbove(channels, c, k, std::max(0, s - half + 1), std::min(n - 1, s + half - 1)))
-                continue;
-            St_RefinePeak peak;
+            tall[tallCount] = s;
+            tallCount += std::fabs(v[s] - std::max(0.0f, LowestOf(v, lo, hi))) < 30.0f ? 0 : 1;
+        }
+        PeakList &peaks = own[k];
+        peaks.resize(static_cast<size_t>(tallCount));
+        int kept = 0;
+        for (int i = 0; i < tallCount; ++i) {
+            const int s = tall[i];
+            St_RefinePeak &peak = peaks[kept];
             peak.scan = s;
             peak.height = TruncInt(v[s]);
             peak.gapBefore = peak.gapAfter = half;
-            own[k].push_back(peak);
+            kept += AnyAbove(channels, c, k, std::max(0, s - half + 1), std::min(n - 1, s + half - 1)) ? 0 : 1;
         }
+        peaks.resize(static_cast<size_t>(kept));
     }
 
     ClMatrix<float> leakage(c, c, 0.0f);
