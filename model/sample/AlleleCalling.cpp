@@ -38,21 +38,44 @@ void LocusRangeTenths(ClLocus &locus, int &low, int &high)
     high = RoundTenths(upper);
 }
 
-// First marker of the dye whose range in base pairs holds the size.
-ClLocus *LocusOfSize(ClPanel *panel, int dye, float size)
-{
-    if (!panel)
+// The panel's marker ranges in base pairs, worked out on first use and kept
+// for one call: the bins do not change while its peaks are called.
+class ClLocusRanges {
+public:
+    explicit ClLocusRanges(ClPanel *panel) : m_panel(panel) {}
+
+    // First marker of the dye whose range holds the size, and its index in
+    // the panel; null when none does.
+    ClLocus *Find(int dye, float size, int *index = nullptr)
+    {
+        if (!m_panel)
+            return nullptr;
+        if (m_ranges.empty()) {
+            for (ClLocus *locus : m_panel->Loci.GetVector()) {
+                St_Range range{locus, 0, 0};
+                locus->GetRange(range.lower, range.upper);
+                m_ranges.push_back(range);
+            }
+        }
+        for (size_t m = 0; m < m_ranges.size(); ++m) {
+            const St_Range &r = m_ranges[m];
+            if (r.locus->DyeIndex == dye && size >= r.lower && size <= r.upper) {
+                if (index)
+                    *index = static_cast<int>(m);
+                return r.locus;
+            }
+        }
         return nullptr;
-    for (ClLocus *locus : panel->Loci.GetVector()) {
-        if (locus->DyeIndex != dye)
-            continue;
-        float lower = 0, upper = 0;
-        locus->GetRange(lower, upper);
-        if (size >= lower && size <= upper)
-            return locus;
     }
-    return nullptr;
-}
+
+private:
+    struct St_Range {
+        ClLocus *locus;
+        float lower, upper;
+    };
+    ClPanel *m_panel;
+    std::vector<St_Range> m_ranges;
+};
 
 } // namespace
 
@@ -249,6 +272,7 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
     const int first = std::max(0, DataStart);
     const int last = DataEnd < 0 ? cols : std::min(DataEnd, cols);
     const float minScore = MinimumPeakScore(type);
+    ClLocusRanges ranges(scope.panel);
     std::vector<int> positions, heights, starts, ends;
     std::vector<float> scores, probabilities;
     for (int d = 0; d < Traces.GetRowCount(); ++d) {
@@ -285,7 +309,7 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
                 if (scope.sampleType != 1)
                     p->SetAlleleName("OL");
             }
-            ClLocus *marker = scope.locus ? scope.locus : LocusOfSize(scope.panel, d, p->Size);
+            ClLocus *marker = scope.locus ? scope.locus : ranges.Find(d, p->Size);
             if (marker) {
                 p->SetMarkerName(marker->MarkerTitle);
                 AssignPeakToBin(*p, *marker, type);
@@ -343,6 +367,7 @@ void ClAlleleData::FindWidthFilteredCandidates(const St_CallScope &scope, int wi
     const int cols = Traces.GetColCount();
     const int first = std::max(0, DataStart);
     const int last = DataEnd < 0 ? cols : std::min(DataEnd, cols);
+    ClLocusRanges ranges(scope.panel);
     std::vector<int> positions, heights, starts, ends;
     std::vector<float> scores, probabilities, xs, ys;
     for (int d = 0; d < Traces.GetRowCount(); ++d) {
@@ -380,16 +405,11 @@ void ClAlleleData::FindWidthFilteredCandidates(const St_CallScope &scope, int wi
             p->Area = static_cast<int32_t>(PeakArea(T, positions[k], starts[k], ends[k], 0.2f));
             if (!scope.panel)
                 continue;
-            for (int m = 0; m < scope.panel->Loci.GetCount(); ++m) {
-                ClLocus *locus = scope.panel->Loci.GetItem(m);
-                float lower = 0, upper = 0;
-                locus->GetRange(lower, upper);
-                if (locus->DyeIndex != d || p->Size < lower || p->Size > upper)
-                    continue;
+            int m = 0;
+            if (ClLocus *locus = ranges.Find(d, p->Size, &m)) {
                 p->SetMarkerName(locus->MarkerTitle);
                 AssignPeakToBin(*p, *locus, 1);
                 CandidateMarkerPeaks[size_t(m)].push_back(p);
-                break;
             }
         }
     }
