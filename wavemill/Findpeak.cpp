@@ -4,8 +4,13 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
@@ -24,16 +29,9 @@ bool FindLocalPeaks(const float *v, int n, ClWorkArray<int32_t> &peaks, int mode
     if (threshold < 0)
         threshold = 5;
     const float t = static_cast<float>(threshold);
+    const bool dips = mode == -1;
     ClWorkArray<int32_t> found;
-    for (int k = 5; k < n - 5; ++k) {
-        bool accepted = v[k] > t && v[k] > v[k - 2] && v[k] > v[k - 1] && v[k] >= v[k + 1] && v[k] >= v[k + 2];
-        if (!accepted && mode == -1 && v[k] < t) {
-            accepted = true;
-            for (int o = 1; o <= 5 && accepted; ++o)
-                accepted = v[k] < v[k - o] && v[k] < v[k + o];
-        }
-        if (!accepted)
-            continue;
+    auto take = [&](int k) {
         if (found.empty() || k - found.back() > 5) {
             found.push_back(k);
         } else {
@@ -41,6 +39,64 @@ bool FindLocalPeaks(const float *v, int n, ClWorkArray<int32_t> &peaks, int mode
             if (v[k] < t && v[last] < t && v[k] != v[last])
                 found.back() = k;
         }
+    };
+    int k = 5;
+#if defined(__SSE2__)
+    // The tests of four scans at once; only the accepted ones go on, in order.
+    const __m128 level = _mm_set1_ps(t);
+    auto accepted = [&](int at) {
+        auto load = [&](int o) { return _mm_loadu_ps(v + at + o); };
+        const __m128 x = load(0);
+        __m128 m = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, level), _mm_cmpgt_ps(x, load(-2))),
+                              _mm_and_ps(_mm_cmpgt_ps(x, load(-1)),
+                                         _mm_and_ps(_mm_cmpge_ps(x, load(1)), _mm_cmpge_ps(x, load(2)))));
+        if (dips) {
+            __m128 dip = _mm_cmplt_ps(x, level);
+            for (int o = 1; o <= 5; ++o)
+                dip = _mm_and_ps(dip, _mm_and_ps(_mm_cmplt_ps(x, load(-o)), _mm_cmplt_ps(x, load(o))));
+            m = _mm_or_ps(m, dip);
+        }
+        return _mm_movemask_ps(m);
+    };
+    if (dips) {
+        for (; k + 8 <= n - 5; k += 8) {
+            unsigned bits = static_cast<unsigned>(accepted(k) | (accepted(k + 4) << 4));
+            while (bits != 0) {
+                take(k + std::countr_zero(bits));
+                bits &= bits - 1;
+            }
+        }
+    } else if (k + 8 <= n - 5) {
+        // Every accepted scan is above the threshold, so a close one is only
+        // ever dropped: each is written, and kept when far enough from the
+        // last kept one (at most one per six scans, so the array holds them).
+        found.resize(static_cast<size_t>(n / 6 + 2));
+        int32_t *out = found.data();
+        int kept = 0;
+        int last = -6; // the first scan (from 5 on) is always far enough
+        for (; k + 8 <= n - 5; k += 8) {
+            unsigned bits = static_cast<unsigned>(accepted(k) | (accepted(k + 4) << 4));
+            while (bits != 0) {
+                const int at = k + std::countr_zero(bits);
+                bits &= bits - 1;
+                out[kept] = at;
+                const bool keep = at - last > 5;
+                kept += keep ? 1 : 0;
+                last = keep ? at : last;
+            }
+        }
+        found.resize(static_cast<size_t>(kept));
+    }
+#endif
+    for (; k < n - 5; ++k) {
+        bool ok = v[k] > t && v[k] > v[k - 2] && v[k] > v[k - 1] && v[k] >= v[k + 1] && v[k] >= v[k + 2];
+        if (!ok && dips && v[k] < t) {
+            ok = true;
+            for (int o = 1; o <= 5 && ok; ++o)
+                ok = v[k] < v[k - o] && v[k] < v[k + o];
+        }
+        if (ok)
+            take(k);
     }
     if (found.empty())
         return false;

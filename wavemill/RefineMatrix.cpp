@@ -6,8 +6,16 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
@@ -26,6 +34,136 @@ void ShellSort(int32_t *values, int count, bool ascending)
         std::reverse(values, values + count);
 }
 
+namespace {
+
+// Scans s of [first, last) where t[s] rises above both scans two away and each
+// of those above the scan two further out; after a hit the next two scans are
+// skipped. Each hit adds its rise |t[s] - t[s-4]| + |t[s] - t[s+4]| and its scan.
+void FindSteepTops(const int32_t *t, int first, int last, ClWorkArray<int32_t> &samples,
+                   ClWorkArray<int32_t> &positions)
+{
+    auto hit = [&](int s) {
+        samples.push_back(std::abs(t[s] - t[s - 4]) + std::abs(t[s] - t[s + 4]));
+        positions.push_back(s);
+    };
+    int s = first;
+    int next = first; // the first scan a hit may be at
+#if defined(__SSE2__)
+    for (; s + 8 <= last; s += 8) {
+        auto tops = [&](int at) {
+            auto load = [&](int o) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + at + o)); };
+            const __m128i c = load(0), l2 = load(-2), r2 = load(2);
+            const __m128i m = _mm_and_si128(_mm_and_si128(_mm_cmplt_epi32(l2, c), _mm_cmpgt_epi32(c, r2)),
+                                            _mm_and_si128(_mm_cmplt_epi32(load(-4), l2), _mm_cmplt_epi32(load(4), r2)));
+            return _mm_movemask_ps(_mm_castsi128_ps(m));
+        };
+        unsigned bits = static_cast<unsigned>(tops(s) | (tops(s + 4) << 4));
+        while (bits != 0) {
+            const int at = s + std::countr_zero(bits);
+            bits &= bits - 1;
+            if (at >= next) {
+                hit(at);
+                next = at + 3;
+            }
+        }
+    }
+#endif
+    for (s = std::max(s, next); s < last; ++s) {
+        if (t[s - 2] < t[s] && t[s] > t[s + 2] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2]) {
+            hit(s);
+            s += 2;
+        }
+    }
+}
+
+// Steepest fall (t[p] - t[m]) / |p - m| from the top p over the scans m from
+// p + step * 2 to limit (inclusive, step -1 or +1): the first m of the largest
+// positive slope in that order, or none (slope 0) when nothing lies below.
+float SteepestFlank(const int32_t *t, int p, int step, int limit, int &at)
+{
+    const int count = step < 0 ? p - 2 - limit + 1 : limit - (p + 2) + 1;
+    if (count <= 0)
+        return 0.0f;
+    // Up to 99 candidates (the limits lie at most 100 scans away).
+    constexpr int kMax = 128;
+    alignas(16) float slopes[kMax];
+    const int stored = std::min(count, kMax);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i top = _mm_set1_epi32(t[p]);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    for (; i + 4 <= stored; i += 4) {
+        const __m128i distance = _mm_add_epi32(_mm_set1_epi32(2 + i), lane);
+        __m128i values;
+        if (step < 0) {
+            // t[p-2-i-3 .. p-2-i], reversed into candidate order.
+            values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + p - 2 - i - 3));
+            values = _mm_shuffle_epi32(values, _MM_SHUFFLE(0, 1, 2, 3));
+        } else {
+            values = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + p + 2 + i));
+        }
+        const __m128 slope = _mm_div_ps(_mm_cvtepi32_ps(_mm_sub_epi32(top, values)), _mm_cvtepi32_ps(distance));
+        _mm_store_ps(slopes + i, slope);
+    }
+#endif
+    for (; i < stored; ++i) {
+        const int m = p + step * (2 + i);
+        slopes[i] = static_cast<float>(t[p] - t[m]) / static_cast<float>(2 + i);
+    }
+    // A fall is positive exactly when its difference is, so the first
+    // candidate of the largest slope, when that is positive, is the one a
+    // running maximum from 0 that tests the difference picks.
+    float best = 0.0f;
+    int bestIndex = -1;
+#if defined(__SSE2__)
+    const int padded = (stored + 3) & ~3;
+    for (i = stored; i < padded; ++i)
+        slopes[i] = 0.0f;
+    __m128 largest = _mm_setzero_ps();
+    for (i = 0; i < padded; i += 4)
+        largest = _mm_max_ps(largest, _mm_load_ps(slopes + i));
+    largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(1, 0, 3, 2)));
+    largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (_mm_cvtss_f32(largest) > 0.0f) {
+        best = _mm_cvtss_f32(largest);
+        for (i = 0; i < padded; i += 4) {
+            const int equal = _mm_movemask_ps(_mm_cmpeq_ps(_mm_load_ps(slopes + i), largest));
+            if (equal != 0) {
+                bestIndex = i + std::countr_zero(static_cast<unsigned>(equal));
+                break;
+            }
+        }
+    }
+#else
+    for (i = 0; i < stored; ++i)
+        if (slopes[i] > best) {
+            best = slopes[i];
+            bestIndex = i;
+        }
+#endif
+    for (i = stored; i < count; ++i) {
+        const int m = p + step * (2 + i);
+        const float slope = static_cast<float>(t[p] - t[m]) / static_cast<float>(2 + i);
+        if (slope > best) {
+            best = slope;
+            bestIndex = i;
+        }
+    }
+    if (bestIndex >= 0)
+        at = p + step * (2 + bestIndex);
+    return best;
+}
+
+// Element at of values[first .. last-1] in ascending order.
+int32_t NthOf(const ClWorkArray<int32_t> &values, int first, int last, int at, ClWorkArray<int32_t> &work)
+{
+    work.assign(values.begin() + first, values.begin() + last);
+    std::nth_element(work.begin(), work.begin() + at, work.end());
+    return work[at];
+}
+
+} // namespace
+
 void ScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList &peaks, int noiseWindow,
                        ClWorkArray<float> &scores, ClWorkArray<int32_t> &starts, ClWorkArray<int32_t> &ends)
 {
@@ -37,13 +175,7 @@ void ScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList
     to = std::min(to, n - 1);
     ClWorkArray<int32_t> samples;
     ClWorkArray<int32_t> positions;
-    for (int s = from + 4; s < to - 4; ++s) {
-        if (t[s - 2] < t[s] && t[s] > t[s + 2] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2]) {
-            samples.push_back(std::abs(t[s] - t[s - 4]) + std::abs(t[s] - t[s + 4]));
-            positions.push_back(s);
-            s += 2;
-        }
-    }
+    FindSteepTops(t, from + 4, to - 4, samples, positions);
     if (samples.empty()) {
         for (int s = from + 1; s < to - 1; ++s) {
             if (t[s - 1] < t[s] && t[s] > t[s + 1]) {
@@ -54,52 +186,33 @@ void ScoreChannelPeaks(const int32_t *t, int n, int from, int to, const PeakList
     }
     if (samples.empty())
         return;
+    // Only single ranks of the noise samples are needed: a selection gives the
+    // element a full sort would put there.
+    ClWorkArray<int32_t> work;
     double globalNoise = 10.0;
-    if (samples.Count() >= 3 * count) {
-        ClWorkArray<int32_t> sorted(samples);
-        ShellSort(sorted.data(), sorted.Count(), true);
-        globalNoise = sorted[(sorted.Count() - count) * 30 / 100];
-    }
-    ClWorkArray<int32_t> local;
+    if (samples.Count() >= 3 * count)
+        globalNoise = NthOf(samples, 0, samples.Count(), (samples.Count() - count) * 30 / 100, work);
     for (int i = 0; i < count; ++i) {
         const int p = peaks[i].scan;
         const int leftLimit = i == 0 ? std::max(from, p - 100) : std::max(peaks[i - 1].scan + 3, p - 100);
         const int rightLimit = i == count - 1 ? std::min(to, p + 100) : std::min(peaks[i + 1].scan - 3, p + 100);
         int start = p - 4, end = p + 4;
-        float bestLeft = 0.0f, bestRight = 0.0f;
-        for (int m = p - 2; m >= leftLimit; --m) {
-            const int d = t[p] - t[m];
-            const float slope = static_cast<float>(d) / static_cast<float>(p - m);
-            if (d > 0 && slope > bestLeft) {
-                bestLeft = slope;
-                start = m;
-            }
-        }
-        for (int m = p + 2; m <= rightLimit; ++m) {
-            const int d = t[p] - t[m];
-            const float slope = static_cast<float>(d) / static_cast<float>(m - p);
-            if (d > 0 && slope > bestRight) {
-                bestRight = slope;
-                end = m;
-            }
-        }
+        const float bestLeft = SteepestFlank(t, p, -1, leftLimit, start);
+        const float bestRight = SteepestFlank(t, p, 1, rightLimit, end);
         starts[i] = start;
         ends[i] = end;
         const int lo = std::max(0, p - noiseWindow);
         const int hi = std::min(to, p + noiseWindow);
-        local.clear();
-        for (auto it = std::lower_bound(positions.begin(), positions.end(), lo);
-             it != positions.end() && *it <= hi; ++it)
-            local.push_back(samples[it - positions.begin()]);
+        const int first = static_cast<int>(std::lower_bound(positions.begin(), positions.end(), lo) - positions.begin());
+        const int last = static_cast<int>(std::upper_bound(positions.begin() + first, positions.end(), hi) - positions.begin());
+        const int localCount = std::max(0, last - first);
         int peaksInRange = 0;
         for (const St_RefinePeak &peak : peaks)
             if (peak.scan >= lo && peak.scan <= hi)
                 ++peaksInRange;
         double localNoise = 10.0;
-        if (2 * peaksInRange < local.Count()) {
-            ShellSort(local.data(), local.Count(), true);
-            localNoise = local[(local.Count() - peaksInRange) * 20 / 100];
-        }
+        if (2 * peaksInRange < localCount)
+            localNoise = NthOf(samples, first, last, (localCount - peaksInRange) * 20 / 100, work);
         const double product = globalNoise * localNoise;
         const double noise = product > 100.0 ? std::sqrt(product) : 10.0;
         scores[i] = static_cast<float>((bestLeft + bestRight) * 4.0 / (noise * 6.0));
@@ -178,41 +291,44 @@ void MeasureCrossTalk(const float *u, int n, const PeakList &peaks, int half, Cl
 
 void TrimmedMeanVariance(const float *values, int count, float fraction, double &variance, double &mean)
 {
-    ClWorkArray<char> excluded(static_cast<size_t>(std::max(count, 0)), 0);
-    auto measure = [&] {
-        double sum = 0.0;
-        int remaining = 0;
-        for (int i = 0; i < count; ++i)
-            if (!excluded[i]) {
-                sum += values[i];
-                ++remaining;
-            }
-        if (remaining == 0)
-            return false;
-        mean = sum / remaining;
-        double squares = 0.0;
-        for (int i = 0; i < count; ++i)
-            if (!excluded[i])
-                squares += (values[i] - mean) * (values[i] - mean);
-        variance = squares / remaining;
-        return true;
-    };
     mean = 0.0;
     variance = 0.0;
-    if (!measure())
+    if (count <= 0)
         return;
+    // The values left, in their order, with the running sum after each: once
+    // one is left out, the sums before it stand and only the rest is added
+    // again, the same additions in the same order as a full pass. Only the
+    // mean steers the rounds, so the squares are summed once, for the values
+    // the last mean was worked out from.
+    ClWorkArray<float> kept(values, values + count);
+    ClWorkArray<double> running(static_cast<size_t>(count));
+    auto sumFrom = [&](int from) {
+        double sum = from > 0 ? running[from - 1] : 0.0;
+        for (int i = from; i < kept.Count(); ++i) {
+            sum += kept[i];
+            running[i] = sum;
+        }
+        return sum;
+    };
+    mean = sumFrom(0) / kept.Count();
     const int rounds = count <= 2 ? 0 : TruncInt(count * fraction + 0.5);
-    for (int r = 0; r < rounds; ++r) {
-        int farthest = -1;
-        for (int i = 0; i < count; ++i)
-            if (!excluded[i] && (farthest < 0 || std::fabs(values[i] - mean) > std::fabs(values[farthest] - mean)))
+    for (int r = 0; r < rounds && kept.Count() > 1; ++r) {
+        int farthest = 0;
+        double distance = std::fabs(kept[0] - mean);
+        for (int i = 1; i < kept.Count(); ++i) {
+            const double d = std::fabs(kept[i] - mean);
+            if (d > distance) {
+                distance = d;
                 farthest = i;
-        if (farthest < 0)
-            break;
-        excluded[farthest] = 1;
-        if (!measure())
-            break;
+            }
+        }
+        kept.erase(kept.begin() + farthest);
+        mean = sumFrom(farthest) / kept.Count();
     }
+    double squares = 0.0;
+    for (const float value : kept)
+        squares += (value - mean) * (value - mean);
+    variance = squares / kept.Count();
 }
 
 namespace {
@@ -237,7 +353,281 @@ float CombinedEntry(float left, float right)
     return left > 2.0f * right || right > 2.0f * left ? 0.0f : combined;
 }
 
+// TruncInt of every value, four at a time while the hardware conversion holds them.
+void TruncateTrace(const float *v, int n, int32_t *out)
+{
+    int z = 0;
+#if defined(__SSE2__)
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    for (; z + 4 <= n; z += 4) {
+        const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(v + z));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + z), t);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, special)) != 0)
+            for (int l = z; l < z + 4; ++l)
+                out[l] = TruncInt(v[l]);
+    }
+#endif
+    for (; z < n; ++z)
+        out[z] = TruncInt(v[z]);
+}
+
+float RoughnessStep(const St_Roughness &r, int z)
+{
+    if (!r.corrected)
+        return std::fabs(r.u[z] - r.u[z - 2]);
+    return std::fabs((r.u[z] - r.f * r.v[z]) - (r.u[z - 2] - r.f * r.v[z - 2]));
+}
+
 } // namespace
+
+float LowestOf(const float *v, int lo, int hi)
+{
+    float lowest = v[lo];
+    int z = lo + 1;
+#if defined(__SSE2__)
+    if (z + 4 <= hi + 1) {
+        // min_ps keeps its second operand for NaN, so each lane folds as
+        // the one-at-a-time search does from v[lo].
+        __m128 m = _mm_set1_ps(lowest);
+        for (; z + 4 <= hi + 1; z += 4)
+            m = _mm_min_ps(_mm_loadu_ps(v + z), m);
+        m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_min_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        lowest = _mm_cvtss_f32(m);
+    }
+#endif
+    for (; z <= hi; ++z)
+        lowest = v[z] < lowest ? v[z] : lowest;
+    return lowest;
+}
+
+bool AnyAbove(float *const *channels, int c, int k, int lo, int hi)
+{
+    const float *v = channels[k];
+    for (int j = 0; j < c; ++j) {
+        if (j == k)
+            continue;
+        const float *u = channels[j];
+        int z = lo;
+#if defined(__SSE2__)
+        __m128 above = _mm_setzero_ps();
+        for (; z + 4 <= hi + 1; z += 4)
+            above = _mm_or_ps(above, _mm_cmpgt_ps(_mm_loadu_ps(u + z), _mm_loadu_ps(v + z)));
+        if (_mm_movemask_ps(above) != 0)
+            return true;
+#endif
+        for (; z <= hi; ++z)
+            if (u[z] > v[z])
+                return true;
+    }
+    return false;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Up to 2 * P sums side by side, two to an SSE2 register: each is a chain of
+// dependent additions, so running them together hides their latency without
+// changing any sum. Returns the first scan left for the one-at-a-time loop.
+template <int P>
+int SumRoughnessSideBySide(St_Roughness *items, int count, int start, int n)
+{
+    constexpr int kItems = 2 * P;
+    int z = start + 2;
+    if (z + 7 >= n)
+        return z;
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const float *u[kItems], *v[kItems];
+    __m128 f[kItems], corrected[kItems], last[kItems];
+    for (int i = 0; i < kItems; ++i) {
+        // Missing items repeat the last one; their sums are dropped.
+        const St_Roughness &r = items[std::min(i, count - 1)];
+        u[i] = r.u;
+        v[i] = r.corrected ? r.v : r.u;
+        f[i] = _mm_set1_ps(r.f);
+        corrected[i] = _mm_castsi128_ps(_mm_set1_epi32(r.corrected ? -1 : 0));
+        // g at z - 2 in every lane; the first steps use the fourth.
+        last[i] = _mm_set1_ps(r.corrected ? r.u[z - 2] - r.f * r.v[z - 2] : r.u[z - 2]);
+    }
+    __m128d sums[P];
+    for (int p = 0; p < P; ++p)
+        sums[p] = _mm_set_pd(items[std::min(2 * p + 1, count - 1)].sum, items[2 * p].sum);
+    auto even = [](const float *x, int at) {
+        return _mm_shuffle_ps(_mm_loadu_ps(x + at), _mm_loadu_ps(x + at + 4), _MM_SHUFFLE(2, 0, 2, 0));
+    };
+    for (; z + 7 < n; z += 8) {
+        __m128 steps[kItems];
+        for (int i = 0; i < kItems; ++i) {
+            // g = u - f * v, or u itself: u - (+0) is u for every u.
+            const __m128 now = _mm_sub_ps(even(u[i], z), _mm_and_ps(corrected[i], _mm_mul_ps(f[i], even(v[i], z))));
+            const __m128 turned = _mm_shuffle_ps(last[i], now, _MM_SHUFFLE(0, 0, 3, 3));
+            const __m128 before = _mm_shuffle_ps(turned, now, _MM_SHUFFLE(2, 1, 2, 0));
+            last[i] = now;
+            steps[i] = _mm_andnot_ps(sign, _mm_sub_ps(now, before));
+        }
+        for (int p = 0; p < P; ++p) {
+            const __m128 low = _mm_unpacklo_ps(steps[2 * p], steps[2 * p + 1]);
+            const __m128 high = _mm_unpackhi_ps(steps[2 * p], steps[2 * p + 1]);
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(low));
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(_mm_movehl_ps(low, low)));
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(high));
+            sums[p] = _mm_add_pd(sums[p], _mm_cvtps_pd(_mm_movehl_ps(high, high)));
+        }
+    }
+    for (int p = 0; p < P; ++p) {
+        alignas(16) double lanes[2];
+        _mm_store_pd(lanes, sums[p]);
+        items[2 * p].sum = lanes[0];
+        if (2 * p + 1 < count)
+            items[2 * p + 1].sum = lanes[1];
+    }
+    return z;
+}
+
+} // namespace
+#endif
+
+void SumRoughness(St_Roughness *items, int count, int start, int n)
+{
+    // Groups of up to eight sums.
+    for (int first = 0; first < count; first += 8) {
+        St_Roughness *group = items + first;
+        const int size = std::min(8, count - first);
+        int z = start + 2;
+#if defined(__SSE2__)
+        switch ((size + 1) / 2) {
+        case 1: z = SumRoughnessSideBySide<1>(group, size, start, n); break;
+        case 2: z = SumRoughnessSideBySide<2>(group, size, start, n); break;
+        case 3: z = SumRoughnessSideBySide<3>(group, size, start, n); break;
+        default: z = SumRoughnessSideBySide<4>(group, size, start, n); break;
+        }
+#endif
+        for (int i = 0; i < size; ++i) {
+            double sum = group[i].sum;
+            for (int at = z; at < n; at += 2)
+                sum += RoughnessStep(group[i], at);
+            group[i].sum = sum;
+        }
+    }
+}
+
+namespace {
+
+// Channel i of each scan becomes the sum over j, in order and from 0, of
+// factor (i, j) times the old channel j: C channels, one vector of scans at a
+// time, every new value held until the scan's old ones are all read.
+template <int C, class V>
+[[gnu::always_inline]] inline void UnmixFixed(float *const *channels, int n, const float *factors)
+{
+    constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
+    float *rows[C];
+    for (int j = 0; j < C; ++j)
+        rows[j] = channels[j];
+    V f[C * C];
+    for (int e = 0; e < C * C; ++e)
+        for (int l = 0; l < kLanes; ++l)
+            f[e][l] = factors[e];
+    int z = 0;
+    for (; z + kLanes <= n; z += kLanes) {
+        V in[C];
+        for (int j = 0; j < C; ++j)
+            std::memcpy(&in[j], rows[j] + z, sizeof(V));
+        for (int i = 0; i < C; ++i) {
+            V sum = {};
+            for (int j = 0; j < C; ++j)
+                sum += f[i * C + j] * in[j];
+            std::memcpy(rows[i] + z, &sum, sizeof(V));
+        }
+    }
+    for (; z < n; ++z) {
+        float in[C];
+        for (int j = 0; j < C; ++j)
+            in[j] = rows[j][z];
+        for (int i = 0; i < C; ++i) {
+            float sum = 0.0f;
+            for (int j = 0; j < C; ++j)
+                sum += factors[i * C + j] * in[j];
+            rows[i][z] = sum;
+        }
+    }
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+
+// Any channel count: block by block of scans, the old values kept, then each
+// new channel summed over j in order.
+void UnmixBlocks(float *const *channels, int c, int n, const float *factors)
+{
+    constexpr int kBlock = 256;
+    ClWorkArray<float> oldBlock(static_cast<size_t>(c) * kBlock);
+    float *old = oldBlock.data();
+    for (int z0 = 0; z0 < n; z0 += kBlock) {
+        const int length = std::min(kBlock, n - z0);
+        for (int j = 0; j < c; ++j)
+            std::copy_n(channels[j] + z0, length, old + j * kBlock);
+        for (int i = 0; i < c; ++i) {
+            float *out = channels[i] + z0;
+            std::fill_n(out, length, 0.0f);
+            for (int j = 0; j < c; ++j) {
+                const float factor = factors[i * c + j];
+                const float *in = old + j * kBlock;
+                for (int z = 0; z < length; ++z)
+                    out[z] += factor * in[z];
+            }
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define WAVEMILL_UNMIX_AVX2 1
+using Float8 = float __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, int n, const float *factors)
+{
+    switch (c) {
+    case 4:
+        UnmixFixed<4, Float8>(channels, n, factors);
+        return true;
+    case 5:
+        UnmixFixed<5, Float8>(channels, n, factors);
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
+} // namespace
+
+bool ProcessorHasAvx2()
+{
+#if defined(WAVEMILL_UNMIX_AVX2)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+void UnmixChannels(float *const *channels, int c, int n, const float *factors, bool allowAvx2)
+{
+#if defined(WAVEMILL_UNMIX_AVX2)
+    if (allowAvx2 && ProcessorHasAvx2() && UnmixAvx2(channels, c, n, factors))
+        return;
+#else
+    (void)allowAvx2;
+#endif
+    switch (c) {
+    case 4:
+        UnmixFixed<4, Float4>(channels, n, factors);
+        return;
+    case 5:
+        UnmixFixed<5, Float4>(channels, n, factors);
+        return;
+    default:
+        UnmixBlocks(channels, c, n, factors);
+    }
+}
 
 } // namespace wavemill
 
@@ -257,34 +647,34 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     start = std::max(0, start);
 
     ClWorkArray<PeakList> own(static_cast<size_t>(c));
-    ClWorkArray<int32_t> found;
+    ClWorkArray<int32_t> found, tall;
     for (int k = 0; k < c; ++k) {
         const float *v = channels[k];
         if (!FindLocalPeaks(v, n, found, 1))
             continue;
+        // Both tests pass or fail at random along a trace: each candidate is
+        // written and kept by a conditional count rather than a branch.
+        tall.resize(found.size());
+        int tallCount = 0;
         for (int32_t s : found) {
             if (s < start)
                 continue;
             const int lo = std::max(0, s - half), hi = std::min(n - 1, s + half);
-            const float lowest = *std::min_element(v + lo, v + hi + 1);
-            if (std::fabs(v[s] - std::max(0.0f, lowest)) < 30.0f)
-                continue;
-            bool highest = true;
-            for (int j = 0; j < c && highest; ++j) {
-                if (j == k)
-                    continue;
-                for (int z = std::max(0, s - half + 1); z <= std::min(n - 1, s + half - 1) && highest; ++z)
-                    if (channels[j][z] > v[z])
-                        highest = false;
-            }
-            if (!highest)
-                continue;
-            St_RefinePeak peak;
+            tall[tallCount] = s;
+            tallCount += std::fabs(v[s] - std::max(0.0f, LowestOf(v, lo, hi))) < 30.0f ? 0 : 1;
+        }
+        PeakList &peaks = own[k];
+        peaks.resize(static_cast<size_t>(tallCount));
+        int kept = 0;
+        for (int i = 0; i < tallCount; ++i) {
+            const int s = tall[i];
+            St_RefinePeak &peak = peaks[kept];
             peak.scan = s;
             peak.height = TruncInt(v[s]);
             peak.gapBefore = peak.gapAfter = half;
-            own[k].push_back(peak);
+            kept += AnyAbove(channels, c, k, std::max(0, s - half + 1), std::min(n - 1, s + half - 1)) ? 0 : 1;
         }
+        peaks.resize(static_cast<size_t>(kept));
     }
 
     ClMatrix<float> leakage(c, c, 0.0f);
@@ -293,6 +683,10 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     ClWorkArray<int32_t> integerTrace(static_cast<size_t>(n));
     ClWorkArray<float> scores, leftRatios, rightRatios, validLeft, validRight;
     ClWorkArray<int32_t> starts, ends;
+    ClWorkArray<St_Roughness> roughness;
+    ClWorkArray<std::pair<int, int>> roughnessOf; // row and channel; row -1 for a plain sum
+    ClWorkArray<double> plainRoughness(static_cast<size_t>(c), 0.0);
+    ClWorkArray<char> plainQueued(static_cast<size_t>(c), 0);
     for (int k = 0; k < c; ++k) {
         PeakList &peaks = own[k];
         const float *v = channels[k];
@@ -310,8 +704,7 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
         SelectStrongPeaks(peaks, minimum);
         if (peaks.empty())
             continue;
-        for (int z = 0; z < n; ++z)
-            integerTrace[z] = TruncInt(v[z]);
+        TruncateTrace(v, n, integerTrace.data());
         ScoreChannelPeaks(integerTrace.data(), n, 0, n - 1, peaks, 250, scores, starts, ends);
         for (int i = peaks.Count() - 1; i >= 0; --i)
             if (!(scores[i] > 0.5f && (scores[i] > 5.0f || ends[i] - starts[i] > 5)))
@@ -350,6 +743,10 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
                     ordered = false;
             }
         }
+        // A correction that makes channel j rougher is dropped: its roughness
+        // sum is queued, with channel j's plain one the first time, and all
+        // are worked out together below (each row's check reads only its own
+        // entries).
         for (int j = 0; j < c; ++j) {
             if (j == k || leakage.At(k, j) == 0.0f)
                 continue;
@@ -357,17 +754,30 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
                 leakage.At(k, j) = 0.0f;
                 continue;
             }
-            // A correction that makes channel j rougher is dropped.
-            const float f = leakage.At(k, j);
-            const float *u = channels[j];
-            double plain = 0.0, corrected = 0.0;
-            for (int z = start + 2; z < n; z += 2) {
-                plain += std::fabs(u[z] - u[z - 2]);
-                corrected += std::fabs((u[z] - f * v[z]) - (u[z - 2] - f * v[z - 2]));
+            St_Roughness r;
+            r.u = channels[j];
+            r.v = v;
+            r.f = leakage.At(k, j);
+            r.corrected = true;
+            roughness.push_back(r);
+            roughnessOf.push_back({k, j});
+            if (!plainQueued[j]) {
+                St_Roughness plain;
+                plain.u = channels[j];
+                roughness.push_back(plain);
+                roughnessOf.push_back({-1, j});
+                plainQueued[j] = 1;
             }
-            if (corrected > 1.01 * plain)
-                leakage.At(k, j) = 0.0f;
         }
+    }
+    SumRoughness(roughness.data(), roughness.Count(), start, n);
+    for (int i = 0; i < roughness.Count(); ++i)
+        if (roughnessOf[i].first < 0)
+            plainRoughness[roughnessOf[i].second] = roughness[i].sum;
+    for (int i = 0; i < roughness.Count(); ++i) {
+        const auto [k, j] = roughnessOf[i];
+        if (k >= 0 && roughness[i].sum > 1.01 * plainRoughness[j])
+            leakage.At(k, j) = 0.0f;
     }
 
     bool identity = true;
@@ -382,27 +792,7 @@ int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount
     for (int i = 0; i < c; ++i)
         for (int j = 0; j < c; ++j)
             factors[i * c + j] = unmix.At(i, j);
-    // Block by block of scans: the old values are kept, then each new channel
-    // is summed over j in order, as one scan at a time would.
-    constexpr int kBlock = 256;
-    ClWorkArray<float> oldBlock(static_cast<size_t>(c) * kBlock);
-    const float *u = factors.data();
-    float *old = oldBlock.data();
-    for (int z0 = 0; z0 < n; z0 += kBlock) {
-        const int length = std::min(kBlock, n - z0);
-        for (int j = 0; j < c; ++j)
-            std::copy_n(channels[j] + z0, length, old + j * kBlock);
-        for (int i = 0; i < c; ++i) {
-            float *out = channels[i] + z0;
-            std::fill_n(out, length, 0.0f);
-            for (int j = 0; j < c; ++j) {
-                const float factor = u[i * c + j];
-                const float *in = old + j * kBlock;
-                for (int z = 0; z < length; ++z)
-                    out[z] += factor * in[z];
-            }
-        }
-    }
+    UnmixChannels(channels, c, n, factors.data(), true);
     return 1;
 }
 
