@@ -1,5 +1,7 @@
 #include "analysis/core/Interpolation.h"
 
+#include "analysis/core/VectorPaths.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -127,6 +129,149 @@ bool CubicSizeInterpolation(int n, const double *X, const double *Y, int m, cons
             ++i;
         }
     }
+    return true;
+}
+
+namespace {
+
+// Knots per block of ClCubicCurvePlan::Evaluate's slope scratch (on the stack).
+constexpr int kKnotBlock = 512;
+
+struct St_CurvePlanView {
+    int n, m;
+    const double *step, *step2;
+    const int *segment;
+    const double *offset, *width, *width2, *width3;
+};
+
+// The same operations, in the same order, as CubicSizeInterpolation: knot
+// slopes from the parabola through each knot and its neighbours (the one-sided
+// parabolas at the ends), then per query its segment's cubic.
+[[gnu::always_inline]] inline void EvaluateCurvePlan(const St_CurvePlanView &v, const int *Y, double *out)
+{
+    const int n = v.n, m = v.m;
+    double chords[kKnotBlock + 1], slopes[kKnotBlock];
+    const auto chord2 = [&](int j) { return (double(Y[j + 2]) - double(Y[j])) / v.step2[j]; };
+    int i = 0;
+    for (int kb = 0;; ) {
+        const int ke = std::min(kb + kKnotBlock, n);
+        // chords[j - c0] is the chord from knot j to knot j + 1.
+        const int c0 = std::max(kb - 1, 0), c1 = std::min(ke, n - 1);
+        for (int j = c0; j < c1; ++j)
+            chords[j - c0] = (double(Y[j + 1]) - double(Y[j])) / v.step[j];
+        int k = kb;
+        if (k == 0) {
+            slopes[0] = (chords[0] + chord2(0)) - chords[1];
+            k = 1;
+        }
+        const int kEnd = std::min(ke, n - 1);
+        for (; k < kEnd; ++k)
+            slopes[k - kb] = (chords[k - 1 - c0] + chords[k - c0]) - chord2(k - 1);
+        if (ke == n)
+            slopes[n - 1 - kb] = (chord2(n - 3) + chords[n - 2 - c0]) - chords[n - 3 - c0];
+
+        // The queries of segments kb .. ke - 2; segments ascend with the queries.
+        const int iEnd = int(std::upper_bound(v.segment + i, v.segment + m, ke - 2) - v.segment);
+        for (; i < iEnd; ++i) {
+            const int j = v.segment[i];
+            const double h = v.width[i], h3 = v.width3[i];
+            const double d0 = slopes[j - kb], d1 = slopes[j + 1 - kb];
+            const double y0 = Y[j], y1 = Y[j + 1];
+            const double a3 = (d1 * h + d0 * h + 2 * y0 - 2 * y1) / h3;
+            const double a2 = (y1 - y0 - d0 * h - a3 * h3) / v.width2[i];
+            const double t = v.offset[i];
+            out[i] = ((a3 * t + a2) * t + d0) * t + y0;
+        }
+        if (ke == n)
+            break;
+        kb = ke - 1;
+    }
+}
+
+void EvaluateCurvePlanBaseline(const St_CurvePlanView &v, const int *Y, double *out)
+{
+    EvaluateCurvePlan(v, Y, out);
+}
+
+[[gnu::target("avx2")]] void EvaluateCurvePlanAvx2(const St_CurvePlanView &v, const int *Y, double *out)
+{
+    EvaluateCurvePlan(v, Y, out);
+}
+
+} // namespace
+
+bool ClCubicCurvePlan::Prepare(int n, const double *X, int m, const double *Q)
+{
+    m_ready = false;
+    m_general = false;
+    if (n < 3 || m < 3 || n > 1000000 || m > 1000000)
+        return false;
+    m_segment.assign(size_t(m), 0);
+    m_offset.assign(size_t(m), 0.0);
+    m_width.assign(size_t(m), 0.0);
+    m_width2.assign(size_t(m), 0.0);
+    m_width3.assign(size_t(m), 0.0);
+    // The walk and the checks of CubicSizeInterpolation, which depend on X and Q only.
+    int i = 0;
+    for (int j = 0; j <= n - 2; ++j) {
+        const double h = X[j + 1] - X[j];
+        if (std::fabs(h) < 1e-8)
+            return false;
+        const bool last = j == n - 2;
+        if (j == 0) {
+            if (!DistinctTriple(X, 0, 1, 2))
+                return false;
+        } else if (last) {
+            if (!DistinctTriple(X, n - 3, n - 2, n - 1))
+                return false;
+        } else if (!DistinctTriple(X, j - 1, j, j + 1) || !DistinctTriple(X, j, j + 1, j + 2)) {
+            return false;
+        }
+        for (; i <= m - 1 && (Q[i] <= X[j + 1] || last); ++i) {
+            if (std::fabs(X[j] - X[j + 1]) <= 0.0001)
+                m_general = true;
+            if (Q[i] < X[j] || Q[i] > X[j + 1])
+                return false;
+            m_segment[size_t(i)] = j;
+            m_offset[size_t(i)] = Q[i] - X[j];
+            m_width[size_t(i)] = h;
+            m_width2[size_t(i)] = h * h;
+            m_width3[size_t(i)] = h * h * h;
+        }
+    }
+    m_n = n;
+    m_m = m;
+    if (n < 4)
+        m_general = true;
+    if (m_general) {
+        m_X.assign(X, X + n);
+        m_Q.assign(Q, Q + m);
+    } else {
+        m_step.resize(size_t(n - 1));
+        m_step2.resize(size_t(n - 2));
+        for (int j = 0; j < n - 1; ++j)
+            m_step[size_t(j)] = X[j + 1] - X[j];
+        for (int j = 0; j < n - 2; ++j)
+            m_step2[size_t(j)] = X[j + 2] - X[j];
+    }
+    m_ready = true;
+    return true;
+}
+
+bool ClCubicCurvePlan::Evaluate(const int *Y, double *out) const
+{
+    if (!m_ready)
+        return false;
+    if (m_general) {
+        const std::vector<double> values(Y, Y + m_n);
+        return CubicSizeInterpolation(m_n, m_X.data(), values.data(), m_m, m_Q.data(), out);
+    }
+    const St_CurvePlanView view{m_n,           m_m,           m_step.data(),   m_step2.data(), m_segment.data(),
+                                m_offset.data(), m_width.data(), m_width2.data(), m_width3.data()};
+    if (analysis_vector::UseWideVectors())
+        EvaluateCurvePlanAvx2(view, Y, out);
+    else
+        EvaluateCurvePlanBaseline(view, Y, out);
     return true;
 }
 

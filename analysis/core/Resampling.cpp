@@ -91,6 +91,7 @@ bool ClSizeCalibration::Prepare(std::span<const St_Point> points, int scanCount,
     m_sizeGrid.assign(size_t(count), firstSize);
     for (long k = 0; k < count && count > 1; ++k)
         m_sizeGrid[size_t(k)] = firstSize + (lastSize - firstSize) * double(k) / double(count - 1);
+    m_intensityCurveReady = m_intensityCurve.Prepare(h, m_gridSizes.data(), int(count), m_sizeGrid.data());
     m_mode = En_Mode::Curve;
     return true;
 }
@@ -131,30 +132,29 @@ bool ClSizeCalibration::Resample(std::vector<int> &trace) const
         return true;
     }
 
-    const int h = int(m_gridSizes.size());
-    const auto first = trace.begin() + m_firstScan;
-    const std::vector<double> intensities(first, first + h);
-    std::vector<double> resampled(m_sizeGrid.size());
-    if (!CubicSizeInterpolation(h, m_gridSizes.data(), intensities.data(), int(m_sizeGrid.size()), m_sizeGrid.data(),
-                                resampled.data()))
+    if (!m_intensityCurveReady)
         return false;
-
-    // Rounded as they are made; reserved, so that the unused tail is never touched.
     const long F = m_firstTenth, L = m_lastTenth;
     const double t = m_scansPerTenth;
-    std::vector<int> out;
-    out.reserve(static_cast<size_t>(L + 10000));
-    for (long k = 0; k < F; ++k)
-        out.push_back(RoundToInt(ValueAtScan(trace, double(m_firstScan) - double(F - k) * t)));
-    for (long k = F; k <= L; ++k)
-        out.push_back(RoundToInt(resampled[size_t(k - F)]));
+    // The tail after the last size point runs to the end of the trace, where a 0 closes it.
+    long tail = 0;
     for (long k = L + 1; k < L + 10000; ++k) {
-        const double c = double(m_lastScan) + double(k - L) * t;
-        if (std::trunc(c) >= N - 1) {
-            out.push_back(0);
+        ++tail;
+        if (std::trunc(double(m_lastScan) + double(k - L) * t) >= N - 1)
             break;
-        }
-        out.push_back(RoundToInt(ValueAtScan(trace, c)));
+    }
+    std::vector<double> resampled(m_sizeGrid.size());
+    m_intensityCurve.Evaluate(trace.data() + m_firstScan, resampled.data());
+
+    std::vector<int> out(static_cast<size_t>(L + 1 + tail));
+    int *o = out.data();
+    for (long k = 0; k < F; ++k)
+        *o++ = RoundToInt(ValueAtScan(trace, double(m_firstScan) - double(F - k) * t));
+    for (const double v : resampled)
+        *o++ = RoundToInt(v);
+    for (long k = L + 1; k < L + 1 + tail; ++k) {
+        const double c = double(m_lastScan) + double(k - L) * t;
+        *o++ = std::trunc(c) >= N - 1 ? 0 : RoundToInt(ValueAtScan(trace, c));
     }
     trace = std::move(out);
     return true;
