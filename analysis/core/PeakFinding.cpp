@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -11,33 +16,38 @@ namespace {
 constexpr float kFragmentScoreQuantile = 0.8173f;
 const float kFragmentMinimumScore = -std::log10(kFragmentScoreQuantile);
 
-struct St_NoiseMax {
-    int position;
-    int value;
-};
-
-// Value at index (count - peaks) x percent / 100 of the ascending noise values.
-int NoiseQuantile(std::vector<int> values, int peaks, int percent)
+// Value at index (count - peaks) x percent / 100 of the ascending noise values (reordered).
+int NoiseQuantile(std::vector<int> &values, int peaks, int percent)
 {
-    const int index = (int(values.size()) - peaks) * percent / 100;
-    const auto at = values.begin() + std::clamp(index, 0, int(values.size()) - 1);
-    std::nth_element(values.begin(), at, values.end());
-    return *at;
+    return SelectAscending(values, (int(values.size()) - peaks) * percent / 100);
 }
 
-// Noise values of the maxima in [lo, hi] and the number of peaks there. The
-// maxima are recorded in trace order.
-void CollectWindow(const std::vector<St_NoiseMax> &noise, std::span<const int> positions, int lo, int hi,
-                   std::vector<int> &values, int &peaks)
+// Calls next = visit(i) for each i in [from, to), in order, from next on,
+// where t[i - 1] < t[i] >= t[i + 1] and t[i] > floor (the tops FindPeaks
+// keeps); visit returns the first point it wants to see after i.
+template <class Visit>
+[[gnu::always_inline]] inline void ForEachTop(const int *t, int from, int to, int floor, Visit visit)
 {
-    values.clear();
-    const auto before = [](const St_NoiseMax &m, int at) { return m.position < at; };
-    for (auto m = std::lower_bound(noise.begin(), noise.end(), lo, before); m != noise.end() && m->position <= hi; ++m)
-        values.push_back(m->value);
-    peaks = 0;
-    for (int p : positions) {
-        if (p >= lo && p <= hi)
-            ++peaks;
+    int i = from, next = from;
+#ifdef __SSE2__
+    // Four points at a time: the three tests as masks, then only the tops one by one.
+    const __m128i floors = _mm_set1_epi32(floor);
+    for (; i + 4 <= to; i += 4) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i - 1));
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + 1));
+        const __m128i rising = _mm_and_si128(_mm_cmpgt_epi32(at, before), _mm_cmpgt_epi32(at, floors));
+        const __m128i top = _mm_andnot_si128(_mm_cmpgt_epi32(after, at), rising);
+        for (int bits = _mm_movemask_ps(_mm_castsi128_ps(top)); bits != 0; bits &= bits - 1) {
+            const int p = i + __builtin_ctz(unsigned(bits));
+            if (p >= next)
+                next = visit(p);
+        }
+    }
+#endif
+    for (; i < to; ++i) {
+        if (i >= next && t[i - 1] < t[i] && t[i] >= t[i + 1] && t[i] > floor)
+            next = visit(i);
     }
 }
 
@@ -50,12 +60,12 @@ bool FindPeaks(std::span<const int> trace, int first, int last, std::vector<int>
     heights.clear();
     last = std::min(last, int(trace.size()) - 2);
     first = std::max(first, 2);
-    for (int i = first; i < last; ++i) {
-        if (trace[i - 1] < trace[i] && trace[i] >= trace[i + 1] && trace[i] > minHeight) {
-            positions.push_back(i);
-            heights.push_back(trace[i]);
-        }
-    }
+    const int *t = trace.data();
+    ForEachTop(t, first, last, minHeight, [&](int i) {
+        positions.push_back(i);
+        heights.push_back(t[i]);
+        return i + 1;
+    });
     return !positions.empty();
 }
 
@@ -196,38 +206,46 @@ void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const
     first = std::max(0, first);
     last = std::min(n - 1, last);
 
-    std::vector<St_NoiseMax> noise;
-    for (int i = first + 2; i < last - 2;) {
-        const int v = trace[i];
-        if (trace[i - 1] < v && v > trace[i + 1]) {
-            noise.push_back({i, 2 * v - trace[i - 1] - trace[i + 1]});
-            i += 3;
-        } else if (trace[i - 1] < v && v >= trace[i + 1] && trace[i + 2] < trace[i + 1]) {
-            noise.push_back({i, 2 * v - trace[i - 1] - trace[i + 2]});
-            i += 4;
-        } else {
-            ++i;
+    // A maximum takes at least three points.
+    std::vector<int> noisePositions, noiseValues;
+    noisePositions.reserve(size_t(std::max(0, last - first) / 3 + 1));
+    noiseValues.reserve(noisePositions.capacity());
+    // Both kinds of noise maximum rise to a top that does not fall again at once.
+    const int *t = trace.data();
+    ForEachTop(t, first + 2, last - 2, std::numeric_limits<int>::min(), [&](int i) {
+        const int v = t[i];
+        if (v > t[i + 1]) {
+            noisePositions.push_back(i);
+            noiseValues.push_back(2 * v - t[i - 1] - t[i + 1]);
+            return i + 3;
         }
-    }
-    if (noise.empty()) {
+        if (t[i + 2] < t[i + 1]) {
+            noisePositions.push_back(i);
+            noiseValues.push_back(2 * v - t[i - 1] - t[i + 2]);
+            return i + 4;
+        }
+        return i + 1;
+    });
+    if (noisePositions.empty()) {
         for (int i = first + 1; i < last - 1; ++i) {
-            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1])
-                noise.push_back({i, std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1])});
+            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1]) {
+                noisePositions.push_back(i);
+                noiseValues.push_back(std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1]));
+            }
         }
     }
-    if (noise.empty()) {
+    if (noisePositions.empty()) {
         std::fill(scores.begin(), scores.end(), 1.0f);
         return;
     }
 
     int global = 5;
-    if (int(noise.size()) >= 2 * count) {
-        std::vector<int> values;
-        for (const St_NoiseMax &m : noise)
-            values.push_back(m.value);
-        global = NoiseQuantile(std::move(values), count, 50);
+    if (int(noiseValues.size()) >= 2 * count) {
+        std::vector<int> values = noiseValues;
+        global = NoiseQuantile(values, count, 50);
     }
 
+    const bool sorted = std::is_sorted(positions.begin(), positions.end());
     std::vector<int> windowValues;
     for (int k = 0; k < count; ++k) {
         const int p = positions[k];
@@ -242,8 +260,9 @@ void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const
         }
         const float steepness = leftSum * 0.25f + rightSum * 0.25f;
 
-        int peaksInWindow = 0;
-        CollectWindow(noise, positions, std::max(0, p - 500), std::min(last, p + 500), windowValues, peaksInWindow);
+        const int lo = std::max(0, p - 500), hi = std::min(last, p + 500);
+        const int peaksInWindow = PeaksBetween(positions, sorted, lo, hi);
+        CopyNoiseWindow(noisePositions, noiseValues, lo, hi, windowValues);
         int local = global;
         if (double(windowValues.size()) > 1.5 * peaksInWindow)
             local = NoiseQuantile(windowValues, peaksInWindow, 40);
@@ -285,36 +304,39 @@ void EstimateSlopeSignalToNoise(std::span<const int> trace, int first, int last,
     starts.resize(size_t(count));
     ends.resize(size_t(count));
 
-    std::vector<St_NoiseMax> noise;
+    std::vector<int> noisePositions, noiseValues;
+    noisePositions.reserve(size_t(std::max(0, last - first) / 3 + 1));
+    noiseValues.reserve(noisePositions.capacity());
     for (int i = first + 4; i < last - 4;) {
         const int v = trace[i];
         if (trace[i - 2] < v && v > trace[i + 2] && trace[i - 4] < trace[i - 2] && trace[i + 4] < trace[i + 2]) {
-            noise.push_back({i, std::abs(v - trace[i - 4]) + std::abs(v - trace[i + 4])});
+            noisePositions.push_back(i);
+            noiseValues.push_back(std::abs(v - trace[i - 4]) + std::abs(v - trace[i + 4]));
             i += 3;
         } else {
             ++i;
         }
     }
-    if (noise.empty()) {
+    if (noisePositions.empty()) {
         for (int i = first + 1; i < last - 1; ++i) {
-            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1])
-                noise.push_back(
-                    {i, 4 * (std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1]))});
+            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1]) {
+                noisePositions.push_back(i);
+                noiseValues.push_back(4 * (std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1])));
+            }
         }
     }
-    if (noise.empty()) {
+    if (noisePositions.empty()) {
         std::fill(ratios.begin(), ratios.end(), 1.0f);
         return;
     }
 
     double global = noiseFloor;
-    if (int(noise.size()) >= 3 * count) {
-        std::vector<int> values;
-        for (const St_NoiseMax &m : noise)
-            values.push_back(m.value);
-        global = NoiseQuantile(std::move(values), count, 30);
+    if (int(noiseValues.size()) >= 3 * count) {
+        std::vector<int> values = noiseValues;
+        global = NoiseQuantile(values, count, 30);
     }
 
+    const bool sorted = std::is_sorted(positions.begin(), positions.end());
     std::vector<int> windowValues;
     for (int k = 0; k < count; ++k) {
         const int p = positions[k];
@@ -350,9 +372,9 @@ void EstimateSlopeSignalToNoise(std::span<const int> trace, int first, int last,
         starts[k] = start;
         ends[k] = end;
 
-        int peaksInWindow = 0;
-        CollectWindow(noise, positions, std::max(0, p - window), std::min(last, p + window), windowValues,
-                      peaksInWindow);
+        const int lo = std::max(0, p - window), hi = std::min(last, p + window);
+        const int peaksInWindow = PeaksBetween(positions, sorted, lo, hi);
+        CopyNoiseWindow(noisePositions, noiseValues, lo, hi, windowValues);
         double local = noiseFloor;
         if (int(windowValues.size()) > 2 * peaksInWindow)
             local = NoiseQuantile(windowValues, peaksInWindow, 20);
@@ -401,6 +423,66 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
 float MinimumPeakScore(int analysisType)
 {
     return analysisType == 0 || analysisType == 6 ? kFragmentMinimumScore : 0.05f;
+}
+
+void CopyNoiseWindow(std::span<const int> positions, std::span<const int> values, int lo, int hi,
+                     std::vector<int> &window)
+{
+    const auto from = std::lower_bound(positions.begin(), positions.end(), lo);
+    const auto to = std::max(from, std::upper_bound(from, positions.end(), hi));
+    window.assign(values.begin() + (from - positions.begin()), values.begin() + (to - positions.begin()));
+}
+
+int SelectAscending(std::vector<int> &values, int k)
+{
+    const int n = int(values.size());
+    k = std::clamp(k, 0, n - 1);
+    int *a = values.data();
+    int lo = 0, hi = n;
+    // Quickselect with branch-free partitions (noise values are in random
+    // order, where the branches of a partition mispredict half the time):
+    // first the values below the pivot, then those equal to it.
+    for (int round = 0; hi - lo > 24 && round < 64; ++round) {
+        const int x = a[lo], y = a[lo + (hi - lo) / 2], z = a[hi - 1];
+        const int pivot = std::max(std::min(x, y), std::min(std::max(x, y), z));
+        int below = lo;
+        for (int i = lo; i < hi; ++i) {
+            const int v = a[i];
+            a[i] = a[below];
+            a[below] = v;
+            below += v < pivot;
+        }
+        if (k < below) {
+            hi = below;
+            continue;
+        }
+        int equal = below;
+        for (int i = below; i < hi; ++i) {
+            const int v = a[i];
+            a[i] = a[equal];
+            a[equal] = v;
+            equal += v == pivot;
+        }
+        if (k < equal)
+            return pivot;
+        lo = equal;
+    }
+    std::nth_element(a + lo, a + k, a + hi);
+    return a[k];
+}
+
+int PeaksBetween(std::span<const int> positions, bool ascending, int lo, int hi)
+{
+    if (ascending) {
+        const auto from = std::lower_bound(positions.begin(), positions.end(), lo);
+        return hi < lo ? 0 : int(std::upper_bound(from, positions.end(), hi) - from);
+    }
+    int peaks = 0;
+    for (int p : positions) {
+        if (p >= lo && p <= hi)
+            ++peaks;
+    }
+    return peaks;
 }
 
 float GetPercentile(std::span<float> values, float percent)

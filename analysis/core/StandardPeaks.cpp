@@ -16,14 +16,6 @@ void Keep(std::vector<int> &positions, std::vector<int> &heights, const std::vec
     KeepPeaksIf(positions, heights, positions.size(), [&](size_t k) { return keep[k] != 0; });
 }
 
-// The element at index k of the values sorted ascending (k clamped to the array).
-int ValueAtAscendingIndex(std::vector<int> values, int k)
-{
-    const auto at = values.begin() + std::clamp(k, 0, int(values.size()) - 1);
-    std::nth_element(values.begin(), at, values.end());
-    return *at;
-}
-
 std::vector<int> SortedDescending(const std::vector<int> &values)
 {
     std::vector<int> sorted = values;
@@ -235,9 +227,12 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
 
     const int X = int(noiseHeights.size());
     double G = noiseFloor;
-    if (X > 3 * count)
-        G = ValueAtAscendingIndex(noiseHeights, int((X - count) * 0.3));
+    if (X > 3 * count) {
+        std::vector<int> heights = noiseHeights;
+        G = SelectAscending(heights, int((X - count) * 0.3));
+    }
 
+    const bool ascending = std::is_sorted(positions.begin(), positions.end());
     std::vector<int> local;
     for (int k = 0; k < count; ++k) {
         const int p = positions[k];
@@ -251,18 +246,11 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
 
         const int lo = std::max(0, p - window), hi = std::min(L, p + window);
         // Noise maxima are recorded in scan order.
-        const auto from = std::lower_bound(noisePositions.begin(), noisePositions.end(), lo);
-        const auto to = std::upper_bound(from, noisePositions.end(), hi);
-        local.assign(noiseHeights.begin() + (from - noisePositions.begin()),
-                     noiseHeights.begin() + (to - noisePositions.begin()));
-        int peaksInWindow = 0;
-        for (int q : positions) {
-            if (q >= lo && q <= hi)
-                ++peaksInWindow;
-        }
+        CopyNoiseWindow(noisePositions, noiseHeights, lo, hi, local);
+        const int peaksInWindow = PeaksBetween(positions, ascending, lo, hi);
         double N = noiseFloor;
         if (int(local.size()) > 2 * peaksInWindow)
-            N = ValueAtAscendingIndex(local, int((int(local.size()) - peaksInWindow) * 0.2));
+            N = SelectAscending(local, int((int(local.size()) - peaksInWindow) * 0.2));
         double noise = noiseFloor;
         if (double(noiseFloor) * noiseFloor < N * G)
             noise = std::sqrt(N * G);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(FindPeaks, PlateauCountsOnceAtItsFirstPoint)
@@ -26,6 +27,38 @@ TEST(FindPeaks, RangeIsClampedAwayFromTheEnds)
     EXPECT_FALSE(FindPeaks(trace, -10, 100, pos, h, 0)) << "peaks at 1 and length - 2 lie outside";
     EXPECT_FALSE(FindPeaks(std::vector<int>{}, 0, 100, pos, h, 0));
     EXPECT_FALSE(FindPeaks(std::vector<int>{5}, 0, 100, pos, h, 0));
+}
+
+TEST(FindPeaks, NoisyTraceEveryRangeAndFloor)
+{
+    // Small-step noise with plateaus and negative values; the ranges start and
+    // end at every offset against the four-point blocks.
+    std::vector<int> trace(203);
+    unsigned seed = 7;
+    for (int &v : trace) {
+        seed = seed * 1103515245u + 12345u;
+        v = int((seed >> 16) % 7) - 3;
+    }
+    struct Case {
+        int first, last, minHeight;
+    };
+    const Case cases[] = {{0, 203, -4}, {0, 203, 0}, {3, 200, 1}, {5, 11, -4}, {2, 6, -4}, {6, 13, 2}, {50, 49, -4}};
+    for (const Case &c : cases) {
+        for (int shift = 0; shift < 4; ++shift) {
+            const int first = c.first + shift, last = c.last - shift;
+            std::vector<int> expectedPos, expectedH;
+            for (int i = std::max(first, 2); i < std::min(last, int(trace.size()) - 2); ++i) {
+                if (trace[i - 1] < trace[i] && trace[i] >= trace[i + 1] && trace[i] > c.minHeight) {
+                    expectedPos.push_back(i);
+                    expectedH.push_back(trace[i]);
+                }
+            }
+            std::vector<int> pos{99}, h{99};
+            EXPECT_EQ(FindPeaks(trace, first, last, pos, h, c.minHeight), !expectedPos.empty());
+            EXPECT_EQ(pos, expectedPos) << first << ".." << last << " above " << c.minHeight;
+            EXPECT_EQ(h, expectedH) << first << ".." << last << " above " << c.minHeight;
+        }
+    }
 }
 
 TEST(FindPeaksByPercent, ReferenceIsTheThirdHighestOrTheMiddle)
@@ -208,6 +241,77 @@ TEST(EstimateSlopeSignalToNoise, CleanPeakStandsOutOfTheRipple)
     EXPECT_GT(ends[0], 200);
     EXPECT_GE(starts[0], 190);
     EXPECT_LE(ends[0], 210);
+}
+
+TEST(CopyNoiseWindow, BothEndsInclusiveAndEmptyWindows)
+{
+    const std::vector<int> positions{10, 20, 30, 40}, values{4, 3, 2, 1};
+    struct Case {
+        int lo, hi;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{10, 40, {4, 3, 2, 1}}, {11, 39, {3, 2}}, {20, 20, {3}}, {41, 99, {}}, {35, 25, {}}, {0, 9, {}}};
+    std::vector<int> window{7, 7};
+    for (const Case &c : cases) {
+        CopyNoiseWindow(positions, values, c.lo, c.hi, window);
+        EXPECT_EQ(window, c.expected) << c.lo << ".." << c.hi;
+    }
+    std::vector<int> v{5, 1, 4, 1, 3};
+    EXPECT_EQ(SelectAscending(v, 0), 1);
+    EXPECT_EQ(SelectAscending(v, 2), 3);
+    EXPECT_EQ(SelectAscending(v, 9), 5) << "clamped to the last";
+    EXPECT_EQ(SelectAscending(v, -3), 1) << "clamped to the first";
+}
+
+TEST(SelectAscending, EveryIndexOfLargeArraysWithAndWithoutRepeats)
+{
+    struct Case {
+        const char *name;
+        int count, range;
+    };
+    const Case cases[] = {{"distinct", 300, 1 << 30}, {"many repeats", 257, 5}, {"one value", 100, 1},
+                          {"few", 7, 100},           {"noise-like", 1000, 60}};
+    unsigned seed = 5;
+    for (const Case &c : cases) {
+        std::vector<int> values(size_t(c.count));
+        for (int &v : values) {
+            seed = seed * 1103515245u + 12345u;
+            v = int(seed % unsigned(c.range)) - c.range / 2;
+        }
+        std::vector<int> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        for (int k = 0; k < c.count; ++k) {
+            std::vector<int> work = values;
+            ASSERT_EQ(SelectAscending(work, k), sorted[size_t(k)]) << c.name << " index " << k;
+        }
+    }
+    std::vector<int> ascending(500), descending(500);
+    for (int k = 0; k < 500; ++k) {
+        ascending[size_t(k)] = k;
+        descending[size_t(k)] = 500 - k;
+    }
+    EXPECT_EQ(SelectAscending(ascending, 123), 123);
+    EXPECT_EQ(SelectAscending(descending, 123), 124);
+}
+
+TEST(ScorePeaks, OrderOfThePeaksChangesNoScore)
+{
+    std::vector<int> trace = MakeTrace(4000, {{400, 900, 3}, {1100, 300, 3}, {1500, 2500, 4}, {2600, 120, 3}});
+    unsigned seed = 11;
+    for (int &v : trace) {
+        seed = seed * 1103515245u + 12345u;
+        v += int((seed >> 16) % 30);
+    }
+    const std::vector<int> ascending{400, 1100, 1500, 2600}, shuffled{1500, 400, 2600, 1100};
+    std::vector<float> scores, probs, shuffledScores, shuffledProbs;
+    ScorePeaks(trace, 0, 3999, ascending, scores, probs);
+    ScorePeaks(trace, 0, 3999, shuffled, shuffledScores, shuffledProbs);
+    for (size_t k = 0; k < shuffled.size(); ++k) {
+        const size_t a = size_t(std::find(ascending.begin(), ascending.end(), shuffled[k]) - ascending.begin());
+        EXPECT_EQ(shuffledScores[k], scores[a]) << shuffled[k];
+        EXPECT_EQ(shuffledProbs[k], probs[a]) << shuffled[k];
+    }
+    EXPECT_GT(scores[2], scores[3]);
 }
 
 TEST(MinimumPeakScore, PerAnalysisType)
