@@ -211,33 +211,32 @@ bool ClCubicCurvePlan::Prepare(int n, const double *X, int m, const double *Q)
     m_width.assign(size_t(m), 0.0);
     m_width2.assign(size_t(m), 0.0);
     m_width3.assign(size_t(m), 0.0);
-    // The walk and the checks of CubicSizeInterpolation, which depend on X and Q only.
-    int i = 0;
-    for (int j = 0; j <= n - 2; ++j) {
-        const double h = X[j + 1] - X[j];
-        if (std::fabs(h) < 1e-8)
+    // The checks of CubicSizeInterpolation, which depend on X and Q only: no
+    // segment narrower than 1e-8, no two knots one or two apart equal, each
+    // query in its segment.
+    bool refused = false;
+    for (int j = 0; j < n - 1; ++j)
+        refused |= (std::fabs(X[j + 1] - X[j]) < 1e-8) | (X[j] == X[j + 1]);
+    for (int j = 0; j < n - 2; ++j)
+        refused |= X[j] == X[j + 2];
+    if (refused)
+        return false;
+    // A query belongs to the first segment from the last one on that ends at
+    // or after it, or to the last segment.
+    int s = 0;
+    for (int i = 0; i < m; ++i) {
+        while (s < n - 2 && !(Q[i] <= X[s + 1]))
+            ++s;
+        if (Q[i] < X[s] || Q[i] > X[s + 1])
             return false;
-        const bool last = j == n - 2;
-        if (j == 0) {
-            if (!DistinctTriple(X, 0, 1, 2))
-                return false;
-        } else if (last) {
-            if (!DistinctTriple(X, n - 3, n - 2, n - 1))
-                return false;
-        } else if (!DistinctTriple(X, j - 1, j, j + 1) || !DistinctTriple(X, j, j + 1, j + 2)) {
-            return false;
-        }
-        for (; i <= m - 1 && (Q[i] <= X[j + 1] || last); ++i) {
-            if (std::fabs(X[j] - X[j + 1]) <= 0.0001)
-                m_general = true;
-            if (Q[i] < X[j] || Q[i] > X[j + 1])
-                return false;
-            m_segment[size_t(i)] = j;
-            m_offset[size_t(i)] = Q[i] - X[j];
-            m_width[size_t(i)] = h;
-            m_width2[size_t(i)] = h * h;
-            m_width3[size_t(i)] = h * h * h;
-        }
+        const double h = X[s + 1] - X[s];
+        if (std::fabs(X[s] - X[s + 1]) <= 0.0001)
+            m_general = true;
+        m_segment[size_t(i)] = s;
+        m_offset[size_t(i)] = Q[i] - X[s];
+        m_width[size_t(i)] = h;
+        m_width2[size_t(i)] = h * h;
+        m_width3[size_t(i)] = h * h * h;
     }
     m_n = n;
     m_m = m;
@@ -275,6 +274,88 @@ bool ClCubicCurvePlan::Evaluate(const int *Y, double *out) const
     return true;
 }
 
+namespace {
+
+// The first triple of a query's two: below (t = 0) and above (t = 1) the knot k after it.
+int SouthernTripleOf(int k, int n, int t)
+{
+    if (t == 0)
+        return k - 2 < 0 ? k - 1 : k - 2;
+    return k + 1 > n - 1 ? k - 2 : k - 1;
+}
+
+// The knot after q: the first X[s] > q for s >= 1, or the last.
+int SouthernKnotAfter(const std::vector<double> &X, bool ascending, double q)
+{
+    const int n = int(X.size());
+    if (ascending) {
+        const auto above = std::upper_bound(X.begin() + 1, X.end(), q);
+        return above != X.end() ? int(above - X.begin()) : n - 1;
+    }
+    for (int s = 1; s < n; ++s) {
+        if (X[s] > q)
+            return s;
+    }
+    return n - 1;
+}
+
+const St_SouthernTriple &SouthernTriple(std::vector<St_SouthernTriple> &triples, const std::vector<double> &X,
+                                        const std::vector<double> &Y, int first)
+{
+    St_SouthernTriple &triple = triples[size_t(first)];
+    if (!triple.computed)
+        triple = FitSouthernTriple(X, Y, first);
+    return triple;
+}
+
+// Writes (or, with add, adds and halves) one triple's values at the queries;
+// the same expressions as EvaluateSouthernTriple.
+[[gnu::always_inline]] inline void SouthernRun(const St_SouthernTriple &t, const double *q, int count, double *out,
+                                               bool add)
+{
+    if (t.hyperbolic) {
+        const double c = t.c, L0 = t.L0, M0 = t.M0;
+        if (add) {
+            for (int i = 0; i < count; ++i)
+                out[i] = (out[i] + (c / (q[i] - L0) + M0)) * 0.5;
+        } else {
+            for (int i = 0; i < count; ++i)
+                out[i] = c / (q[i] - L0) + M0;
+        }
+        return;
+    }
+    const double x0 = t.x0, y0 = t.y0, rise = t.y1 - t.y0, run = t.x1 - t.x0;
+    if (add) {
+        for (int i = 0; i < count; ++i)
+            out[i] = (out[i] + (y0 + rise * (q[i] - x0) / run)) * 0.5;
+    } else {
+        for (int i = 0; i < count; ++i)
+            out[i] = y0 + rise * (q[i] - x0) / run;
+    }
+}
+
+void SouthernRunsBaseline(const St_SouthernTriple &a, const St_SouthernTriple &b, const double *q, int count,
+                          double *out)
+{
+    SouthernRun(a, q, count, out, false);
+    SouthernRun(b, q, count, out, true);
+}
+
+[[gnu::target("avx2")]] void SouthernRunsAvx2(const St_SouthernTriple &a, const St_SouthernTriple &b, const double *q,
+                                              int count, double *out)
+{
+    SouthernRun(a, q, count, out, false);
+    SouthernRun(b, q, count, out, true);
+}
+
+// A query a triple cannot evaluate (EvaluateSouthernTriple's refusals).
+bool SouthernRefuses(const St_SouthernTriple &t, double q)
+{
+    return !t.usable || (t.hyperbolic && std::fabs(q - t.L0) <= 1e-6);
+}
+
+} // namespace
+
 bool LocalSouthern(const std::vector<double> &X, const std::vector<double> &Y, const std::vector<double> &Q,
                    std::vector<double> &out)
 {
@@ -284,32 +365,38 @@ bool LocalSouthern(const std::vector<double> &X, const std::vector<double> &Y, c
     const bool ascending = std::is_sorted(X.begin(), X.end());
     // Each triple is fitted once, when a query first needs it.
     std::vector<St_SouthernTriple> triples(size_t(n - 2));
-    for (size_t p = 0; p < Q.size(); ++p) {
-        const double q = Q[p];
-        int k = n - 1;
-        if (ascending) {
-            const auto above = std::upper_bound(X.begin() + 1, X.end(), q);
-            if (above != X.end())
-                k = int(above - X.begin());
-        } else {
-            for (int s = 1; s < n; ++s) {
-                if (X[s] > q) {
-                    k = s;
+    const size_t limit = std::min(Q.size(), out.size());
+    size_t p = 0;
+    if (ascending && &Q != &out) {
+        // Runs of queries that share their knot, and so their two triples.
+        const bool wide = analysis_vector::UseWideVectors();
+        while (p < limit) {
+            const int k = SouthernKnotAfter(X, true, Q[p]);
+            const St_SouthernTriple &below = SouthernTriple(triples, X, Y, SouthernTripleOf(k, n, 0));
+            const St_SouthernTriple &above = SouthernTriple(triples, X, Y, SouthernTripleOf(k, n, 1));
+            size_t end = p;
+            while (end < limit && (end == p || ((k == 1 || X[size_t(k - 1)] <= Q[end]) &&
+                                                (k == n - 1 || Q[end] < X[size_t(k)])))) {
+                if (SouthernRefuses(below, Q[end]) || SouthernRefuses(above, Q[end]))
                     break;
-                }
+                ++end;
             }
+            if (wide)
+                SouthernRunsAvx2(below, above, Q.data() + p, int(end - p), out.data() + p);
+            else
+                SouthernRunsBaseline(below, above, Q.data() + p, int(end - p), out.data() + p);
+            if (end == p)
+                break; // the query at p is refused: the loop below says so
+            p = end;
         }
+    }
+    // Unordered knots, a refused query, or more queries than out holds.
+    for (; p < Q.size(); ++p) {
+        const double q = Q[p];
+        const int k = SouthernKnotAfter(X, ascending, q);
         double v[2];
         for (int t = 0; t < 2; ++t) {
-            int first;
-            if (t == 0)
-                first = k - 2 < 0 ? k - 1 : k - 2;
-            else
-                first = k + 1 > n - 1 ? k - 2 : k - 1;
-            St_SouthernTriple &triple = triples[size_t(first)];
-            if (!triple.computed)
-                triple = FitSouthernTriple(X, Y, first);
-            if (!EvaluateSouthernTriple(triple, q, v[t]))
+            if (!EvaluateSouthernTriple(SouthernTriple(triples, X, Y, SouthernTripleOf(k, n, t)), q, v[t]))
                 return false;
         }
         out.at(p) = (v[0] + v[1]) * 0.5;

@@ -207,6 +207,49 @@ TEST(LocalSouthern, CollinearPointsInterpolateLinearly)
         EXPECT_NEAR(out[i], 5 + 2 * Q[i], 1e-9) << Q[i];
 }
 
+TEST(LocalSouthern, RunsOfQueriesGiveTheBitsOfOneQueryAtATime)
+{
+    // A 16-point standard with a straight stretch (collinear triples) in the
+    // middle; queries on a grid beyond both ends, in order and out of order.
+    std::vector<double> X, Y;
+    for (int k = 0; k < 16; ++k) {
+        X.push_back(1200 + 560.0 * k + 3.0 * k * k);
+        Y.push_back(k >= 6 && k <= 9 ? 350 + 300.0 * k : 350 + 300.0 * k + 40.0 * std::sin(k));
+    }
+    std::vector<double> grid, shuffled;
+    for (int l = 0; l < 9000; ++l)
+        grid.push_back(1000 + 1.0123 * l);
+    for (int l = 0; l < 3000; ++l)
+        shuffled.push_back(grid[size_t((l * 7919) % 9000)]);
+    for (const std::vector<double> *Q : {&grid, &shuffled}) {
+        // The same vector as queries and output takes one query at a time.
+        std::vector<double> expected = *Q;
+        ASSERT_TRUE(LocalSouthern(X, Y, expected, expected));
+        for (bool wide : {false, true}) {
+            analysis_vector::AllowWideVectors(wide);
+            std::vector<double> out(Q->size(), -7.0);
+            ASSERT_TRUE(LocalSouthern(X, Y, *Q, out));
+            EXPECT_EQ(Bits(out), Bits(expected)) << (wide ? "wide" : "baseline");
+        }
+        analysis_vector::AllowWideVectors(true);
+    }
+}
+
+TEST(LocalSouthern, ARefusedQueryInARunStopsThereAndAShortOutputThrows)
+{
+    std::vector<double> X{10, 20, 30, 40}, Y;
+    for (double x : X)
+        Y.push_back(100 / (x - 5) + 1);
+    // The pole at 5 lies in the first run, after two queries that are fine.
+    std::vector<double> out(4, -7.0);
+    EXPECT_FALSE(LocalSouthern(X, Y, {3, 4, 5, 6}, out));
+    EXPECT_NE(out[0], -7.0);
+    EXPECT_NE(out[1], -7.0);
+    EXPECT_EQ(out[2], -7.0);
+    std::vector<double> shortOut(2);
+    EXPECT_THROW(LocalSouthern(X, Y, {12, 15, 18}, shortOut), std::out_of_range);
+}
+
 TEST(LocalSouthern, Failures)
 {
     std::vector<double> out(3);
