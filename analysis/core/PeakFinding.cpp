@@ -51,6 +51,9 @@ template <class Visit>
     }
 }
 
+// Points per block of FindPeakBounds' slopes (on the stack).
+constexpr int kSlopeBlock = 64;
+
 } // namespace
 
 bool FindPeaks(std::span<const int> trace, int first, int last, std::vector<int> &positions,
@@ -89,6 +92,8 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
     const int count = int(positions.size());
     starts.assign(size_t(count), 0);
     ends.assign(size_t(count), 0);
+    const int *t = trace.data();
+    float slopes[kSlopeBlock];
     for (int r = 0; r < count; ++r) {
         const int p = positions[r];
         if (p < 0 || p >= n) {
@@ -99,19 +104,24 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
         const int right1 = trace[std::min(p + 1, n - 1)];
         const int left1 = trace[std::max(p - 1, 0)];
         const int leftLimit = std::max(0, r > 0 ? positions[r - 1] + margin : p - width);
-        const int rightLimit = std::min(p + width, r < count - 1 ? positions[r + 1] - margin : n - 1);
+        // A next position beyond the trace does not take the search past its end.
+        const int rightLimit = std::min({p + width, r < count - 1 ? positions[r + 1] - margin : n - 1, n - 1});
 
         if (leftLimit < p - margin) {
             int start = p - margin;
             float best = 0;
-            for (int j = p - margin; j >= leftLimit; --j) {
-                if (j >= n)
-                    continue;
-                const float slope = float(right1 - trace[j]) / float(p + 1 - j);
-                if (slope > best) {
-                    best = slope;
-                    start = j;
+            // Slopes a block at a time (the divisions vectorise), then scanned outward.
+            for (int top = std::min(p - margin, n - 1); top >= leftLimit;) {
+                const int bottom = std::max(leftLimit, top - (kSlopeBlock - 1));
+                for (int j = bottom; j <= top; ++j)
+                    slopes[j - bottom] = float(right1 - t[j]) / float(p + 1 - j);
+                for (int j = top; j >= bottom; --j) {
+                    if (slopes[j - bottom] > best) {
+                        best = slopes[j - bottom];
+                        start = j;
+                    }
                 }
+                top = bottom - 1;
             }
             starts[r] = start;
         } else {
@@ -121,14 +131,17 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
         if (p + margin < rightLimit) {
             int end = p + margin;
             float best = 0;
-            for (int j = p + margin; j <= rightLimit - 1; ++j) {
-                if (j < 0)
-                    continue;
-                const float slope = float(left1 - trace[j]) / float(j - p + 1);
-                if (slope > best) {
-                    best = slope;
-                    end = j;
+            for (int low = std::max(p + margin, 0); low <= rightLimit - 1;) {
+                const int high = std::min(rightLimit - 1, low + (kSlopeBlock - 1));
+                for (int j = low; j <= high; ++j)
+                    slopes[j - low] = float(left1 - t[j]) / float(j - p + 1);
+                for (int j = low; j <= high; ++j) {
+                    if (slopes[j - low] > best) {
+                        best = slopes[j - low];
+                        end = j;
+                    }
                 }
+                low = high + 1;
             }
             ends[r] = end;
         } else {

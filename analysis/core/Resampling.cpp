@@ -7,10 +7,13 @@
 
 namespace {
 
+// Scans and sizes here are far inside the range of long and int, where a
+// conversion truncates as std::trunc does (without its longer SSE2 sequence).
+
 // Linear interpolation of the trace at a real scan c (0 before scan 0).
 double ValueAtScan(const std::vector<int> &trace, double c)
 {
-    const long s = long(std::trunc(c));
+    const long s = long(c);
     if (s < 0)
         return 0;
     const double f = c - double(s);
@@ -20,7 +23,7 @@ double ValueAtScan(const std::vector<int> &trace, double c)
 
 int RoundToInt(double v)
 {
-    return int(std::trunc(v + 0.5));
+    return int(v + 0.5);
 }
 
 void StoreRounded(const std::vector<double> &values, std::vector<int> &trace)
@@ -140,7 +143,7 @@ bool ClSizeCalibration::Resample(std::vector<int> &trace) const
     long tail = 0;
     for (long k = L + 1; k < L + 10000; ++k) {
         ++tail;
-        if (std::trunc(double(m_lastScan) + double(k - L) * t) >= N - 1)
+        if (long(double(m_lastScan) + double(k - L) * t) >= N - 1)
             break;
     }
     std::vector<double> resampled(m_sizeGrid.size());
@@ -154,7 +157,7 @@ bool ClSizeCalibration::Resample(std::vector<int> &trace) const
         *o++ = RoundToInt(v);
     for (long k = L + 1; k < L + 1 + tail; ++k) {
         const double c = double(m_lastScan) + double(k - L) * t;
-        *o++ = std::trunc(c) >= N - 1 ? 0 : RoundToInt(ValueAtScan(trace, c));
+        *o++ = long(c) >= N - 1 ? 0 : RoundToInt(ValueAtScan(trace, c));
     }
     trace = std::move(out);
     return true;

@@ -175,6 +175,83 @@ TEST(FindPeakBounds, TriangleBoundsAtItsFoot)
     EXPECT_LE(ends[0], 99 + 3);
 }
 
+namespace {
+
+// FindPeakBounds one point at a time, as it is defined.
+void BoundsOnePointAtATime(const std::vector<int> &trace, const std::vector<int> &positions, std::vector<int> &starts,
+                           std::vector<int> &ends, int margin, int width)
+{
+    const int n = int(trace.size()), count = int(positions.size());
+    starts.assign(size_t(count), 0);
+    ends.assign(size_t(count), 0);
+    for (int r = 0; r < count; ++r) {
+        const int p = positions[size_t(r)];
+        if (p < 0 || p >= n) {
+            starts[size_t(r)] = ends[size_t(r)] = p;
+            continue;
+        }
+        const int right1 = trace[size_t(std::min(p + 1, n - 1))], left1 = trace[size_t(std::max(p - 1, 0))];
+        const int leftLimit = std::max(0, r > 0 ? positions[size_t(r - 1)] + margin : p - width);
+        const int rightLimit =
+            std::min({p + width, r < count - 1 ? positions[size_t(r + 1)] - margin : n - 1, n - 1});
+        int start = (leftLimit + p - margin) / 2, end = (rightLimit + p + margin) / 2;
+        if (leftLimit < p - margin) {
+            start = p - margin;
+            float best = 0;
+            for (int j = p - margin; j >= leftLimit; --j) {
+                const float slope = j < n ? float(right1 - trace[size_t(j)]) / float(p + 1 - j) : 0.0f;
+                if (j < n && slope > best) {
+                    best = slope;
+                    start = j;
+                }
+            }
+        }
+        if (p + margin < rightLimit) {
+            end = p + margin;
+            float best = 0;
+            for (int j = p + margin; j <= rightLimit - 1; ++j) {
+                const float slope = j >= 0 ? float(left1 - trace[size_t(j)]) / float(j - p + 1) : 0.0f;
+                if (j >= 0 && slope > best) {
+                    best = slope;
+                    end = j;
+                }
+            }
+        }
+        starts[size_t(r)] = start;
+        ends[size_t(r)] = end;
+    }
+}
+
+} // namespace
+
+TEST(FindPeakBounds, LongAndShortRangesAsOnePointAtATime)
+{
+    // Noisy peaks far apart (left ranges of hundreds of points), close
+    // together, on the ends, and outside the trace.
+    std::vector<int> trace = MakeTrace(1200, {{5, 800, 2}, {300, 1500, 3}, {310, 900, 3}, {700, 2000, 4}, {1196, 500, 2}});
+    unsigned seed = 9;
+    for (int &v : trace) {
+        seed = seed * 1103515245u + 12345u;
+        v += int((seed >> 16) % 25);
+    }
+    const std::vector<int> positions{0, 5, 300, 310, 700, 1196, 1199, 1250};
+    struct Case {
+        int margin, width;
+    };
+    const Case cases[] = {{3, 30}, {2, 30}, {3, 60}, {0, 200}, {-2, 10}, {40, 30}};
+    for (const Case &c : cases) {
+        std::vector<int> starts, ends, expectedStarts, expectedEnds;
+        FindPeakBounds(trace, positions, starts, ends, c.margin, c.width);
+        BoundsOnePointAtATime(trace, positions, expectedStarts, expectedEnds, c.margin, c.width);
+        EXPECT_EQ(starts, expectedStarts) << "margin " << c.margin << " width " << c.width;
+        EXPECT_EQ(ends, expectedEnds) << "margin " << c.margin << " width " << c.width;
+    }
+    // The peak on the last point, followed by a position beyond the trace, searches no further than its end.
+    std::vector<int> starts, ends;
+    FindPeakBounds(trace, std::vector<int>{1199, 1250}, starts, ends, 3, 30);
+    EXPECT_EQ(ends, (std::vector<int>{(1199 + 1199 + 3) / 2, 1250}));
+}
+
 TEST(EstimatePeakSigma, GaussianAndIgnoredPoints)
 {
     std::vector<float> xs, ys;
