@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <immintrin.h>
+
 namespace {
 
 const double kInvLn2 = 1.0 / std::log(2.0);
@@ -144,16 +146,73 @@ struct St_CurvePlanView {
     const double *offset, *width, *width2, *width3;
 };
 
+// One query's cubic from its segment's knot slopes (slopes[0] at knot kb).
+[[gnu::always_inline]] inline double CurveQuery(const St_CurvePlanView &v, const int *Y, const double *slopes, int kb,
+                                                int i)
+{
+    const int j = v.segment[i];
+    const double h = v.width[i], h3 = v.width3[i];
+    const double d0 = slopes[j - kb], d1 = slopes[j + 1 - kb];
+    const double y0 = Y[j], y1 = Y[j + 1];
+    const double a3 = (d1 * h + d0 * h + 2 * y0 - 2 * y1) / h3;
+    const double a2 = (y1 - y0 - d0 * h - a3 * h3) / v.width2[i];
+    const double t = v.offset[i];
+    return ((a3 * t + a2) * t + d0) * t + y0;
+}
+
+using CurveQueries = void (*)(const St_CurvePlanView &, const int *, const double *, int, int, int, double *);
+
+void CurveQueriesBaseline(const St_CurvePlanView &v, const int *Y, const double *slopes, int kb, int from, int to,
+                          double *out)
+{
+    for (int i = from; i < to; ++i)
+        out[i] = CurveQuery(v, Y, slopes, kb, i);
+}
+
+// Four queries at a time: the same operations on four lanes.
+[[gnu::target("avx2")]] void CurveQueriesAvx2(const St_CurvePlanView &v, const int *Y, const double *slopes, int kb,
+                                              int from, int to, double *out)
+{
+    int i = from;
+    const __m256d two = _mm256_set1_pd(2.0);
+    const __m128i base = _mm_set1_epi32(kb);
+    // The masked form with a defined source (the plain one leaves it undefined, which g++ 12 warns about).
+    const __m256d zero = _mm256_setzero_pd(), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (; i + 4 <= to; i += 4) {
+        const __m128i j = _mm_loadu_si128(reinterpret_cast<const __m128i *>(v.segment + i));
+        const __m128i local = _mm_sub_epi32(j, base);
+        const __m256d d0 = _mm256_mask_i32gather_pd(zero, slopes, local, all, 8);
+        const __m256d d1 = _mm256_mask_i32gather_pd(zero, slopes + 1, local, all, 8);
+        const __m256d y0 = _mm256_cvtepi32_pd(_mm_i32gather_epi32(Y, j, 4));
+        const __m256d y1 = _mm256_cvtepi32_pd(_mm_i32gather_epi32(Y + 1, j, 4));
+        const __m256d h = _mm256_loadu_pd(v.width + i), h3 = _mm256_loadu_pd(v.width3 + i);
+        const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d1, h), _mm256_mul_pd(d0, h)),
+                                          _mm256_mul_pd(two, y0));
+        const __m256d a3 = _mm256_div_pd(_mm256_sub_pd(sum, _mm256_mul_pd(two, y1)), h3);
+        const __m256d rest = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(y1, y0), _mm256_mul_pd(d0, h)),
+                                           _mm256_mul_pd(a3, h3));
+        const __m256d a2 = _mm256_div_pd(rest, _mm256_loadu_pd(v.width2 + i));
+        const __m256d t = _mm256_loadu_pd(v.offset + i);
+        const __m256d value =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(a3, t), a2), t), d0), t),
+                          y0);
+        _mm256_storeu_pd(out + i, value);
+    }
+    for (; i < to; ++i)
+        out[i] = CurveQuery(v, Y, slopes, kb, i);
+}
+
 // The same operations, in the same order, as CubicSizeInterpolation: knot
 // slopes from the parabola through each knot and its neighbours (the one-sided
 // parabolas at the ends), then per query its segment's cubic.
+template <CurveQueries Queries>
 [[gnu::always_inline]] inline void EvaluateCurvePlan(const St_CurvePlanView &v, const int *Y, double *out)
 {
     const int n = v.n, m = v.m;
     double chords[kKnotBlock + 1], slopes[kKnotBlock];
     const auto chord2 = [&](int j) { return (double(Y[j + 2]) - double(Y[j])) / v.step2[j]; };
     int i = 0;
-    for (int kb = 0;; ) {
+    for (int kb = 0;;) {
         const int ke = std::min(kb + kKnotBlock, n);
         // chords[j - c0] is the chord from knot j to knot j + 1.
         const int c0 = std::max(kb - 1, 0), c1 = std::min(ke, n - 1);
@@ -172,16 +231,8 @@ struct St_CurvePlanView {
 
         // The queries of segments kb .. ke - 2; segments ascend with the queries.
         const int iEnd = int(std::upper_bound(v.segment + i, v.segment + m, ke - 2) - v.segment);
-        for (; i < iEnd; ++i) {
-            const int j = v.segment[i];
-            const double h = v.width[i], h3 = v.width3[i];
-            const double d0 = slopes[j - kb], d1 = slopes[j + 1 - kb];
-            const double y0 = Y[j], y1 = Y[j + 1];
-            const double a3 = (d1 * h + d0 * h + 2 * y0 - 2 * y1) / h3;
-            const double a2 = (y1 - y0 - d0 * h - a3 * h3) / v.width2[i];
-            const double t = v.offset[i];
-            out[i] = ((a3 * t + a2) * t + d0) * t + y0;
-        }
+        Queries(v, Y, slopes, kb, i, iEnd, out);
+        i = iEnd;
         if (ke == n)
             break;
         kb = ke - 1;
@@ -190,12 +241,12 @@ struct St_CurvePlanView {
 
 void EvaluateCurvePlanBaseline(const St_CurvePlanView &v, const int *Y, double *out)
 {
-    EvaluateCurvePlan(v, Y, out);
+    EvaluateCurvePlan<CurveQueriesBaseline>(v, Y, out);
 }
 
 [[gnu::target("avx2")]] void EvaluateCurvePlanAvx2(const St_CurvePlanView &v, const int *Y, double *out)
 {
-    EvaluateCurvePlan(v, Y, out);
+    EvaluateCurvePlan<CurveQueriesAvx2>(v, Y, out);
 }
 
 } // namespace
