@@ -6,9 +6,7 @@
 #include <functional>
 #include <limits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "analysis/core/PointMasks.h"
 
 namespace {
 
@@ -22,33 +20,26 @@ int NoiseQuantile(std::vector<int> &values, int peaks, int percent)
     return SelectAscending(values, (int(values.size()) - peaks) * percent / 100);
 }
 
-// Calls next = visit(i) for each i in [from, to), in order, from next on,
+// Calls next = visit(i), in order from next on, for each i in [from, to)
 // where t[i - 1] < t[i] >= t[i + 1] and t[i] > floor (the tops FindPeaks
 // keeps); visit returns the first point it wants to see after i.
 template <class Visit>
 [[gnu::always_inline]] inline void ForEachTop(const int *t, int from, int to, int floor, Visit visit)
 {
-    int i = from, next = from;
 #ifdef __SSE2__
-    // Four points at a time: the three tests as masks, then only the tops one by one.
     const __m128i floors = _mm_set1_epi32(floor);
-    for (; i + 4 <= to; i += 4) {
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i - 1));
-        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i));
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + 1));
-        const __m128i rising = _mm_and_si128(_mm_cmpgt_epi32(at, before), _mm_cmpgt_epi32(at, floors));
-        const __m128i top = _mm_andnot_si128(_mm_cmpgt_epi32(after, at), rising);
-        for (int bits = _mm_movemask_ps(_mm_castsi128_ps(top)); bits != 0; bits &= bits - 1) {
-            const int p = i + __builtin_ctz(unsigned(bits));
-            if (p >= next)
-                next = visit(p);
-        }
-    }
 #endif
-    for (; i < to; ++i) {
-        if (i >= next && t[i - 1] < t[i] && t[i] >= t[i + 1] && t[i] > floor)
-            next = visit(i);
-    }
+    const auto marks = [&]([[maybe_unused]] int i) {
+#ifdef __SSE2__
+        const __m128i at = LoadFour(t, i, 0);
+        const __m128i rising = _mm_and_si128(_mm_cmpgt_epi32(at, LoadFour(t, i, -1)), _mm_cmpgt_epi32(at, floors));
+        return MaskBits(_mm_andnot_si128(_mm_cmpgt_epi32(LoadFour(t, i, 1), at), rising));
+#else
+        return 0;
+#endif
+    };
+    const auto passes = [&](int i) { return t[i - 1] < t[i] && t[i] >= t[i + 1] && t[i] > floor; };
+    ForEachPassingPoint(from, to, marks, passes, visit);
 }
 
 // Points per block of FindPeakBounds' slopes (on the stack).
@@ -221,24 +212,30 @@ void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const
 
     // A maximum takes at least three points.
     std::vector<int> noisePositions, noiseValues;
-    noisePositions.reserve(size_t(std::max(0, last - first) / 3 + 1));
-    noiseValues.reserve(noisePositions.capacity());
-    // Both kinds of noise maximum rise to a top that does not fall again at once.
+    // Both kinds of noise maximum rise to a top that does not fall again at
+    // once; one is recorded per three points at most.
+    const size_t room = size_t(std::max(0, last - first) / 3 + 1);
+    noisePositions.resize(room);
+    noiseValues.resize(room);
+    int *maxPositions = noisePositions.data(), *maxValues = noiseValues.data();
+    size_t found = 0;
     const int *t = trace.data();
     ForEachTop(t, first + 2, last - 2, std::numeric_limits<int>::min(), [&](int i) {
         const int v = t[i];
         if (v > t[i + 1]) {
-            noisePositions.push_back(i);
-            noiseValues.push_back(2 * v - t[i - 1] - t[i + 1]);
+            maxPositions[found] = i;
+            maxValues[found++] = 2 * v - t[i - 1] - t[i + 1];
             return i + 3;
         }
         if (t[i + 2] < t[i + 1]) {
-            noisePositions.push_back(i);
-            noiseValues.push_back(2 * v - t[i - 1] - t[i + 2]);
+            maxPositions[found] = i;
+            maxValues[found++] = 2 * v - t[i - 1] - t[i + 2];
             return i + 4;
         }
         return i + 1;
     });
+    noisePositions.resize(found);
+    noiseValues.resize(found);
     if (noisePositions.empty()) {
         for (int i = first + 1; i < last - 1; ++i) {
             if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1]) {

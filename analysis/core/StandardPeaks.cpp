@@ -1,6 +1,7 @@
 #include "analysis/core/StandardPeaks.h"
 
 #include "analysis/core/PeakFinding.h"
+#include "analysis/core/PointMasks.h"
 #include "model/base/PeakSites.h"
 
 #include <algorithm>
@@ -211,19 +212,33 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
     first = std::max(first, 0);
     ratios.assign(size_t(count), 0.0f);
 
+    // Maxima over two points on both sides (broad; the next two points are
+    // skipped after one) or over both neighbours (strict).
     std::vector<int> noisePositions, noiseHeights;
-    for (int s = first + 4; s < L - 4;) {
-        const int v = trace[s];
-        const bool broad = trace[s - 2] < v && trace[s + 2] < v && trace[s - 4] < trace[s - 2] &&
-                           trace[s + 4] < trace[s + 2];
-        const bool strict = trace[s - 1] < v && v > trace[s + 1];
-        if (broad || strict) {
-            const int low = (LowestIn(trace, s - 5, s - 1, v) + LowestIn(trace, s + 1, s + 5, v)) / 2;
-            noisePositions.push_back(s);
-            noiseHeights.push_back(v - low);
-        }
-        s += broad ? 3 : 1;
-    }
+    const int *t = trace.data();
+    const auto broad = [t](int s) {
+        return t[s - 2] < t[s] && t[s + 2] < t[s] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2];
+    };
+    const auto marks = [t]([[maybe_unused]] int s) {
+#ifdef __SSE2__
+        const __m128i v = LoadFour(t, s, 0), before2 = LoadFour(t, s, -2), after2 = LoadFour(t, s, 2);
+        const __m128i wide = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi32(v, before2), _mm_cmpgt_epi32(v, after2)),
+            _mm_and_si128(_mm_cmpgt_epi32(before2, LoadFour(t, s, -4)), _mm_cmpgt_epi32(after2, LoadFour(t, s, 4))));
+        const __m128i narrow = _mm_and_si128(_mm_cmpgt_epi32(v, LoadFour(t, s, -1)), _mm_cmpgt_epi32(v, LoadFour(t, s, 1)));
+        return MaskBits(_mm_or_si128(wide, narrow));
+#else
+        return 0;
+#endif
+    };
+    const auto passes = [t, &broad](int s) { return broad(s) || (t[s - 1] < t[s] && t[s] > t[s + 1]); };
+    ForEachPassingPoint(first + 4, L - 4, marks, passes, [&](int s) {
+        const int v = t[s];
+        const int low = (LowestIn(trace, s - 5, s - 1, v) + LowestIn(trace, s + 1, s + 5, v)) / 2;
+        noisePositions.push_back(s);
+        noiseHeights.push_back(v - low);
+        return broad(s) ? s + 3 : s + 1;
+    });
 
     const int X = int(noiseHeights.size());
     double G = noiseFloor;
