@@ -95,6 +95,30 @@ bool ClSizeCalibration::Prepare(std::span<const St_Point> points, int scanCount,
     for (long k = 0; k < count && count > 1; ++k)
         m_sizeGrid[size_t(k)] = firstSize + (lastSize - firstSize) * double(k) / double(count - 1);
     m_intensityCurveReady = m_intensityCurve.Prepare(h, m_gridSizes.data(), int(count), m_sizeGrid.data());
+
+    // The tenths before the first and after the last size point interpolate
+    // linearly between scans, the same scans for every dye. The tail runs to
+    // the end of the trace, where a 0 closes it.
+    const double t = m_scansPerTenth;
+    const long N = scanCount;
+    m_edgeScans.clear();
+    m_edgeFractions.clear();
+    const auto addEdge = [&](double c) {
+        const long scan = long(c);
+        m_edgeScans.push_back(scan < 0 ? -1 : scan);
+        m_edgeFractions.push_back(scan < 0 ? 0.0 : c - double(scan));
+    };
+    for (long k = 0; k < m_firstTenth; ++k)
+        addEdge(double(m_firstScan) - double(m_firstTenth - k) * t);
+    for (long k = m_lastTenth + 1; k < m_lastTenth + 10000; ++k) {
+        const double c = double(m_lastScan) + double(k - m_lastTenth) * t;
+        if (long(c) >= N - 1) {
+            m_edgeScans.push_back(-1);
+            m_edgeFractions.push_back(0.0);
+            break;
+        }
+        addEdge(c);
+    }
     m_mode = En_Mode::Curve;
     return true;
 }
@@ -137,28 +161,27 @@ bool ClSizeCalibration::Resample(std::vector<int> &trace) const
 
     if (!m_intensityCurveReady)
         return false;
-    const long F = m_firstTenth, L = m_lastTenth;
-    const double t = m_scansPerTenth;
-    // The tail after the last size point runs to the end of the trace, where a 0 closes it.
-    long tail = 0;
-    for (long k = L + 1; k < L + 10000; ++k) {
-        ++tail;
-        if (long(double(m_lastScan) + double(k - L) * t) >= N - 1)
-            break;
-    }
     std::vector<double> resampled(m_sizeGrid.size());
     m_intensityCurve.Evaluate(trace.data() + m_firstScan, resampled.data());
 
-    std::vector<int> out(static_cast<size_t>(L + 1 + tail));
+    const size_t F = size_t(m_firstTenth);
+    std::vector<int> out(F + resampled.size() + (m_edgeScans.size() - F));
     int *o = out.data();
-    for (long k = 0; k < F; ++k)
-        *o++ = RoundToInt(ValueAtScan(trace, double(m_firstScan) - double(F - k) * t));
+    // ValueAtScan at the prepared scans (a scan of -1 gives 0).
+    const auto edge = [&](size_t e) {
+        const long scan = m_edgeScans[e];
+        if (scan < 0)
+            return 0;
+        const double f = m_edgeFractions[e];
+        const double next = scan + 1 < N ? trace[size_t(scan) + 1] : trace[size_t(scan)];
+        return RoundToInt(trace[size_t(scan)] * (1 - f) + next * f);
+    };
+    for (size_t e = 0; e < F; ++e)
+        *o++ = edge(e);
     for (const double v : resampled)
         *o++ = RoundToInt(v);
-    for (long k = L + 1; k < L + 1 + tail; ++k) {
-        const double c = double(m_lastScan) + double(k - L) * t;
-        *o++ = long(c) >= N - 1 ? 0 : RoundToInt(ValueAtScan(trace, c));
-    }
+    for (size_t e = F; e < m_edgeScans.size(); ++e)
+        *o++ = edge(e);
     trace = std::move(out);
     return true;
 }

@@ -37,6 +37,9 @@ private:
     // Intensities from the grid scans onto the size grid; not ready when that curve fails.
     ClCubicCurvePlan m_intensityCurve;
     bool m_intensityCurveReady = false;
+    // The scans (-1 for a 0) and fractions of the tenths before F and after L.
+    std::vector<long> m_edgeScans;
+    std::vector<double> m_edgeFractions;
 };
 
 // Replaces the trace by its resampled form. With three or more points the
