@@ -45,6 +45,29 @@ template <class Visit>
 // Points per block of FindPeakBounds' slopes (on the stack).
 constexpr int kSlopeBlock = 64;
 
+// The highest of count slopes, or -infinity for none. A block's scan keeps
+// the first slope above the best so far: the first (in scan order) of the
+// block's highest, when that is above it. NaN slopes (from a negative margin)
+// are never above anything and are skipped.
+float HighestSlope(const float *slopes, int count)
+{
+    float highest = -std::numeric_limits<float>::infinity();
+    int k = 0;
+#ifdef __SSE2__
+    // maxps keeps its second operand when either is NaN: the running maximum.
+    __m128 lanes = _mm_set1_ps(highest);
+    for (; k + 4 <= count; k += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(slopes + k), lanes);
+    alignas(16) float four[4];
+    _mm_store_ps(four, lanes);
+    for (const float v : four)
+        highest = v > highest ? v : highest;
+#endif
+    for (; k < count; ++k)
+        highest = slopes[k] > highest ? slopes[k] : highest;
+    return highest;
+}
+
 } // namespace
 
 bool FindPeaks(std::span<const int> trace, int first, int last, std::vector<int> &positions,
@@ -106,11 +129,13 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
                 const int bottom = std::max(leftLimit, top - (kSlopeBlock - 1));
                 for (int j = bottom; j <= top; ++j)
                     slopes[j - bottom] = float(right1 - t[j]) / float(p + 1 - j);
-                for (int j = top; j >= bottom; --j) {
-                    if (slopes[j - bottom] > best) {
-                        best = slopes[j - bottom];
-                        start = j;
-                    }
+                const float highest = HighestSlope(slopes, top - bottom + 1);
+                if (highest > best) {
+                    best = highest;
+                    int j = top;
+                    while (slopes[j - bottom] != highest)
+                        --j;
+                    start = j;
                 }
                 top = bottom - 1;
             }
@@ -126,11 +151,13 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
                 const int high = std::min(rightLimit - 1, low + (kSlopeBlock - 1));
                 for (int j = low; j <= high; ++j)
                     slopes[j - low] = float(left1 - t[j]) / float(j - p + 1);
-                for (int j = low; j <= high; ++j) {
-                    if (slopes[j - low] > best) {
-                        best = slopes[j - low];
-                        end = j;
-                    }
+                const float highest = HighestSlope(slopes, high - low + 1);
+                if (highest > best) {
+                    best = highest;
+                    int j = low;
+                    while (slopes[j - low] != highest)
+                        ++j;
+                    end = j;
                 }
                 low = high + 1;
             }
