@@ -143,7 +143,7 @@ struct St_CurvePlanView {
     int n, m;
     const double *step, *step2;
     const int *segment;
-    const double *offset, *width, *width2, *width3;
+    const double *offset;
 };
 
 // One query's cubic from its segment's knot slopes (slopes[0] at knot kb).
@@ -151,11 +151,11 @@ struct St_CurvePlanView {
                                                 int i)
 {
     const int j = v.segment[i];
-    const double h = v.width[i], h3 = v.width3[i];
+    const double h = v.step[j], h2 = h * h, h3 = h2 * h;
     const double d0 = slopes[j - kb], d1 = slopes[j + 1 - kb];
     const double y0 = Y[j], y1 = Y[j + 1];
     const double a3 = (d1 * h + d0 * h + 2 * y0 - 2 * y1) / h3;
-    const double a2 = (y1 - y0 - d0 * h - a3 * h3) / v.width2[i];
+    const double a2 = (y1 - y0 - d0 * h - a3 * h3) / h2;
     const double t = v.offset[i];
     return ((a3 * t + a2) * t + d0) * t + y0;
 }
@@ -185,13 +185,14 @@ void CurveQueriesBaseline(const St_CurvePlanView &v, const int *Y, const double 
         const __m256d d1 = _mm256_mask_i32gather_pd(zero, slopes + 1, local, all, 8);
         const __m256d y0 = _mm256_cvtepi32_pd(_mm_i32gather_epi32(Y, j, 4));
         const __m256d y1 = _mm256_cvtepi32_pd(_mm_i32gather_epi32(Y + 1, j, 4));
-        const __m256d h = _mm256_loadu_pd(v.width + i), h3 = _mm256_loadu_pd(v.width3 + i);
+        const __m256d h = _mm256_mask_i32gather_pd(zero, v.step, j, all, 8);
+        const __m256d h2 = _mm256_mul_pd(h, h), h3 = _mm256_mul_pd(h2, h);
         const __m256d sum = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d1, h), _mm256_mul_pd(d0, h)),
                                           _mm256_mul_pd(two, y0));
         const __m256d a3 = _mm256_div_pd(_mm256_sub_pd(sum, _mm256_mul_pd(two, y1)), h3);
         const __m256d rest = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(y1, y0), _mm256_mul_pd(d0, h)),
                                            _mm256_mul_pd(a3, h3));
-        const __m256d a2 = _mm256_div_pd(rest, _mm256_loadu_pd(v.width2 + i));
+        const __m256d a2 = _mm256_div_pd(rest, h2);
         const __m256d t = _mm256_loadu_pd(v.offset + i);
         const __m256d value =
             _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(a3, t), a2), t), d0), t),
@@ -257,37 +258,36 @@ bool ClCubicCurvePlan::Prepare(int n, const double *X, int m, const double *Q)
     m_general = false;
     if (n < 3 || m < 3 || n > 1000000 || m > 1000000)
         return false;
-    m_segment.assign(size_t(m), 0);
-    m_offset.assign(size_t(m), 0.0);
-    m_width.assign(size_t(m), 0.0);
-    m_width2.assign(size_t(m), 0.0);
-    m_width3.assign(size_t(m), 0.0);
+    m_step.resize(size_t(n - 1));
+    m_step2.resize(size_t(n - 2));
+    for (int j = 0; j < n - 1; ++j)
+        m_step[size_t(j)] = X[j + 1] - X[j];
+    for (int j = 0; j < n - 2; ++j)
+        m_step2[size_t(j)] = X[j + 2] - X[j];
     // The checks of CubicSizeInterpolation, which depend on X and Q only: no
     // segment narrower than 1e-8, no two knots one or two apart equal, each
     // query in its segment.
     bool refused = false;
     for (int j = 0; j < n - 1; ++j)
-        refused |= (std::fabs(X[j + 1] - X[j]) < 1e-8) | (X[j] == X[j + 1]);
+        refused |= (std::fabs(m_step[size_t(j)]) < 1e-8) | (X[j] == X[j + 1]);
     for (int j = 0; j < n - 2; ++j)
         refused |= X[j] == X[j + 2];
     if (refused)
         return false;
     // A query belongs to the first segment from the last one on that ends at
     // or after it, or to the last segment.
+    m_segment.resize(size_t(m));
+    m_offset.resize(size_t(m));
     int s = 0;
     for (int i = 0; i < m; ++i) {
         while (s < n - 2 && !(Q[i] <= X[s + 1]))
             ++s;
         if (Q[i] < X[s] || Q[i] > X[s + 1])
             return false;
-        const double h = X[s + 1] - X[s];
         if (std::fabs(X[s] - X[s + 1]) <= 0.0001)
             m_general = true;
         m_segment[size_t(i)] = s;
         m_offset[size_t(i)] = Q[i] - X[s];
-        m_width[size_t(i)] = h;
-        m_width2[size_t(i)] = h * h;
-        m_width3[size_t(i)] = h * h * h;
     }
     m_n = n;
     m_m = m;
@@ -296,13 +296,6 @@ bool ClCubicCurvePlan::Prepare(int n, const double *X, int m, const double *Q)
     if (m_general) {
         m_X.assign(X, X + n);
         m_Q.assign(Q, Q + m);
-    } else {
-        m_step.resize(size_t(n - 1));
-        m_step2.resize(size_t(n - 2));
-        for (int j = 0; j < n - 1; ++j)
-            m_step[size_t(j)] = X[j + 1] - X[j];
-        for (int j = 0; j < n - 2; ++j)
-            m_step2[size_t(j)] = X[j + 2] - X[j];
     }
     m_ready = true;
     return true;
@@ -316,8 +309,7 @@ bool ClCubicCurvePlan::Evaluate(const int *Y, double *out) const
         const std::vector<double> values(Y, Y + m_n);
         return CubicSizeInterpolation(m_n, m_X.data(), values.data(), m_m, m_Q.data(), out);
     }
-    const St_CurvePlanView view{m_n,           m_m,           m_step.data(),   m_step2.data(), m_segment.data(),
-                                m_offset.data(), m_width.data(), m_width2.data(), m_width3.data()};
+    const St_CurvePlanView view{m_n, m_m, m_step.data(), m_step2.data(), m_segment.data(), m_offset.data()};
     if (analysis_vector::UseWideVectors())
         EvaluateCurvePlanAvx2(view, Y, out);
     else

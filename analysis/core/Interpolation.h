@@ -27,9 +27,9 @@ private:
     std::vector<double> m_X, m_Q;
     // Per knot pair: X[j + 1] - X[j] and X[j + 2] - X[j].
     std::vector<double> m_step, m_step2;
-    // Per query: its segment, offset in it, and the segment's width squared and cubed.
+    // Per query: its segment and its offset in it.
     std::vector<int> m_segment;
-    std::vector<double> m_offset, m_width, m_width2, m_width3;
+    std::vector<double> m_offset;
 };
 
 // Local Southern: per query the mean of two exact three-point fits of
