@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+
+#include "analysis/core/PointMasks.h"
 
 namespace {
 
@@ -11,34 +14,58 @@ namespace {
 constexpr float kFragmentScoreQuantile = 0.8173f;
 const float kFragmentMinimumScore = -std::log10(kFragmentScoreQuantile);
 
-struct St_NoiseMax {
-    int position;
-    int value;
-};
-
-// Value at index (count - peaks) x percent / 100 of the ascending noise values.
-int NoiseQuantile(std::vector<int> values, int peaks, int percent)
+// Value at index (count - peaks) x percent / 100 of the ascending noise values (reordered).
+int NoiseQuantile(std::vector<int> &values, int peaks, int percent)
 {
-    const int index = (int(values.size()) - peaks) * percent / 100;
-    const auto at = values.begin() + std::clamp(index, 0, int(values.size()) - 1);
-    std::nth_element(values.begin(), at, values.end());
-    return *at;
+    return SelectAscending(values, (int(values.size()) - peaks) * percent / 100);
 }
 
-// Noise values of the maxima in [lo, hi] and the number of peaks there. The
-// maxima are recorded in trace order.
-void CollectWindow(const std::vector<St_NoiseMax> &noise, std::span<const int> positions, int lo, int hi,
-                   std::vector<int> &values, int &peaks)
+// Calls next = visit(i), in order from next on, for each i in [from, to)
+// where t[i - 1] < t[i] >= t[i + 1] and t[i] > floor (the tops FindPeaks
+// keeps); visit returns the first point it wants to see after i.
+template <class Visit>
+[[gnu::always_inline]] inline void ForEachTop(const int *t, int from, int to, int floor, Visit visit)
 {
-    values.clear();
-    const auto before = [](const St_NoiseMax &m, int at) { return m.position < at; };
-    for (auto m = std::lower_bound(noise.begin(), noise.end(), lo, before); m != noise.end() && m->position <= hi; ++m)
-        values.push_back(m->value);
-    peaks = 0;
-    for (int p : positions) {
-        if (p >= lo && p <= hi)
-            ++peaks;
-    }
+#ifdef __SSE2__
+    const __m128i floors = _mm_set1_epi32(floor);
+#endif
+    const auto marks = [&]([[maybe_unused]] int i) {
+#ifdef __SSE2__
+        const __m128i at = LoadFour(t, i, 0);
+        const __m128i rising = _mm_and_si128(_mm_cmpgt_epi32(at, LoadFour(t, i, -1)), _mm_cmpgt_epi32(at, floors));
+        return MaskBits(_mm_andnot_si128(_mm_cmpgt_epi32(LoadFour(t, i, 1), at), rising));
+#else
+        return 0;
+#endif
+    };
+    const auto passes = [&](int i) { return t[i - 1] < t[i] && t[i] >= t[i + 1] && t[i] > floor; };
+    ForEachPassingPoint(from, to, marks, passes, visit);
+}
+
+// Points per block of FindPeakBounds' slopes (on the stack).
+constexpr int kSlopeBlock = 64;
+
+// The highest of count slopes, or -infinity for none. A block's scan keeps
+// the first slope above the best so far: the first (in scan order) of the
+// block's highest, when that is above it. NaN slopes (from a negative margin)
+// are never above anything and are skipped.
+float HighestSlope(const float *slopes, int count)
+{
+    float highest = -std::numeric_limits<float>::infinity();
+    int k = 0;
+#ifdef __SSE2__
+    // maxps keeps its second operand when either is NaN: the running maximum.
+    __m128 lanes = _mm_set1_ps(highest);
+    for (; k + 4 <= count; k += 4)
+        lanes = _mm_max_ps(_mm_loadu_ps(slopes + k), lanes);
+    alignas(16) float four[4];
+    _mm_store_ps(four, lanes);
+    for (const float v : four)
+        highest = v > highest ? v : highest;
+#endif
+    for (; k < count; ++k)
+        highest = slopes[k] > highest ? slopes[k] : highest;
+    return highest;
 }
 
 } // namespace
@@ -50,12 +77,12 @@ bool FindPeaks(std::span<const int> trace, int first, int last, std::vector<int>
     heights.clear();
     last = std::min(last, int(trace.size()) - 2);
     first = std::max(first, 2);
-    for (int i = first; i < last; ++i) {
-        if (trace[i - 1] < trace[i] && trace[i] >= trace[i + 1] && trace[i] > minHeight) {
-            positions.push_back(i);
-            heights.push_back(trace[i]);
-        }
-    }
+    const int *t = trace.data();
+    ForEachTop(t, first, last, minHeight, [&](int i) {
+        positions.push_back(i);
+        heights.push_back(t[i]);
+        return i + 1;
+    });
     return !positions.empty();
 }
 
@@ -79,6 +106,8 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
     const int count = int(positions.size());
     starts.assign(size_t(count), 0);
     ends.assign(size_t(count), 0);
+    const int *t = trace.data();
+    float slopes[kSlopeBlock];
     for (int r = 0; r < count; ++r) {
         const int p = positions[r];
         if (p < 0 || p >= n) {
@@ -89,19 +118,26 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
         const int right1 = trace[std::min(p + 1, n - 1)];
         const int left1 = trace[std::max(p - 1, 0)];
         const int leftLimit = std::max(0, r > 0 ? positions[r - 1] + margin : p - width);
-        const int rightLimit = std::min(p + width, r < count - 1 ? positions[r + 1] - margin : n - 1);
+        // A next position beyond the trace does not take the search past its end.
+        const int rightLimit = std::min({p + width, r < count - 1 ? positions[r + 1] - margin : n - 1, n - 1});
 
         if (leftLimit < p - margin) {
             int start = p - margin;
             float best = 0;
-            for (int j = p - margin; j >= leftLimit; --j) {
-                if (j >= n)
-                    continue;
-                const float slope = float(right1 - trace[j]) / float(p + 1 - j);
-                if (slope > best) {
-                    best = slope;
+            // Slopes a block at a time (the divisions vectorise), then scanned outward.
+            for (int top = std::min(p - margin, n - 1); top >= leftLimit;) {
+                const int bottom = std::max(leftLimit, top - (kSlopeBlock - 1));
+                for (int j = bottom; j <= top; ++j)
+                    slopes[j - bottom] = float(right1 - t[j]) / float(p + 1 - j);
+                const float highest = HighestSlope(slopes, top - bottom + 1);
+                if (highest > best) {
+                    best = highest;
+                    int j = top;
+                    while (slopes[j - bottom] != highest)
+                        --j;
                     start = j;
                 }
+                top = bottom - 1;
             }
             starts[r] = start;
         } else {
@@ -111,14 +147,19 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
         if (p + margin < rightLimit) {
             int end = p + margin;
             float best = 0;
-            for (int j = p + margin; j <= rightLimit - 1; ++j) {
-                if (j < 0)
-                    continue;
-                const float slope = float(left1 - trace[j]) / float(j - p + 1);
-                if (slope > best) {
-                    best = slope;
+            for (int low = std::max(p + margin, 0); low <= rightLimit - 1;) {
+                const int high = std::min(rightLimit - 1, low + (kSlopeBlock - 1));
+                for (int j = low; j <= high; ++j)
+                    slopes[j - low] = float(left1 - t[j]) / float(j - p + 1);
+                const float highest = HighestSlope(slopes, high - low + 1);
+                if (highest > best) {
+                    best = highest;
+                    int j = low;
+                    while (slopes[j - low] != highest)
+                        ++j;
                     end = j;
                 }
+                low = high + 1;
             }
             ends[r] = end;
         } else {
@@ -196,38 +237,52 @@ void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const
     first = std::max(0, first);
     last = std::min(n - 1, last);
 
-    std::vector<St_NoiseMax> noise;
-    for (int i = first + 2; i < last - 2;) {
-        const int v = trace[i];
-        if (trace[i - 1] < v && v > trace[i + 1]) {
-            noise.push_back({i, 2 * v - trace[i - 1] - trace[i + 1]});
-            i += 3;
-        } else if (trace[i - 1] < v && v >= trace[i + 1] && trace[i + 2] < trace[i + 1]) {
-            noise.push_back({i, 2 * v - trace[i - 1] - trace[i + 2]});
-            i += 4;
-        } else {
-            ++i;
+    // A maximum takes at least three points.
+    std::vector<int> noisePositions, noiseValues;
+    // Both kinds of noise maximum rise to a top that does not fall again at
+    // once; one is recorded per three points at most.
+    const size_t room = size_t(std::max(0, last - first) / 3 + 1);
+    noisePositions.resize(room);
+    noiseValues.resize(room);
+    int *maxPositions = noisePositions.data(), *maxValues = noiseValues.data();
+    size_t found = 0;
+    const int *t = trace.data();
+    ForEachTop(t, first + 2, last - 2, std::numeric_limits<int>::min(), [&](int i) {
+        const int v = t[i];
+        if (v > t[i + 1]) {
+            maxPositions[found] = i;
+            maxValues[found++] = 2 * v - t[i - 1] - t[i + 1];
+            return i + 3;
         }
-    }
-    if (noise.empty()) {
+        if (t[i + 2] < t[i + 1]) {
+            maxPositions[found] = i;
+            maxValues[found++] = 2 * v - t[i - 1] - t[i + 2];
+            return i + 4;
+        }
+        return i + 1;
+    });
+    noisePositions.resize(found);
+    noiseValues.resize(found);
+    if (noisePositions.empty()) {
         for (int i = first + 1; i < last - 1; ++i) {
-            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1])
-                noise.push_back({i, std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1])});
+            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1]) {
+                noisePositions.push_back(i);
+                noiseValues.push_back(std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1]));
+            }
         }
     }
-    if (noise.empty()) {
+    if (noisePositions.empty()) {
         std::fill(scores.begin(), scores.end(), 1.0f);
         return;
     }
 
     int global = 5;
-    if (int(noise.size()) >= 2 * count) {
-        std::vector<int> values;
-        for (const St_NoiseMax &m : noise)
-            values.push_back(m.value);
-        global = NoiseQuantile(std::move(values), count, 50);
+    if (int(noiseValues.size()) >= 2 * count) {
+        std::vector<int> values = noiseValues;
+        global = NoiseQuantile(values, count, 50);
     }
 
+    const bool sorted = std::is_sorted(positions.begin(), positions.end());
     std::vector<int> windowValues;
     for (int k = 0; k < count; ++k) {
         const int p = positions[k];
@@ -242,8 +297,9 @@ void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const
         }
         const float steepness = leftSum * 0.25f + rightSum * 0.25f;
 
-        int peaksInWindow = 0;
-        CollectWindow(noise, positions, std::max(0, p - 500), std::min(last, p + 500), windowValues, peaksInWindow);
+        const int lo = std::max(0, p - 500), hi = std::min(last, p + 500);
+        const int peaksInWindow = PeaksBetween(positions, sorted, lo, hi);
+        CopyNoiseWindow(noisePositions, noiseValues, lo, hi, windowValues);
         int local = global;
         if (double(windowValues.size()) > 1.5 * peaksInWindow)
             local = NoiseQuantile(windowValues, peaksInWindow, 40);
@@ -285,36 +341,39 @@ void EstimateSlopeSignalToNoise(std::span<const int> trace, int first, int last,
     starts.resize(size_t(count));
     ends.resize(size_t(count));
 
-    std::vector<St_NoiseMax> noise;
+    std::vector<int> noisePositions, noiseValues;
+    noisePositions.reserve(size_t(std::max(0, last - first) / 3 + 1));
+    noiseValues.reserve(noisePositions.capacity());
     for (int i = first + 4; i < last - 4;) {
         const int v = trace[i];
         if (trace[i - 2] < v && v > trace[i + 2] && trace[i - 4] < trace[i - 2] && trace[i + 4] < trace[i + 2]) {
-            noise.push_back({i, std::abs(v - trace[i - 4]) + std::abs(v - trace[i + 4])});
+            noisePositions.push_back(i);
+            noiseValues.push_back(std::abs(v - trace[i - 4]) + std::abs(v - trace[i + 4]));
             i += 3;
         } else {
             ++i;
         }
     }
-    if (noise.empty()) {
+    if (noisePositions.empty()) {
         for (int i = first + 1; i < last - 1; ++i) {
-            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1])
-                noise.push_back(
-                    {i, 4 * (std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1]))});
+            if (trace[i - 1] < trace[i] && trace[i] > trace[i + 1]) {
+                noisePositions.push_back(i);
+                noiseValues.push_back(4 * (std::abs(trace[i] - trace[i - 1]) + std::abs(trace[i] - trace[i + 1])));
+            }
         }
     }
-    if (noise.empty()) {
+    if (noisePositions.empty()) {
         std::fill(ratios.begin(), ratios.end(), 1.0f);
         return;
     }
 
     double global = noiseFloor;
-    if (int(noise.size()) >= 3 * count) {
-        std::vector<int> values;
-        for (const St_NoiseMax &m : noise)
-            values.push_back(m.value);
-        global = NoiseQuantile(std::move(values), count, 30);
+    if (int(noiseValues.size()) >= 3 * count) {
+        std::vector<int> values = noiseValues;
+        global = NoiseQuantile(values, count, 30);
     }
 
+    const bool sorted = std::is_sorted(positions.begin(), positions.end());
     std::vector<int> windowValues;
     for (int k = 0; k < count; ++k) {
         const int p = positions[k];
@@ -350,9 +409,9 @@ void EstimateSlopeSignalToNoise(std::span<const int> trace, int first, int last,
         starts[k] = start;
         ends[k] = end;
 
-        int peaksInWindow = 0;
-        CollectWindow(noise, positions, std::max(0, p - window), std::min(last, p + window), windowValues,
-                      peaksInWindow);
+        const int lo = std::max(0, p - window), hi = std::min(last, p + window);
+        const int peaksInWindow = PeaksBetween(positions, sorted, lo, hi);
+        CopyNoiseWindow(noisePositions, noiseValues, lo, hi, windowValues);
         double local = noiseFloor;
         if (int(windowValues.size()) > 2 * peaksInWindow)
             local = NoiseQuantile(windowValues, peaksInWindow, 20);
@@ -401,6 +460,66 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
 float MinimumPeakScore(int analysisType)
 {
     return analysisType == 0 || analysisType == 6 ? kFragmentMinimumScore : 0.05f;
+}
+
+void CopyNoiseWindow(std::span<const int> positions, std::span<const int> values, int lo, int hi,
+                     std::vector<int> &window)
+{
+    const auto from = std::lower_bound(positions.begin(), positions.end(), lo);
+    const auto to = std::max(from, std::upper_bound(from, positions.end(), hi));
+    window.assign(values.begin() + (from - positions.begin()), values.begin() + (to - positions.begin()));
+}
+
+int SelectAscending(std::vector<int> &values, int k)
+{
+    const int n = int(values.size());
+    k = std::clamp(k, 0, n - 1);
+    int *a = values.data();
+    int lo = 0, hi = n;
+    // Quickselect with branch-free partitions (noise values are in random
+    // order, where the branches of a partition mispredict half the time):
+    // first the values below the pivot, then those equal to it.
+    for (int round = 0; hi - lo > 24 && round < 64; ++round) {
+        const int x = a[lo], y = a[lo + (hi - lo) / 2], z = a[hi - 1];
+        const int pivot = std::max(std::min(x, y), std::min(std::max(x, y), z));
+        int below = lo;
+        for (int i = lo; i < hi; ++i) {
+            const int v = a[i];
+            a[i] = a[below];
+            a[below] = v;
+            below += v < pivot;
+        }
+        if (k < below) {
+            hi = below;
+            continue;
+        }
+        int equal = below;
+        for (int i = below; i < hi; ++i) {
+            const int v = a[i];
+            a[i] = a[equal];
+            a[equal] = v;
+            equal += v == pivot;
+        }
+        if (k < equal)
+            return pivot;
+        lo = equal;
+    }
+    std::nth_element(a + lo, a + k, a + hi);
+    return a[k];
+}
+
+int PeaksBetween(std::span<const int> positions, bool ascending, int lo, int hi)
+{
+    if (ascending) {
+        const auto from = std::lower_bound(positions.begin(), positions.end(), lo);
+        return hi < lo ? 0 : int(std::upper_bound(from, positions.end(), hi) - from);
+    }
+    int peaks = 0;
+    for (int p : positions) {
+        if (p >= lo && p <= hi)
+            ++peaks;
+    }
+    return peaks;
 }
 
 float GetPercentile(std::span<float> values, float percent)

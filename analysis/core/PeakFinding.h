@@ -72,5 +72,17 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
 // 0.0876) for analysis types 0 and 6, 0.05 for the others.
 float MinimumPeakScore(int analysisType);
 
+// Copies into window the values of the noise maxima at positions in [lo, hi]
+// (positions ascending, values parallel).
+void CopyNoiseWindow(std::span<const int> positions, std::span<const int> values, int lo, int hi,
+                     std::vector<int> &window);
+
+// The value at index k of the values in ascending order, k clamped to them
+// (at least one value); reorders them.
+int SelectAscending(std::vector<int> &values, int k);
+
+// Number of positions in [lo, hi]; ascending says they ascend (a binary search then).
+int PeaksBetween(std::span<const int> positions, bool ascending, int lo, int hi);
+
 // Sorts the values ascending in place and returns the one at percent %.
 float GetPercentile(std::span<float> values, float percent);

@@ -7,10 +7,13 @@
 
 namespace {
 
+// Scans and sizes here are far inside the range of long and int, where a
+// conversion truncates as std::trunc does (without its longer SSE2 sequence).
+
 // Linear interpolation of the trace at a real scan c (0 before scan 0).
 double ValueAtScan(const std::vector<int> &trace, double c)
 {
-    const long s = long(std::trunc(c));
+    const long s = long(c);
     if (s < 0)
         return 0;
     const double f = c - double(s);
@@ -20,7 +23,7 @@ double ValueAtScan(const std::vector<int> &trace, double c)
 
 int RoundToInt(double v)
 {
-    return int(std::trunc(v + 0.5));
+    return int(v + 0.5);
 }
 
 void StoreRounded(const std::vector<double> &values, std::vector<int> &trace)
@@ -91,6 +94,31 @@ bool ClSizeCalibration::Prepare(std::span<const St_Point> points, int scanCount,
     m_sizeGrid.assign(size_t(count), firstSize);
     for (long k = 0; k < count && count > 1; ++k)
         m_sizeGrid[size_t(k)] = firstSize + (lastSize - firstSize) * double(k) / double(count - 1);
+    m_intensityCurveReady = m_intensityCurve.Prepare(h, m_gridSizes.data(), int(count), m_sizeGrid.data());
+
+    // The tenths before the first and after the last size point interpolate
+    // linearly between scans, the same scans for every dye. The tail runs to
+    // the end of the trace, where a 0 closes it.
+    const double t = m_scansPerTenth;
+    const long N = scanCount;
+    m_edgeScans.clear();
+    m_edgeFractions.clear();
+    const auto addEdge = [&](double c) {
+        const long scan = long(c);
+        m_edgeScans.push_back(scan < 0 ? -1 : scan);
+        m_edgeFractions.push_back(scan < 0 ? 0.0 : c - double(scan));
+    };
+    for (long k = 0; k < m_firstTenth; ++k)
+        addEdge(double(m_firstScan) - double(m_firstTenth - k) * t);
+    for (long k = m_lastTenth + 1; k < m_lastTenth + 10000; ++k) {
+        const double c = double(m_lastScan) + double(k - m_lastTenth) * t;
+        if (long(c) >= N - 1) {
+            m_edgeScans.push_back(-1);
+            m_edgeFractions.push_back(0.0);
+            break;
+        }
+        addEdge(c);
+    }
     m_mode = En_Mode::Curve;
     return true;
 }
@@ -131,31 +159,29 @@ bool ClSizeCalibration::Resample(std::vector<int> &trace) const
         return true;
     }
 
-    const int h = int(m_gridSizes.size());
-    const auto first = trace.begin() + m_firstScan;
-    const std::vector<double> intensities(first, first + h);
-    std::vector<double> resampled(m_sizeGrid.size());
-    if (!CubicSizeInterpolation(h, m_gridSizes.data(), intensities.data(), int(m_sizeGrid.size()), m_sizeGrid.data(),
-                                resampled.data()))
+    if (!m_intensityCurveReady)
         return false;
+    std::vector<double> resampled(m_sizeGrid.size());
+    m_intensityCurve.Evaluate(trace.data() + m_firstScan, resampled.data());
 
-    // Rounded as they are made; reserved, so that the unused tail is never touched.
-    const long F = m_firstTenth, L = m_lastTenth;
-    const double t = m_scansPerTenth;
-    std::vector<int> out;
-    out.reserve(static_cast<size_t>(L + 10000));
-    for (long k = 0; k < F; ++k)
-        out.push_back(RoundToInt(ValueAtScan(trace, double(m_firstScan) - double(F - k) * t)));
-    for (long k = F; k <= L; ++k)
-        out.push_back(RoundToInt(resampled[size_t(k - F)]));
-    for (long k = L + 1; k < L + 10000; ++k) {
-        const double c = double(m_lastScan) + double(k - L) * t;
-        if (std::trunc(c) >= N - 1) {
-            out.push_back(0);
-            break;
-        }
-        out.push_back(RoundToInt(ValueAtScan(trace, c)));
-    }
+    const size_t F = size_t(m_firstTenth);
+    std::vector<int> out(F + resampled.size() + (m_edgeScans.size() - F));
+    int *o = out.data();
+    // ValueAtScan at the prepared scans (a scan of -1 gives 0).
+    const auto edge = [&](size_t e) {
+        const long scan = m_edgeScans[e];
+        if (scan < 0)
+            return 0;
+        const double f = m_edgeFractions[e];
+        const double next = scan + 1 < N ? trace[size_t(scan) + 1] : trace[size_t(scan)];
+        return RoundToInt(trace[size_t(scan)] * (1 - f) + next * f);
+    };
+    for (size_t e = 0; e < F; ++e)
+        *o++ = edge(e);
+    for (const double v : resampled)
+        *o++ = RoundToInt(v);
+    for (size_t e = F; e < m_edgeScans.size(); ++e)
+        *o++ = edge(e);
     trace = std::move(out);
     return true;
 }

@@ -2,6 +2,7 @@
 // Redraws a trace from the scan axis onto the size axis, one point per tenth
 // of a base pair, through the matched size-standard points.
 
+#include "analysis/core/Interpolation.h"
 #include "analysis/core/SizePoint.h"
 
 #include <span>
@@ -33,6 +34,12 @@ private:
     double m_scansPerTenth = 0;
     long m_firstScan = 0, m_lastScan = 0;
     long m_firstTenth = 0, m_lastTenth = 0;
+    // Intensities from the grid scans onto the size grid; not ready when that curve fails.
+    ClCubicCurvePlan m_intensityCurve;
+    bool m_intensityCurveReady = false;
+    // The scans (-1 for a 0) and fractions of the tenths before F and after L.
+    std::vector<long> m_edgeScans;
+    std::vector<double> m_edgeFractions;
 };
 
 // Replaces the trace by its resampled form. With three or more points the

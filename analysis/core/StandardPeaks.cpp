@@ -1,6 +1,7 @@
 #include "analysis/core/StandardPeaks.h"
 
 #include "analysis/core/PeakFinding.h"
+#include "analysis/core/PointMasks.h"
 #include "model/base/PeakSites.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@ constexpr int kStandardThreshold = 30;
 void Keep(std::vector<int> &positions, std::vector<int> &heights, const std::vector<char> &keep)
 {
     KeepPeaksIf(positions, heights, positions.size(), [&](size_t k) { return keep[k] != 0; });
-}
-
-// The element at index k of the values sorted ascending (k clamped to the array).
-int ValueAtAscendingIndex(std::vector<int> values, int k)
-{
-    const auto at = values.begin() + std::clamp(k, 0, int(values.size()) - 1);
-    std::nth_element(values.begin(), at, values.end());
-    return *at;
 }
 
 std::vector<int> SortedDescending(const std::vector<int> &values)
@@ -219,25 +212,42 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
     first = std::max(first, 0);
     ratios.assign(size_t(count), 0.0f);
 
+    // Maxima over two points on both sides (broad; the next two points are
+    // skipped after one) or over both neighbours (strict).
     std::vector<int> noisePositions, noiseHeights;
-    for (int s = first + 4; s < L - 4;) {
-        const int v = trace[s];
-        const bool broad = trace[s - 2] < v && trace[s + 2] < v && trace[s - 4] < trace[s - 2] &&
-                           trace[s + 4] < trace[s + 2];
-        const bool strict = trace[s - 1] < v && v > trace[s + 1];
-        if (broad || strict) {
-            const int low = (LowestIn(trace, s - 5, s - 1, v) + LowestIn(trace, s + 1, s + 5, v)) / 2;
-            noisePositions.push_back(s);
-            noiseHeights.push_back(v - low);
-        }
-        s += broad ? 3 : 1;
-    }
+    const int *t = trace.data();
+    const auto broad = [t](int s) {
+        return t[s - 2] < t[s] && t[s + 2] < t[s] && t[s - 4] < t[s - 2] && t[s + 4] < t[s + 2];
+    };
+    const auto marks = [t]([[maybe_unused]] int s) {
+#ifdef __SSE2__
+        const __m128i v = LoadFour(t, s, 0), before2 = LoadFour(t, s, -2), after2 = LoadFour(t, s, 2);
+        const __m128i wide = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi32(v, before2), _mm_cmpgt_epi32(v, after2)),
+            _mm_and_si128(_mm_cmpgt_epi32(before2, LoadFour(t, s, -4)), _mm_cmpgt_epi32(after2, LoadFour(t, s, 4))));
+        const __m128i narrow = _mm_and_si128(_mm_cmpgt_epi32(v, LoadFour(t, s, -1)), _mm_cmpgt_epi32(v, LoadFour(t, s, 1)));
+        return MaskBits(_mm_or_si128(wide, narrow));
+#else
+        return 0;
+#endif
+    };
+    const auto passes = [t, &broad](int s) { return broad(s) || (t[s - 1] < t[s] && t[s] > t[s + 1]); };
+    ForEachPassingPoint(first + 4, L - 4, marks, passes, [&](int s) {
+        const int v = t[s];
+        const int low = (LowestIn(trace, s - 5, s - 1, v) + LowestIn(trace, s + 1, s + 5, v)) / 2;
+        noisePositions.push_back(s);
+        noiseHeights.push_back(v - low);
+        return broad(s) ? s + 3 : s + 1;
+    });
 
     const int X = int(noiseHeights.size());
     double G = noiseFloor;
-    if (X > 3 * count)
-        G = ValueAtAscendingIndex(noiseHeights, int((X - count) * 0.3));
+    if (X > 3 * count) {
+        std::vector<int> heights = noiseHeights;
+        G = SelectAscending(heights, int((X - count) * 0.3));
+    }
 
+    const bool ascending = std::is_sorted(positions.begin(), positions.end());
     std::vector<int> local;
     for (int k = 0; k < count; ++k) {
         const int p = positions[k];
@@ -251,18 +261,11 @@ void EstimatePeakSignalToNoise(std::span<const int> trace, int first, int last, 
 
         const int lo = std::max(0, p - window), hi = std::min(L, p + window);
         // Noise maxima are recorded in scan order.
-        const auto from = std::lower_bound(noisePositions.begin(), noisePositions.end(), lo);
-        const auto to = std::upper_bound(from, noisePositions.end(), hi);
-        local.assign(noiseHeights.begin() + (from - noisePositions.begin()),
-                     noiseHeights.begin() + (to - noisePositions.begin()));
-        int peaksInWindow = 0;
-        for (int q : positions) {
-            if (q >= lo && q <= hi)
-                ++peaksInWindow;
-        }
+        CopyNoiseWindow(noisePositions, noiseHeights, lo, hi, local);
+        const int peaksInWindow = PeaksBetween(positions, ascending, lo, hi);
         double N = noiseFloor;
         if (int(local.size()) > 2 * peaksInWindow)
-            N = ValueAtAscendingIndex(local, int((int(local.size()) - peaksInWindow) * 0.2));
+            N = SelectAscending(local, int((int(local.size()) - peaksInWindow) * 0.2));
         double noise = noiseFloor;
         if (double(noiseFloor) * noiseFloor < N * G)
             noise = std::sqrt(N * G);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(FindPeaks, PlateauCountsOnceAtItsFirstPoint)
@@ -26,6 +27,38 @@ TEST(FindPeaks, RangeIsClampedAwayFromTheEnds)
     EXPECT_FALSE(FindPeaks(trace, -10, 100, pos, h, 0)) << "peaks at 1 and length - 2 lie outside";
     EXPECT_FALSE(FindPeaks(std::vector<int>{}, 0, 100, pos, h, 0));
     EXPECT_FALSE(FindPeaks(std::vector<int>{5}, 0, 100, pos, h, 0));
+}
+
+TEST(FindPeaks, NoisyTraceEveryRangeAndFloor)
+{
+    // Small-step noise with plateaus and negative values; the ranges start and
+    // end at every offset against the four-point blocks.
+    std::vector<int> trace(203);
+    unsigned seed = 7;
+    for (int &v : trace) {
+        seed = seed * 1103515245u + 12345u;
+        v = int((seed >> 16) % 7) - 3;
+    }
+    struct Case {
+        int first, last, minHeight;
+    };
+    const Case cases[] = {{0, 203, -4}, {0, 203, 0}, {3, 200, 1}, {5, 11, -4}, {2, 6, -4}, {6, 13, 2}, {50, 49, -4}};
+    for (const Case &c : cases) {
+        for (int shift = 0; shift < 4; ++shift) {
+            const int first = c.first + shift, last = c.last - shift;
+            std::vector<int> expectedPos, expectedH;
+            for (int i = std::max(first, 2); i < std::min(last, int(trace.size()) - 2); ++i) {
+                if (trace[i - 1] < trace[i] && trace[i] >= trace[i + 1] && trace[i] > c.minHeight) {
+                    expectedPos.push_back(i);
+                    expectedH.push_back(trace[i]);
+                }
+            }
+            std::vector<int> pos{99}, h{99};
+            EXPECT_EQ(FindPeaks(trace, first, last, pos, h, c.minHeight), !expectedPos.empty());
+            EXPECT_EQ(pos, expectedPos) << first << ".." << last << " above " << c.minHeight;
+            EXPECT_EQ(h, expectedH) << first << ".." << last << " above " << c.minHeight;
+        }
+    }
 }
 
 TEST(FindPeaksByPercent, ReferenceIsTheThirdHighestOrTheMiddle)
@@ -142,6 +175,83 @@ TEST(FindPeakBounds, TriangleBoundsAtItsFoot)
     EXPECT_LE(ends[0], 99 + 3);
 }
 
+namespace {
+
+// FindPeakBounds one point at a time, as it is defined.
+void BoundsOnePointAtATime(const std::vector<int> &trace, const std::vector<int> &positions, std::vector<int> &starts,
+                           std::vector<int> &ends, int margin, int width)
+{
+    const int n = int(trace.size()), count = int(positions.size());
+    starts.assign(size_t(count), 0);
+    ends.assign(size_t(count), 0);
+    for (int r = 0; r < count; ++r) {
+        const int p = positions[size_t(r)];
+        if (p < 0 || p >= n) {
+            starts[size_t(r)] = ends[size_t(r)] = p;
+            continue;
+        }
+        const int right1 = trace[size_t(std::min(p + 1, n - 1))], left1 = trace[size_t(std::max(p - 1, 0))];
+        const int leftLimit = std::max(0, r > 0 ? positions[size_t(r - 1)] + margin : p - width);
+        const int rightLimit =
+            std::min({p + width, r < count - 1 ? positions[size_t(r + 1)] - margin : n - 1, n - 1});
+        int start = (leftLimit + p - margin) / 2, end = (rightLimit + p + margin) / 2;
+        if (leftLimit < p - margin) {
+            start = p - margin;
+            float best = 0;
+            for (int j = p - margin; j >= leftLimit; --j) {
+                const float slope = j < n ? float(right1 - trace[size_t(j)]) / float(p + 1 - j) : 0.0f;
+                if (j < n && slope > best) {
+                    best = slope;
+                    start = j;
+                }
+            }
+        }
+        if (p + margin < rightLimit) {
+            end = p + margin;
+            float best = 0;
+            for (int j = p + margin; j <= rightLimit - 1; ++j) {
+                const float slope = j >= 0 ? float(left1 - trace[size_t(j)]) / float(j - p + 1) : 0.0f;
+                if (j >= 0 && slope > best) {
+                    best = slope;
+                    end = j;
+                }
+            }
+        }
+        starts[size_t(r)] = start;
+        ends[size_t(r)] = end;
+    }
+}
+
+} // namespace
+
+TEST(FindPeakBounds, LongAndShortRangesAsOnePointAtATime)
+{
+    // Noisy peaks far apart (left ranges of hundreds of points), close
+    // together, on the ends, and outside the trace.
+    std::vector<int> trace = MakeTrace(1200, {{5, 800, 2}, {300, 1500, 3}, {310, 900, 3}, {700, 2000, 4}, {1196, 500, 2}});
+    unsigned seed = 9;
+    for (int &v : trace) {
+        seed = seed * 1103515245u + 12345u;
+        v += int((seed >> 16) % 25);
+    }
+    const std::vector<int> positions{0, 5, 300, 310, 700, 1196, 1199, 1250};
+    struct Case {
+        int margin, width;
+    };
+    const Case cases[] = {{3, 30}, {2, 30}, {3, 60}, {0, 200}, {-2, 10}, {40, 30}};
+    for (const Case &c : cases) {
+        std::vector<int> starts, ends, expectedStarts, expectedEnds;
+        FindPeakBounds(trace, positions, starts, ends, c.margin, c.width);
+        BoundsOnePointAtATime(trace, positions, expectedStarts, expectedEnds, c.margin, c.width);
+        EXPECT_EQ(starts, expectedStarts) << "margin " << c.margin << " width " << c.width;
+        EXPECT_EQ(ends, expectedEnds) << "margin " << c.margin << " width " << c.width;
+    }
+    // The peak on the last point, followed by a position beyond the trace, searches no further than its end.
+    std::vector<int> starts, ends;
+    FindPeakBounds(trace, std::vector<int>{1199, 1250}, starts, ends, 3, 30);
+    EXPECT_EQ(ends, (std::vector<int>{(1199 + 1199 + 3) / 2, 1250}));
+}
+
 TEST(EstimatePeakSigma, GaussianAndIgnoredPoints)
 {
     std::vector<float> xs, ys;
@@ -208,6 +318,77 @@ TEST(EstimateSlopeSignalToNoise, CleanPeakStandsOutOfTheRipple)
     EXPECT_GT(ends[0], 200);
     EXPECT_GE(starts[0], 190);
     EXPECT_LE(ends[0], 210);
+}
+
+TEST(CopyNoiseWindow, BothEndsInclusiveAndEmptyWindows)
+{
+    const std::vector<int> positions{10, 20, 30, 40}, values{4, 3, 2, 1};
+    struct Case {
+        int lo, hi;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{10, 40, {4, 3, 2, 1}}, {11, 39, {3, 2}}, {20, 20, {3}}, {41, 99, {}}, {35, 25, {}}, {0, 9, {}}};
+    std::vector<int> window{7, 7};
+    for (const Case &c : cases) {
+        CopyNoiseWindow(positions, values, c.lo, c.hi, window);
+        EXPECT_EQ(window, c.expected) << c.lo << ".." << c.hi;
+    }
+    std::vector<int> v{5, 1, 4, 1, 3};
+    EXPECT_EQ(SelectAscending(v, 0), 1);
+    EXPECT_EQ(SelectAscending(v, 2), 3);
+    EXPECT_EQ(SelectAscending(v, 9), 5) << "clamped to the last";
+    EXPECT_EQ(SelectAscending(v, -3), 1) << "clamped to the first";
+}
+
+TEST(SelectAscending, EveryIndexOfLargeArraysWithAndWithoutRepeats)
+{
+    struct Case {
+        const char *name;
+        int count, range;
+    };
+    const Case cases[] = {{"distinct", 300, 1 << 30}, {"many repeats", 257, 5}, {"one value", 100, 1},
+                          {"few", 7, 100},           {"noise-like", 1000, 60}};
+    unsigned seed = 5;
+    for (const Case &c : cases) {
+        std::vector<int> values(size_t(c.count));
+        for (int &v : values) {
+            seed = seed * 1103515245u + 12345u;
+            v = int(seed % unsigned(c.range)) - c.range / 2;
+        }
+        std::vector<int> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        for (int k = 0; k < c.count; ++k) {
+            std::vector<int> work = values;
+            ASSERT_EQ(SelectAscending(work, k), sorted[size_t(k)]) << c.name << " index " << k;
+        }
+    }
+    std::vector<int> ascending(500), descending(500);
+    for (int k = 0; k < 500; ++k) {
+        ascending[size_t(k)] = k;
+        descending[size_t(k)] = 500 - k;
+    }
+    EXPECT_EQ(SelectAscending(ascending, 123), 123);
+    EXPECT_EQ(SelectAscending(descending, 123), 124);
+}
+
+TEST(ScorePeaks, OrderOfThePeaksChangesNoScore)
+{
+    std::vector<int> trace = MakeTrace(4000, {{400, 900, 3}, {1100, 300, 3}, {1500, 2500, 4}, {2600, 120, 3}});
+    unsigned seed = 11;
+    for (int &v : trace) {
+        seed = seed * 1103515245u + 12345u;
+        v += int((seed >> 16) % 30);
+    }
+    const std::vector<int> ascending{400, 1100, 1500, 2600}, shuffled{1500, 400, 2600, 1100};
+    std::vector<float> scores, probs, shuffledScores, shuffledProbs;
+    ScorePeaks(trace, 0, 3999, ascending, scores, probs);
+    ScorePeaks(trace, 0, 3999, shuffled, shuffledScores, shuffledProbs);
+    for (size_t k = 0; k < shuffled.size(); ++k) {
+        const size_t a = size_t(std::find(ascending.begin(), ascending.end(), shuffled[k]) - ascending.begin());
+        EXPECT_EQ(shuffledScores[k], scores[a]) << shuffled[k];
+        EXPECT_EQ(shuffledProbs[k], probs[a]) << shuffled[k];
+    }
+    EXPECT_GT(scores[2], scores[3]);
 }
 
 TEST(MinimumPeakScore, PerAnalysisType)
