@@ -54,6 +54,14 @@ inline uint32_t KeyOf(float f)
     return u ^ (negative | 0x80000000u);
 }
 
+#if defined(__SSE2__)
+inline __m128i KeysOf4(const float *v)
+{
+    const __m128i u = _mm_castps_si128(_mm_loadu_ps(v));
+    return _mm_xor_si128(u, _mm_or_si128(_mm_srai_epi32(u, 31), _mm_set1_epi32(static_cast<int32_t>(0x80000000u))));
+}
+#endif
+
 inline float FloatOfKey(uint32_t key)
 {
     return std::bit_cast<float>((key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key);
@@ -106,35 +114,38 @@ bool RadixSelect(const float *v, int count, int at, float &result)
 {
     constexpr int kTopShift = 21;
     constexpr int kBuckets = 1 << (32 - kTopShift);
-    // Two histograms, so that runs of one bucket do not wait on each other's
-    // increments.
-    std::unique_ptr<int32_t[]> counts(new int32_t[2 * kBuckets]());
-    int32_t *even = counts.get(), *odd = counts.get() + kBuckets;
-    int i = 0;
+    // Four histograms, so that runs of one bucket do not wait on each other's
+    // increments; 16-bit counts while the segment is short enough for them.
+    std::unique_ptr<int32_t[]> counts(new int32_t[kBuckets]);
+    int32_t *total = counts.get();
+    auto count4 = [&](auto *table) {
+        int i = 0;
 #if defined(__SSE2__)
-    const __m128i sign = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
-    auto keys4 = [&](int k) {
-        const __m128i u = _mm_castps_si128(_mm_loadu_ps(v + k));
-        return _mm_xor_si128(u, _mm_or_si128(_mm_srai_epi32(u, 31), sign));
-    };
-    for (; i + 4 <= count; i += 4) {
-        alignas(16) uint32_t top[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(top), _mm_srli_epi32(keys4(i), kTopShift));
-        ++even[top[0]];
-        ++odd[top[1]];
-        ++even[top[2]];
-        ++odd[top[3]];
-    }
+        for (; i + 4 <= count; i += 4) {
+            alignas(16) uint32_t top[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(top), _mm_srli_epi32(KeysOf4(v + i), kTopShift));
+            ++table[top[0]];
+            ++table[kBuckets + top[1]];
+            ++table[2 * kBuckets + top[2]];
+            ++table[3 * kBuckets + top[3]];
+        }
 #endif
-    for (; i + 2 <= count; i += 2) {
-        ++even[KeyOf(v[i]) >> kTopShift];
-        ++odd[KeyOf(v[i + 1]) >> kTopShift];
+        for (; i < count; ++i)
+            ++table[KeyOf(v[i]) >> kTopShift];
+        for (int b = 0; b < kBuckets; ++b)
+            total[b] = static_cast<int32_t>(table[b]) + static_cast<int32_t>(table[kBuckets + b]) +
+                       static_cast<int32_t>(table[2 * kBuckets + b]) + static_cast<int32_t>(table[3 * kBuckets + b]);
+    };
+    if (count < 65536) {
+        std::unique_ptr<uint16_t[]> tables(new uint16_t[4 * kBuckets]());
+        count4(tables.get());
+    } else {
+        std::unique_ptr<int32_t[]> tables(new int32_t[4 * kBuckets]());
+        count4(tables.get());
     }
-    for (; i < count; ++i)
-        ++even[KeyOf(v[i]) >> kTopShift];
     int edge = 0;
     for (int b = 0; b < 4; ++b)
-        edge += even[b] + odd[b] + even[kBuckets - 1 - b] + odd[kBuckets - 1 - b];
+        edge += total[b] + total[kBuckets - 1 - b];
     if (edge != 0) {
         bool nan = false;
         for (int k = 0; k < count; ++k)
@@ -144,18 +155,16 @@ bool RadixSelect(const float *v, int count, int at, float &result)
     }
     int rank = at;
     uint32_t bucket = 0;
-    while (rank >= even[bucket] + odd[bucket]) {
-        rank -= even[bucket] + odd[bucket];
-        ++bucket;
-    }
-    const size_t inBucket = static_cast<size_t>(even[bucket] + odd[bucket]);
+    while (rank >= total[bucket])
+        rank -= total[bucket++];
+    const size_t inBucket = static_cast<size_t>(total[bucket]);
     std::unique_ptr<uint32_t[]> keys(new uint32_t[inBucket + 1]);
     size_t kept = 0;
     int k = 0;
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(bucket));
     for (; k + 4 <= count; k += 4) {
-        const __m128i key = keys4(k);
+        const __m128i key = KeysOf4(v + k);
         unsigned match = static_cast<unsigned>(
             _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(key, kTopShift), wanted))));
         if (match == 0)

@@ -46,7 +46,8 @@ TEST(SegmentQuantile, AgreesWithAFullSortOnShortAndLongSegments)
     EXPECT_EQ(SegmentQuantile(signs, 0, 5, 0.2f), -1.0f);
 }
 
-// Long segments go through the radix select: values spread over every
+// Long segments go through the radix select (16-bit counts below 65536
+// values, 32-bit above): values spread over every
 // exponent and both signs, infinities, runs of neighbouring floats that share
 // all but their lowest bits, and NaN (where the standard selection decides).
 TEST(SegmentQuantile, LongSegmentsAgreeWithTheStandardSelection)
@@ -68,7 +69,7 @@ TEST(SegmentQuantile, LongSegmentsAgreeWithTheStandardSelection)
         {"NaN", [](int i) { return i % 50 == 7 ? NAN : static_cast<float>((i * 7919) % 1001) * 0.25f; }},
     };
     for (const St_Spread &spread : spreads)
-        for (int length : {65, 1000, 13450})
+        for (int length : {65, 1000, 13450, 70000})
             for (float q : {0.0f, 0.3f, 0.5f, 0.6f, 0.9f, 0.999f}) {
                 std::vector<float> v(static_cast<size_t>(length));
                 for (int i = 0; i < length; ++i)
