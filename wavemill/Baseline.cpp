@@ -4,9 +4,11 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +23,175 @@ struct St_Anchor {
     int32_t level;
 };
 
+// Squared central difference of scan k, 0 at both ends of the trace.
+inline int64_t SquaredSlope(const float *v, int n, int k)
+{
+    if (k < 1 || k > n - 2)
+        return 0;
+    const int64_t diff = TruncInt(v[k + 1] - v[k - 1]);
+    return diff * diff;
+}
+
+// Activity (sum of the squared slopes) and highest level (at least 0) of the
+// scans lo .. hi, element by element.
+void PlainWindow(const float *v, int n, int lo, int hi, bool sequencing, double &activity, int32_t &highest)
+{
+    int64_t sum = 0;
+    int32_t mx = 0;
+    bool exact = true; // every partial sum below 2^53, so the double sum equals it
+    for (int i = lo; i <= hi; ++i) {
+        sum += SquaredSlope(v, n, i);
+        exact &= sum < (int64_t(1) << 53);
+        mx = std::max(mx, TruncInt(v[i]));
+    }
+    double sumD = static_cast<double>(sum);
+    if (!exact && !sequencing) {
+        sumD = 0.0;
+        for (int i = lo; i <= hi; ++i)
+            sumD += static_cast<double>(SquaredSlope(v, n, i));
+    }
+    activity = sequencing ? static_cast<double>(sum) : sumD;
+    highest = mx;
+}
+
+#if defined(__SSE2__)
+inline __m128i AbsInt32(__m128i x)
+{
+    const __m128i sign = _mm_srai_epi32(x, 31);
+    return _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
+}
+
+inline __m128i MaxInt32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+inline __m128i MinInt32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+
+inline int32_t SmallestLane(__m128i x)
+{
+    x = MinInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    x = MinInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(x);
+}
+
+inline int32_t LargestLane(__m128i x)
+{
+    x = MaxInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    x = MaxInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(x);
+}
+#endif
+
+// The same four scans at a time. Every slope must convert exactly and stay
+// below 2^24 in size, so that no sum of up to 2^15 squares overflows; false
+// (nothing written) otherwise.
+bool FastWindow(const float *v, int n, int lo, int hi, int64_t &sum, int32_t &highest)
+{
+    int64_t total = 0;
+    int32_t mx = 0;
+    int i = lo;
+    const int lastSlope = std::min(hi, n - 2);
+    if (i == 0) {
+        mx = std::max(mx, TruncInt(v[0]));
+        i = 1;
+    }
+#if defined(__SSE2__)
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m128i limit = _mm_set1_epi32((1 << 24) - 1);
+    __m128i squares = _mm_setzero_si128();
+    __m128i levels = _mm_setzero_si128();
+    for (; i + 3 <= lastSlope; i += 4) {
+        const __m128i t = _mm_cvttps_epi32(_mm_sub_ps(_mm_loadu_ps(v + i + 1), _mm_loadu_ps(v + i - 1)));
+        const __m128i m = _mm_cvttps_epi32(_mm_loadu_ps(v + i));
+        const __m128i a = AbsInt32(t);
+        const __m128i bad =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(t, special), _mm_cmpeq_epi32(m, special)),
+                         _mm_cmpgt_epi32(a, limit));
+        if (_mm_movemask_epi8(bad) != 0)
+            return false;
+        const __m128i odd = _mm_srli_epi64(a, 32);
+        squares = _mm_add_epi64(squares, _mm_add_epi64(_mm_mul_epu32(a, a), _mm_mul_epu32(odd, odd)));
+        levels = MaxInt32(levels, m);
+    }
+    alignas(16) int64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), squares);
+    total = lanes[0] + lanes[1];
+    mx = std::max(mx, LargestLane(levels));
+#endif
+    for (; i <= hi; ++i) {
+        const int64_t d = SquaredSlope(v, n, i);
+        if (d >= (int64_t(1) << 48))
+            return false;
+        total += d;
+        mx = std::max(mx, TruncInt(v[i]));
+    }
+    sum = total;
+    highest = mx;
+    return true;
+}
+
+// TruncInt of the element of rank trunc(length / 2) of v[start ..
+// start+length-1]. Truncation keeps the order, so the rank is taken among the
+// truncated values; a segment with NaN or values outside the 32-bit range goes
+// through SegmentQuantile.
+int32_t MedianLevel(const float *v, int start, int length, ClWorkArray<int32_t> &work)
+{
+    const int32_t at = TruncInt(static_cast<float>(length) * 0.5f);
+    if (at < 0 || at >= length)
+        return TruncInt(SegmentQuantile(v, start, length, 0.5f));
+    const float *s = v + start;
+    work.resize(static_cast<size_t>(length));
+    int32_t *t = work.data();
+    int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
+    bool plain = true;
+    int i = 0;
+#if defined(__SSE2__)
+    // The hardware conversion marks NaN and values it cannot hold alike.
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    __m128i low4 = _mm_set1_epi32(lowest), high4 = _mm_set1_epi32(highest), marks = _mm_setzero_si128();
+    for (; i + 4 <= length; i += 4) {
+        const __m128i x = _mm_cvttps_epi32(_mm_loadu_ps(s + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(t + i), x);
+        marks = _mm_or_si128(marks, _mm_cmpeq_epi32(x, special));
+        low4 = MinInt32(low4, x);
+        high4 = MaxInt32(high4, x);
+    }
+    plain = _mm_movemask_epi8(marks) == 0;
+    lowest = SmallestLane(low4);
+    highest = LargestLane(high4);
+#endif
+    for (; i < length; ++i) {
+        plain &= s[i] == s[i] && TruncInt(s[i]) != std::numeric_limits<int32_t>::min();
+        t[i] = TruncInt(s[i]);
+        lowest = std::min(lowest, t[i]);
+        highest = std::max(highest, t[i]);
+    }
+    if (!plain)
+        return TruncInt(SegmentQuantile(v, start, length, 0.5f));
+    // Quiet windows span few levels: count them.
+    constexpr int kLevels = 64;
+    if (int64_t(highest) - lowest < kLevels) {
+        uint8_t counts[kLevels] = {};
+        if (length < 256) {
+            for (int k = 0; k < length; ++k)
+                ++counts[t[k] - lowest];
+            int rank = at;
+            int level = 0;
+            while (rank >= counts[level])
+                rank -= counts[level++];
+            return lowest + level;
+        }
+    }
+    std::nth_element(t, t + at, t + length);
+    return t[at];
+}
+
 // The flat-window method; the sequencing variant differs in the rules listed
 // with each step.
 int AnchorBaseline(float *v, int n, int window, bool sequencing)
@@ -34,50 +205,31 @@ int AnchorBaseline(float *v, int n, int window, bool sequencing)
         q50 = TruncInt(SegmentQuantile(v, 0, n, 0.5f));
     }
     const int windows = (n - 1) / W;
-    // The loops below stay inside the trace by construction: plain pointers.
-    ClWorkArray<int64_t> dArray(static_cast<size_t>(n), 0);
-    int64_t *d = dArray.data();
-    int k1 = 1;
-#if defined(__SSE2__)
-    // Four at a time while the hardware conversion holds every difference.
-    for (; k1 + 3 <= n - 2; k1 += 4) {
-        const __m128i t = _mm_cvttps_epi32(_mm_sub_ps(_mm_loadu_ps(v + k1 + 1), _mm_loadu_ps(v + k1 - 1)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_set1_epi32(INT32_MIN))) != 0)
-            break;
-        alignas(16) int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), t);
-        for (int j = 0; j < 4; ++j)
-            d[k1 + j] = int64_t(lanes[j]) * int64_t(lanes[j]);
-    }
-#endif
-    for (; k1 <= n - 2; ++k1) {
-        const int64_t diff = TruncInt(v[k1 + 1] - v[k1 - 1]);
-        d[k1] = diff * diff;
-    }
+    // Window w spans scans w * W .. w * W + W; the loops stay inside the trace
+    // by construction.
     ClWorkArray<double> activity(static_cast<size_t>(windows), 0.0);
     ClWorkArray<int32_t> highest(static_cast<size_t>(windows), 0);
     for (int w = 0; w < windows; ++w) {
+        const int lo = w * W, hi = w * W + W;
         int64_t sum = 0;
-        int32_t mx = 0;
-        bool exact = true; // every partial sum below 2^53, so the double sum equals it
-        for (int i = w * W; i <= w * W + W; ++i) {
-            sum += d[i];
-            exact &= sum < (int64_t(1) << 53);
-            mx = std::max(mx, TruncInt(v[i]));
-        }
-        double sumD = static_cast<double>(sum);
-        if (!exact && !sequencing) {
-            sumD = 0.0;
-            for (int i = w * W; i <= w * W + W; ++i)
-                sumD += static_cast<double>(d[i]);
-        }
-        activity[w] = sequencing ? static_cast<double>(sum) : sumD;
-        highest[w] = mx;
+        if (W <= (1 << 15) && FastWindow(v, n, lo, hi, sum, highest.data()[w]) && sum < (int64_t(1) << 53))
+            activity.data()[w] = static_cast<double>(sum);
+        else
+            PlainWindow(v, n, lo, hi, sequencing, activity.data()[w], highest.data()[w]);
     }
+    // The two ranks by selection: the same values as a full sort.
     ClWorkArray<double> sorted(activity);
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted[windows / 2];
-    const double p70 = sorted[TruncInt(windows * 0.7)];
+    const int atMedian = windows / 2;
+    const int at70 = TruncInt(windows * 0.7);
+    if (atMedian < 0 || atMedian >= windows || at70 < 0 || at70 >= windows)
+        throw std::out_of_range("vector");
+    std::nth_element(sorted.begin(), sorted.begin() + atMedian, sorted.end());
+    double median = sorted[atMedian];
+    if (at70 > atMedian)
+        std::nth_element(sorted.begin() + atMedian + 1, sorted.begin() + at70, sorted.end());
+    else if (at70 < atMedian)
+        std::nth_element(sorted.begin(), sorted.begin() + at70, sorted.begin() + atMedian);
+    const double p70 = sorted[at70];
     if (sequencing) {
         if (median <= 0.0)
             median = 1.0;
@@ -86,8 +238,17 @@ int AnchorBaseline(float *v, int n, int window, bool sequencing)
     }
     const double flatLimit =
         sequencing ? std::sqrt(static_cast<double>(static_cast<int64_t>(p70) / W)) : std::sqrt(p70 / W);
+#if defined(__SSE2__)
+    // s < flatLimit for a whole s of at most 2^30 is s < ceil(flatLimit).
+    const int32_t flatBelow = flatLimit > 1073741825.0 ? 1073741826 : static_cast<int32_t>(std::ceil(flatLimit));
+    const __m128i flatBelow4 = _mm_set1_epi32(flatBelow);
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m128i slopeLimit = _mm_set1_epi32((1 << 30) - 1);
+#endif
 
     ClWorkArray<St_Anchor> anchors;
+    anchors.reserve(static_cast<size_t>((windows + 1) / 2));
+    ClWorkArray<int32_t> levelWork;
     for (int g = 0; g < (windows + 1) / 2; ++g) {
         double runningMin = sequencing ? static_cast<double>(std::numeric_limits<int32_t>::max()) : 1e30;
         int picked = -1;
@@ -102,17 +263,46 @@ int AnchorBaseline(float *v, int n, int window, bool sequencing)
         if (picked < 0)
             continue;
         const int start = picked * W + W / 2;
-        St_Anchor anchor{start, TruncInt(SegmentQuantile(v, picked * W, W + 1, 0.5f))};
-        for (int o = -(W / 2); o <= W / 2 - 1; ++o) {
-            const int i = start + o;
-            if (i <= 1 || i >= n - 2)
-                continue;
+        St_Anchor anchor{start, MedianLevel(v, picked * W, W + 1, levelWork)};
+        // The lowest flat scan of the middle of the window, scans 2 .. n - 3.
+        auto consider = [&](int i) {
             const int32_t s = (std::abs(TruncInt(v[i - 2] - v[i])) + std::abs(TruncInt(v[i] - v[i + 2]))) / 2;
             if (s < flatLimit && anchor.level > v[i]) {
                 anchor.position = i;
                 anchor.level = TruncInt(v[i]);
             }
+        };
+        int i = std::max(start - W / 2, 2);
+        const int last = std::min(start + W / 2 - 1, n - 3);
+#if defined(__SSE2__)
+        for (; i + 3 <= last; i += 4) {
+            const __m128 here = _mm_loadu_ps(v + i);
+            const __m128i a = _mm_cvttps_epi32(_mm_sub_ps(_mm_loadu_ps(v + i - 2), here));
+            const __m128i b = _mm_cvttps_epi32(_mm_sub_ps(here, _mm_loadu_ps(v + i + 2)));
+            const __m128i absA = AbsInt32(a), absB = AbsInt32(b);
+            const __m128i bad =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(a, special), _mm_cmpeq_epi32(b, special)),
+                             _mm_or_si128(_mm_cmpgt_epi32(absA, slopeLimit), _mm_cmpgt_epi32(absB, slopeLimit)));
+            if (_mm_movemask_epi8(bad) != 0) {
+                for (int k = 0; k < 4; ++k)
+                    consider(i + k);
+                continue;
+            }
+            // The level only falls, so scans not below it now stay out.
+            const __m128 flat = _mm_and_ps(
+                _mm_castsi128_ps(_mm_cmplt_epi32(_mm_srli_epi32(_mm_add_epi32(absA, absB), 1), flatBelow4)),
+                _mm_cmpgt_ps(_mm_set1_ps(static_cast<float>(anchor.level)), here));
+            for (unsigned mask = static_cast<unsigned>(_mm_movemask_ps(flat)); mask != 0; mask &= mask - 1) {
+                const int at = i + std::countr_zero(mask);
+                if (anchor.level > v[at]) {
+                    anchor.position = at;
+                    anchor.level = TruncInt(v[at]);
+                }
+            }
         }
+#endif
+        for (; i <= last; ++i)
+            consider(i);
         anchors.push_back(anchor);
     }
     if (anchors.empty())

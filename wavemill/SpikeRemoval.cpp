@@ -5,48 +5,88 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
+namespace {
+
+// The scan of scans first, first + step, ... last (step +1 or -1) at which the
+// mean slope (v[c] - v[i]) / |c - i| towards the top c was last taken as the
+// best: larger than the best so far, or (with a best above 1) within 10 % of it.
+int SteepestBound(const float *v, int c, int first, int last, int step)
+{
+    float best = 0.0f;
+    int bound = first;
+    auto visit = [&](int idx) {
+        const float f = (v[c] - v[idx]) / static_cast<float>(step < 0 ? c - idx : idx - c);
+        if (f > best || (best > 1.0f && (best - f) / best < 0.1f)) {
+            best = f;
+            bound = idx;
+        }
+    };
+    const int count = (last - first) * step + 1;
+    int done = 0;
+#if defined(__SSE2__)
+    // Four slopes at a time, in scan order. The rule is tried on all four at
+    // once under two guesses: each slope is taken (so each is judged against
+    // the one before it), or none is (all judged against the current best).
+    // A group that fits neither is visited scan by scan.
+    const __m128 top = _mm_set1_ps(v[c]);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 tenth = _mm_set1_ps(0.1f);
+    const __m128i offsets = _mm_setr_epi32(0, 1, 2, 3);
+    auto taken = [&](__m128 f, __m128 b) {
+        const __m128 close = _mm_and_ps(_mm_cmpgt_ps(b, one), _mm_cmplt_ps(_mm_div_ps(_mm_sub_ps(b, f), b), tenth));
+        return _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(f, b), close));
+    };
+    for (; done + 4 <= count; done += 4) {
+        const int head = first + step * done; // first scan of the group
+        __m128 f;
+        if (step < 0) {
+            const __m128i distance = _mm_add_epi32(_mm_set1_epi32(c - head), offsets);
+            const __m128 values = _mm_shuffle_ps(_mm_loadu_ps(v + head - 3), _mm_loadu_ps(v + head - 3),
+                                                 _MM_SHUFFLE(0, 1, 2, 3));
+            f = _mm_div_ps(_mm_sub_ps(top, values), _mm_cvtepi32_ps(distance));
+        } else {
+            const __m128i distance = _mm_add_epi32(_mm_set1_epi32(head - c), offsets);
+            f = _mm_div_ps(_mm_sub_ps(top, _mm_loadu_ps(v + head)), _mm_cvtepi32_ps(distance));
+        }
+        const __m128 before =
+            _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(f), 4)), _mm_set_ss(best));
+        if (taken(f, before) == 0xF) {
+            best = _mm_cvtss_f32(_mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 3, 3, 3)));
+            bound = head + 3 * step;
+            continue;
+        }
+        if (taken(f, _mm_set1_ps(best)) == 0)
+            continue;
+        for (int k = 0; k < 4; ++k)
+            visit(head + step * k);
+    }
+#endif
+    for (; done < count; ++done)
+        visit(first + step * done);
+    return bound;
+}
+
+} // namespace
+
 void FindSpikeBounds(const float *v, int n, const int32_t *candidates, int count, int32_t *starts, int32_t *ends)
 {
-    // Extends a bound while the mean slope towards the top stays within 10% of
-    // the steepest seen.
-    auto better = [](float f, float best) { return f > best || (best > 1.0f && (best - f) / best < 0.1f); };
     for (int i = 0; i < count; ++i) {
         const int c = candidates[i];
         const int left = i == 0 ? std::max(0, c - 30) : candidates[i - 1] + 1;
         const int right = i == count - 1 ? std::min(c + 30, n) : candidates[i + 1] - 1;
-        if (left < c - 1) {
-            float best = 0.0f;
-            int start = c - 1;
-            for (int idx = c - 1; idx >= left; --idx) {
-                const float f = (v[c] - v[idx]) / static_cast<float>(c - idx);
-                if (better(f, best)) {
-                    best = f;
-                    start = idx;
-                }
-            }
-            starts[i] = start;
-        } else {
-            starts[i] = (c - 1 + left) / 2;
-        }
-        if (c + 1 < right) {
-            float best = 0.0f;
-            int end = c + 1;
-            for (int idx = c + 1; idx <= right - 1; ++idx) {
-                const float f = (v[c] - v[idx]) / static_cast<float>(idx - c);
-                if (better(f, best)) {
-                    best = f;
-                    end = idx;
-                }
-            }
-            ends[i] = end;
-        } else {
-            ends[i] = (c + 1 + right) / 2;
-        }
+        starts[i] = left < c - 1 ? SteepestBound(v, c, c - 1, left, -1) : (c - 1 + left) / 2;
+        ends[i] = c + 1 < right ? SteepestBound(v, c, c + 1, right - 1, 1) : (c + 1 + right) / 2;
     }
 }
 
@@ -125,22 +165,64 @@ void RemoveSpikes(float *v, int n, bool fragment, int32_t *flags)
     const double threshold = fragment ? std::min(50.0, static_cast<double>(sum) / (2.0 * n))
                                       : static_cast<double>(std::min<int64_t>(10, sum / (2 * int64_t(n))));
     ClWorkArray<St_Spike> spikes;
-    for (int j = 2; j <= n - 3; ++j) {
-        if (v[j] > 60000.0f)
-            v[j] = 0.0f;
+    // Scan j: a strict top or bottom of its five scans, whose smaller step to
+    // the scans two away exceeds the threshold; of candidates less than 5
+    // scans apart the larger stays.
+    auto visit = [&](int j) {
         const bool up = v[j - 2] < v[j] && v[j - 1] <= v[j] && v[j] > v[j + 1] && v[j] > v[j + 2];
         const bool down = v[j - 2] > v[j] && v[j] <= v[j - 1] && v[j] < v[j + 1] && v[j] < v[j + 2];
         if (!up && !down)
-            continue;
+            return;
         const int32_t magnitude = std::min(std::abs(TruncInt(v[j] - v[j - 2])), std::abs(TruncInt(v[j] - v[j + 2])));
         if (!(magnitude > threshold))
-            continue;
+            return;
         if (!spikes.empty() && j - spikes.back().position < 5) {
             if (magnitude >= spikes.back().magnitude)
                 spikes.back() = St_Spike{j, magnitude};
         } else {
             spikes.push_back(St_Spike{j, magnitude});
         }
+    };
+    // Scans above 60000 are cleared as the scan reaches them, after the scans
+    // before them have read them: the groups of four stop at the first.
+    int j = 2;
+#if defined(__SSE2__)
+    // Four scans at a time: magnitude > threshold is magnitude > floor(threshold).
+    const __m128i floorThreshold = _mm_set1_epi32(static_cast<int32_t>(std::floor(threshold)));
+    const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    const __m128 clearAbove = _mm_set1_ps(60000.0f);
+    for (; j + 3 <= n - 3; j += 4) {
+        const __m128 a = _mm_loadu_ps(v + j - 2), b = _mm_loadu_ps(v + j - 1), c = _mm_loadu_ps(v + j);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(c, clearAbove)) != 0)
+            break;
+        const __m128 d = _mm_loadu_ps(v + j + 1), e = _mm_loadu_ps(v + j + 2);
+        const __m128 up = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(a, c), _mm_cmple_ps(b, c)),
+                                     _mm_and_ps(_mm_cmpgt_ps(c, d), _mm_cmpgt_ps(c, e)));
+        const __m128 down = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(a, c), _mm_cmple_ps(c, b)),
+                                       _mm_and_ps(_mm_cmplt_ps(c, d), _mm_cmplt_ps(c, e)));
+        const __m128 turn = _mm_or_ps(up, down);
+        // Lanes the conversion cannot hold are visited as they are; the
+        // others only above the threshold. One rarely taken branch per group.
+        const __m128i before = _mm_cvttps_epi32(_mm_sub_ps(c, a));
+        const __m128i after = _mm_cvttps_epi32(_mm_sub_ps(c, e));
+        const __m128i marked = _mm_or_si128(_mm_cmpeq_epi32(before, special), _mm_cmpeq_epi32(after, special));
+        auto absolute = [](__m128i x) {
+            const __m128i sign = _mm_srai_epi32(x, 31);
+            return _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
+        };
+        const __m128i p = absolute(before), q = absolute(after);
+        const __m128i pSmaller = _mm_cmplt_epi32(p, q);
+        const __m128i smaller = _mm_or_si128(_mm_and_si128(pSmaller, p), _mm_andnot_si128(pSmaller, q));
+        const __m128i strong = _mm_or_si128(_mm_cmpgt_epi32(smaller, floorThreshold), marked);
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(turn, _mm_castsi128_ps(strong))));
+             mask != 0; mask &= mask - 1)
+            visit(j + std::countr_zero(mask));
+    }
+#endif
+    for (; j <= n - 3; ++j) {
+        if (v[j] > 60000.0f)
+            v[j] = 0.0f;
+        visit(j);
     }
     if (spikes.empty())
         return;

@@ -7,7 +7,12 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wavemill {
 
@@ -40,47 +45,143 @@ float RankSelect(const float *v, int count, int at)
     return v[0]; // not reached without NaN
 }
 
-// The same by a radix select on order-preserving keys of the bit patterns.
-float RadixSelect(const float *v, int count, int at)
+// Order-preserving keys of the bit patterns of floats, and back.
+inline uint32_t KeyOf(float f)
 {
-    auto keyOf = [](float f) {
-        const uint32_t u = std::bit_cast<uint32_t>(f);
-        return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
-    };
-    std::vector<uint32_t> keys(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        keys[static_cast<size_t>(i)] = keyOf(v[i]);
-    // Digit by digit from the top; after each the keys that still match the
-    // prefix are moved to the front.
-    uint32_t prefix = 0, mask = 0;
-    size_t left = keys.size();
-    int rank = at;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        // Four partial histograms, so that runs of one digit do not wait on
-        // each other's increments.
-        int partial[4][256] = {};
-        size_t i = 0;
-        for (; i + 4 <= left; i += 4)
-            for (int h = 0; h < 4; ++h)
-                ++partial[h][(keys[i + size_t(h)] >> shift) & 0xFFu];
-        for (; i < left; ++i)
-            ++partial[0][(keys[i] >> shift) & 0xFFu];
-        int histogram[256];
-        for (int b = 0; b < 256; ++b)
-            histogram[b] = partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
+    // Negative values have every bit flipped, the others only the sign bit.
+    const uint32_t u = std::bit_cast<uint32_t>(f);
+    const uint32_t negative = static_cast<uint32_t>(std::bit_cast<int32_t>(u) >> 31);
+    return u ^ (negative | 0x80000000u);
+}
+
+#if defined(__SSE2__)
+inline __m128i KeysOf4(const float *v)
+{
+    const __m128i u = _mm_castps_si128(_mm_loadu_ps(v));
+    return _mm_xor_si128(u, _mm_or_si128(_mm_srai_epi32(u, 31), _mm_set1_epi32(static_cast<int32_t>(0x80000000u))));
+}
+#endif
+
+inline float FloatOfKey(uint32_t key)
+{
+    return std::bit_cast<float>((key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key);
+}
+
+// The key of rank `rank` of keys[0 .. count-1], which agree above bit
+// shift + bits: digit by digit down to bit 0, the keys that keep matching moved
+// to the front after each digit.
+uint32_t SelectKey(uint32_t *keys, size_t count, int rank, int shift, int bits)
+{
+    while (true) {
+        if (count <= 16) {
+            for (size_t i = 0; i < count; ++i) {
+                int less = 0, notLarger = 0;
+                for (size_t j = 0; j < count; ++j) {
+                    less += keys[j] < keys[i];
+                    notLarger += keys[j] <= keys[i];
+                }
+                if (less <= rank && rank < notLarger)
+                    return keys[i];
+            }
+        }
+        const uint32_t digitMask = (1u << bits) - 1u;
+        int32_t histogram[2048] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++histogram[(keys[i] >> shift) & digitMask];
         uint32_t digit = 0;
         while (rank >= histogram[digit])
             rank -= histogram[digit++];
-        prefix |= digit << shift;
-        mask |= 0xFFu << shift;
         size_t kept = 0;
-        for (size_t j = 0; j < left; ++j) {
-            keys[kept] = keys[j];
-            kept += (keys[j] & mask) == prefix;
+        for (size_t j = 0; j < count; ++j) {
+            const uint32_t key = keys[j];
+            keys[kept] = key;
+            kept += ((key >> shift) & digitMask) == digit;
         }
-        left = kept;
+        count = kept;
+        if (shift == 0)
+            return keys[0];
+        bits = std::min(shift, 11);
+        shift -= bits;
     }
-    return std::bit_cast<float>((prefix & 0x80000000u) != 0 ? prefix & 0x7FFFFFFFu : ~prefix);
+}
+
+// The element of rank at of v[0 .. count-1] by a radix select on the keys:
+// the top 11 bits counted straight from the values, then only the keys of the
+// bucket that holds the rank copied out. False when a value is NaN (the
+// buckets at both ends of the key range hold NaN and the infinities, so only
+// those send the values through a NaN check).
+bool RadixSelect(const float *v, int count, int at, float &result)
+{
+    constexpr int kTopShift = 21;
+    constexpr int kBuckets = 1 << (32 - kTopShift);
+    // Four histograms, so that runs of one bucket do not wait on each other's
+    // increments; 16-bit counts while the segment is short enough for them.
+    std::unique_ptr<int32_t[]> counts(new int32_t[kBuckets]);
+    int32_t *total = counts.get();
+    auto count4 = [&](auto *table) {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= count; i += 4) {
+            alignas(16) uint32_t top[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(top), _mm_srli_epi32(KeysOf4(v + i), kTopShift));
+            ++table[top[0]];
+            ++table[kBuckets + top[1]];
+            ++table[2 * kBuckets + top[2]];
+            ++table[3 * kBuckets + top[3]];
+        }
+#endif
+        for (; i < count; ++i)
+            ++table[KeyOf(v[i]) >> kTopShift];
+        for (int b = 0; b < kBuckets; ++b)
+            total[b] = static_cast<int32_t>(table[b]) + static_cast<int32_t>(table[kBuckets + b]) +
+                       static_cast<int32_t>(table[2 * kBuckets + b]) + static_cast<int32_t>(table[3 * kBuckets + b]);
+    };
+    if (count < 65536) {
+        std::unique_ptr<uint16_t[]> tables(new uint16_t[4 * kBuckets]());
+        count4(tables.get());
+    } else {
+        std::unique_ptr<int32_t[]> tables(new int32_t[4 * kBuckets]());
+        count4(tables.get());
+    }
+    int edge = 0;
+    for (int b = 0; b < 4; ++b)
+        edge += total[b] + total[kBuckets - 1 - b];
+    if (edge != 0) {
+        bool nan = false;
+        for (int k = 0; k < count; ++k)
+            nan |= v[k] != v[k];
+        if (nan)
+            return false;
+    }
+    int rank = at;
+    uint32_t bucket = 0;
+    while (rank >= total[bucket])
+        rank -= total[bucket++];
+    const size_t inBucket = static_cast<size_t>(total[bucket]);
+    std::unique_ptr<uint32_t[]> keys(new uint32_t[inBucket + 1]);
+    size_t kept = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(bucket));
+    for (; k + 4 <= count; k += 4) {
+        const __m128i key = KeysOf4(v + k);
+        unsigned match = static_cast<unsigned>(
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(key, kTopShift), wanted))));
+        if (match == 0)
+            continue;
+        alignas(16) uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), key);
+        for (; match != 0; match &= match - 1)
+            keys[kept++] = lanes[std::countr_zero(match)];
+    }
+#endif
+    for (; k < count; ++k) {
+        const uint32_t key = KeyOf(v[k]);
+        keys[kept] = key;
+        kept += (key >> kTopShift) == bucket;
+    }
+    result = FloatOfKey(SelectKey(keys.get(), kept, rank, 10, 11));
+    return true;
 }
 
 } // namespace
@@ -93,12 +194,18 @@ float SegmentQuantile(const float *trace, int start, int length, float q)
     const int32_t at = TruncInt(static_cast<float>(length) * q);
     if (length > 0 && at >= 0 && at < length) {
         const float *v = trace + start;
-        bool nan = false;
-        for (int i = 0; i < length; ++i)
-            nan |= v[i] != v[i];
-        if (!nan) {
-            const float value = length <= 64 ? RankSelect(v, length, at) : RadixSelect(v, length, at);
-            if (value != 0.0f)
+        if (length <= 64) {
+            bool nan = false;
+            for (int i = 0; i < length; ++i)
+                nan |= v[i] != v[i];
+            if (!nan) {
+                const float value = RankSelect(v, length, at);
+                if (value != 0.0f)
+                    return value;
+            }
+        } else {
+            float value = 0.0f;
+            if (RadixSelect(v, length, at, value) && value != 0.0f)
                 return value;
         }
     }

@@ -39,16 +39,20 @@ inline int64_t SumTruncated(const float *v, int n)
     int64_t sum = 0;
     int i = 0;
 #if defined(__SSE2__)
-    // Four at a time while the hardware conversion holds every value.
+    // Four at a time while the hardware conversion holds every value, summed
+    // in two 64-bit lanes.
     const __m128i special = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+    __m128i lanes = _mm_setzero_si128();
     for (; i + 4 <= n; i += 4) {
         const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(v + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, special)) != 0)
             break;
-        alignas(16) int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes), t);
-        sum += int64_t(lanes[0]) + lanes[1] + lanes[2] + lanes[3];
+        const __m128i sign = _mm_srai_epi32(t, 31);
+        lanes = _mm_add_epi64(lanes, _mm_add_epi64(_mm_unpacklo_epi32(t, sign), _mm_unpackhi_epi32(t, sign)));
     }
+    alignas(16) int64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i *>(halves), lanes);
+    sum = halves[0] + halves[1];
 #endif
     for (; i < n; ++i)
         sum += TruncInt(v[i]);

@@ -48,6 +48,47 @@ TEST(SegmentQuantile, AgreesWithAFullSortOnShortAndLongSegments)
     EXPECT_EQ(SegmentQuantile(signs, 0, 5, 0.2f), -1.0f);
 }
 
+// Long segments go through the radix select (16-bit counts below 65536
+// values, 32-bit above): values spread over every
+// exponent and both signs, infinities, runs of neighbouring floats that share
+// all but their lowest bits, and NaN (where the standard selection decides).
+TEST(SegmentQuantile, LongSegmentsAgreeWithTheStandardSelection)
+{
+    struct St_Spread {
+        const char *name;
+        float (*value)(int i);
+    };
+    const St_Spread spreads[] = {
+        {"exponents and signs",
+         [](int i) { return std::ldexp(i % 2 == 0 ? 1.5f : -1.25f, (i * 37) % 270 - 145); }},
+        {"infinities", [](int i) {
+             return i % 97 == 0 ? (i % 2 == 0 ? INFINITY : -INFINITY) : static_cast<float>((i * 31) % 500) - 250.0f;
+         }},
+        {"one value", [](int) { return 7.5f; }},
+        {"neighbouring floats",
+         [](int i) { return std::nextafter(1000.0f, 2000.0f) + static_cast<float>((i * 13) % 40) * 6.1035156e-05f; }},
+        {"zeros of both signs", [](int i) { return i % 3 == 0 ? -0.0f : (i % 3 == 1 ? 0.0f : 1.0f); }},
+        {"NaN", [](int i) { return i % 50 == 7 ? NAN : static_cast<float>((i * 7919) % 1001) * 0.25f; }},
+    };
+    for (const St_Spread &spread : spreads)
+        for (int length : {65, 1000, 13450, 70000})
+            for (float q : {0.0f, 0.3f, 0.5f, 0.6f, 0.9f, 0.999f}) {
+                std::vector<float> v(static_cast<size_t>(length));
+                for (int i = 0; i < length; ++i)
+                    v[static_cast<size_t>(i)] = spread.value(i);
+                std::vector<float> standard = v;
+                const auto at = static_cast<std::ptrdiff_t>(static_cast<float>(length) * q);
+                std::nth_element(standard.begin(), standard.begin() + at, standard.end());
+                const float expected = standard[static_cast<size_t>(at)];
+                const float got = SegmentQuantile(v.data(), 0, length, q);
+                EXPECT_EQ(std::signbit(got), std::signbit(expected)) << spread.name << " " << length << " " << q;
+                if (expected == expected)
+                    EXPECT_EQ(got, expected) << spread.name << " " << length << " " << q;
+                else
+                    EXPECT_NE(got, got) << spread.name << " " << length << " " << q;
+            }
+}
+
 TEST(TruncInt, TruncatesTowardZeroAndSaturates)
 {
     EXPECT_EQ(TruncInt(2.9), 2);
