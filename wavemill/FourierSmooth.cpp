@@ -661,11 +661,7 @@ void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_
 EFourierPath BestFourierPath()
 {
 #if PLEXO_FOURIER_AVX2
-    static const EFourierPath best = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? EFourierPath::Avx2 : EFourierPath::Baseline;
-    }();
-    return best;
+    return ProcessorHasAvx2() ? EFourierPath::Avx2 : EFourierPath::Baseline;
 #else
     return EFourierPath::Baseline;
 #endif

@@ -599,16 +599,6 @@ __attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, in
 
 } // namespace
 
-bool ProcessorHasAvx2()
-{
-#if defined(WAVEMILL_UNMIX_AVX2)
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-#else
-    return false;
-#endif
-}
-
 void UnmixChannels(float *const *channels, int c, int n, const float *factors, bool allowAvx2)
 {
 #if defined(WAVEMILL_UNMIX_AVX2)

@@ -68,9 +68,6 @@ void SumRoughness(St_Roughness *items, int count, int start, int n);
 // the AVX2 form when the processor has one (the results are the same).
 void UnmixChannels(float *const *channels, int c, int n, const float *factors, bool allowAvx2);
 
-// Whether the processor runs AVX2 code.
-bool ProcessorHasAvx2();
-
 // Shell sort with gaps count / 2, halved down to 1; reversed unless ascending.
 void ShellSort(int32_t *values, int count, bool ascending);
 

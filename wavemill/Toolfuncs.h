@@ -59,6 +59,10 @@ inline int64_t SumTruncated(const float *v, int n)
     return sum;
 }
 
+// Whether the processor runs AVX2 code (the routines with an AVX2 form pick it
+// at run time; the build itself stays generic x86-64).
+bool ProcessorHasAvx2();
+
 // Element trunc(length * q) of the ascending sort of trace[start .. start+length-1];
 // throws std::out_of_range("vector") when that index is outside the segment.
 float SegmentQuantile(const float *trace, int start, int length, float q);
