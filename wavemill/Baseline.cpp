@@ -54,39 +54,6 @@ void PlainWindow(const float *v, int n, int lo, int hi, bool sequencing, double 
     highest = mx;
 }
 
-#if defined(__SSE2__)
-inline __m128i AbsInt32(__m128i x)
-{
-    const __m128i sign = _mm_srai_epi32(x, 31);
-    return _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
-}
-
-inline __m128i MaxInt32(__m128i a, __m128i b)
-{
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
-}
-
-inline __m128i MinInt32(__m128i a, __m128i b)
-{
-    const __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
-}
-
-inline int32_t SmallestLane(__m128i x)
-{
-    x = MinInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
-    x = MinInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(x);
-}
-
-inline int32_t LargestLane(__m128i x)
-{
-    x = MaxInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
-    x = MaxInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
-    return _mm_cvtsi128_si32(x);
-}
-#endif
 
 // The same four scans at a time. Every slope must convert exactly and stay
 // below 2^24 in size, so that no sum of up to 2^15 squares overflows; false
@@ -176,17 +143,15 @@ int32_t MedianLevel(const float *v, int start, int length, ClWorkArray<int32_t> 
         return TruncInt(SegmentQuantile(v, start, length, 0.5f));
     // Quiet windows span few levels: count them.
     constexpr int kLevels = 64;
-    if (int64_t(highest) - lowest < kLevels) {
+    if (int64_t(highest) - lowest < kLevels && length < 256) { // 8-bit counts suffice
         uint8_t counts[kLevels] = {};
-        if (length < 256) {
-            for (int k = 0; k < length; ++k)
-                ++counts[t[k] - lowest];
-            int rank = at;
-            int level = 0;
-            while (rank >= counts[level])
-                rank -= counts[level++];
-            return lowest + level;
-        }
+        for (int k = 0; k < length; ++k)
+            ++counts[t[k] - lowest];
+        int rank = at;
+        int level = 0;
+        while (rank >= counts[level])
+            rank -= counts[level++];
+        return lowest + level;
     }
     std::nth_element(t, t + at, t + length);
     return t[at];

@@ -206,13 +206,7 @@ void RemoveSpikes(float *v, int n, bool fragment, int32_t *flags)
         const __m128i before = _mm_cvttps_epi32(_mm_sub_ps(c, a));
         const __m128i after = _mm_cvttps_epi32(_mm_sub_ps(c, e));
         const __m128i marked = _mm_or_si128(_mm_cmpeq_epi32(before, special), _mm_cmpeq_epi32(after, special));
-        auto absolute = [](__m128i x) {
-            const __m128i sign = _mm_srai_epi32(x, 31);
-            return _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
-        };
-        const __m128i p = absolute(before), q = absolute(after);
-        const __m128i pSmaller = _mm_cmplt_epi32(p, q);
-        const __m128i smaller = _mm_or_si128(_mm_and_si128(pSmaller, p), _mm_andnot_si128(pSmaller, q));
+        const __m128i smaller = MinInt32(AbsInt32(before), AbsInt32(after));
         const __m128i strong = _mm_or_si128(_mm_cmpgt_epi32(smaller, floorThreshold), marked);
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(turn, _mm_castsi128_ps(strong))));
              mask != 0; mask &= mask - 1)

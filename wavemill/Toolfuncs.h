@@ -33,6 +33,42 @@ inline int32_t TruncInt(double v)
     return static_cast<int32_t>(v);
 }
 
+#if defined(__SSE2__)
+// Lane-wise integer abs, max and min (SSE2 has no such instructions for
+// 32-bit lanes), and the extremes of the four lanes.
+inline __m128i AbsInt32(__m128i x)
+{
+    const __m128i sign = _mm_srai_epi32(x, 31);
+    return _mm_sub_epi32(_mm_xor_si128(x, sign), sign);
+}
+
+inline __m128i MaxInt32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+inline __m128i MinInt32(__m128i a, __m128i b)
+{
+    const __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+
+inline int32_t SmallestLane(__m128i x)
+{
+    x = MinInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    x = MinInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(x);
+}
+
+inline int32_t LargestLane(__m128i x)
+{
+    x = MaxInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2)));
+    x = MaxInt32(x, _mm_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(x);
+}
+#endif
+
 // Sum of TruncInt of v[0 .. n-1].
 inline int64_t SumTruncated(const float *v, int n)
 {

@@ -237,10 +237,9 @@ void ScorePeaks(std::span<const int> trace, int first, int last, std::span<const
     first = std::max(0, first);
     last = std::min(n - 1, last);
 
-    // A maximum takes at least three points.
-    std::vector<int> noisePositions, noiseValues;
     // Both kinds of noise maximum rise to a top that does not fall again at
     // once; one is recorded per three points at most.
+    std::vector<int> noisePositions, noiseValues;
     const size_t room = size_t(std::max(0, last - first) / 3 + 1);
     noisePositions.resize(room);
     noiseValues.resize(room);
