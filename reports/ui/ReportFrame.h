@@ -1,0 +1,69 @@
+#pragma once
+// The report grid window: a title panel with the save and settings buttons
+// over a table view of the report's grid. It selects whole rows and columns
+// from their header cells, resizes columns by dragging a cell edge, copies
+// the selection as tab-separated text, sorts by the current column and
+// saves the report as text. What the table holds is the report core's.
+
+#include "reports/allele/AlleleReport.h"
+
+#include <QWidget>
+
+class ClReportCellDelegate;
+class ClReportGridModel;
+class QAction;
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolButton;
+class QHBoxLayout;
+
+class TReportFrame : public QWidget {
+public:
+    TReportFrame(ClAlleleReport &core, QWidget *parent = nullptr);
+    ~TReportFrame() override;
+
+    // Shows the core's grid after a build: texts, widths, fixed cells, the
+    // selection and the scroll position.
+    void ShowGrid();
+    // The view's selection and current cell into the core.
+    void TakeSelection();
+    void CopyToClipboard();
+    // Asks for a file (".xls" or ".txt", both tab-separated text) and saves.
+    void SaveReportClick();
+    // Runs the settings dialog; -1 cancelled, 0 options changed, 1 style or orientation changed.
+    virtual int EditSettings() = 0;
+    void SettingsClick();
+    void SortClick(bool ascending);
+
+    ClAlleleReport &Core;
+    QLabel *Panel1;
+    QToolButton *sbSaveReport;
+    QToolButton *spbReportSetting;
+    QTableView *grdReport;
+    QMenu *pmnGrid;
+    QAction *Copy1;
+    QMenu *Sort1;
+    QAction *Ascend1;
+    QAction *Decend1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Refines the popup before it shows (the base names the sort entry).
+    virtual void PreparePopup();
+    virtual void CellDoubleClicked();
+    virtual void CellMouseUp(Qt::KeyboardModifiers modifiers);
+
+    QHBoxLayout *m_panelLayout;
+    ClReportGridModel *m_model;
+    ClReportCellDelegate *m_delegate;
+    bool m_showing = false;
+    int m_resizeColumn = -1;
+    bool m_resizing = false;
+    QPoint m_mouse;
+};
+
+// The report that edits, recalls and chart selections refresh, with one backup slot.
+extern TReportFrame *CurrentReportFrame;
+void SaveCurrentReportFrame();
+void RestoreCurrentReportFrame();

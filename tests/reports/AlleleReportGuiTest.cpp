@@ -1,0 +1,237 @@
+// The allele report window on the real Identifiler project: every style
+// drawn, the clipboard, the viewer following the report and back, and the
+// settings, bin-column and peak info dialogs.
+#include "ReportFixtures.h"
+#include "reports/ui/AlleleInfoDlg.h"
+#include "reports/ui/AlleleReportFrame.h"
+#include "reports/ui/AlleleReportSettingDlg.h"
+#include "reports/ui/ReportBinSiteDialog.h"
+
+#include "analysis/text/TextConvert.h"
+#include "app/config/FragConfig.h"
+#include "common/QtTestSupport.h"
+#include "common/TempProgramFolder.h"
+#include "platform/messages/Messages.h"
+#include "reports/allele/ReportDrawing.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("allelereport_gui_tests"));
+
+class AlleleReportGuiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempProgramFolder;
+        project = MakeIdentifilerProject().release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        delete folder;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(project, nullptr);
+        frame.resize(1100, 260);
+        frame.AttachProject(project);
+        frame.RefreshReport();
+    }
+    ClAlleleReport &Core() { return frame.GetReport(); }
+
+    static inline TempProgramFolder *folder = nullptr;
+    static inline ClProject *project = nullptr;
+    ClRecordingMessageSink messages;
+    TAlleleReportFrame frame;
+};
+
+TEST_F(AlleleReportGuiTest, DrawsEveryStyle)
+{
+    const struct {
+        const char *name;
+        int style;
+        bool vertical;
+    } styles[] = {{"report_allele_list", arsAlleleList, false}, {"report_marker_table", arsMarkerTable, false},
+                  {"report_marker_table_vertical", arsMarkerTable, true}, {"report_bin_table", arsBinTable, false},
+                  {"report_peak_table", arsPeakTable, false},           {"report_allele_count", arsAlleleCount, false}};
+    for (const auto &s : styles) {
+        Core().ReportSettings.Style = s.style;
+        Core().ReportSettings.Vertical = s.vertical;
+        frame.UpdateReport(false, false);
+        EXPECT_EQ(frame.grdReport->model()->rowCount(), Core().Grid.GetRowCount());
+        EXPECT_EQ(frame.grdReport->model()->columnCount(), Core().Grid.GetColCount());
+        EXPECT_EQ(frame.spbBinColumn->isEnabled(), s.style == arsBinTable);
+        const QImage image = frame.grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        SaveScreenshot(frame, s.name);
+    }
+}
+
+TEST_F(AlleleReportGuiTest, CopiesTheSelectionToTheClipboard)
+{
+    frame.grdReport->selectionModel()->select(
+        QItemSelection(frame.grdReport->model()->index(2, 2), frame.grdReport->model()->index(3, 5)),
+        QItemSelectionModel::ClearAndSelect);
+    frame.CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), Core().CopySelection());
+    EXPECT_EQ(Core().Grid.Selection.Right, 5);
+}
+
+TEST_F(AlleleReportGuiTest, TheViewerFollowsTheCursorAndTheReportFollowsTheViewer)
+{
+    std::vector<std::tuple<ClSample *, ClLocus *, int>> moves;
+    frame.OnCursorMoved = [&](ClSample *s, ClLocus *m, int dye) {
+        moves.emplace_back(s, m, dye);
+        frame.FollowViewer(s, nullptr); // the viewer answering back is ignored while the report selects
+    };
+    ClSample *positive = FindSample(*project, "Positive Control.fsa");
+    const St_AlleleCellData *cell = Core().Grid.GetObject(4, 2);
+    ASSERT_TRUE(cell && cell->AllelePeak);
+    frame.FollowViewer(positive, cell->AllelePeak);
+    EXPECT_EQ(frame.grdReport->currentIndex().row(), 2);
+    EXPECT_EQ(frame.grdReport->currentIndex().column(), 4);
+    frame.MoveCurrentCell(2);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(std::get<0>(moves[0]), positive);
+    EXPECT_EQ(std::get<1>(moves[0])->GetMarkerTitle(), "D21S11");
+    EXPECT_EQ(std::get<2>(moves[0]), 0);
+    EXPECT_EQ(frame.grdReport->currentIndex().column(), 5);
+}
+
+TEST_F(AlleleReportGuiTest, DrawingWaitsWhileSuspendedAndNarrowColumnsDrawSafely)
+{
+    for (int c = 0; c < 6; ++c)
+        frame.grdReport->setColumnWidth(c, c);
+    EXPECT_FALSE(frame.grab().isNull());
+    CurrentReportFrame = &frame;
+    {
+        const ClReportDrawingPause pause;
+        EXPECT_TRUE(ReportDrawingSuspended);
+    }
+    EXPECT_FALSE(ReportDrawingSuspended);
+    CurrentReportFrame = nullptr;
+}
+
+TEST_F(AlleleReportGuiTest, SettingsDialogRulesAndItsSizeRangeCheck)
+{
+    St_AlleleReportSettings settings;
+    TAlleleReportSettingDlg dialog(nullptr, settings);
+    dialog.styles->button(arsAlleleCount)->setChecked(true);
+    EXPECT_FALSE(dialog.grpFragOptions->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.chkShowUncertainOnly->isEnabled());
+    EXPECT_TRUE(dialog.grpOrient->isEnabled()); // the count has both layouts
+    dialog.styles->button(arsAlleleList)->setChecked(true);
+    EXPECT_FALSE(dialog.grpOrient->isEnabled());
+    dialog.styles->button(arsMarkerTable)->setChecked(true);
+    dialog.rdHorizontal->setChecked(true);
+    EXPECT_TRUE(dialog.grpOrient->isEnabled());
+    EXPECT_FALSE(dialog.chkShowAlleleName->isEnabled());
+    dialog.rdVertical->setChecked(true);
+    EXPECT_TRUE(dialog.chkShowAlleleName->isEnabled());
+
+    dialog.styles->button(arsPeakTable)->setChecked(true);
+    dialog.chkSizeRange->setChecked(true);
+    dialog.edSizeFrom->setText("12a");
+    dialog.edSizeTo->setText("300");
+    dialog.accept();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please input an integer");
+    EXPECT_EQ(messages.shown[0].caption, "Value Error");
+    EXPECT_EQ(settings.Style, arsMarkerTable); // still open, nothing stored
+    dialog.edSizeFrom->setText("100");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(settings.Style, arsPeakTable);
+    EXPECT_TRUE(settings.UseSizeRange);
+    EXPECT_EQ(settings.SizeFrom, 100);
+    EXPECT_EQ(settings.SizeTo, 300);
+}
+
+TEST_F(AlleleReportGuiTest, SaveAsDefaultChangesTheSettingsEvenWhenCancelled)
+{
+    St_AlleleReportSettings settings;
+    const bool kept = FragConfig.AFLP_IsShowPeakHeight;
+    TAlleleReportSettingDlg dialog(nullptr, settings);
+    dialog.chkPeakIntensity->setChecked(!kept);
+    dialog.SaveDefaultClick();
+    dialog.reject();
+    EXPECT_EQ(settings.ShowIntensity, !kept);
+    EXPECT_EQ(FragConfig.AFLP_IsShowPeakHeight, !kept);
+    EXPECT_EQ(messages.shown.back().text, "Report settings have been saved!");
+    FragConfig.AFLP_IsShowPeakHeight = kept;
+}
+
+TEST_F(AlleleReportGuiTest, BinColumnDialogFiltersByDyeAndMergesNeighbours)
+{
+    Core().ReportSettings.Style = arsBinTable;
+    frame.UpdateReport(false, false);
+    bool custom = false;
+    TReportBinSiteDialog dialog(nullptr, custom, Core().BinSites, 5);
+    const int all = dialog.lstBinCols->topLevelItemCount();
+    EXPECT_EQ(all, Core().BinSites.GetCount());
+    dialog.dyeButtons[0]->setChecked(false);
+    const int withoutBlue = dialog.lstBinCols->topLevelItemCount();
+    EXPECT_LT(withoutBlue, all);
+    dialog.dyeButtons[0]->setChecked(true);
+    dialog.chkCustomize->setChecked(true);
+    const int low = dialog.Editor.Rows()[0].Site->Low, high = dialog.Editor.Rows()[1].Site->High;
+    dialog.lstBinCols->topLevelItem(0)->setSelected(true);
+    dialog.lstBinCols->topLevelItem(2)->setSelected(true);
+    EXPECT_FALSE(dialog.Editor.CanMerge(dialog.SelectedRows()));
+    dialog.lstBinCols->topLevelItem(1)->setSelected(true);
+    dialog.lstBinCols->topLevelItem(2)->setSelected(false);
+    dialog.MergeBinsClick();
+    ASSERT_EQ(dialog.lstBinCols->topLevelItemCount(), all - 1);
+    const St_BinSite *merged = dialog.Editor.Rows()[0].Site;
+    EXPECT_EQ(merged->Low, low);
+    EXPECT_EQ(merged->High, high);
+    EXPECT_EQ(merged->Size, (low + high) / 2);
+    EXPECT_EQ(merged->Bin, nullptr);
+    const std::string mergedSize = FloatToText(merged->GetSize(), 1);
+    dialog.lstBinCols->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_FALSE(dialog.Editor.Rows()[1].Site->IsShown());
+    dialog.accept();
+    EXPECT_TRUE(custom);
+    SaveScreenshot(dialog, "report_bin_columns");
+
+    Core().ReplaceBinSites(dialog.Editor.Sites, custom);
+    frame.UpdateReport(false, false);
+    EXPECT_EQ(Core().Grid.GetColCount(), Core().HeaderCols + all - 2);
+    // Without its bin the merged column is headed by its size.
+    EXPECT_EQ(Core().Grid.GetText(2, 1), mergedSize);
+}
+
+TEST_F(AlleleReportGuiTest, PeakInfoShowsThePeaksFacts)
+{
+    ClSample *positive = FindSample(*project, "Positive Control.fsa");
+    const St_AlleleCellData *cell = Core().Grid.GetObject(2, 2);
+    ASSERT_TRUE(cell && cell->AllelePeak);
+    TAlleleInfoDlg dialog(nullptr, GetAllelePeakInfo(*positive, *cell->AllelePeak));
+    EXPECT_EQ(dialog.windowTitle(), "Alelle Peak Info");
+    EXPECT_EQ(dialog.edSample->text(), "Positive Control.fsa");
+    EXPECT_EQ(dialog.edSample->toolTip(), "Positive Control.fsa");
+    EXPECT_EQ(dialog.edDye->text(), "Blue");
+    EXPECT_EQ(dialog.edMarker->text(), "D8S1179");
+    EXPECT_EQ(dialog.edAllele->text(), "13");
+    EXPECT_EQ(dialog.edSize->text(), QString::asprintf("%.1f", double(cell->AllelePeak->Size)));
+    EXPECT_TRUE(dialog.edScore->isReadOnly());
+    dialog.adjustSize();
+    SaveScreenshot(dialog, "report_peak_info");
+}
+
+} // namespace
