@@ -7,13 +7,9 @@ void ClReportGrid::Resize(int cols, int rows)
 {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
-    if (cols == m_cols && rows == m_rows)
-        return;
-    std::vector<St_Cell> cells(static_cast<size_t>(cols) * size_t(rows));
-    for (int r = 0; r < std::min(rows, m_rows); ++r)
-        for (int c = 0; c < std::min(cols, m_cols); ++c)
-            cells[size_t(r) * size_t(cols) + size_t(c)] = std::move(m_cells[size_t(r) * size_t(m_cols) + size_t(c)]);
-    m_cells = std::move(cells);
+    m_columns.resize(size_t(cols));
+    for (std::vector<St_Cell> &column : m_columns)
+        column.resize(size_t(rows));
     m_widths.resize(size_t(cols), DefaultColWidth);
     m_cols = cols;
     m_rows = rows;
@@ -21,8 +17,9 @@ void ClReportGrid::Resize(int cols, int rows)
 
 void ClReportGrid::ClearCells()
 {
-    for (St_Cell &cell : m_cells)
-        cell = St_Cell();
+    for (std::vector<St_Cell> &column : m_columns)
+        for (St_Cell &cell : column)
+            cell = St_Cell();
 }
 
 const std::string &ClReportGrid::GetText(int col, int row) const
@@ -30,26 +27,26 @@ const std::string &ClReportGrid::GetText(int col, int row) const
     static const std::string empty;
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return empty;
-    return m_cells[size_t(row) * size_t(m_cols) + size_t(col)].Text;
+    return m_columns[size_t(col)][size_t(row)].Text;
 }
 
 void ClReportGrid::SetText(int col, int row, std::string text)
 {
     if (col >= 0 && row >= 0 && col < m_cols && row < m_rows)
-        m_cells[size_t(row) * size_t(m_cols) + size_t(col)].Text = std::move(text);
+        m_columns[size_t(col)][size_t(row)].Text = std::move(text);
 }
 
 St_AlleleCellData *ClReportGrid::GetObject(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return nullptr;
-    return m_cells[size_t(row) * size_t(m_cols) + size_t(col)].Object;
+    return m_columns[size_t(col)][size_t(row)].Object;
 }
 
 void ClReportGrid::SetObject(int col, int row, St_AlleleCellData *object)
 {
     if (col >= 0 && row >= 0 && col < m_cols && row < m_rows)
-        m_cells[size_t(row) * size_t(m_cols) + size_t(col)].Object = object;
+        m_columns[size_t(col)][size_t(row)].Object = object;
 }
 
 int ClReportGrid::GetColWidth(int col) const

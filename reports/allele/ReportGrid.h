@@ -53,8 +53,9 @@ private:
         std::string Text;
         St_AlleleCellData *Object = nullptr;
     };
+    // Column by column, so that the builders' growing by columns and by rows is cheap.
     int m_rows = 1, m_cols = 1;
-    std::vector<St_Cell> m_cells = std::vector<St_Cell>(1); // row-major
+    std::vector<std::vector<St_Cell>> m_columns = std::vector<std::vector<St_Cell>>(1, std::vector<St_Cell>(1));
     std::vector<int> m_widths = std::vector<int>(1, DefaultColWidth);
 };
 

@@ -247,7 +247,7 @@ void TAlleleReportFrame::SortByMarkerClick(bool ascending)
 void TAlleleReportFrame::PreparePopup()
 {
     TReportFrame::PreparePopup();
-    const QModelIndex under = grdReport->indexAt(m_mouse);
+    const QModelIndex under = m_mouseIndex;
     ClLocus *marker = under.isValid() ? Report.MarkerAt(under.column(), under.row()) : nullptr;
     miSortbyMarker->setTitle(marker ? QString::fromStdString("Sort by Marker " + marker->GetMarkerTitle())
                                     : QString("Sort by Marker"));

@@ -56,6 +56,34 @@ const QPixmap &ClReportCellDelegate::QualityIcon(int quality)
     return quality >= 0 && quality < 3 ? icons[size_t(quality)] : none;
 }
 
+const ClReportCellDelegate::St_Fonts &ClReportCellDelegate::FontsFor(const QFont &font) const
+{
+    if (!m_fonts || m_fonts->Normal != font) {
+        QFont bold = font;
+        bold.setBold(true);
+        m_fonts = St_Fonts{font, bold, QFontMetrics(font), QFontMetrics(bold)};
+        for (auto &texts : m_texts)
+            texts.clear();
+    }
+    return *m_fonts;
+}
+
+const QStaticText &ClReportCellDelegate::Laid(const QString &text, bool bold) const
+{
+    QHash<QString, QStaticText> &texts = m_texts[bold ? 1 : 0];
+    auto at = texts.find(text);
+    if (at == texts.end()) {
+        if (texts.size() > 20000)
+            texts.clear();
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.setPerformanceHint(QStaticText::AggressiveCaching);
+        laid.prepare(QTransform(), bold ? m_fonts->Bold : m_fonts->Normal);
+        at = texts.insert(text, laid);
+    }
+    return *at;
+}
+
 void ClReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QRect rect = option.rect;
@@ -70,8 +98,8 @@ void ClReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         return;
     const auto *object = static_cast<const St_AlleleCellData *>(index.data(CellObjectRole).value<void *>());
     const int row = index.row(), col = index.column();
-    QFont font = option.font;
-    font.setBold((row == 0 && SortColumn && col == SortColumn()) || text == QLatin1String("OL"));
+    const St_Fonts &fonts = FontsFor(option.font);
+    const bool bold = (row == 0 && SortColumn && col == SortColumn()) || text == QLatin1String("OL");
     const bool dataCell = row >= HeaderRows && col >= HeaderCols;
     QColor color = object && (object->AllelePeak || object->Marker) ? DyeDisplayColor(object->Dye)
                    : dataCell                                       ? QColor(Qt::gray)
@@ -82,21 +110,27 @@ void ClReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QRect textArea = rect;
     if (icon)
         textArea.setLeft(rect.left() + IconWidth);
-    painter->save();
-    painter->setClipRect(rect);
-    painter->setFont(font);
-    painter->setPen(color);
-    const QFontMetrics metrics(font);
-    const int textWidth = metrics.horizontalAdvance(text);
+    const QFontMetrics &metrics = bold ? fonts.BoldMetrics : fonts.NormalMetrics;
+    const QStaticText &laid = Laid(text, bold);
+    const int textWidth = int(laid.size().width() + 0.5);
     int x = textArea.left() + 1;
     // A zero or negative text area (a narrow column) leaves the text at the left edge.
     if (dataCell && textArea.width() > 1 && textWidth < textArea.width() - 1)
         x = textArea.left() + (textArea.width() - textWidth) / 2 - 1;
-    painter->drawText(QPoint(x, rect.top() + 1 + metrics.ascent()), text);
+    // Only a text that does not fit needs the clip to its cell.
+    const bool clip = x + textWidth > rect.right() || metrics.height() + 1 > rect.height();
+    if (clip) {
+        painter->save();
+        painter->setClipRect(rect);
+    }
+    painter->setFont(bold ? fonts.Bold : fonts.Normal);
+    painter->setPen(color);
+    painter->drawStaticText(QPoint(x, rect.top() + 1), laid);
     if (icon) {
         const QPixmap &image = QualityIcon(object->AllelePeak->GetQuality());
         if (!image.isNull())
             painter->drawPixmap(rect.left() + 1, rect.top() + 1, image);
     }
-    painter->restore();
+    if (clip)
+        painter->restore();
 }

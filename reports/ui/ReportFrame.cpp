@@ -64,23 +64,48 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
     m_model = new ClReportGridModel(Core.Grid, this);
     m_delegate = new ClReportCellDelegate(this);
     m_delegate->SortColumn = [this] { return Core.SortColumn; };
-    grdReport->setModel(m_model);
-    grdReport->setItemDelegate(m_delegate);
-    grdReport->horizontalHeader()->hide();
-    grdReport->verticalHeader()->hide();
-    grdReport->verticalHeader()->setDefaultSectionSize(18);
-    grdReport->verticalHeader()->setMinimumSectionSize(10);
-    grdReport->horizontalHeader()->setMinimumSectionSize(0);
-    grdReport->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    grdReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdReport->setContextMenuPolicy(Qt::CustomContextMenu);
-    grdReport->setMouseTracking(true);
-    grdReport->viewport()->installEventFilter(this);
-    grdReport->installEventFilter(this);
     QFont font("Courier New");
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(11);
-    grdReport->setFont(font);
+    const auto setUp = [&](QTableView *view) {
+        view->setModel(m_model);
+        view->setItemDelegate(m_delegate);
+        view->horizontalHeader()->hide();
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(18);
+        view->verticalHeader()->setMinimumSectionSize(10);
+        view->horizontalHeader()->setMinimumSectionSize(0);
+        view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+        view->setFont(font);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
+            PreparePopup();
+            pmnGrid->popup(view->viewport()->mapToGlobal(at));
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+            TakeSelection();
+            CellDoubleClicked();
+        });
+    };
+    setUp(grdReport);
+    grdReport->installEventFilter(this);
+    for (QTableView *&view : m_frozen) {
+        view = new QTableView(grdReport);
+        setUp(view);
+        view->setSelectionModel(grdReport->selectionModel());
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->hide();
+    }
+    connect(grdReport->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(grdReport->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
+            &QScrollBar::setValue);
     layout->addWidget(grdReport);
 
     pmnGrid = new QMenu(this);
@@ -98,14 +123,6 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
     connect(Copy1, &QAction::triggered, this, [this] { CopyToClipboard(); });
     connect(Ascend1, &QAction::triggered, this, [this] { SortClick(true); });
     connect(Decend1, &QAction::triggered, this, [this] { SortClick(false); });
-    connect(grdReport, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        PreparePopup();
-        pmnGrid->popup(grdReport->viewport()->mapToGlobal(at));
-    });
-    connect(grdReport, &QAbstractItemView::doubleClicked, this, [this] {
-        TakeSelection();
-        CellDoubleClicked();
-    });
     connect(sbSaveReport, &QToolButton::clicked, this, [this] { SaveReportClick(); });
     connect(spbReportSetting, &QToolButton::clicked, this, [this] { SettingsClick(); });
     SetReportRepaintHook([] {
@@ -130,7 +147,7 @@ void TReportFrame::ShowGrid()
     m_delegate->HeaderCols = Core.HeaderCols;
     m_model->Refresh();
     for (int c = 0; c < g.GetColCount(); ++c)
-        grdReport->setColumnWidth(c, g.GetColWidth(c));
+        SetColumnWidth(c, g.GetColWidth(c));
     const St_GridRect sel = g.Selection;
     QItemSelectionModel *selection = grdReport->selectionModel();
     if (sel.Right >= sel.Left && sel.Bottom >= sel.Top)
@@ -142,7 +159,56 @@ void TReportFrame::ShowGrid()
     const int rowHeight = std::max(grdReport->verticalHeader()->defaultSectionSize(), 1);
     Core.SetVisibleExtent(grdReport->viewport()->height() / rowHeight,
                           std::max(grdReport->viewport()->width() / std::max(Core.ColumnUnit, 1), 1));
+    UpdateFrozen();
     m_showing = false;
+}
+
+void TReportFrame::SetColumnWidth(int col, int width)
+{
+    grdReport->setColumnWidth(col, width);
+    for (QTableView *view : m_frozen)
+        view->setColumnWidth(col, width);
+}
+
+void TReportFrame::UpdateFrozen()
+{
+    const ClReportGrid &g = Core.Grid;
+    const int rows = std::min(g.FixedRows, g.GetRowCount()), cols = std::min(g.FixedCols, g.GetColCount());
+    int height = 0, width = 0;
+    for (int r = 0; r < rows; ++r)
+        height += grdReport->rowHeight(r);
+    for (int c = 0; c < cols; ++c)
+        width += grdReport->columnWidth(c);
+    const QRect area = grdReport->viewport()->geometry();
+    const QRect places[] = {{area.x(), area.y(), area.width(), height},
+                            {area.x(), area.y(), width, area.height()},
+                            {area.x(), area.y(), width, height}};
+    const bool shown[] = {rows > 0, cols > 0, rows > 0 && cols > 0};
+    const int rowHeight = grdReport->verticalHeader()->defaultSectionSize();
+    for (size_t k = 0; k < m_frozen.size(); ++k) {
+        m_frozen[k]->verticalHeader()->setDefaultSectionSize(rowHeight);
+        m_frozen[k]->setVisible(shown[k]);
+        m_frozen[k]->setGeometry(places[k]);
+    }
+    m_frozen[0]->horizontalScrollBar()->setValue(grdReport->horizontalScrollBar()->value());
+    m_frozen[1]->verticalScrollBar()->setValue(grdReport->verticalScrollBar()->value());
+    m_frozen[2]->raise();
+}
+
+void TReportFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateFrozen();
+}
+
+QTableView *TReportFrame::ViewOf(QObject *viewport) const
+{
+    if (viewport == grdReport->viewport())
+        return grdReport;
+    for (QTableView *view : m_frozen)
+        if (view && viewport == view->viewport())
+            return view;
+    return nullptr;
 }
 
 void TReportFrame::TakeSelection()
@@ -232,30 +298,35 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched != grdReport->viewport())
+    QTableView *view = ViewOf(watched);
+    if (!view)
         return false;
     const ClReportGrid &g = Core.Grid;
+    QItemSelectionModel *selection = grdReport->selectionModel();
     switch (event->type()) {
+    case QEvent::Show: UpdateFrozen(); return false;
     case QEvent::MouseMove: {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        m_mouse = mouse->position().toPoint();
+        const QPoint mouse = static_cast<QMouseEvent *>(event)->position().toPoint();
+        m_mouseIndex = view->indexAt(mouse);
         if (m_resizing) {
-            const int width = m_mouse.x() - grdReport->columnViewportPosition(m_resizeColumn);
+            const int width = mouse.x() - m_resizeView->columnViewportPosition(m_resizeColumn);
             if (width >= 3) {
                 Core.Grid.SetColWidth(m_resizeColumn, width);
-                grdReport->setColumnWidth(m_resizeColumn, width);
+                SetColumnWidth(m_resizeColumn, width);
+                UpdateFrozen();
             }
             return true;
         }
         m_resizeColumn = -1;
         for (int c = 0; c < g.GetColCount() - 1; ++c) {
-            const int right = grdReport->columnViewportPosition(c) + grdReport->columnWidth(c);
-            if (grdReport->columnWidth(c) > 0 && std::abs(right - m_mouse.x()) < 2) {
+            const int right = view->columnViewportPosition(c) + view->columnWidth(c);
+            if (view->columnWidth(c) > 0 && std::abs(right - mouse.x()) < 2 && !view->isColumnHidden(c)) {
                 m_resizeColumn = c;
+                m_resizeView = view;
                 break;
             }
         }
-        grdReport->viewport()->setCursor(m_resizeColumn >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+        view->viewport()->setCursor(m_resizeColumn >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
         return false;
     }
     case QEvent::MouseButtonPress: {
@@ -264,31 +335,29 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
             m_resizing = true;
             return true;
         }
-        const QModelIndex at = grdReport->indexAt(mouse->position().toPoint());
+        const QModelIndex at = view->indexAt(mouse->position().toPoint());
         if (!at.isValid())
             return false;
         const int row = at.row(), col = at.column();
         if (row < Core.HeaderRows && col >= Core.HeaderCols) {
-            grdReport->selectionModel()->select(
+            selection->select(
                 QItemSelection(m_model->index(Core.HeaderRows, col), m_model->index(g.GetRowCount() - 1, col)),
                 QItemSelectionModel::ClearAndSelect);
-            grdReport->selectionModel()->setCurrentIndex(m_model->index(Core.HeaderRows, col),
-                                                         QItemSelectionModel::NoUpdate);
+            selection->setCurrentIndex(m_model->index(Core.HeaderRows, col), QItemSelectionModel::NoUpdate);
             return true;
         }
         if (col < Core.HeaderCols && row >= Core.HeaderRows) {
-            grdReport->selectionModel()->select(
+            selection->select(
                 QItemSelection(m_model->index(row, Core.HeaderCols), m_model->index(row, g.GetColCount() - 1)),
                 QItemSelectionModel::ClearAndSelect);
-            grdReport->selectionModel()->setCurrentIndex(m_model->index(row, Core.HeaderCols),
-                                                         QItemSelectionModel::NoUpdate);
+            selection->setCurrentIndex(m_model->index(row, Core.HeaderCols), QItemSelectionModel::NoUpdate);
             return true;
         }
         if (row < Core.HeaderRows && col < Core.HeaderCols)
             return true;
         if (mouse->button() == Qt::RightButton) {
-            if (!grdReport->selectionModel()->isSelected(at))
-                grdReport->setCurrentIndex(at);
+            if (!selection->isSelected(at))
+                selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
             return true;
         }
         return false;
@@ -296,7 +365,7 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_resizing = false;
-        const QModelIndex at = grdReport->indexAt(mouse->position().toPoint());
+        const QModelIndex at = view->indexAt(mouse->position().toPoint());
         if (at.isValid()) {
             TakeSelection();
             Core.CurrentCol = at.column();

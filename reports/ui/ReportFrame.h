@@ -7,7 +7,10 @@
 
 #include "reports/allele/AlleleReport.h"
 
+#include <QModelIndex>
 #include <QWidget>
+
+#include <array>
 
 class ClReportCellDelegate;
 class ClReportGridModel;
@@ -17,6 +20,7 @@ class QMenu;
 class QTableView;
 class QToolButton;
 class QHBoxLayout;
+class QResizeEvent;
 
 class TReportFrame : public QWidget {
 public:
@@ -35,6 +39,8 @@ public:
     virtual int EditSettings() = 0;
     void SettingsClick();
     void SortClick(bool ascending);
+    // The views of the fixed cells: 0 the header rows, 1 the header columns, 2 their corner.
+    QTableView *FrozenView(int k) const { return m_frozen[size_t(k)]; }
 
     ClAlleleReport &Core;
     QLabel *Panel1;
@@ -49,18 +55,26 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Refines the popup before it shows (the base names the sort entry).
     virtual void PreparePopup();
     virtual void CellDoubleClicked();
     virtual void CellMouseUp(Qt::KeyboardModifiers modifiers);
 
+    // Lays the views of the fixed rows, the fixed columns and their corner over the grid.
+    void UpdateFrozen();
+    void SetColumnWidth(int col, int width);
+    QTableView *ViewOf(QObject *viewport) const;
+
     QHBoxLayout *m_panelLayout;
+    std::array<QTableView *, 3> m_frozen{}; // top rows, left columns, corner
+    QModelIndex m_mouseIndex;               // the cell last under the mouse
     ClReportGridModel *m_model;
     ClReportCellDelegate *m_delegate;
     bool m_showing = false;
     int m_resizeColumn = -1;
+    QTableView *m_resizeView = nullptr;
     bool m_resizing = false;
-    QPoint m_mouse;
 };
 
 // The report that edits, recalls and chart selections refresh, with one backup slot.

@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -76,10 +77,20 @@ TEST_F(AlleleReportGuiTest, DrawsEveryStyle)
         EXPECT_EQ(frame.grdReport->model()->rowCount(), Core().Grid.GetRowCount());
         EXPECT_EQ(frame.grdReport->model()->columnCount(), Core().Grid.GetColCount());
         EXPECT_EQ(frame.spbBinColumn->isEnabled(), s.style == arsBinTable);
+        // The fixed cells lie exactly over their rows and columns.
+        for (int r = 0; r < 8 && r < Core().Grid.GetRowCount(); ++r)
+            EXPECT_EQ(frame.FrozenView(1)->rowViewportPosition(r), frame.grdReport->rowViewportPosition(r)) << r;
+        for (int c = 0; c < 8 && c < Core().Grid.GetColCount(); ++c)
+            EXPECT_EQ(frame.FrozenView(0)->columnViewportPosition(c), frame.grdReport->columnViewportPosition(c)) << c;
         const QImage image = frame.grab().toImage();
         EXPECT_FALSE(image.isNull());
         SaveScreenshot(frame, s.name);
     }
+    // Scrolled right, the fixed rows and columns stay.
+    Core().ReportSettings.Style = arsAlleleList;
+    frame.UpdateReport(false, false);
+    frame.grdReport->horizontalScrollBar()->setValue(40);
+    SaveScreenshot(frame, "report_allele_list_scrolled");
 }
 
 TEST_F(AlleleReportGuiTest, CopiesTheSelectionToTheClipboard)

@@ -51,7 +51,9 @@ void BuildStyle(benchmark::State &state, int style)
 void BM_BuildAlleleList(benchmark::State &state) { BuildStyle(state, arsAlleleList); }
 void BM_BuildMarkerTable(benchmark::State &state) { BuildStyle(state, arsMarkerTable); }
 
-// One row further down (back to the top at the end), then the visible cells are painted.
+// One row further down (back to the top at the end), then the visible cells
+// are painted: the whole grid with its fixed rows and columns (range 0), or
+// what the scroll leaves to the event loop (range 1).
 void BM_ScrollAndRepaintScreen(benchmark::State &state)
 {
     ClProject *project = Plate().project.get();
@@ -68,14 +70,17 @@ void BM_ScrollAndRepaintScreen(benchmark::State &state)
     QScrollBar *bar = frame.grdReport->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->value() < bar->maximum() ? bar->value() + 1 : 0);
-        frame.grdReport->viewport()->repaint();
+        if (state.range(0) == 0)
+            frame.grdReport->repaint();
+        else
+            QApplication::processEvents();
     }
     state.counters["rows"] = double(frame.grdReport->height() / 18);
 }
 
 BENCHMARK(BM_BuildAlleleList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildMarkerTable)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollAndRepaintScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollAndRepaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
