@@ -106,6 +106,12 @@ void ClAlleleReport::RefreshReport()
 
 bool ClAlleleReport::ClearGrid()
 {
+    if (const St_AlleleCellData *current = GetCellObject(CurrentRow, CurrentCol);
+        current && current->Sample && OnClearPeakSelection) {
+        Selecting = true;
+        OnClearPeakSelection();
+        Selecting = false;
+    }
     Grid.ClearCells();
     Grid.FixedCols = Grid.FixedRows = 0;
     Grid.Resize(HeaderCols, HeaderRows);

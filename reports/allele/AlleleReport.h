@@ -113,6 +113,8 @@ public:
     std::function<void(const St_ReportCursor &)> OnOpenCell;
     // Called after a peak command changed peaks: the viewer redisplays its samples.
     std::function<void()> OnPeaksChanged;
+    // Called before a rebuild when the current cell belongs to a sample: the viewer clears its peak selection.
+    std::function<void()> OnClearPeakSelection;
     // Called when the report locates a peak cell.
     std::function<void(St_AllelePeak *)> OnPeakSelected;
 

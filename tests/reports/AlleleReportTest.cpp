@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "analysis/text/TextConvert.h"
+#include "app/config/FragConfig.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <type_traits>
 #include <fstream>
 #include <sstream>
 
@@ -316,6 +318,40 @@ TEST_F(AlleleReportTest, LocatesThePeakTheViewerSelectedAndOpensCellsInTheViewer
     EXPECT_EQ(report.Grid.Selection.Top, 4);
     EXPECT_EQ(report.Grid.Selection.Left, report.HeaderCols);
     EXPECT_EQ(report.Grid.Selection.Right, report.Grid.GetColCount() - 1);
+}
+
+TEST_F(AlleleReportTest, ListsDisabledSamplesWithTheirReasonByThePreferences)
+{
+    static_assert(std::has_virtual_destructor_v<St_CellData>);
+    ClSample *negative = FindSample(*project, "Negative Control.fsa");
+    ClSample *ladder = FindSample(*project, "Identifiler LADDER.fsa");
+    negative->Status.Disabled = 1;
+    negative->DisableReason = "no signal";
+    ladder->Status.Disabled = 1;
+    ladder->DisableReason = "kept aside";
+    const bool disabled = FragConfig.ShowDiabledSamples, ladders = FragConfig.isShowLadderSamples;
+    struct Case {
+        bool showDisabled, showLadders;
+        int samples;
+    };
+    for (const Case c : {Case{false, true, 2}, Case{true, true, 4}, Case{true, false, 3}}) {
+        FragConfig.ShowDiabledSamples = c.showDisabled;
+        FragConfig.isShowLadderSamples = c.showLadders;
+        report.RefreshReport();
+        EXPECT_EQ(report.Samples.size(), size_t(c.samples));
+    }
+    const std::pair<int, const char *> styles[] = {
+        {arsAlleleList, "Disabled: no signal"}, {arsMarkerTable, "Disabled: no signal"},
+        {arsPeakTable, "no signal"}, {arsAlleleCount, "Disabled: no signal"}, {arsBinTable, "Disabled: no signal"}};
+    for (const auto &[style, text] : styles) {
+        Build(style);
+        const std::vector<std::string> line = LineOf(negative);
+        ASSERT_FALSE(line.empty()) << style;
+        EXPECT_EQ(line[0], text) << style;
+    }
+    negative->Status.Disabled = ladder->Status.Disabled = 0;
+    FragConfig.ShowDiabledSamples = disabled;
+    FragConfig.isShowLadderSamples = ladders;
 }
 
 TEST_F(AlleleReportTest, ScrollingIsGuardedAgainstAnEmptyWindow)
