@@ -133,9 +133,7 @@ void TAlleleReportFrame::RefreshReport()
 
 void TAlleleReportFrame::UpdateReport(bool resort, bool keepPosition)
 {
-    TakeSelection();
-    Report.UpdateReport(resort, keepPosition);
-    AfterBuild();
+    Command([&] { Report.UpdateReport(resort, keepPosition); });
 }
 
 void TAlleleReportFrame::UpdateDyeVisibility(const std::array<bool, ClAlleleReport::DyeFlagCount> &flags)
@@ -146,9 +144,7 @@ void TAlleleReportFrame::UpdateDyeVisibility(const std::array<bool, ClAlleleRepo
 
 void TAlleleReportFrame::SetMarkerFilter(ClLocus *marker)
 {
-    TakeSelection();
-    Report.SetMarkerFilter(marker);
-    AfterBuild();
+    Command([&] { Report.SetMarkerFilter(marker); });
 }
 
 int TAlleleReportFrame::EditSettings()
@@ -189,30 +185,22 @@ void TAlleleReportFrame::MoveCurrentCell(int direction)
 
 void TAlleleReportFrame::DeletePeaksClick()
 {
-    TakeSelection();
-    Report.DeletePeaks();
-    AfterBuild();
+    Command([&] { Report.DeletePeaks(); });
 }
 
 void TAlleleReportFrame::ConfirmPeaksClick()
 {
-    TakeSelection();
-    Report.ConfirmPeaks();
-    AfterBuild();
+    Command([&] { Report.ConfirmPeaks(); });
 }
 
 void TAlleleReportFrame::InsertPeakClick()
 {
-    TakeSelection();
-    Report.InsertPeak();
-    AfterBuild();
+    Command([&] { Report.InsertPeak(); });
 }
 
 void TAlleleReportFrame::DeleteBinSiteClick()
 {
-    TakeSelection();
-    Report.DeleteBinSites();
-    AfterBuild();
+    Command([&] { Report.DeleteBinSites(); });
 }
 
 void TAlleleReportFrame::BinColumnClick()

@@ -67,6 +67,14 @@ protected:
 
 private:
     void AfterBuild();
+    // Takes the view's selection, runs the command on the report and shows the result.
+    template <typename F>
+    void Command(F command)
+    {
+        TakeSelection();
+        command();
+        AfterBuild();
+    }
 };
 
 // Modal dialogs of the report.

@@ -34,18 +34,8 @@ namespace {
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("allelereport_gui_tests"));
 
-class AlleleReportGuiTest : public ::testing::Test {
+class AlleleReportGuiTest : public IdentifilerProjectSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new TempProgramFolder;
-        project = MakeIdentifilerProject().release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete project;
-        delete folder;
-    }
     void SetUp() override
     {
         ASSERT_NE(project, nullptr);
@@ -55,8 +45,6 @@ protected:
     }
     ClAlleleReport &Core() { return frame.GetReport(); }
 
-    static inline TempProgramFolder *folder = nullptr;
-    static inline ClProject *project = nullptr;
     ClRecordingMessageSink messages;
     TAlleleReportFrame frame;
 };

@@ -22,18 +22,8 @@
 
 namespace {
 
-class AlleleReportTest : public ::testing::Test {
+class AlleleReportTest : public IdentifilerProjectSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new TempProgramFolder;
-        project = MakeIdentifilerProject().release();
-    }
-    static void TearDownTestSuite()
-    {
-        delete project;
-        delete folder;
-    }
     void SetUp() override
     {
         ASSERT_NE(project, nullptr);
@@ -64,8 +54,6 @@ protected:
         return texts;
     }
 
-    static inline TempProgramFolder *folder = nullptr;
-    static inline ClProject *project = nullptr;
     ClRecordingMessageSink messages;
     ClAlleleReport report;
 };

@@ -6,7 +6,6 @@
 #include "reports/ui/AlleleReportFrame.h"
 
 #include "common/TempProgramFolder.h"
-#include "platform/heap/HeapPolicy.h"
 #include "platform/messages/Messages.h"
 
 #include <QApplication>
@@ -61,6 +60,12 @@ void BM_ScrollAndRepaintScreen(benchmark::State &state)
         state.SkipWithError("the plate could not be analysed");
         return;
     }
+    // The grid needs the application object; the offscreen platform draws without a display.
+    static int argc = 1;
+    static char name[] = "allelereport_benchmark";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
     TAlleleReportFrame frame;
     frame.resize(1280, 720);
     frame.AttachProject(project);
@@ -83,16 +88,3 @@ BENCHMARK(BM_BuildMarkerTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollAndRepaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ConfigureProcessHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

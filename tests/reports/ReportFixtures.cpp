@@ -30,6 +30,20 @@ std::unique_ptr<ClProject> MakeIdentifilerProject(int copies)
     return project;
 }
 
+void IdentifilerProjectSuite::SetUpTestSuite()
+{
+    folder = new TempProgramFolder;
+    project = MakeIdentifilerProject().release();
+}
+
+void IdentifilerProjectSuite::TearDownTestSuite()
+{
+    delete project;
+    project = nullptr;
+    delete folder;
+    folder = nullptr;
+}
+
 ClSample *FindSample(ClProject &project, const std::string &fileName)
 {
     for (ClSample *sample : project.Samples.GetVector())

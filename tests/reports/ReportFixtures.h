@@ -4,6 +4,9 @@
 // repeated into a plate, and the fixture texts of report tests.
 
 #include "app/project/Project.h"
+#include "common/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -22,3 +25,14 @@ std::string WithoutTimeStamp(const std::string &text);
 // The committed fixture's text (tests/reports/fixtures/<name>.txt). With
 // PLEXO_UPDATE_FIXTURES set, the fixture is first rewritten with `actual`.
 std::string FixtureText(const std::string &name, const std::string &actual);
+
+// One analysed project (the four runs once) shared by the tests of a suite,
+// in a temporary program folder.
+class IdentifilerProjectSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static inline TempProgramFolder *folder = nullptr;
+    static inline ClProject *project = nullptr;
+};
