@@ -211,6 +211,19 @@ TEST_F(AlleleEditTest, ReportDeletesAndConfirmsThroughTheRightsCheckAndTheHistor
             }
 }
 
+TEST_F(AlleleEditTest, DeletingAHomozygoteListedTwiceRecordsTwiceAndTagsOnce)
+{
+    St_AllelePeak *peak = Called("D8S1179", "13");
+    ASSERT_NE(peak, nullptr);
+    SelectPeakCell(peak);
+    const int col = report.Grid.Col, row = report.Grid.Row;
+    ASSERT_EQ(report.Grid.GetObject(col + 1, row)->AllelePeak, peak);
+    report.Grid.Selection = {col, row, col + 1, row};
+    EXPECT_TRUE(report.DeletePeaks());
+    EXPECT_EQ(HistoryOf(peak).GetCount(), 2);
+    EXPECT_EQ(GetCommentTags(peak->Comment), "<Deleted>");
+}
+
 TEST_F(AlleleEditTest, AnsweringNoChangesNothing)
 {
     St_AllelePeak *peak = Called("vWA", "18");

@@ -6,6 +6,7 @@
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/AlleleReportSettingDlg.h"
 #include "reports/ui/ReportBinSiteDialog.h"
+#include "reports/allele/AlleleReportDialogs.h"
 
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -213,6 +215,37 @@ TEST_F(AlleleReportGuiTest, BinColumnDialogFiltersByDyeAndMergesNeighbours)
     EXPECT_EQ(Core().Grid.GetColCount(), Core().HeaderCols + all - 2);
     // Without its bin the merged column is headed by its size.
     EXPECT_EQ(Core().Grid.GetText(2, 1), mergedSize);
+}
+
+TEST_F(AlleleReportGuiTest, HelpPopupListsTheActionsAndTheQualityReasons)
+{
+    std::vector<std::string> items;
+    for (const QAction *a : frame.PopActionHelp->actions())
+        items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    ASSERT_EQ(items.size(), 2u + 7u + 3u + 9u);
+    EXPECT_EQ(items[0], "Report Table Actions:");
+    EXPECT_EQ(items[1], "-");
+    EXPECT_EQ(items[2], "Insert an Allele");
+    EXPECT_EQ(items[9], "-");
+    EXPECT_EQ(items[10], "Peak Quality Reasons:");
+    EXPECT_EQ(items[12], "LS = Low Score");
+    EXPECT_EQ(items.back(), "HI = High Intensity");
+    const std::string html = HelpTopicsHtml(ReportActionHelp, 2);
+    EXPECT_EQ(html.rfind("<b>Insert an Allele:</b> <font", 0), 0u);
+    EXPECT_NE(html.find("<br><br><b>Delete an Allele:</b>"), std::string::npos);
+}
+
+TEST_F(AlleleReportGuiTest, SettingsDialogShowsTheReportsSettings)
+{
+    St_AlleleReportSettings settings;
+    settings.Style = arsBinTable;
+    TAlleleReportSettingDlg dialog(nullptr, settings);
+    EXPECT_EQ(dialog.windowTitle(), "Allele Report Settings");
+    EXPECT_TRUE(dialog.grpAFLPOptions->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.edPositive->text(), "1");
+    EXPECT_EQ(dialog.chkRawIntensity->isEnabled(), settings.ShowIntensity);
+    dialog.adjustSize();
+    SaveScreenshot(dialog, "report_settings");
 }
 
 TEST_F(AlleleReportGuiTest, PeakInfoShowsThePeaksFacts)
