@@ -128,6 +128,14 @@ void ClAlleleReport::BuildReport()
 {
     if (!ClearGrid() || Samples.empty())
         return;
+    // Samples collected again without a refresh: the display order starts over.
+    const bool order = RowOrder.size() == Samples.size() &&
+                       std::all_of(RowOrder.begin(), RowOrder.end(), [&](int k) { return k >= 0 && size_t(k) < Samples.size(); });
+    if (!order) {
+        RowOrder.resize(Samples.size());
+        for (size_t k = 0; k < RowOrder.size(); ++k)
+            RowOrder[k] = int(k);
+    }
     switch (ReportSettings.Style) {
     case arsAlleleList: BuildAlleleList(); break;
     case arsMarkerTable:

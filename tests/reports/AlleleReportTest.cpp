@@ -342,6 +342,16 @@ TEST_F(AlleleReportTest, ListsDisabledSamplesWithTheirReasonByThePreferences)
     FragConfig.isShowLadderSamples = ladders;
 }
 
+TEST_F(AlleleReportTest, SamplesCollectedAgainWithoutARefreshStartTheOrderOver)
+{
+    FragConfig.isShowLadderSamples = false;
+    EXPECT_EQ(report.CollectSamples(), 3);
+    report.BuildReport();
+    EXPECT_EQ(report.RowOrder, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(report.Grid.GetText(1, report.HeaderRows + 2), "MIX05case2_victim.fsa");
+    FragConfig.isShowLadderSamples = true;
+}
+
 TEST_F(AlleleReportTest, ScrollingIsGuardedAgainstAnEmptyWindow)
 {
     Build(arsMarkerTable);
