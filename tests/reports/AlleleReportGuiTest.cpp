@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -81,6 +82,45 @@ TEST_F(AlleleReportGuiTest, DrawsEveryStyle)
     frame.UpdateReport(false, false);
     frame.grdReport->horizontalScrollBar()->setValue(40);
     SaveScreenshot(frame, "report_allele_list_scrolled");
+}
+
+TEST_F(AlleleReportGuiTest, HeaderClicksSelectWholeColumnsAndRowsAndEdgesResizeColumns)
+{
+    frame.show();
+    QApplication::processEvents();
+    QTableView *top = frame.FrozenView(0), *left = frame.FrozenView(1);
+    ASSERT_TRUE(top->isVisible());
+    ASSERT_TRUE(left->isVisible());
+    const int rows = Core().Grid.GetRowCount(), cols = Core().Grid.GetColCount();
+    // The marker name over column 4 lies in the view of the fixed rows.
+    const QPoint header(top->columnViewportPosition(4) + 5, top->rowViewportPosition(0) + 5);
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, header);
+    frame.TakeSelection();
+    EXPECT_EQ(Core().Grid.Selection.Left, 4);
+    EXPECT_EQ(Core().Grid.Selection.Right, 4);
+    EXPECT_EQ(Core().Grid.Selection.Top, Core().HeaderRows);
+    EXPECT_EQ(Core().Grid.Selection.Bottom, rows - 1);
+    const QPoint name(left->columnViewportPosition(1) + 5, left->rowViewportPosition(2) + 5);
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, name);
+    frame.TakeSelection();
+    EXPECT_EQ(Core().Grid.Selection.Top, 2);
+    EXPECT_EQ(Core().Grid.Selection.Bottom, 2);
+    EXPECT_EQ(Core().Grid.Selection.Left, Core().HeaderCols);
+    EXPECT_EQ(Core().Grid.Selection.Right, cols - 1);
+
+    // Dragging the right edge of column 5 narrows it; below 3 pixels the last width stays.
+    QWidget *grid = frame.grdReport->viewport();
+    const int edge = frame.grdReport->columnViewportPosition(5) + frame.grdReport->columnWidth(5) - 1;
+    const int y = frame.grdReport->rowViewportPosition(2) + 5;
+    QTest::mouseMove(grid, QPoint(edge, y));
+    QTest::mousePress(grid, Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(grid, QPoint(frame.grdReport->columnViewportPosition(5) + 30, y));
+    EXPECT_EQ(frame.grdReport->columnWidth(5), 30);
+    QTest::mouseMove(grid, QPoint(frame.grdReport->columnViewportPosition(5) + 2, y));
+    QTest::mouseRelease(grid, Qt::LeftButton, {}, QPoint(frame.grdReport->columnViewportPosition(5) + 2, y));
+    EXPECT_EQ(frame.grdReport->columnWidth(5), 30);
+    EXPECT_EQ(Core().Grid.GetColWidth(5), 30);
+    EXPECT_EQ(top->columnWidth(5), 30);
 }
 
 TEST_F(AlleleReportGuiTest, CopiesTheSelectionToTheClipboard)
