@@ -6,7 +6,6 @@
 #include "platform/files/AtomicWrite.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 
 bool St_MarkerScore::operator>(const St_MarkerScore &o) const
@@ -328,10 +327,13 @@ std::string ClAlleleReport::CopySelection() const { return Grid.CopyText(Grid.Se
 
 std::string ClAlleleReport::GetDefaultFileName() const
 {
-    if (!Project)
-        return "_AlleleReport";
-    const std::filesystem::path path(Project->FileName);
-    return (path.parent_path() / path.stem()).string() + "_AlleleReport";
+    std::string name = Project ? Project->FileName : std::string();
+    // Only a dot of the file-name part starts an extension; either separator ends a folder.
+    const size_t folder = name.find_last_of("/\\");
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (folder == std::string::npos || dot > folder + 1))
+        name.erase(dot);
+    return name + "_AlleleReport";
 }
 
 bool ClAlleleReport::SaveReport(const std::string &path, std::string &error) const

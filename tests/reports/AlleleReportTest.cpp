@@ -89,6 +89,12 @@ TEST_F(AlleleReportTest, SavesEveryStyleAsItsFixtureText)
         const std::string saved = WithoutTimeStamp(folder->ReadText(std::string(c.fixture) + ".txt"));
         EXPECT_EQ(saved, FixtureText(c.fixture, saved));
         EXPECT_NE(saved.find("Report Style: " + report.ReportSettings.GetStyleName() + "\n"), std::string::npos);
+        // The table part is what copying the whole table gives.
+        report.Grid.Selection = {report.HeaderCols, report.HeaderRows, report.Grid.GetColCount() - 1,
+                                 report.Grid.GetRowCount() - 1};
+        const std::string copied = report.CopySelection();
+        ASSERT_GE(saved.size(), copied.size());
+        EXPECT_EQ(saved.substr(saved.size() - copied.size()), copied);
     }
 }
 
@@ -265,6 +271,9 @@ TEST_F(AlleleReportTest, DefaultFileNameStripsOnlyTheFileNamesExtension)
         {"/my.runs/plate7", "/my.runs/plate7_AlleleReport"},
         {"/my.runs/plate7.v2.bxf", "/my.runs/plate7.v2_AlleleReport"},
         {"plate7", "plate7_AlleleReport"},
+        {"C:\\my.runs\\plate7", "C:\\my.runs\\plate7_AlleleReport"},
+        {"C:\\runs\\plate7.bxf", "C:\\runs\\plate7_AlleleReport"},
+        {"/runs/.hidden", "/runs/.hidden_AlleleReport"},
     };
     const std::string kept = project->FileName;
     for (const auto &[file, expected] : cases) {
