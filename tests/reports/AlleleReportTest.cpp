@@ -361,6 +361,22 @@ TEST_F(AlleleReportTest, SamplesCollectedAgainWithoutARefreshStartTheOrderOver)
     FragConfig.isShowLadderSamples = true;
 }
 
+TEST_F(AlleleReportTest, LocatesTheBinSiteCellOfACalledAllele)
+{
+    ClSample *positive = FindSample(*project, "Positive Control.fsa");
+    for (bool vertical : {false, true}) {
+        Build(arsBinTable, vertical);
+        St_PeakSite *site = report.BinSites.GetItem(7);
+        report.LocateSiteCell(positive, site);
+        const St_AlleleCellData *cell = report.Grid.GetObject(report.Grid.Col, report.Grid.Row);
+        ASSERT_NE(cell, nullptr) << vertical;
+        EXPECT_EQ(cell->Site, site);
+        EXPECT_EQ(cell->Sample, positive);
+        EXPECT_EQ(report.Grid.Selection.Left, report.Grid.Selection.Right);
+        EXPECT_EQ(report.Grid.Selection.Top, report.Grid.Selection.Bottom);
+    }
+}
+
 TEST_F(AlleleReportTest, ScrollingIsGuardedAgainstAnEmptyWindow)
 {
     Build(arsMarkerTable);
