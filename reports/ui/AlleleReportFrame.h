@@ -64,6 +64,7 @@ protected:
     void PreparePopup() override;
     void CellDoubleClicked() override;
     void CellMouseUp(Qt::KeyboardModifiers modifiers) override;
+    void MoveCell(int direction) override { MoveCurrentCell(direction); }
 
 private:
     void AfterBuild();

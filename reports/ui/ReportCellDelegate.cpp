@@ -102,7 +102,7 @@ void ClReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const bool bold = (row == 0 && SortColumn && col == SortColumn()) || text == QLatin1String("OL");
     const bool dataCell = row >= HeaderRows && col >= HeaderCols;
     QColor color = object && (object->AllelePeak || object->Marker) ? DyeDisplayColor(object->Dye)
-                   : dataCell                                       ? QColor(Qt::gray)
+                   : dataCell                                       ? QColor(128, 128, 128)
                                                                     : QColor(Qt::black);
     if (selected)
         color = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());

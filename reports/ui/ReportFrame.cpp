@@ -296,6 +296,14 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
             CellDoubleClicked();
             return true;
         }
+        static constexpr std::pair<int, int> arrows[] = {
+            {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ShiftModifier))
+            for (const auto &[code, direction] : arrows)
+                if (key->key() == code) {
+                    MoveCell(direction);
+                    return true;
+                }
         return false;
     }
     QTableView *view = ViewOf(watched);

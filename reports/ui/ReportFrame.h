@@ -60,6 +60,8 @@ protected:
     virtual void PreparePopup();
     virtual void CellDoubleClicked();
     virtual void CellMouseUp(Qt::KeyboardModifiers modifiers);
+    // Alt with an arrow key: 1 left, 2 right, 3 up, 4 down.
+    virtual void MoveCell(int direction) {}
 
     // Lays the views of the fixed rows, the fixed columns and their corner over the grid.
     void UpdateFrozen();

@@ -146,7 +146,7 @@ TEST_F(AlleleReportGuiTest, TheViewerFollowsTheCursorAndTheReportFollowsTheViewe
     frame.FollowViewer(positive, cell->AllelePeak);
     EXPECT_EQ(frame.grdReport->currentIndex().row(), 2);
     EXPECT_EQ(frame.grdReport->currentIndex().column(), 4);
-    frame.MoveCurrentCell(2);
+    QTest::keyClick(frame.grdReport, Qt::Key_Right, Qt::AltModifier);
     ASSERT_EQ(moves.size(), 1u);
     EXPECT_EQ(std::get<0>(moves[0]), positive);
     EXPECT_EQ(std::get<1>(moves[0])->GetMarkerTitle(), "D21S11");
