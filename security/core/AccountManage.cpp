@@ -37,7 +37,18 @@ int ClAccountManage::SetOrganization(const std::string &text)
     return m_database->SetOrganization(text) ? 0 : -1;
 }
 
-void ClAccountManage::SetProgram(const std::string &text) { m_database->SetProgram(text); }
+int ClAccountManage::SetProgram(const std::string &text)
+{
+    if (!IsConnected()) {
+        m_database->SetProgram(text);
+        return 0;
+    }
+    if (text == m_database->GetProgram())
+        return 0;
+    if (!IsAdministrator())
+        return AccountNotPermitted;
+    return m_database->SetProgram(text) ? 0 : -1;
+}
 
 std::string ClAccountManage::GetLastUser() const { return FragConfig.LastUser; }
 

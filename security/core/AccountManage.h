@@ -52,7 +52,8 @@ public:
     // Connected: 0, -1 the database failed, -3 the caller is not an
     // administrator (an unchanged text is always accepted).
     int SetOrganization(const std::string &text);
-    void SetProgram(const std::string &text);
+    // The program name, under the same rules as the organisation.
+    int SetProgram(const std::string &text);
     std::string GetLastUser() const;
 
     // 0; -2 no such user (or not connected); -3 wrong password.

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,3 +172,37 @@ TEST_F(SamplePipelineTest, StandardLinksPointAtStandardDyePeaks)
 }
 
 } // namespace
+
+// Without the 250 bp fragment the ladder is sized a little off and three loci
+// (D7S820 finds 9 of its 10 ladder peaks) cannot be fitted: their bins stay,
+// the others still move, and the match fails with the loci named.
+TEST(LadderMatchTest, ALocusThatCannotBeMatchedIsNamedAndTheMatchFails)
+{
+    auto panel = LoadIdentifilerPanel();
+    const auto original = LoadIdentifilerPanel();
+    auto standard = MakeIdentifilerStandard();
+    const auto at250 = std::find(standard->Sizes.begin(), standard->Sizes.end(), 250.0f) - standard->Sizes.begin();
+    standard->SIZESTDFLAG[size_t(at250)] = 0;
+    standard->UpdateDisabledList();
+    const St_DataProcOption options = IdentifilerOptions();
+    auto ladder = LoadRun("Identifiler LADDER.fsa", SampleType_Ladder, panel.get(), standard.get());
+    ladder->ProcessRawData(options, StageSized);
+    ASSERT_TRUE(ladder->CallSizes(options));
+    EXPECT_FALSE(ladder->MatchLadder());
+    const std::vector<std::string> unmatched = {"D7S820", "D16S539", "FGA"};
+    EXPECT_EQ(ladder->AlleleData.UnmatchedLoci, unmatched);
+    EXPECT_EQ(ladder->AlleleData.LadderMatched, 0);
+
+    int moved = 0;
+    for (int l = 0; l < panel->Loci.GetCount(); ++l) {
+        const ClLocus &locus = *panel->Loci.GetItem(l), &before = *original->Loci.GetItem(l);
+        bool changed = false;
+        for (int b = 0; b < locus.GetCount(); ++b)
+            changed = changed || locus.GetItem(b)->Size != before.GetItem(b)->Size;
+        if (std::find(unmatched.begin(), unmatched.end(), locus.GetMarkerTitle()) != unmatched.end())
+            EXPECT_FALSE(changed) << locus.GetMarkerTitle() << " keeps its bins";
+        else
+            moved += changed ? 1 : 0;
+    }
+    EXPECT_EQ(moved, panel->Loci.GetCount() - 3) << "every other locus is still fitted";
+}
