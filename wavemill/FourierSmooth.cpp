@@ -14,11 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include "platform/cpu/WideVectors.h"
+#if PLEXO_HAS_AVX2_FORMS
 #include <immintrin.h>
-#define PLEXO_FOURIER_AVX2 1
-#else
-#define PLEXO_FOURIER_AVX2 0
 #endif
 
 namespace wavemill {
@@ -244,7 +242,7 @@ void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, c
 
 #endif
 
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
 
 // w b for four complex numbers at once: addsub subtracts in the real and adds
 // in the imaginary lanes.
@@ -611,7 +609,7 @@ void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32
                   int64_t count, EFourierPath path)
 {
     int64_t r = 0;
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0) {
         r = count / 8 * 8;
         LoadReversedAvx2(re, im, x, reversed, r);
@@ -627,7 +625,7 @@ void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32
 void ScaleReversed(const St_ComplexF *x, const float *factor, float scale, St_ComplexF *out,
                    const uint32_t *reversed, int64_t n, EFourierPath path)
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0)
         return ScaleReversedAvx2(x, factor, scale, out, reversed, n);
 #endif
@@ -637,7 +635,7 @@ void ScaleReversed(const St_ComplexF *x, const float *factor, float scale, St_Co
 
 void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_t to, EFourierPath path)
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2)
         return StoreSplitAvx2(x, re, im, from, to);
 #endif
@@ -660,7 +658,7 @@ void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_
 
 EFourierPath BestFourierPath()
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     return ProcessorHasAvx2() ? EFourierPath::Avx2 : EFourierPath::Baseline;
 #else
     return EFourierPath::Baseline;
@@ -768,7 +766,7 @@ void LaterSpans(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
     const int64_t n = plan.n;
     const St_ComplexF *w = plan.twiddle.data();
     int64_t m = 4;
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0) {
         for (; 4 * m <= n; m *= 4)
             TwoSpansAvx2(x, n, m, w + m - 1, w + 2 * m - 1);
@@ -796,7 +794,7 @@ void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath
             ButterflySpan(x, n, 1, w);
         return;
     }
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0)
         FirstSpansAvx2(x, n, w);
     else
@@ -812,7 +810,7 @@ namespace {
 // The forward transform of the n natural-order values re, im into x.
 void ForwardOfSplit(const float *re, const float *im, St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
         LoadFirstSpansAvx2(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
@@ -835,7 +833,7 @@ void InverseOfTapered(const St_ComplexF *spectrum, const float *factor, St_Compl
                       EFourierPath path)
 {
     const float scale = 1.0f / static_cast<float>(plan.n);
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
         ScaleFirstSpansAvx2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);

@@ -1,6 +1,7 @@
 #include "wavemill/RefineMatrix.h"
 
 #include "model/base/Matrix.h"
+#include "platform/cpu/WideVectors.h"
 #include "wavemill/Findpeak.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/wavemill.h"
@@ -578,8 +579,7 @@ void UnmixBlocks(float *const *channels, int c, int n, const float *factors)
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define WAVEMILL_UNMIX_AVX2 1
+#if PLEXO_HAS_AVX2_FORMS
 using Float8 = float __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, int n, const float *factors)
@@ -601,7 +601,7 @@ __attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, in
 
 void UnmixChannels(float *const *channels, int c, int n, const float *factors, bool allowAvx2)
 {
-#if defined(WAVEMILL_UNMIX_AVX2)
+#if PLEXO_HAS_AVX2_FORMS
     if (allowAvx2 && ProcessorHasAvx2() && UnmixAvx2(channels, c, n, factors))
         return;
 #else

@@ -1,6 +1,7 @@
 #include "wavemill/Toolfuncs.h"
 
 #include "model/base/Matrix.h"
+#include "platform/cpu/WideVectors.h"
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
@@ -18,15 +19,8 @@ namespace wavemill {
 
 bool ProcessorHasAvx2()
 {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
+    static const bool has = DetectWideVectors();
     return has;
-#else
-    return false;
-#endif
 }
 
 namespace {
