@@ -1,5 +1,6 @@
 #include "wavemill/FourierSmooth.h"
 
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/WorkArray.h"
 #include "wavemill/wavemill.h"
@@ -975,106 +976,112 @@ extern "C" {
 
 int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fraction, int32_t periodic)
 {
-    if (re == nullptr)
-        return 0;
-    if (count <= 0)
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (re == nullptr)
+            return 0;
+        if (count <= 0)
+            return 1;
+        int64_t n = 1;
+        while (n < count)
+            n *= 2;
+        const int64_t bandStart = TruncInt((1.0f - fraction) * static_cast<float>(n) * 0.5);
+        const std::shared_ptr<const St_FourierPlanPair> plans = SharedFourierPlans(n);
+        const St_FourierPlan &forward = plans->forward, &inverse = plans->inverse;
+        const EFourierPath path = BestFourierPath();
+        // The padded trace goes straight to its bit-reversed places; between the
+        // transforms each bin is damped by its taper factor (1 outside the band)
+        // and then scaled by 1/n, as the inverse transform scales its input.
+        ClWorkArray<St_ComplexF> spectrum(static_cast<size_t>(n)), smoothed(static_cast<size_t>(n));
+        St_ComplexF *x = spectrum.data();
+        St_ComplexF *o = smoothed.data();
+        const uint32_t *reversed = forward.reversed.data();
+        if (im != nullptr)
+            LoadReversed(re, im, x, reversed, n, count, path);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                x[reversed[i]] = St_ComplexF{re[i], 0.0f};
+        for (int64_t i = count; i < n; ++i)
+            x[reversed[i]] = periodic ? x[reversed[i - count]] : St_ComplexF{0.0f, 0.0f};
+        FourierButterflies(x, forward, path);
+        ClWorkArray<float> taper(static_cast<size_t>(2 * n)), factor;
+        TaperByBin(n, bandStart, taper.data(), factor);
+        InverseOfTapered(x, taper.data(), o, inverse, path);
+        if (im != nullptr)
+            StoreSplit(o, re, im, 0, count, path);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                re[i] = o[i].re;
         return 1;
-    int64_t n = 1;
-    while (n < count)
-        n *= 2;
-    const int64_t bandStart = TruncInt((1.0f - fraction) * static_cast<float>(n) * 0.5);
-    const std::shared_ptr<const St_FourierPlanPair> plans = SharedFourierPlans(n);
-    const St_FourierPlan &forward = plans->forward, &inverse = plans->inverse;
-    const EFourierPath path = BestFourierPath();
-    // The padded trace goes straight to its bit-reversed places; between the
-    // transforms each bin is damped by its taper factor (1 outside the band)
-    // and then scaled by 1/n, as the inverse transform scales its input.
-    ClWorkArray<St_ComplexF> spectrum(static_cast<size_t>(n)), smoothed(static_cast<size_t>(n));
-    St_ComplexF *x = spectrum.data();
-    St_ComplexF *o = smoothed.data();
-    const uint32_t *reversed = forward.reversed.data();
-    if (im != nullptr)
-        LoadReversed(re, im, x, reversed, n, count, path);
-    else
-        for (int32_t i = 0; i < count; ++i)
-            x[reversed[i]] = St_ComplexF{re[i], 0.0f};
-    for (int64_t i = count; i < n; ++i)
-        x[reversed[i]] = periodic ? x[reversed[i - count]] : St_ComplexF{0.0f, 0.0f};
-    FourierButterflies(x, forward, path);
-    ClWorkArray<float> taper(static_cast<size_t>(2 * n)), factor;
-    TaperByBin(n, bandStart, taper.data(), factor);
-    InverseOfTapered(x, taper.data(), o, inverse, path);
-    if (im != nullptr)
-        StoreSplit(o, re, im, 0, count, path);
-    else
-        for (int32_t i = 0; i < count; ++i)
-            re[i] = o[i].re;
-    return 1;
+    });
 }
 
 int32_t WAVEMILL_CALL Smooth_FastFFT(int32_t count, float *re, float *im, float fraction, float scale,
                                      int32_t mirror)
 {
-    return SmoothFastFFT(count, re, im, fraction, scale, mirror, BestFourierPath());
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        return SmoothFastFFT(count, re, im, fraction, scale, mirror, BestFourierPath());
+    });
 }
 
 float WAVEMILL_CALL CalPeakSpace(float **channels, int32_t channelCount, int32_t unused, int32_t offset,
                                  int32_t length)
 {
-    constexpr int kMaxTraces = 4;
-    constexpr int kLowBin = 50;
-    constexpr int kHighBin = 179;
-    if (channels == nullptr || channelCount <= 0 || offset < 0 || length <= kHighBin + 1 ||
-        (length & (length - 1)) != 0)
+    return wavemill::GuardedExport(-1.0f, [&]() -> float {
+        constexpr int kMaxTraces = 4;
+        constexpr int kLowBin = 50;
+        constexpr int kHighBin = 179;
+        if (channels == nullptr || channelCount <= 0 || offset < 0 || length <= kHighBin + 1 ||
+            (length & (length - 1)) != 0)
+            return -1.0f;
+        struct St_Record {
+            float power;
+            float ratio;
+            int bin;
+        };
+        ClWorkArray<ClWorkArray<St_Record>> records(kMaxTraces);
+        ClWorkArray<float> traceMax(kMaxTraces, 0.0f);
+        ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(length));
+        const St_FourierPlan plan = MakeFourierPlan(length, 1);
+        const EFourierPath path = BestFourierPath();
+        ClWorkArray<float> power(kHighBin + 1, 0.0f);
+        float globalMax = 0.0f;
+        for (int t = 0; t < channelCount; ++t) {
+            ClWorkArray<St_Record> &list = records[t];
+            const float *trace = channels[t];
+            for (int j = 0; j < length; ++j)
+                buffer[plan.reversed[j]] = St_ComplexF{trace[offset + j], 0.0f};
+            FourierButterflies(buffer.data(), plan, path);
+            float largest = 0.0f;
+            for (int k = kLowBin; k <= kHighBin; ++k) {
+                power[k] = (buffer[k].re * buffer[k].re + buffer[k].im * buffer[k].im) * 1e-5f;
+                largest = k == kLowBin ? power[k] : std::max(largest, power[k]);
+            }
+            traceMax[t] = largest;
+            globalMax = std::max(globalMax, largest);
+            for (int k = kLowBin + 1; k < kHighBin; ++k) {
+                const float sharpness = 2.0f * power[k] - power[k - 1] - power[k + 1];
+                if (power[k - 1] < power[k] && power[k + 1] < power[k] && power[k] > 0.5f * largest && sharpness > 0.0f)
+                    list.push_back(St_Record{power[k], power[k] / sharpness, k});
+            }
+            std::stable_sort(list.begin(), list.end(),
+                             [](const St_Record &a, const St_Record &b) { return a.ratio > b.ratio; });
+        }
+        float bestScore = 0.0f;
+        int bestBin = 0;
+        for (int t = 0; t < channelCount; ++t) {
+            const ClWorkArray<St_Record> &list = records[t];
+            if (list.empty() || !(list[0].power > 0.1f * globalMax))
+                continue;
+            const float score = list[0].power * list[0].ratio;
+            if (score > bestScore) {
+                bestScore = score;
+                bestBin = list[0].bin;
+            }
+        }
+        if (bestScore > 0.0f && bestBin > 0)
+            return static_cast<float>(length) / static_cast<float>(bestBin);
         return -1.0f;
-    struct St_Record {
-        float power;
-        float ratio;
-        int bin;
-    };
-    ClWorkArray<ClWorkArray<St_Record>> records(kMaxTraces);
-    ClWorkArray<float> traceMax(kMaxTraces, 0.0f);
-    ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(length));
-    const St_FourierPlan plan = MakeFourierPlan(length, 1);
-    const EFourierPath path = BestFourierPath();
-    ClWorkArray<float> power(kHighBin + 1, 0.0f);
-    float globalMax = 0.0f;
-    for (int t = 0; t < channelCount; ++t) {
-        ClWorkArray<St_Record> &list = records[t];
-        const float *trace = channels[t];
-        for (int j = 0; j < length; ++j)
-            buffer[plan.reversed[j]] = St_ComplexF{trace[offset + j], 0.0f};
-        FourierButterflies(buffer.data(), plan, path);
-        float largest = 0.0f;
-        for (int k = kLowBin; k <= kHighBin; ++k) {
-            power[k] = (buffer[k].re * buffer[k].re + buffer[k].im * buffer[k].im) * 1e-5f;
-            largest = k == kLowBin ? power[k] : std::max(largest, power[k]);
-        }
-        traceMax[t] = largest;
-        globalMax = std::max(globalMax, largest);
-        for (int k = kLowBin + 1; k < kHighBin; ++k) {
-            const float sharpness = 2.0f * power[k] - power[k - 1] - power[k + 1];
-            if (power[k - 1] < power[k] && power[k + 1] < power[k] && power[k] > 0.5f * largest && sharpness > 0.0f)
-                list.push_back(St_Record{power[k], power[k] / sharpness, k});
-        }
-        std::stable_sort(list.begin(), list.end(),
-                         [](const St_Record &a, const St_Record &b) { return a.ratio > b.ratio; });
-    }
-    float bestScore = 0.0f;
-    int bestBin = 0;
-    for (int t = 0; t < channelCount; ++t) {
-        const ClWorkArray<St_Record> &list = records[t];
-        if (list.empty() || !(list[0].power > 0.1f * globalMax))
-            continue;
-        const float score = list[0].power * list[0].ratio;
-        if (score > bestScore) {
-            bestScore = score;
-            bestBin = list[0].bin;
-        }
-    }
-    if (bestScore > 0.0f && bestBin > 0)
-        return static_cast<float>(length) / static_cast<float>(bestBin);
-    return -1.0f;
+    });
 }
 
 } // extern "C"
