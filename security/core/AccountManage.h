@@ -102,6 +102,10 @@ public:
     int SetSwitches(const St_SecuritySwitches &switches);
 
 private:
+    // The organisation or program name: memory only while unconnected, else
+    // written by an administrator when it changes.
+    int SetBasicText(const std::string &text, const std::string &stored,
+                     bool (security_db::ClSecurityDB::*set)(const std::string &));
     void Record(const std::string &user, const std::string &event, const std::string &detail);
     int AdministratorCount() const;
 
