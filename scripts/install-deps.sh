@@ -11,6 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils
   xvfb xauth fonts-dejavu-core
+  python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

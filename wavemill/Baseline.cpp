@@ -1,5 +1,6 @@
 #include "wavemill/Baseline.h"
 
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/wavemill.h"
 
@@ -367,27 +368,31 @@ extern "C" {
 
 int32_t WAVEMILL_CALL BXFrag_BaseLine(float *trace, int32_t count, int32_t start, int32_t window, int32_t unused)
 {
-    if (trace == nullptr || count <= 0 || start < 0)
-        return 0;
-    if (start >= count)
-        start = 1;
-    if (start >= count)
-        return 0;
-    const float before = trace[start];
-    if (FlatWindowBaseline(trace + start, count - start, window) == 0)
-        return 0;
-    const float diff = trace[start] - before;
-    if (std::fabs(diff) > 0.01f)
-        for (int32_t i = 0; i < start; ++i)
-            trace[i] += diff;
-    return 1;
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (trace == nullptr || count <= 0 || start < 0)
+            return 0;
+        if (start >= count)
+            start = 1;
+        if (start >= count)
+            return 0;
+        const float before = trace[start];
+        if (FlatWindowBaseline(trace + start, count - start, window) == 0)
+            return 0;
+        const float diff = trace[start] - before;
+        if (std::fabs(diff) > 0.01f)
+            for (int32_t i = 0; i < start; ++i)
+                trace[i] += diff;
+        return 1;
+    });
 }
 
 int32_t WAVEMILL_CALL WavemillBaseLine(float *trace, int32_t count, int32_t window, int32_t unused)
 {
-    if (trace == nullptr || count <= 0)
-        return 0;
-    return AnchorBaseline(trace, count, window, true);
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (trace == nullptr || count <= 0)
+            return 0;
+        return AnchorBaseline(trace, count, window, true);
+    });
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "wavemill/BlockMatch.h"
 
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/wavemill.h"
 
@@ -306,32 +307,34 @@ int32_t WAVEMILL_CALL MatchPivotBase(const float *trace, int32_t n, const int32_
                                      const float *baseTrace, int32_t reserved, int32_t *pivotBase, int32_t *pivotPos,
                                      int32_t *firstBase, float *ratio)
 {
-    if (trace == nullptr || basePos == nullptr || baseCount == nullptr)
-        return -1;
-    const int nb = *baseCount;
-    if (nb < 7)
-        return -1;
-    ClWorkArray<int32_t> peaks(static_cast<size_t>(nb) + 100, 0);
-    int32_t found = nb;
-    if (PeakFindInNum(trace, n, peaks.data(), &found, 1, 1) == 0)
-        return 0;
-    if (found < 6)
-        return -1;
-    BlockList baseBlocks, peakBlocks;
-    const int baseSpacing = SegmentBlocks(basePos, nb, baseBlocks, 3);
-    const int peakSpacing = SegmentBlocks(peaks.data(), found, peakBlocks, 3);
-    if (baseSpacing < 1 || peakSpacing < 1)
-        return -1;
-    const float r0 = static_cast<float>(peakSpacing) / static_cast<float>(baseSpacing);
-    *ratio = r0;
-    const MatchedBlockList blocks = MatchBlocks(baseBlocks, peakBlocks, basePos, peaks.data(), found, r0);
-    if (!blocks.empty()) {
-        const St_MatchedBlock &middle = blocks[blocks.Count() / 2];
-        *pivotBase = middle.bases[middle.bases.Count() / 2];
-        *pivotPos = peaks[middle.peaks[middle.peaks.Count() / 2]];
-        *firstBase = blocks[0].bases[0];
-    }
-    return blocks.Count();
+    return wavemill::GuardedExport(int32_t(-1), [&]() -> int32_t {
+        if (trace == nullptr || basePos == nullptr || baseCount == nullptr)
+            return -1;
+        const int nb = *baseCount;
+        if (nb < 7)
+            return -1;
+        ClWorkArray<int32_t> peaks(static_cast<size_t>(nb) + 100, 0);
+        int32_t found = nb;
+        if (PeakFindInNum(trace, n, peaks.data(), &found, 1, 1) == 0)
+            return 0;
+        if (found < 6)
+            return -1;
+        BlockList baseBlocks, peakBlocks;
+        const int baseSpacing = SegmentBlocks(basePos, nb, baseBlocks, 3);
+        const int peakSpacing = SegmentBlocks(peaks.data(), found, peakBlocks, 3);
+        if (baseSpacing < 1 || peakSpacing < 1)
+            return -1;
+        const float r0 = static_cast<float>(peakSpacing) / static_cast<float>(baseSpacing);
+        *ratio = r0;
+        const MatchedBlockList blocks = MatchBlocks(baseBlocks, peakBlocks, basePos, peaks.data(), found, r0);
+        if (!blocks.empty()) {
+            const St_MatchedBlock &middle = blocks[blocks.Count() / 2];
+            *pivotBase = middle.bases[middle.bases.Count() / 2];
+            *pivotPos = peaks[middle.peaks[middle.peaks.Count() / 2]];
+            *firstBase = blocks[0].bases[0];
+        }
+        return blocks.Count();
+    });
 }
 
 } // extern "C"

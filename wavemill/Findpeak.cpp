@@ -1,5 +1,6 @@
 #include "wavemill/Findpeak.h"
 
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/wavemill.h"
 
@@ -207,76 +208,80 @@ extern "C" {
 int32_t WAVEMILL_CALL PeakFindInNum(const float *trace, int32_t count, int32_t *peaks, int32_t *peakCount,
                                     int32_t mode, int32_t widen)
 {
-    if (peaks == nullptr || peakCount == nullptr || *peakCount < 0)
-        return 0;
-    ClWorkArray<int32_t> found;
-    if (!FindLocalPeaks(trace, count, found, mode))
-        return 0;
-    int wanted = *peakCount;
-    if (wanted < found.Count()) {
-        wanted = Widened(wanted, found.Count(), widen == 1);
-        const ClWorkArray<int32_t> strongest = StrongestOf(trace, count, found, wanted);
-        std::copy(strongest.begin(), strongest.end(), peaks);
-        *peakCount = wanted;
-    } else {
-        std::copy(found.begin(), found.end(), peaks);
-        *peakCount = found.Count();
-    }
-    return 1;
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (peaks == nullptr || peakCount == nullptr || *peakCount < 0)
+            return 0;
+        ClWorkArray<int32_t> found;
+        if (!FindLocalPeaks(trace, count, found, mode))
+            return 0;
+        int wanted = *peakCount;
+        if (wanted < found.Count()) {
+            wanted = Widened(wanted, found.Count(), widen == 1);
+            const ClWorkArray<int32_t> strongest = StrongestOf(trace, count, found, wanted);
+            std::copy(strongest.begin(), strongest.end(), peaks);
+            *peakCount = wanted;
+        } else {
+            std::copy(found.begin(), found.end(), peaks);
+            *peakCount = found.Count();
+        }
+        return 1;
+    });
 }
 
 int32_t WAVEMILL_CALL FindStartEnd(const float *trace, int32_t count, int32_t *start, int32_t *end, int32_t unused)
 {
-    if (trace == nullptr || count < 30 || start == nullptr || end == nullptr)
-        return 0;
-    const int n = count;
-    *start = 0;
-    *end = n - 1;
-    int32_t f = 0, l = 0;
-    if (FindSignalRange(trace, n, f, l, 0)) {
-        const int mid = (f + l) / 2;
-        int32_t first = 0, last = 0;
-        if (FindSignalRange(trace, mid, first, last, 1))
-            f = first;
-        if (FindSignalRange(trace + mid, n - mid, first, last, 2))
-            l = last + mid;
-        *start = std::max(0, f - 100);
-        *end = l + 100 >= n ? n - 1 : l + 100;
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (trace == nullptr || count < 30 || start == nullptr || end == nullptr)
+            return 0;
+        const int n = count;
+        *start = 0;
+        *end = n - 1;
+        int32_t f = 0, l = 0;
+        if (FindSignalRange(trace, n, f, l, 0)) {
+            const int mid = (f + l) / 2;
+            int32_t first = 0, last = 0;
+            if (FindSignalRange(trace, mid, first, last, 1))
+                f = first;
+            if (FindSignalRange(trace + mid, n - mid, first, last, 2))
+                l = last + mid;
+            *start = std::max(0, f - 100);
+            *end = l + 100 >= n ? n - 1 : l + 100;
+            return 1;
+        }
+        const int windows = (n - 1) / 15;
+        ClWorkArray<int32_t> d(static_cast<size_t>(n), 0);
+        for (int i = 1; i <= n - 2; ++i) {
+            const int64_t a = (std::abs(TruncInt(trace[i + 1] - trace[i])) + std::abs(TruncInt(trace[i] - trace[i - 1]))) / 2;
+            d[i] = TruncInt(static_cast<double>(a * a));
+        }
+        ClWorkArray<int32_t> activity(static_cast<size_t>(windows), 0);
+        ClWorkArray<int32_t> height(static_cast<size_t>(windows), 0);
+        for (int w = 0; w < windows; ++w) {
+            int64_t sum = 0;
+            int32_t top = 0;
+            for (int k = 15 * w; k <= 15 * w + 15; ++k) {
+                sum += d[k];
+                top = std::max(top, TruncInt(trace[k]));
+            }
+            activity[w] = TruncInt(static_cast<double>(sum));
+            height[w] = top;
+        }
+        const int32_t activityMedian = SegmentQuantileInt(activity.data(), 0, windows, 0.5f);
+        const int32_t heightMedian = SegmentQuantileInt(height.data(), 0, windows, 0.5f);
+        int firstWindow = -1, lastWindow = -1;
+        for (int w = 0; w < windows; ++w) {
+            if (height[w] > heightMedian && activity[w] > activityMedian) {
+                if (firstWindow < 0)
+                    firstWindow = w;
+                lastWindow = w;
+            }
+        }
+        if (firstWindow >= 0) {
+            *start = std::max(0, 15 * firstWindow - 100);
+            *end = 15 * lastWindow + 100 >= n ? n - 1 : 15 * lastWindow + 100;
+        }
         return 1;
-    }
-    const int windows = (n - 1) / 15;
-    ClWorkArray<int32_t> d(static_cast<size_t>(n), 0);
-    for (int i = 1; i <= n - 2; ++i) {
-        const int64_t a = (std::abs(TruncInt(trace[i + 1] - trace[i])) + std::abs(TruncInt(trace[i] - trace[i - 1]))) / 2;
-        d[i] = TruncInt(static_cast<double>(a * a));
-    }
-    ClWorkArray<int32_t> activity(static_cast<size_t>(windows), 0);
-    ClWorkArray<int32_t> height(static_cast<size_t>(windows), 0);
-    for (int w = 0; w < windows; ++w) {
-        int64_t sum = 0;
-        int32_t top = 0;
-        for (int k = 15 * w; k <= 15 * w + 15; ++k) {
-            sum += d[k];
-            top = std::max(top, TruncInt(trace[k]));
-        }
-        activity[w] = TruncInt(static_cast<double>(sum));
-        height[w] = top;
-    }
-    const int32_t activityMedian = SegmentQuantileInt(activity.data(), 0, windows, 0.5f);
-    const int32_t heightMedian = SegmentQuantileInt(height.data(), 0, windows, 0.5f);
-    int firstWindow = -1, lastWindow = -1;
-    for (int w = 0; w < windows; ++w) {
-        if (height[w] > heightMedian && activity[w] > activityMedian) {
-            if (firstWindow < 0)
-                firstWindow = w;
-            lastWindow = w;
-        }
-    }
-    if (firstWindow >= 0) {
-        *start = std::max(0, 15 * firstWindow - 100);
-        *end = 15 * lastWindow + 100 >= n ? n - 1 : 15 * lastWindow + 100;
-    }
-    return 1;
+    });
 }
 
 } // extern "C"

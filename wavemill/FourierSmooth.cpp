@@ -1,5 +1,6 @@
 #include "wavemill/FourierSmooth.h"
 
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/WorkArray.h"
 #include "wavemill/wavemill.h"
@@ -14,11 +15,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include "platform/cpu/WideVectors.h"
+#if PLEXO_HAS_AVX2_FORMS
 #include <immintrin.h>
-#define PLEXO_FOURIER_AVX2 1
-#else
-#define PLEXO_FOURIER_AVX2 0
 #endif
 
 namespace wavemill {
@@ -244,7 +243,7 @@ void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, c
 
 #endif
 
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
 
 // w b for four complex numbers at once: addsub subtracts in the real and adds
 // in the imaginary lanes.
@@ -611,7 +610,7 @@ void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32
                   int64_t count, EFourierPath path)
 {
     int64_t r = 0;
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0) {
         r = count / 8 * 8;
         LoadReversedAvx2(re, im, x, reversed, r);
@@ -627,7 +626,7 @@ void LoadReversed(const float *re, const float *im, St_ComplexF *x, const uint32
 void ScaleReversed(const St_ComplexF *x, const float *factor, float scale, St_ComplexF *out,
                    const uint32_t *reversed, int64_t n, EFourierPath path)
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0)
         return ScaleReversedAvx2(x, factor, scale, out, reversed, n);
 #endif
@@ -637,7 +636,7 @@ void ScaleReversed(const St_ComplexF *x, const float *factor, float scale, St_Co
 
 void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_t to, EFourierPath path)
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2)
         return StoreSplitAvx2(x, re, im, from, to);
 #endif
@@ -660,7 +659,7 @@ void StoreSplit(const St_ComplexF *x, float *re, float *im, int64_t from, int64_
 
 EFourierPath BestFourierPath()
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     return ProcessorHasAvx2() ? EFourierPath::Avx2 : EFourierPath::Baseline;
 #else
     return EFourierPath::Baseline;
@@ -768,7 +767,7 @@ void LaterSpans(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
     const int64_t n = plan.n;
     const St_ComplexF *w = plan.twiddle.data();
     int64_t m = 4;
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0) {
         for (; 4 * m <= n; m *= 4)
             TwoSpansAvx2(x, n, m, w + m - 1, w + 2 * m - 1);
@@ -796,7 +795,7 @@ void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath
             ButterflySpan(x, n, 1, w);
         return;
     }
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0)
         FirstSpansAvx2(x, n, w);
     else
@@ -812,7 +811,7 @@ namespace {
 // The forward transform of the n natural-order values re, im into x.
 void ForwardOfSplit(const float *re, const float *im, St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
 {
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
         LoadFirstSpansAvx2(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
@@ -835,7 +834,7 @@ void InverseOfTapered(const St_ComplexF *spectrum, const float *factor, St_Compl
                       EFourierPath path)
 {
     const float scale = 1.0f / static_cast<float>(plan.n);
-#if PLEXO_FOURIER_AVX2
+#if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
         ScaleFirstSpansAvx2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
@@ -977,106 +976,112 @@ extern "C" {
 
 int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fraction, int32_t periodic)
 {
-    if (re == nullptr)
-        return 0;
-    if (count <= 0)
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (re == nullptr)
+            return 0;
+        if (count <= 0)
+            return 1;
+        int64_t n = 1;
+        while (n < count)
+            n *= 2;
+        const int64_t bandStart = TruncInt((1.0f - fraction) * static_cast<float>(n) * 0.5);
+        const std::shared_ptr<const St_FourierPlanPair> plans = SharedFourierPlans(n);
+        const St_FourierPlan &forward = plans->forward, &inverse = plans->inverse;
+        const EFourierPath path = BestFourierPath();
+        // The padded trace goes straight to its bit-reversed places; between the
+        // transforms each bin is damped by its taper factor (1 outside the band)
+        // and then scaled by 1/n, as the inverse transform scales its input.
+        ClWorkArray<St_ComplexF> spectrum(static_cast<size_t>(n)), smoothed(static_cast<size_t>(n));
+        St_ComplexF *x = spectrum.data();
+        St_ComplexF *o = smoothed.data();
+        const uint32_t *reversed = forward.reversed.data();
+        if (im != nullptr)
+            LoadReversed(re, im, x, reversed, n, count, path);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                x[reversed[i]] = St_ComplexF{re[i], 0.0f};
+        for (int64_t i = count; i < n; ++i)
+            x[reversed[i]] = periodic ? x[reversed[i - count]] : St_ComplexF{0.0f, 0.0f};
+        FourierButterflies(x, forward, path);
+        ClWorkArray<float> taper(static_cast<size_t>(2 * n)), factor;
+        TaperByBin(n, bandStart, taper.data(), factor);
+        InverseOfTapered(x, taper.data(), o, inverse, path);
+        if (im != nullptr)
+            StoreSplit(o, re, im, 0, count, path);
+        else
+            for (int32_t i = 0; i < count; ++i)
+                re[i] = o[i].re;
         return 1;
-    int64_t n = 1;
-    while (n < count)
-        n *= 2;
-    const int64_t bandStart = TruncInt((1.0f - fraction) * static_cast<float>(n) * 0.5);
-    const std::shared_ptr<const St_FourierPlanPair> plans = SharedFourierPlans(n);
-    const St_FourierPlan &forward = plans->forward, &inverse = plans->inverse;
-    const EFourierPath path = BestFourierPath();
-    // The padded trace goes straight to its bit-reversed places; between the
-    // transforms each bin is damped by its taper factor (1 outside the band)
-    // and then scaled by 1/n, as the inverse transform scales its input.
-    ClWorkArray<St_ComplexF> spectrum(static_cast<size_t>(n)), smoothed(static_cast<size_t>(n));
-    St_ComplexF *x = spectrum.data();
-    St_ComplexF *o = smoothed.data();
-    const uint32_t *reversed = forward.reversed.data();
-    if (im != nullptr)
-        LoadReversed(re, im, x, reversed, n, count, path);
-    else
-        for (int32_t i = 0; i < count; ++i)
-            x[reversed[i]] = St_ComplexF{re[i], 0.0f};
-    for (int64_t i = count; i < n; ++i)
-        x[reversed[i]] = periodic ? x[reversed[i - count]] : St_ComplexF{0.0f, 0.0f};
-    FourierButterflies(x, forward, path);
-    ClWorkArray<float> taper(static_cast<size_t>(2 * n)), factor;
-    TaperByBin(n, bandStart, taper.data(), factor);
-    InverseOfTapered(x, taper.data(), o, inverse, path);
-    if (im != nullptr)
-        StoreSplit(o, re, im, 0, count, path);
-    else
-        for (int32_t i = 0; i < count; ++i)
-            re[i] = o[i].re;
-    return 1;
+    });
 }
 
 int32_t WAVEMILL_CALL Smooth_FastFFT(int32_t count, float *re, float *im, float fraction, float scale,
                                      int32_t mirror)
 {
-    return SmoothFastFFT(count, re, im, fraction, scale, mirror, BestFourierPath());
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        return SmoothFastFFT(count, re, im, fraction, scale, mirror, BestFourierPath());
+    });
 }
 
 float WAVEMILL_CALL CalPeakSpace(float **channels, int32_t channelCount, int32_t unused, int32_t offset,
                                  int32_t length)
 {
-    constexpr int kMaxTraces = 4;
-    constexpr int kLowBin = 50;
-    constexpr int kHighBin = 179;
-    if (channels == nullptr || channelCount <= 0 || offset < 0 || length <= kHighBin + 1 ||
-        (length & (length - 1)) != 0)
+    return wavemill::GuardedExport(-1.0f, [&]() -> float {
+        constexpr int kMaxTraces = 4;
+        constexpr int kLowBin = 50;
+        constexpr int kHighBin = 179;
+        if (channels == nullptr || channelCount <= 0 || offset < 0 || length <= kHighBin + 1 ||
+            (length & (length - 1)) != 0)
+            return -1.0f;
+        struct St_Record {
+            float power;
+            float ratio;
+            int bin;
+        };
+        ClWorkArray<ClWorkArray<St_Record>> records(kMaxTraces);
+        ClWorkArray<float> traceMax(kMaxTraces, 0.0f);
+        ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(length));
+        const St_FourierPlan plan = MakeFourierPlan(length, 1);
+        const EFourierPath path = BestFourierPath();
+        ClWorkArray<float> power(kHighBin + 1, 0.0f);
+        float globalMax = 0.0f;
+        for (int t = 0; t < channelCount; ++t) {
+            ClWorkArray<St_Record> &list = records[t];
+            const float *trace = channels[t];
+            for (int j = 0; j < length; ++j)
+                buffer[plan.reversed[j]] = St_ComplexF{trace[offset + j], 0.0f};
+            FourierButterflies(buffer.data(), plan, path);
+            float largest = 0.0f;
+            for (int k = kLowBin; k <= kHighBin; ++k) {
+                power[k] = (buffer[k].re * buffer[k].re + buffer[k].im * buffer[k].im) * 1e-5f;
+                largest = k == kLowBin ? power[k] : std::max(largest, power[k]);
+            }
+            traceMax[t] = largest;
+            globalMax = std::max(globalMax, largest);
+            for (int k = kLowBin + 1; k < kHighBin; ++k) {
+                const float sharpness = 2.0f * power[k] - power[k - 1] - power[k + 1];
+                if (power[k - 1] < power[k] && power[k + 1] < power[k] && power[k] > 0.5f * largest && sharpness > 0.0f)
+                    list.push_back(St_Record{power[k], power[k] / sharpness, k});
+            }
+            std::stable_sort(list.begin(), list.end(),
+                             [](const St_Record &a, const St_Record &b) { return a.ratio > b.ratio; });
+        }
+        float bestScore = 0.0f;
+        int bestBin = 0;
+        for (int t = 0; t < channelCount; ++t) {
+            const ClWorkArray<St_Record> &list = records[t];
+            if (list.empty() || !(list[0].power > 0.1f * globalMax))
+                continue;
+            const float score = list[0].power * list[0].ratio;
+            if (score > bestScore) {
+                bestScore = score;
+                bestBin = list[0].bin;
+            }
+        }
+        if (bestScore > 0.0f && bestBin > 0)
+            return static_cast<float>(length) / static_cast<float>(bestBin);
         return -1.0f;
-    struct St_Record {
-        float power;
-        float ratio;
-        int bin;
-    };
-    ClWorkArray<ClWorkArray<St_Record>> records(kMaxTraces);
-    ClWorkArray<float> traceMax(kMaxTraces, 0.0f);
-    ClWorkArray<St_ComplexF> buffer(static_cast<size_t>(length));
-    const St_FourierPlan plan = MakeFourierPlan(length, 1);
-    const EFourierPath path = BestFourierPath();
-    ClWorkArray<float> power(kHighBin + 1, 0.0f);
-    float globalMax = 0.0f;
-    for (int t = 0; t < channelCount; ++t) {
-        ClWorkArray<St_Record> &list = records[t];
-        const float *trace = channels[t];
-        for (int j = 0; j < length; ++j)
-            buffer[plan.reversed[j]] = St_ComplexF{trace[offset + j], 0.0f};
-        FourierButterflies(buffer.data(), plan, path);
-        float largest = 0.0f;
-        for (int k = kLowBin; k <= kHighBin; ++k) {
-            power[k] = (buffer[k].re * buffer[k].re + buffer[k].im * buffer[k].im) * 1e-5f;
-            largest = k == kLowBin ? power[k] : std::max(largest, power[k]);
-        }
-        traceMax[t] = largest;
-        globalMax = std::max(globalMax, largest);
-        for (int k = kLowBin + 1; k < kHighBin; ++k) {
-            const float sharpness = 2.0f * power[k] - power[k - 1] - power[k + 1];
-            if (power[k - 1] < power[k] && power[k + 1] < power[k] && power[k] > 0.5f * largest && sharpness > 0.0f)
-                list.push_back(St_Record{power[k], power[k] / sharpness, k});
-        }
-        std::stable_sort(list.begin(), list.end(),
-                         [](const St_Record &a, const St_Record &b) { return a.ratio > b.ratio; });
-    }
-    float bestScore = 0.0f;
-    int bestBin = 0;
-    for (int t = 0; t < channelCount; ++t) {
-        const ClWorkArray<St_Record> &list = records[t];
-        if (list.empty() || !(list[0].power > 0.1f * globalMax))
-            continue;
-        const float score = list[0].power * list[0].ratio;
-        if (score > bestScore) {
-            bestScore = score;
-            bestBin = list[0].bin;
-        }
-    }
-    if (bestScore > 0.0f && bestBin > 0)
-        return static_cast<float>(length) / static_cast<float>(bestBin);
-    return -1.0f;
+    });
 }
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #include "wavemill/RefineBaseLine.h"
 
 #include "wavemill/Baseline.h"
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/WorkArray.h"
 #include "wavemill/wavemill.h"
@@ -198,11 +199,13 @@ extern "C" {
 
 int32_t WAVEMILL_CALL WavemillRefineBaseLine(float **channels, int32_t channelCount, int32_t count)
 {
-    if (channels == nullptr || channelCount <= 0 || count <= 0)
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (channels == nullptr || channelCount <= 0 || count <= 0)
+            return 1;
+        for (int u = 0; u < channelCount; ++u)
+            RefineChannel(channels, channelCount, count, u);
         return 1;
-    for (int u = 0; u < channelCount; ++u)
-        RefineChannel(channels, channelCount, count, u);
-    return 1;
+    });
 }
 
 } // extern "C"

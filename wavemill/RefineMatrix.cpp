@@ -1,6 +1,8 @@
 #include "wavemill/RefineMatrix.h"
 
 #include "model/base/Matrix.h"
+#include "platform/cpu/WideVectors.h"
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Findpeak.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/wavemill.h"
@@ -578,8 +580,7 @@ void UnmixBlocks(float *const *channels, int c, int n, const float *factors)
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define WAVEMILL_UNMIX_AVX2 1
+#if PLEXO_HAS_AVX2_FORMS
 using Float8 = float __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, int n, const float *factors)
@@ -601,7 +602,7 @@ __attribute__((target("avx2"))) bool UnmixAvx2(float *const *channels, int c, in
 
 void UnmixChannels(float *const *channels, int c, int n, const float *factors, bool allowAvx2)
 {
-#if defined(WAVEMILL_UNMIX_AVX2)
+#if PLEXO_HAS_AVX2_FORMS
     if (allowAvx2 && ProcessorHasAvx2() && UnmixAvx2(channels, c, n, factors))
         return;
 #else
@@ -628,162 +629,164 @@ extern "C" {
 int32_t WAVEMILL_CALL BXFrag_RefineMatrix(float **channels, int32_t channelCount, int32_t count, int32_t start,
                                           int32_t window, int32_t minHeight, int32_t dyeOrderCheck)
 {
-    const int c = channelCount;
-    const int n = count;
-    if (channels == nullptr || c <= 0 || n <= 0)
-        return 1;
-    const int half = std::max(0, window / 2);
-    const int w = 2 * half;
-    start = std::max(0, start);
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        const int c = channelCount;
+        const int n = count;
+        if (channels == nullptr || c <= 0 || n <= 0)
+            return 1;
+        const int half = std::max(0, window / 2);
+        const int w = 2 * half;
+        start = std::max(0, start);
 
-    ClWorkArray<PeakList> own(static_cast<size_t>(c));
-    ClWorkArray<int32_t> found, tall;
-    for (int k = 0; k < c; ++k) {
-        const float *v = channels[k];
-        if (!FindLocalPeaks(v, n, found, 1))
-            continue;
-        // Both tests pass or fail at random along a trace: each candidate is
-        // written and kept by a conditional count rather than a branch.
-        tall.resize(found.size());
-        int tallCount = 0;
-        for (int32_t s : found) {
-            if (s < start)
+        ClWorkArray<PeakList> own(static_cast<size_t>(c));
+        ClWorkArray<int32_t> found, tall;
+        for (int k = 0; k < c; ++k) {
+            const float *v = channels[k];
+            if (!FindLocalPeaks(v, n, found, 1))
                 continue;
-            const int lo = std::max(0, s - half), hi = std::min(n - 1, s + half);
-            tall[tallCount] = s;
-            tallCount += std::fabs(v[s] - std::max(0.0f, LowestOf(v, lo, hi))) < 30.0f ? 0 : 1;
+            // Both tests pass or fail at random along a trace: each candidate is
+            // written and kept by a conditional count rather than a branch.
+            tall.resize(found.size());
+            int tallCount = 0;
+            for (int32_t s : found) {
+                if (s < start)
+                    continue;
+                const int lo = std::max(0, s - half), hi = std::min(n - 1, s + half);
+                tall[tallCount] = s;
+                tallCount += std::fabs(v[s] - std::max(0.0f, LowestOf(v, lo, hi))) < 30.0f ? 0 : 1;
+            }
+            PeakList &peaks = own[k];
+            peaks.resize(static_cast<size_t>(tallCount));
+            int kept = 0;
+            for (int i = 0; i < tallCount; ++i) {
+                const int s = tall[i];
+                St_RefinePeak &peak = peaks[kept];
+                peak.scan = s;
+                peak.height = TruncInt(v[s]);
+                peak.gapBefore = peak.gapAfter = half;
+                kept += AnyAbove(channels, c, k, std::max(0, s - half + 1), std::min(n - 1, s + half - 1)) ? 0 : 1;
+            }
+            peaks.resize(static_cast<size_t>(kept));
         }
-        PeakList &peaks = own[k];
-        peaks.resize(static_cast<size_t>(tallCount));
-        int kept = 0;
-        for (int i = 0; i < tallCount; ++i) {
-            const int s = tall[i];
-            St_RefinePeak &peak = peaks[kept];
-            peak.scan = s;
-            peak.height = TruncInt(v[s]);
-            peak.gapBefore = peak.gapAfter = half;
-            kept += AnyAbove(channels, c, k, std::max(0, s - half + 1), std::min(n - 1, s + half - 1)) ? 0 : 1;
-        }
-        peaks.resize(static_cast<size_t>(kept));
-    }
 
-    ClMatrix<float> leakage(c, c, 0.0f);
-    for (int k = 0; k < c; ++k)
-        leakage.At(k, k) = 1.0f;
-    ClWorkArray<int32_t> integerTrace(static_cast<size_t>(n));
-    ClWorkArray<float> scores, leftRatios, rightRatios, validLeft, validRight;
-    ClWorkArray<int32_t> starts, ends;
-    ClWorkArray<St_Roughness> roughness;
-    ClWorkArray<std::pair<int, int>> roughnessOf; // row and channel; row -1 for a plain sum
-    ClWorkArray<double> plainRoughness(static_cast<size_t>(c), 0.0);
-    ClWorkArray<char> plainQueued(static_cast<size_t>(c), 0);
-    for (int k = 0; k < c; ++k) {
-        PeakList &peaks = own[k];
-        const float *v = channels[k];
-        MergeClosePeaks(peaks, half);
-        if (peaks.empty())
-            continue;
-        ClWorkArray<int32_t> heights;
-        for (const St_RefinePeak &p : peaks)
-            heights.push_back(p.height);
-        std::sort(heights.begin(), heights.end());
-        int32_t minimum = TruncInt(heights[heights.Count() / 2] * 0.7);
-        minimum = std::min(minimum, 500);
-        if (minimum < minHeight)
-            minimum = minHeight;
-        SelectStrongPeaks(peaks, minimum);
-        if (peaks.empty())
-            continue;
-        TruncateTrace(v, n, integerTrace.data());
-        ScoreChannelPeaks(integerTrace.data(), n, 0, n - 1, peaks, 250, scores, starts, ends);
-        for (int i = peaks.Count() - 1; i >= 0; --i)
-            if (!(scores[i] > 0.5f && (scores[i] > 5.0f || ends[i] - starts[i] > 5)))
-                peaks.erase(peaks.begin() + i);
-        if (peaks.empty())
-            continue;
-        MeasurePeakDrops(v, n, peaks, w);
-        for (int j = 0; j < c; ++j) {
-            if (j == k)
+        ClMatrix<float> leakage(c, c, 0.0f);
+        for (int k = 0; k < c; ++k)
+            leakage.At(k, k) = 1.0f;
+        ClWorkArray<int32_t> integerTrace(static_cast<size_t>(n));
+        ClWorkArray<float> scores, leftRatios, rightRatios, validLeft, validRight;
+        ClWorkArray<int32_t> starts, ends;
+        ClWorkArray<St_Roughness> roughness;
+        ClWorkArray<std::pair<int, int>> roughnessOf; // row and channel; row -1 for a plain sum
+        ClWorkArray<double> plainRoughness(static_cast<size_t>(c), 0.0);
+        ClWorkArray<char> plainQueued(static_cast<size_t>(c), 0);
+        for (int k = 0; k < c; ++k) {
+            PeakList &peaks = own[k];
+            const float *v = channels[k];
+            MergeClosePeaks(peaks, half);
+            if (peaks.empty())
                 continue;
-            MeasureCrossTalk(channels[j], n, peaks, half, leftRatios, rightRatios);
-            validLeft.clear();
-            validRight.clear();
-            for (int i = 0; i < peaks.Count(); ++i) {
-                if (leftRatios[i] >= -800.0f)
-                    validLeft.push_back(leftRatios[i]);
-                if (rightRatios[i] >= -800.0f)
-                    validRight.push_back(rightRatios[i]);
-            }
-            leakage.At(k, j) = CombinedEntry(LeakageEntry(validLeft), LeakageEntry(validRight));
-        }
-        if (dyeOrderCheck == 0)
-            continue;
-        // Leakage must not grow with the distance from the channel; the dye
-        // order is the channels' own order.
-        bool ordered = true;
-        for (int x = 2; !(k - x < 0 && k + x >= c) && ordered; ++x) {
-            if (k - x >= 0) {
-                const float nearer = leakage.At(k, k - x + 1), farther = leakage.At(k, k - x);
-                if (nearer >= 0.01f && farther >= 0.01f && nearer < farther)
-                    ordered = false;
-            }
-            if (k + x < c) {
-                const float nearer = leakage.At(k, k + x - 1), farther = leakage.At(k, k + x);
-                if (nearer >= 0.01f && farther >= 0.01f && nearer < farther)
-                    ordered = false;
-            }
-        }
-        // A correction that makes channel j rougher is dropped: its roughness
-        // sum is queued, with channel j's plain one the first time, and all
-        // are worked out together below (each row's check reads only its own
-        // entries).
-        for (int j = 0; j < c; ++j) {
-            if (j == k || leakage.At(k, j) == 0.0f)
+            ClWorkArray<int32_t> heights;
+            for (const St_RefinePeak &p : peaks)
+                heights.push_back(p.height);
+            std::sort(heights.begin(), heights.end());
+            int32_t minimum = TruncInt(heights[heights.Count() / 2] * 0.7);
+            minimum = std::min(minimum, 500);
+            if (minimum < minHeight)
+                minimum = minHeight;
+            SelectStrongPeaks(peaks, minimum);
+            if (peaks.empty())
                 continue;
-            if (!ordered) {
+            TruncateTrace(v, n, integerTrace.data());
+            ScoreChannelPeaks(integerTrace.data(), n, 0, n - 1, peaks, 250, scores, starts, ends);
+            for (int i = peaks.Count() - 1; i >= 0; --i)
+                if (!(scores[i] > 0.5f && (scores[i] > 5.0f || ends[i] - starts[i] > 5)))
+                    peaks.erase(peaks.begin() + i);
+            if (peaks.empty())
+                continue;
+            MeasurePeakDrops(v, n, peaks, w);
+            for (int j = 0; j < c; ++j) {
+                if (j == k)
+                    continue;
+                MeasureCrossTalk(channels[j], n, peaks, half, leftRatios, rightRatios);
+                validLeft.clear();
+                validRight.clear();
+                for (int i = 0; i < peaks.Count(); ++i) {
+                    if (leftRatios[i] >= -800.0f)
+                        validLeft.push_back(leftRatios[i]);
+                    if (rightRatios[i] >= -800.0f)
+                        validRight.push_back(rightRatios[i]);
+                }
+                leakage.At(k, j) = CombinedEntry(LeakageEntry(validLeft), LeakageEntry(validRight));
+            }
+            if (dyeOrderCheck == 0)
+                continue;
+            // Leakage must not grow with the distance from the channel; the dye
+            // order is the channels' own order.
+            bool ordered = true;
+            for (int x = 2; !(k - x < 0 && k + x >= c) && ordered; ++x) {
+                if (k - x >= 0) {
+                    const float nearer = leakage.At(k, k - x + 1), farther = leakage.At(k, k - x);
+                    if (nearer >= 0.01f && farther >= 0.01f && nearer < farther)
+                        ordered = false;
+                }
+                if (k + x < c) {
+                    const float nearer = leakage.At(k, k + x - 1), farther = leakage.At(k, k + x);
+                    if (nearer >= 0.01f && farther >= 0.01f && nearer < farther)
+                        ordered = false;
+                }
+            }
+            // A correction that makes channel j rougher is dropped: its roughness
+            // sum is queued, with channel j's plain one the first time, and all
+            // are worked out together below (each row's check reads only its own
+            // entries).
+            for (int j = 0; j < c; ++j) {
+                if (j == k || leakage.At(k, j) == 0.0f)
+                    continue;
+                if (!ordered) {
+                    leakage.At(k, j) = 0.0f;
+                    continue;
+                }
+                St_Roughness r;
+                r.u = channels[j];
+                r.v = v;
+                r.f = leakage.At(k, j);
+                r.corrected = true;
+                roughness.push_back(r);
+                roughnessOf.push_back({k, j});
+                if (!plainQueued[j]) {
+                    St_Roughness plain;
+                    plain.u = channels[j];
+                    roughness.push_back(plain);
+                    roughnessOf.push_back({-1, j});
+                    plainQueued[j] = 1;
+                }
+            }
+        }
+        SumRoughness(roughness.data(), roughness.Count(), start, n);
+        for (int i = 0; i < roughness.Count(); ++i)
+            if (roughnessOf[i].first < 0)
+                plainRoughness[roughnessOf[i].second] = roughness[i].sum;
+        for (int i = 0; i < roughness.Count(); ++i) {
+            const auto [k, j] = roughnessOf[i];
+            if (k >= 0 && roughness[i].sum > 1.01 * plainRoughness[j])
                 leakage.At(k, j) = 0.0f;
-                continue;
-            }
-            St_Roughness r;
-            r.u = channels[j];
-            r.v = v;
-            r.f = leakage.At(k, j);
-            r.corrected = true;
-            roughness.push_back(r);
-            roughnessOf.push_back({k, j});
-            if (!plainQueued[j]) {
-                St_Roughness plain;
-                plain.u = channels[j];
-                roughness.push_back(plain);
-                roughnessOf.push_back({-1, j});
-                plainQueued[j] = 1;
-            }
         }
-    }
-    SumRoughness(roughness.data(), roughness.Count(), start, n);
-    for (int i = 0; i < roughness.Count(); ++i)
-        if (roughnessOf[i].first < 0)
-            plainRoughness[roughnessOf[i].second] = roughness[i].sum;
-    for (int i = 0; i < roughness.Count(); ++i) {
-        const auto [k, j] = roughnessOf[i];
-        if (k >= 0 && roughness[i].sum > 1.01 * plainRoughness[j])
-            leakage.At(k, j) = 0.0f;
-    }
 
-    bool identity = true;
-    for (int k = 0; k < c; ++k)
-        for (int j = 0; j < c; ++j)
-            if (j != k && leakage.At(k, j) != 0.0f)
-                identity = false;
-    if (identity)
+        bool identity = true;
+        for (int k = 0; k < c; ++k)
+            for (int j = 0; j < c; ++j)
+                if (j != k && leakage.At(k, j) != 0.0f)
+                    identity = false;
+        if (identity)
+            return 1;
+        const ClMatrix<float> unmix = InvertMatrix(leakage * leakage.Transpose()) * leakage;
+        ClWorkArray<float> factors(static_cast<size_t>(c) * static_cast<size_t>(c));
+        for (int i = 0; i < c; ++i)
+            for (int j = 0; j < c; ++j)
+                factors[i * c + j] = unmix.At(i, j);
+        UnmixChannels(channels, c, n, factors.data(), true);
         return 1;
-    const ClMatrix<float> unmix = InvertMatrix(leakage * leakage.Transpose()) * leakage;
-    ClWorkArray<float> factors(static_cast<size_t>(c) * static_cast<size_t>(c));
-    for (int i = 0; i < c; ++i)
-        for (int j = 0; j < c; ++j)
-            factors[i * c + j] = unmix.At(i, j);
-    UnmixChannels(channels, c, n, factors.data(), true);
-    return 1;
+    });
 }
 
 } // extern "C"

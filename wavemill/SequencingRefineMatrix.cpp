@@ -2,6 +2,7 @@
 // sequencing channels.
 #include "model/base/Matrix.h"
 #include "wavemill/Baseline.h"
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Findpeak.h"
 #include "wavemill/RefineMatrix.h"
 #include "wavemill/Toolfuncs.h"
@@ -215,95 +216,97 @@ extern "C" {
 
 int32_t WAVEMILL_CALL WavemillRefineMatrix(float **channels, int32_t channelCount, int32_t count)
 {
-    const int c = channelCount;
-    const int n = count;
-    if (channels == nullptr || c <= 0 || n <= 0)
-        return 1;
-    ClWorkArray<PeakList> own(static_cast<size_t>(c));
-    ClWorkArray<int32_t> found;
-    int total = 0;
-    for (int k = 0; k < c; ++k) {
-        const float *v = channels[k];
-        if (!FindLocalPeaks(v, n, found, 1))
-            continue;
-        for (int32_t s : found) {
-            bool mine = true;
-            for (int j = 0; j < c && mine; ++j)
-                if (j != k && channels[j][s] > v[s])
-                    mine = false;
-            if (!mine)
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        const int c = channelCount;
+        const int n = count;
+        if (channels == nullptr || c <= 0 || n <= 0)
+            return 1;
+        ClWorkArray<PeakList> own(static_cast<size_t>(c));
+        ClWorkArray<int32_t> found;
+        int total = 0;
+        for (int k = 0; k < c; ++k) {
+            const float *v = channels[k];
+            if (!FindLocalPeaks(v, n, found, 1))
                 continue;
-            St_RefinePeak peak;
-            peak.scan = s;
-            peak.height = TruncInt(v[s]);
-            own[k].push_back(peak);
-            ++total;
+            for (int32_t s : found) {
+                bool mine = true;
+                for (int j = 0; j < c && mine; ++j)
+                    if (j != k && channels[j][s] > v[s])
+                        mine = false;
+                if (!mine)
+                    continue;
+                St_RefinePeak peak;
+                peak.scan = s;
+                peak.height = TruncInt(v[s]);
+                own[k].push_back(peak);
+                ++total;
+            }
         }
-    }
-    // Too few peaks to measure the gaps between them: nothing to correct.
-    if (total <= 2)
-        return 1;
-    ClWorkArray<int32_t> gaps = MeasurePeakGaps(own, n);
-    std::sort(gaps.begin(), gaps.end());
-    const int32_t window = TruncInt(gaps[gaps.Count() / 2] * 0.8);
-    const int32_t minimumGap = TruncInt(window * 0.5);
+        // Too few peaks to measure the gaps between them: nothing to correct.
+        if (total <= 2)
+            return 1;
+        ClWorkArray<int32_t> gaps = MeasurePeakGaps(own, n);
+        std::sort(gaps.begin(), gaps.end());
+        const int32_t window = TruncInt(gaps[gaps.Count() / 2] * 0.8);
+        const int32_t minimumGap = TruncInt(window * 0.5);
 
-    ClMatrix<float> left(c, c, 0.0f), right(c, c, 0.0f);
-    PeakList isolated;
-    ClWorkArray<int32_t> heights;
-    ClWorkArray<float> leftRatios, rightRatios;
-    for (int k = 0; k < c; ++k) {
-        if (own[k].Count() <= 4)
-            continue;
-        heights.clear();
-        for (const St_RefinePeak &p : own[k])
-            heights.push_back(p.height);
-        std::sort(heights.begin(), heights.end());
-        const int32_t minimum = std::min(TruncInt(heights[heights.Count() / 2] * 0.7), 500);
-        SelectIsolatedPeaks(own[k], isolated, minimumGap, minimum);
-        if (isolated.Count() <= 2)
-            continue;
-        MeasurePeakDrops(channels[k], n, isolated, window);
-        for (int j = 0; j < c; ++j) {
-            if (j == k)
+        ClMatrix<float> left(c, c, 0.0f), right(c, c, 0.0f);
+        PeakList isolated;
+        ClWorkArray<int32_t> heights;
+        ClWorkArray<float> leftRatios, rightRatios;
+        for (int k = 0; k < c; ++k) {
+            if (own[k].Count() <= 4)
                 continue;
-            MeasureCrossTalkSimple(channels[j], n, isolated, leftRatios, rightRatios, window);
-            left.At(k, j) = MedianOfValid(leftRatios);
-            right.At(k, j) = MedianOfValid(rightRatios);
+            heights.clear();
+            for (const St_RefinePeak &p : own[k])
+                heights.push_back(p.height);
+            std::sort(heights.begin(), heights.end());
+            const int32_t minimum = std::min(TruncInt(heights[heights.Count() / 2] * 0.7), 500);
+            SelectIsolatedPeaks(own[k], isolated, minimumGap, minimum);
+            if (isolated.Count() <= 2)
+                continue;
+            MeasurePeakDrops(channels[k], n, isolated, window);
+            for (int j = 0; j < c; ++j) {
+                if (j == k)
+                    continue;
+                MeasureCrossTalkSimple(channels[j], n, isolated, leftRatios, rightRatios, window);
+                left.At(k, j) = MedianOfValid(leftRatios);
+                right.At(k, j) = MedianOfValid(rightRatios);
+            }
         }
-    }
 
-    ClMatrix<float> f(c, c, 0.0f);
-    for (int i = 0; i < c; ++i)
-        for (int j = 0; j < c; ++j)
-            f.At(j, i) = i == j ? 1.0f : -(left.At(i, j) + right.At(i, j)) / 2.0f;
-    ClMatrix<float> e(c, c, 0.0f);
-    for (int i = 0; i < c; ++i)
-        e.At(i, i) = 1.0f;
-    for (int i = 0; i < c; ++i) {
-        ClMatrix<float> step(c, c, 0.0f);
-        for (int r = 0; r < c; ++r)
-            step.At(r, r) = 1.0f;
-        for (int r = 0; r < c; ++r)
-            step.At(r, i) = f.At(r, i);
-        e = e * step;
-    }
-    for (int i = 0; i < c; ++i)
-        NormaliseColumn(e, i);
-
-    ClWorkArray<float> column(static_cast<size_t>(c));
-    for (int z = 0; z < n; ++z) {
-        for (int j = 0; j < c; ++j)
-            column[j] = channels[j][z];
-        for (int r = 0; r < c; ++r) {
-            float sum = 0.0f;
+        ClMatrix<float> f(c, c, 0.0f);
+        for (int i = 0; i < c; ++i)
             for (int j = 0; j < c; ++j)
-                sum += e.At(r, j) * column[j];
-            channels[r][z] = sum;
+                f.At(j, i) = i == j ? 1.0f : -(left.At(i, j) + right.At(i, j)) / 2.0f;
+        ClMatrix<float> e(c, c, 0.0f);
+        for (int i = 0; i < c; ++i)
+            e.At(i, i) = 1.0f;
+        for (int i = 0; i < c; ++i) {
+            ClMatrix<float> step(c, c, 0.0f);
+            for (int r = 0; r < c; ++r)
+                step.At(r, r) = 1.0f;
+            for (int r = 0; r < c; ++r)
+                step.At(r, i) = f.At(r, i);
+            e = e * step;
         }
-    }
-    CorrectDecayAndScale(channels, c, n);
-    return 1;
+        for (int i = 0; i < c; ++i)
+            NormaliseColumn(e, i);
+
+        ClWorkArray<float> column(static_cast<size_t>(c));
+        for (int z = 0; z < n; ++z) {
+            for (int j = 0; j < c; ++j)
+                column[j] = channels[j][z];
+            for (int r = 0; r < c; ++r) {
+                float sum = 0.0f;
+                for (int j = 0; j < c; ++j)
+                    sum += e.At(r, j) * column[j];
+                channels[r][z] = sum;
+            }
+        }
+        CorrectDecayAndScale(channels, c, n);
+        return 1;
+    });
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 // Re-calls the bases of a four-dye run and merges them with the caller's calls.
 #include "wavemill/BaseCaller.h"
+#include "wavemill/ExportGuard.h"
 #include "wavemill/FileMatch.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/wavemill.h"
@@ -188,65 +189,67 @@ int32_t WAVEMILL_CALL SimpBaseMatch(float **traces, int32_t channelCount, int32_
                                     const int32_t *basePos, int32_t baseCount, char *outBases, int32_t *outPos,
                                     int32_t *matchStart, int32_t *matchEnd)
 {
-    if (bases == nullptr || basePos == nullptr || outBases == nullptr || outPos == nullptr || matchStart == nullptr ||
-        matchEnd == nullptr || baseCount <= 0)
-        return 0;
-    const int count = baseCount;
-    // Too few calls, or not the four dye traces to re-call from: the calls pass
-    // through unchanged.
-    if (count < 10 || traces == nullptr || channelCount < 4 || n <= 0) {
-        std::copy(bases, bases + count, outBases);
-        std::copy(basePos, basePos + count, outPos);
-        *matchStart = 1;
-        *matchEnd = count;
-        return count;
-    }
-    ClWorkArray<char> reference(bases, bases + count);
-    reference.push_back('\0');
-    const ClWorkArray<int32_t> referencePos(basePos, basePos + count);
-    uint32_t spacing = 10;
-    if (basePos[count - 4] != basePos[3])
-        spacing = static_cast<uint32_t>(basePos[count - 4] - basePos[3]) / static_cast<uint32_t>(count - 6);
-    const int capacity = 2 * count + 1;
-    ClWorkArray<char> queryLetters(static_cast<size_t>(2 * count + 2), '\0');
-    ClWorkArray<int32_t> queryPos(static_cast<size_t>(2 * count + 2), 0);
-    int queryCount = capacity;
-    CallBases(traces, channelCount, n, queryLetters.data(), queryPos.data(), queryCount, spacing);
-    queryLetters[queryCount] = '\0';
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (bases == nullptr || basePos == nullptr || outBases == nullptr || outPos == nullptr || matchStart == nullptr ||
+            matchEnd == nullptr || baseCount <= 0)
+            return 0;
+        const int count = baseCount;
+        // Too few calls, or not the four dye traces to re-call from: the calls pass
+        // through unchanged.
+        if (count < 10 || traces == nullptr || channelCount < 4 || n <= 0) {
+            std::copy(bases, bases + count, outBases);
+            std::copy(basePos, basePos + count, outPos);
+            *matchStart = 1;
+            *matchEnd = count;
+            return count;
+        }
+        ClWorkArray<char> reference(bases, bases + count);
+        reference.push_back('\0');
+        const ClWorkArray<int32_t> referencePos(basePos, basePos + count);
+        uint32_t spacing = 10;
+        if (basePos[count - 4] != basePos[3])
+            spacing = static_cast<uint32_t>(basePos[count - 4] - basePos[3]) / static_cast<uint32_t>(count - 6);
+        const int capacity = 2 * count + 1;
+        ClWorkArray<char> queryLetters(static_cast<size_t>(2 * count + 2), '\0');
+        ClWorkArray<int32_t> queryPos(static_cast<size_t>(2 * count + 2), 0);
+        int queryCount = capacity;
+        CallBases(traces, channelCount, n, queryLetters.data(), queryPos.data(), queryCount, spacing);
+        queryLetters[queryCount] = '\0';
 
-    ClFileMatch match(reference.data(), queryLetters.data(), referencePos.data(), queryPos.data(), count, queryCount,
-                      12);
-    match.FindSeeds();
-    match.SelectSeeds();
-    const ClWorkArray<int32_t> &matchRef = match.GetMatchRef();
-    const ClWorkArray<int32_t> &matchQuery = match.GetMatchQuery();
+        ClFileMatch match(reference.data(), queryLetters.data(), referencePos.data(), queryPos.data(), count, queryCount,
+                          12);
+        match.FindSeeds();
+        match.SelectSeeds();
+        const ClWorkArray<int32_t> &matchRef = match.GetMatchRef();
+        const ClWorkArray<int32_t> &matchQuery = match.GetMatchQuery();
 
-    for (int i = 0; i < count; ++i) {
-        outBases[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(bases[i])));
-        outPos[i] = basePos[i];
-    }
-    int merged = count;
-    MergeBaseCalls(traces, n, outBases, outPos, 2 * count, merged, queryLetters.data(), queryPos.data(), queryCount,
-                   matchRef, matchQuery);
-    // Ascending by position; equal positions keep their order.
-    ClWorkArray<St_MergedCall> calls;
-    for (int i = 0; i < merged; ++i)
-        calls.push_back(St_MergedCall{outPos[i], outBases[i]});
-    std::stable_sort(calls.begin(), calls.end(), [](const St_MergedCall &a, const St_MergedCall &b) {
-        return static_cast<uint32_t>(a.position) < static_cast<uint32_t>(b.position);
+        for (int i = 0; i < count; ++i) {
+            outBases[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(bases[i])));
+            outPos[i] = basePos[i];
+        }
+        int merged = count;
+        MergeBaseCalls(traces, n, outBases, outPos, 2 * count, merged, queryLetters.data(), queryPos.data(), queryCount,
+                       matchRef, matchQuery);
+        // Ascending by position; equal positions keep their order.
+        ClWorkArray<St_MergedCall> calls;
+        for (int i = 0; i < merged; ++i)
+            calls.push_back(St_MergedCall{outPos[i], outBases[i]});
+        std::stable_sort(calls.begin(), calls.end(), [](const St_MergedCall &a, const St_MergedCall &b) {
+            return static_cast<uint32_t>(a.position) < static_cast<uint32_t>(b.position);
+        });
+        for (int i = 0; i < merged; ++i) {
+            outBases[i] = calls[i].letter;
+            outPos[i] = calls[i].position;
+        }
+        if (matchQuery.Count() <= 10) {
+            *matchStart = 1;
+            *matchEnd = merged;
+        } else {
+            *matchStart = matchQuery[0];
+            *matchEnd = matchQuery[0] + matchRef.back() - matchRef[0];
+        }
+        return merged;
     });
-    for (int i = 0; i < merged; ++i) {
-        outBases[i] = calls[i].letter;
-        outPos[i] = calls[i].position;
-    }
-    if (matchQuery.Count() <= 10) {
-        *matchStart = 1;
-        *matchEnd = merged;
-    } else {
-        *matchStart = matchQuery[0];
-        *matchEnd = matchQuery[0] + matchRef.back() - matchRef[0];
-    }
-    return merged;
 }
 
 } // extern "C"

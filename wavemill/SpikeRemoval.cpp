@@ -1,5 +1,6 @@
 #include "wavemill/SpikeRemoval.h"
 
+#include "wavemill/ExportGuard.h"
 #include "wavemill/Toolfuncs.h"
 #include "wavemill/WorkArray.h"
 #include "wavemill/wavemill.h"
@@ -305,11 +306,17 @@ using namespace wavemill;
 
 extern "C" {
 
-void WAVEMILL_CALL BXRemoveSpike(float *trace, int32_t count) { RemoveSpikes(trace, count, true, nullptr); }
+void WAVEMILL_CALL BXRemoveSpike(float *trace, int32_t count) {
+    wavemill::GuardedExport([&] {
+        RemoveSpikes(trace, count, true, nullptr);
+    });
+}
 
 void WAVEMILL_CALL RemoveSpike(float *trace, int32_t count, int32_t *flags)
 {
-    RemoveSpikes(trace, count, false, flags);
+    wavemill::GuardedExport([&] {
+        RemoveSpikes(trace, count, false, flags);
+    });
 }
 
 } // extern "C"

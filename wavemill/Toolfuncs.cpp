@@ -1,6 +1,8 @@
 #include "wavemill/Toolfuncs.h"
 
 #include "model/base/Matrix.h"
+#include "platform/cpu/WideVectors.h"
+#include "wavemill/ExportGuard.h"
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
@@ -18,15 +20,8 @@ namespace wavemill {
 
 bool ProcessorHasAvx2()
 {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
+    static const bool has = DetectWideVectors();
     return has;
-#else
-    return false;
-#endif
 }
 
 namespace {
@@ -382,128 +377,144 @@ extern "C" {
 
 int32_t WAVEMILL_CALL SelectBestData(const float *values, int32_t count, int32_t *indices, int32_t wanted)
 {
-    if (wanted <= 0)
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (wanted <= 0)
+            return wanted;
+        const ClWorkArray<int32_t> positions = SelectLargestIndices(values, count, wanted);
+        std::copy(positions.begin(), positions.end(), indices);
         return wanted;
-    const ClWorkArray<int32_t> positions = SelectLargestIndices(values, count, wanted);
-    std::copy(positions.begin(), positions.end(), indices);
-    return wanted;
+    });
 }
 
 int32_t WAVEMILL_CALL LineFit_Float(const double *x, const double *y, int32_t count, double *coefficients,
                                     int32_t solver)
 {
-    return PolyFitCore(x, y, count, coefficients, solver, 1);
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        return PolyFitCore(x, y, count, coefficients, solver, 1);
+    });
 }
 
 int32_t WAVEMILL_CALL LineFit2(const double *x, const double *y, int32_t count, double *coefficients,
                                int32_t solver)
 {
-    PolyFitCore(x, y, count, coefficients, solver, 1);
-    return 1;
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        PolyFitCore(x, y, count, coefficients, solver, 1);
+        return 1;
+    });
 }
 
 int32_t WAVEMILL_CALL QuadraticFit_Float(const double *x, const double *y, int32_t count, double *coefficients,
                                          int32_t solver)
 {
-    return PolyFitCore(x, y, count, coefficients, solver, 2);
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        return PolyFitCore(x, y, count, coefficients, solver, 2);
+    });
 }
 
 int32_t WAVEMILL_CALL QuadraticFit_Int(const int32_t *x, const int32_t *y, int32_t count, double *coefficients,
                                        int32_t solver)
 {
-    return PolyFitCore(x, y, count, coefficients, solver, 2);
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        return PolyFitCore(x, y, count, coefficients, solver, 2);
+    });
 }
 
 int32_t WAVEMILL_CALL CubeFit(const double *x, const double *y, int32_t count, double *coefficients,
                               int32_t solver)
 {
-    if (PolyFitCore(x, y, count, coefficients, solver, 3) == 0)
-        return 0;
-    const double lowest = *std::min_element(y, y + count);
-    const double highest = *std::max_element(y, y + count);
-    const double range = highest - lowest;
-    if (range < 0.00001)
-        return 1;
-    ClWorkArray<double> residual(static_cast<size_t>(count));
-    double mean = 0.0;
-    double largest = 0.0;
-    for (int i = 0; i < count; ++i) {
-        const double xi = x[i];
-        const double fitted =
-            coefficients[0] + coefficients[1] * xi + coefficients[2] * xi * xi + coefficients[3] * xi * xi * xi;
-        residual[i] = std::fabs(y[i] - fitted) / range;
-        mean += residual[i];
-        largest = std::max(largest, residual[i]);
-    }
-    mean /= count;
-    if (largest < 0.03 || largest / mean - 1.0 < 0.1)
-        return 1;
-    double cut = mean + 2.0 * (largest - mean) / 3.0;
-    if (mean < 0.1 && cut > 0.1)
-        cut = 0.1;
-    ClWorkArray<double> keptX;
-    ClWorkArray<double> keptY;
-    for (int i = 0; i < count; ++i) {
-        if (residual[i] < cut) {
-            keptX.push_back(x[i]);
-            keptY.push_back(y[i]);
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (PolyFitCore(x, y, count, coefficients, solver, 3) == 0)
+            return 0;
+        const double lowest = *std::min_element(y, y + count);
+        const double highest = *std::max_element(y, y + count);
+        const double range = highest - lowest;
+        if (range < 0.00001)
+            return 1;
+        ClWorkArray<double> residual(static_cast<size_t>(count));
+        double mean = 0.0;
+        double largest = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const double xi = x[i];
+            const double fitted =
+                coefficients[0] + coefficients[1] * xi + coefficients[2] * xi * xi + coefficients[3] * xi * xi * xi;
+            residual[i] = std::fabs(y[i] - fitted) / range;
+            mean += residual[i];
+            largest = std::max(largest, residual[i]);
         }
-    }
-    return PolyFitCore(keptX.data(), keptY.data(), keptX.Count(), coefficients, solver, 3);
+        mean /= count;
+        if (largest < 0.03 || largest / mean - 1.0 < 0.1)
+            return 1;
+        double cut = mean + 2.0 * (largest - mean) / 3.0;
+        if (mean < 0.1 && cut > 0.1)
+            cut = 0.1;
+        ClWorkArray<double> keptX;
+        ClWorkArray<double> keptY;
+        for (int i = 0; i < count; ++i) {
+            if (residual[i] < cut) {
+                keptX.push_back(x[i]);
+                keptY.push_back(y[i]);
+            }
+        }
+        return PolyFitCore(keptX.data(), keptY.data(), keptX.Count(), coefficients, solver, 3);
+    });
 }
 
 int32_t WAVEMILL_CALL ExpFit(const double *x, const double *y, int32_t count, double *result)
 {
-    if (count < 3)
-        return -1;
-    const float rate = -0.0015f;
-    float n = 0.0f, sumO = 0.0f, sumO2 = 0.0f, sumY = 0.0f, sumOY = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        const float o = static_cast<float>(std::exp(static_cast<double>(rate) * x[i]));
-        const float yi = static_cast<float>(y[i]);
-        n += 1.0f;
-        sumO += o;
-        sumO2 += o * o;
-        sumY += yi;
-        sumOY += o * yi;
-    }
-    const float det = n * sumO2 - sumO * sumO;
-    if (std::fabs(det) < 1e-10f)
-        return 0;
-    const float a = (sumY * sumO2 - sumOY * sumO) / det;
-    const float b = (n * sumOY - sumY * sumO) / det;
-    result[0] = b;
-    result[1] = rate;
-    result[2] = a;
-    return 1;
+    return wavemill::GuardedExport(int32_t(0), [&]() -> int32_t {
+        if (count < 3)
+            return -1;
+        const float rate = -0.0015f;
+        float n = 0.0f, sumO = 0.0f, sumO2 = 0.0f, sumY = 0.0f, sumOY = 0.0f;
+        for (int i = 0; i < count; ++i) {
+            const float o = static_cast<float>(std::exp(static_cast<double>(rate) * x[i]));
+            const float yi = static_cast<float>(y[i]);
+            n += 1.0f;
+            sumO += o;
+            sumO2 += o * o;
+            sumY += yi;
+            sumOY += o * yi;
+        }
+        const float det = n * sumO2 - sumO * sumO;
+        if (std::fabs(det) < 1e-10f)
+            return 0;
+        const float a = (sumY * sumO2 - sumOY * sumO) / det;
+        const float b = (n * sumOY - sumY * sumO) / det;
+        result[0] = b;
+        result[1] = rate;
+        result[2] = a;
+        return 1;
+    });
 }
 
 int32_t WAVEMILL_CALL GaussFit_Float(const double *x, const double *y, int32_t count, double *parameters,
                                      double unused1, double unused2)
 {
-    const double centre = parameters[0];
-    ClWorkArray<double> u;
-    ClWorkArray<double> v;
-    for (int i = 0; i < count; ++i) {
-        if (y[i] > 0.001) {
-            u.push_back((x[i] - centre) * (x[i] - centre));
-            v.push_back(std::log(y[i]));
+    return wavemill::GuardedExport(int32_t(-1), [&]() -> int32_t {
+        const double centre = parameters[0];
+        ClWorkArray<double> u;
+        ClWorkArray<double> v;
+        for (int i = 0; i < count; ++i) {
+            if (y[i] > 0.001) {
+                u.push_back((x[i] - centre) * (x[i] - centre));
+                v.push_back(std::log(y[i]));
+            }
         }
-    }
-    double line[2];
-    if (PolyFitCore(u.data(), v.data(), u.Count(), line, 0, 1) == 0)
-        return -1;
-    const double a = line[0];
-    const double b = line[1];
-    if (a > 10.8 || b > 0.0 || std::fabs(b) < 0.0001)
-        return -1;
-    const double sigma = std::sqrt(-1.0 / (2.0 * b));
-    if (sigma < 1.0)
-        return -1;
-    parameters[0] = centre;
-    parameters[1] = sigma;
-    parameters[2] = std::exp(a);
-    return 1;
+        double line[2];
+        if (PolyFitCore(u.data(), v.data(), u.Count(), line, 0, 1) == 0)
+            return -1;
+        const double a = line[0];
+        const double b = line[1];
+        if (a > 10.8 || b > 0.0 || std::fabs(b) < 0.0001)
+            return -1;
+        const double sigma = std::sqrt(-1.0 / (2.0 * b));
+        if (sigma < 1.0)
+            return -1;
+        parameters[0] = centre;
+        parameters[1] = sigma;
+        parameters[2] = std::exp(a);
+        return 1;
+    });
 }
 
 } // extern "C"

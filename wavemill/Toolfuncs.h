@@ -95,8 +95,9 @@ inline int64_t SumTruncated(const float *v, int n)
     return sum;
 }
 
-// Whether the processor runs AVX2 code (the routines with an AVX2 form pick it
-// at run time; the build itself stays generic x86-64).
+// Whether the routines with an AVX2 form use it: the processor runs AVX2 code
+// and the baseline is not forced (platform/cpu/WideVectors.h). Asked once; the
+// build itself stays generic x86-64.
 bool ProcessorHasAvx2();
 
 // Element trunc(length * q) of the ascending sort of trace[start .. start+length-1];

@@ -228,7 +228,7 @@ bool MatchBinsToLadderPeaks(std::span<const int> positions, std::span<const int>
     return all;
 }
 
-bool AdjustLociToLadder(std::span<const int> trace, int dye, ClPanel &panel)
+bool AdjustLociToLadder(std::span<const int> trace, int dye, ClPanel &panel, std::vector<std::string> *unmatched)
 {
     std::vector<int> positions, heights;
     if (!FindLadderPeaks(panel, trace, dye, positions, heights, 10))
@@ -240,13 +240,14 @@ bool AdjustLociToLadder(std::span<const int> trace, int dye, ClPanel &panel)
         int low, high;
         LadderWindow(*locus, low, high);
         PeaksInside(positions, heights, low, high, pos, h);
-        if (int(pos.size()) < locus->GetCount())
-            continue;
         bins.clear();
         for (const St_Allele *bin : locus->GetVector())
             bins.push_back(Truncated(bin->Size * 10));
-        if (!SnapBinsToLadderPeaks(pos, h, bins))
+        if (int(pos.size()) < locus->GetCount() || !SnapBinsToLadderPeaks(pos, h, bins)) {
+            if (unmatched)
+                unmatched->push_back(locus->GetMarkerTitle());
             continue;
+        }
         for (int b = 0; b < locus->GetCount(); ++b)
             locus->GetItem(b)->Size = float(bins[size_t(b)]) * 0.1f;
     }

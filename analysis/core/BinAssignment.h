@@ -7,6 +7,7 @@
 #include "model/base/PointerArray.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 class ClLocus;
@@ -40,7 +41,11 @@ bool MatchBinsToLadderPeaks(std::span<const int> positions, std::span<const int>
                             std::vector<int> &matchedPositions, std::vector<int> &offsets, int window);
 
 // Moves the bins of every enabled locus of the dye onto the ladder's peaks.
-bool AdjustLociToLadder(std::span<const int> trace, int dye, ClPanel &panel);
+// A locus with fewer ladder peaks in its window than bins, or with a bin that
+// finds no peak, keeps its bins; its title is appended to `unmatched` when
+// given. False (nothing changed) when no ladder peaks were found.
+bool AdjustLociToLadder(std::span<const int> trace, int dye, ClPanel &panel,
+                        std::vector<std::string> *unmatched = nullptr);
 
 // Measures, per bin of the enabled loci of the dye, the matched ladder peak
 // and its offset; appends to the outputs and leaves the panel unchanged.

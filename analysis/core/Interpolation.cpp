@@ -1,11 +1,14 @@
 #include "analysis/core/Interpolation.h"
 
 #include "analysis/core/VectorPaths.h"
+#include "platform/cpu/WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
 
+#if PLEXO_HAS_AVX2_FORMS
 #include <immintrin.h>
+#endif
 
 namespace {
 
@@ -169,6 +172,7 @@ void CurveQueriesBaseline(const St_CurvePlanView &v, const int *Y, const double 
         out[i] = CurveQuery(v, Y, slopes, kb, i);
 }
 
+#if PLEXO_HAS_AVX2_FORMS
 // Four queries at a time: the same operations on four lanes.
 [[gnu::target("avx2")]] void CurveQueriesAvx2(const St_CurvePlanView &v, const int *Y, const double *slopes, int kb,
                                               int from, int to, double *out)
@@ -202,6 +206,7 @@ void CurveQueriesBaseline(const St_CurvePlanView &v, const int *Y, const double 
     for (; i < to; ++i)
         out[i] = CurveQuery(v, Y, slopes, kb, i);
 }
+#endif
 
 // The same operations, in the same order, as CubicSizeInterpolation: knot
 // slopes from the parabola through each knot and its neighbours (the one-sided
@@ -245,10 +250,12 @@ void EvaluateCurvePlanBaseline(const St_CurvePlanView &v, const int *Y, double *
     EvaluateCurvePlan<CurveQueriesBaseline>(v, Y, out);
 }
 
+#if PLEXO_HAS_AVX2_FORMS
 [[gnu::target("avx2")]] void EvaluateCurvePlanAvx2(const St_CurvePlanView &v, const int *Y, double *out)
 {
     EvaluateCurvePlan<CurveQueriesAvx2>(v, Y, out);
 }
+#endif
 
 } // namespace
 
@@ -310,10 +317,13 @@ bool ClCubicCurvePlan::Evaluate(const int *Y, double *out) const
         return CubicSizeInterpolation(m_n, m_X.data(), values.data(), m_m, m_Q.data(), out);
     }
     const St_CurvePlanView view{m_n, m_m, m_step.data(), m_step2.data(), m_segment.data(), m_offset.data()};
-    if (analysis_vector::UseWideVectors())
+#if PLEXO_HAS_AVX2_FORMS
+    if (analysis_vector::UseWideVectors()) {
         EvaluateCurvePlanAvx2(view, Y, out);
-    else
-        EvaluateCurvePlanBaseline(view, Y, out);
+        return true;
+    }
+#endif
+    EvaluateCurvePlanBaseline(view, Y, out);
     return true;
 }
 
@@ -384,12 +394,21 @@ void SouthernRunsBaseline(const St_SouthernTriple &a, const St_SouthernTriple &b
     SouthernRun(b, q, count, out, true);
 }
 
+#if PLEXO_HAS_AVX2_FORMS
 [[gnu::target("avx2")]] void SouthernRunsAvx2(const St_SouthernTriple &a, const St_SouthernTriple &b, const double *q,
                                               int count, double *out)
 {
     SouthernRun(a, q, count, out, false);
     SouthernRun(b, q, count, out, true);
 }
+#else
+// Without AVX2 forms the wide choice is never made.
+void SouthernRunsAvx2(const St_SouthernTriple &a, const St_SouthernTriple &b, const double *q, int count,
+                      double *out)
+{
+    SouthernRunsBaseline(a, b, q, count, out);
+}
+#endif
 
 // A query a triple cannot evaluate (EvaluateSouthernTriple's refusals).
 bool SouthernRefuses(const St_SouthernTriple &t, double q)

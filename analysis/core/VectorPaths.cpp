@@ -1,5 +1,7 @@
 #include "analysis/core/VectorPaths.h"
 
+#include "platform/cpu/WideVectors.h"
+
 #include <atomic>
 
 namespace analysis_vector {
@@ -10,7 +12,7 @@ std::atomic<bool> g_allowed{true};
 
 bool CpuHasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = DetectWideVectors();
     return has;
 }
 

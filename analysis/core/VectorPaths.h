@@ -1,7 +1,8 @@
 #pragma once
 // Choice between the baseline (SSE2) and the AVX2 forms of the analysis
 // routines that have both. Both give the same bits; the AVX2 form runs where
-// the processor has it unless a test turns it off.
+// the processor has it (on x86 only) unless the baseline is forced
+// (platform/cpu/WideVectors.h) or a test turns it off.
 
 namespace analysis_vector {
 

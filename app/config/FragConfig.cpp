@@ -2,6 +2,7 @@
 
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
+#include "model/base/DisplaySettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
@@ -9,6 +10,21 @@
 #include <cmath>
 #include <tuple>
 #include <type_traits>
+
+namespace {
+
+// The store as the source of the base model's display settings.
+class ClStoreDisplaySettings final : public IDisplaySettings {
+public:
+    int DecimalPrecision() const override { return FragConfig.DecimalPrecision; }
+    bool UseSizeForAllele() const override { return FragConfig.UseSizeForAllele; }
+    bool MarkOffAlleleOL() const override { return FragConfig.MarkOffAlleleOL; }
+    uint8_t DateTimeStyle() const override { return ::DateTimeStyle; }
+};
+
+const ClStoreDisplaySettings g_storeDisplaySettings;
+
+} // namespace
 
 ClFragConfig FragConfig;
 uint8_t DateTimeStyle = 0;
@@ -137,6 +153,8 @@ ClFragConfig::ClFragConfig()
       ChannelColorName_4(ChannelPresets[0].Names, ChannelPresets[0].Names + 4),
       ChannelColorName_5(ChannelPresets[1].Names, ChannelPresets[1].Names + 5)
 {
+    if (this == &FragConfig)
+        SetDisplaySettings(&g_storeDisplaySettings);
 }
 
 ClFragConfig::~ClFragConfig() = default;

@@ -8,6 +8,7 @@
 // which reach the file at every later save.
 
 #include "app/config/DataProcOption.h"
+#include "model/base/PeakTableColumns.h"
 #include "app/config/ProjectTemplate.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 
@@ -36,7 +37,6 @@ inline constexpr St_ChannelPreset ChannelPresets[4] = {
 };
 
 // Peak-table columns, in the order of the "AlleleReport" keys.
-inline constexpr int PeakTableColumnCount = 15;
 inline constexpr const char *AlleleReportColumnKeys[PeakTableColumnCount] = {
     "IsShowDye",   "IsShowSize",  "IsShowHeight", "IsShowHeightRatio", "IsShowArea",
     "IsShowAreaRatio", "IsShowMarker", "IsShowAllele", "IsShowDiff",   "IsShowQuality",

@@ -137,6 +137,10 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         } catch (...) {
             ok = false;
         }
+        for (const std::string &locus : ladder.AlleleData.UnmatchedLoci) {
+            progress.AddEvent("Locus " + locus + " not matched to the ladder", base);
+            progress.EndEvent(false);
+        }
         ladder.ResetAnalysis();
         if (!ok) {
             progress.AddEvent("", base);

@@ -5,7 +5,7 @@
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"
 #include "model/base/PeakSites.h"
-#include "model/sample/GroupInfo.h"
+#include "platform/batchwise/GroupInfo.h"
 #include "platform/batchwise/Batchwise.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"

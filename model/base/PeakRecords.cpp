@@ -1,7 +1,7 @@
 #include "model/base/PeakRecords.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
+#include "model/base/DisplaySettings.h"
 #include "model/base/PeakSites.h"
 #include "model/base/RecordIO.h"
 
@@ -191,12 +191,13 @@ void St_AllelePeak::GetTableRow(std::vector<std::string> &cells) const
     cells[ptcQualityReasons] = codes;
 }
 
-std::string St_AllelePeak::GetSizeText() const { return FloatToText(Size, FragConfig.DecimalPrecision); }
+std::string St_AllelePeak::GetSizeText() const { return FloatToText(Size, GetDisplaySettings().DecimalPrecision()); }
 
 std::string St_AllelePeak::GetLabel() const
 {
     const bool offLadder = std::strcmp(AlleleName, "OL") == 0;
-    if (AlleleName[0] == '\0' || FragConfig.UseSizeForAllele || (offLadder && !FragConfig.MarkOffAlleleOL))
+    const IDisplaySettings &display = GetDisplaySettings();
+    if (AlleleName[0] == '\0' || display.UseSizeForAllele() || (offLadder && !display.MarkOffAlleleOL()))
         return GetSizeText();
     return AlleleName;
 }

@@ -4,7 +4,7 @@
 // peak in the peak table and in chart labels, and the binary forms of peak
 // lists in project files.
 
-#include "app/config/FragConfig.h"
+#include "model/base/PeakTableColumns.h"
 #include "model/base/PointerArray.h"
 
 #include <array>
@@ -63,25 +63,6 @@ extern const char *const AlleleEditOperationNames[AlleleEditOperationCount];
 // Empty for an operation outside the table.
 const char *GetAlleleEditOperationName(int operation);
 
-enum En_PeakTableColumn {
-    ptcDye = 0,
-    ptcSize,
-    ptcHeight,
-    ptcHtRatio,
-    ptcArea,
-    ptcArRatio,
-    ptcMarker,
-    ptcAllele,
-    ptcDifference,
-    ptcQuality,
-    ptcScore,
-    ptcStart,
-    ptcEnd,
-    ptcComments,
-    ptcQualityReasons,
-};
-// PeakTableColumnCount (15) comes with the settings store, which keeps the
-// columns' visibility flags.
 // Default widths in pixels, rewritten by every GetPeakTableColumns call.
 extern std::array<int, PeakTableColumnCount> PeakTableColumnWidths;
 // Titles and default widths of the 15 peak-table columns.

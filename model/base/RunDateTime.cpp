@@ -1,6 +1,6 @@
 #include "model/base/RunDateTime.h"
 
-#include "app/config/FragConfig.h"
+#include "model/base/DisplaySettings.h"
 
 #include <cstdio>
 #include <ctime>
@@ -11,7 +11,7 @@ std::string FormatRunDate(const St_RunDate &date)
     if (date.Day == 0 || date.Month == 0)
         return std::string();
     char text[32];
-    switch (DateTimeStyle) {
+    switch (GetDisplaySettings().DateTimeStyle()) {
     case 1:
         std::snprintf(text, sizeof text, "%02d/%02d/%d", date.Day, date.Month, date.Year);
         break;

@@ -582,14 +582,18 @@ bool ClAlleleData::CallWithLadder(ClPanel *panel, const std::vector<int> &standa
 bool ClAlleleData::MatchLadder(ClPanel *panel, int standardDye)
 {
     Panel = panel;
+    UnmatchedLoci.clear();
+    LadderMatched = 0;
     if (!panel)
         return false;
     for (int d = 0; d < Traces.GetRowCount(); ++d) {
         if (d == standardDye)
             continue;
-        if (!AdjustLociToLadder(TruncatedRow(Traces, d), d, *panel))
+        if (!AdjustLociToLadder(TruncatedRow(Traces, d), d, *panel, &UnmatchedLoci))
             return false;
     }
+    if (!UnmatchedLoci.empty())
+        return false;
     LadderMatched = 1;
     return true;
 }

@@ -5,6 +5,8 @@
 #include "model/sample/SizeData.h"
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 class ClLocus;
 class ClPanel;
@@ -48,7 +50,9 @@ public:
                         ClLocus *locus, const uint8_t *dyeMask);
     // The allele call of an allelic ladder: one peak per control bin.
     bool CallWithLadder(ClPanel *panel, const std::vector<int> &standardSizes, int standardDye);
-    // Moves the panel's bins onto this ladder's peaks.
+    // Moves the panel's bins onto this ladder's peaks. Loci that cannot be
+    // matched keep their bins and are listed in UnmatchedLoci; the ladder then
+    // counts as not matched and the result is false.
     bool MatchLadder(ClPanel *panel, int standardDye);
     // Per bin of every non-standard dye, the matched ladder peak (-1 none) and
     // its offset from the bin (window when none).
@@ -70,6 +74,7 @@ public:
     std::vector<std::vector<St_AllelePeak *>> CandidateMarkerPeaks;
     float TypicalSigma = 0.0f;
     uint8_t LadderMatched = 0;
+    std::vector<std::string> UnmatchedLoci; // of the last ladder match
 
     // Steps of the allele call, on the called part (a locus's window, the dyes
     // of a mask, or everything): the saturation tags and reasons, the removal

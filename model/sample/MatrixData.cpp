@@ -178,9 +178,11 @@ int EstimateDataStart(const std::vector<int> &T, const std::vector<int> &P, cons
     const int minSeg = SR(n - 1);
     auto inBand = [&](int h) { return lowBand < h && h < highBand; };
 
+    // A peak as tall as the weakest segment maximum is that segment's
+    // tallest: a fragment inside the data, never cut off.
     int candidate = byDefault;
     for (int i = 0; i < peakCount / 2; ++i)
-        if (H[size_t(i)] > minSeg) {
+        if (H[size_t(i)] >= minSeg) {
             candidate = static_cast<int>(0.75 * P[size_t(i)]);
             break;
         }

@@ -5,7 +5,7 @@
 
 #include "model/sample/AlleleData.h"
 #include "model/sample/EditHistory.h"
-#include "model/sample/GroupInfo.h"
+#include "platform/batchwise/GroupInfo.h"
 #include "model/sample/MatrixData.h"
 #include "analysis/core/SizePoint.h"
 #include "model/sample/SampleInfo.h"

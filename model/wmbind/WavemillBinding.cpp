@@ -4,9 +4,7 @@
 #include "wavemill/wavemill.h"
 
 #include <algorithm>
-#include <exception>
 #include <new>
-#include <stdexcept>
 #include <vector>
 
 namespace wmbind {
@@ -45,7 +43,7 @@ void ReportFailure(const char *exportName, const std::string &reason, bool dataK
 }
 
 // Runs call(); fill(backup) names the arrays to restore. Returns call()'s
-// result, or refusal when the library let an error escape.
+// result, or refusal when the library reports that the call failed.
 template <class Fill, class Call>
 int32_t Guarded(const char *exportName, int32_t refusal, Fill fill, Call call)
 {
@@ -57,19 +55,10 @@ int32_t Guarded(const char *exportName, int32_t refusal, Fill fill, Call call)
         ReportFailure(exportName, "not enough memory", true);
         return refusal;
     }
-    std::string reason;
-    try {
-        return call();
-    } catch (const std::bad_alloc &) {
-        reason = "not enough memory";
-    } catch (const std::out_of_range &e) {
-        reason = std::string("an index was outside its work arrays (") + e.what() + ")";
-    } catch (const std::exception &e) {
-        reason = e.what();
-    } catch (...) {
-        // The library's matrix error type is private to it.
-        reason = "a matrix could not be computed";
-    }
+    const int32_t result = call();
+    const char *reason = ::WavemillLastError();
+    if (reason == nullptr || *reason == '\0')
+        return result;
     backup.Restore();
     ReportFailure(exportName, reason, true);
     return refusal;

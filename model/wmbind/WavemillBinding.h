@@ -1,10 +1,11 @@
 #pragma once
 // The program's calls into the wavemill library. Each wrapper takes the
 // argument list of its export and returns the export's result. When the library
-// lets an error escape (an index outside its work arrays, a matrix it cannot
-// compute, exhausted memory), the wrapper puts back the arrays the export was
-// rewriting in place, shows an error through platform/messages, keeps the text
-// for WavemillLastError() and returns the export's refusal status.
+// reports that the call failed (WavemillLastError of the C interface: an index
+// outside its work arrays, a matrix it cannot compute, exhausted memory), the
+// wrapper puts back the arrays the export was rewriting in place, shows an
+// error through platform/messages, keeps the text for WavemillLastError() and
+// returns the export's refusal status.
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The file-name grouping library, loaded at run time from "Batchwise.dll" in
 // the program folder. The records cross into it as they are.
 
-#include "model/sample/GroupInfo.h"
+#include "platform/batchwise/GroupInfo.h"
 
 #include <cstdint>
 

@@ -89,7 +89,10 @@ bool CheckAccessRight(int operation, bool showMessage)
     if (guard) {
         if (!guard->IsSecurityProtectOn())
             return true;
-        if (!guard->GetAccountManager().IsConnected())
+        if (guard->IsDatabaseMissing())
+            refusal = "The user management database is missing! The operation \"" + GetOperationName(operation) +
+                      "\" is refused.";
+        else if (!guard->GetAccountManager().IsConnected())
             refusal = "Failed to connect user management database! The operation \"" + GetOperationName(operation) +
                       "\" is refused.";
         else if (guard->GetAccountManager().HasRight(operation))

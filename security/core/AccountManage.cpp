@@ -24,20 +24,29 @@ std::string ClAccountManage::GetOrganization() const
     return IsConnected() ? m_database->GetOrganization() : std::string();
 }
 
-int ClAccountManage::SetOrganization(const std::string &text)
+int ClAccountManage::SetBasicText(const std::string &text, const std::string &stored,
+                                  bool (ClSecurityDB::*set)(const std::string &))
 {
     if (!IsConnected()) {
-        m_database->SetOrganization(text);
+        (m_database.get()->*set)(text);
         return 0;
     }
-    if (text == m_database->GetOrganization())
+    if (text == stored)
         return 0;
     if (!IsAdministrator())
         return AccountNotPermitted;
-    return m_database->SetOrganization(text) ? 0 : -1;
+    return (m_database.get()->*set)(text) ? 0 : -1;
 }
 
-void ClAccountManage::SetProgram(const std::string &text) { m_database->SetProgram(text); }
+int ClAccountManage::SetOrganization(const std::string &text)
+{
+    return SetBasicText(text, m_database->GetOrganization(), &ClSecurityDB::SetOrganization);
+}
+
+int ClAccountManage::SetProgram(const std::string &text)
+{
+    return SetBasicText(text, m_database->GetProgram(), &ClSecurityDB::SetProgram);
+}
 
 std::string ClAccountManage::GetLastUser() const { return FragConfig.LastUser; }
 

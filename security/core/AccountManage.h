@@ -52,7 +52,8 @@ public:
     // Connected: 0, -1 the database failed, -3 the caller is not an
     // administrator (an unchanged text is always accepted).
     int SetOrganization(const std::string &text);
-    void SetProgram(const std::string &text);
+    // The program name, under the same rules as the organisation.
+    int SetProgram(const std::string &text);
     std::string GetLastUser() const;
 
     // 0; -2 no such user (or not connected); -3 wrong password.
@@ -101,6 +102,10 @@ public:
     int SetSwitches(const St_SecuritySwitches &switches);
 
 private:
+    // The organisation or program name: memory only while unconnected, else
+    // written by an administrator when it changes.
+    int SetBasicText(const std::string &text, const std::string &stored,
+                     bool (security_db::ClSecurityDB::*set)(const std::string &));
     void Record(const std::string &user, const std::string &event, const std::string &detail);
     int AdministratorCount() const;
 

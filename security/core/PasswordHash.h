@@ -16,7 +16,9 @@ bool IsAcceptablePassword(std::string_view password);
 // acceptable or hashing failed.
 std::string HashPassword(std::string_view password);
 
-// Constant-time check of a typed password against a stored hash string.
+// Constant-time check of a typed password against a stored hash string. A
+// password of a length the rules refuse, or a hash that is not Argon2id or
+// costs less than new hashes do, never matches.
 bool VerifyPassword(std::string_view password, const std::string &hash);
 
 // Cost of new hashes. Interactive is the program's; Minimal keeps test

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -101,7 +105,8 @@ std::string FormatLocalTime(std::int64_t seconds)
     return text;
 }
 
-bool CreateSecurityDatabase(const std::string &databasePath, const std::string &schemaPath)
+bool CreateSecurityDatabase(const std::string &databasePath, const std::string &schemaPath,
+                            const std::string &program)
 {
     std::error_code ec;
     if (std::filesystem::exists(databasePath, ec) || ec)
@@ -113,10 +118,23 @@ bool CreateSecurityDatabase(const std::string &databasePath, const std::string &
     if (schema.empty())
         return false;
 
+    // The file is made here so that it is never readable by others; SQLite
+    // gives its side files the same permissions.
+    const int fd = ::open(databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+
     sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+    int rc = sqlite3_open_v2(databasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, ("BEGIN;" + schema + ";COMMIT;").c_str(), nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, ("BEGIN;" + schema + ";").c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        ClStatement insert(db, "INSERT INTO tab_basic (program, organization) VALUES (?, ?)");
+        rc = insert.Bind(1, program).Bind(2, std::string("Brindlecorex")).Run() ? SQLITE_OK : SQLITE_ERROR;
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
         std::filesystem::remove(databasePath, ec);
@@ -175,31 +193,21 @@ void ClSecurityDB::Close()
 
 bool ClSecurityDB::LoadBasic()
 {
-    static const char *select = "SELECT organization, program, do_security_protect, do_overtime_protect, "
-                                "do_edit_history_record, max_wait_time FROM tab_basic ORDER BY rowid LIMIT 1";
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        ClStatement query(m_db, select);
-        if (query.Step()) {
-            m_organization = query.Text(0);
-            m_program = query.Text(1);
-            const std::int64_t wait = query.Int(5);
-            m_switches.doSecurityProtect = query.Int(2) != 0;
-            m_switches.doOverTimeProtect = query.Int(3) != 0;
-            m_switches.doDataEditHistoryRecord = query.Int(4) != 0;
-            m_switches.maxWaitTime = wait < 0 ? 0 : wait > MaxWaitMinutes ? MaxWaitMinutes : static_cast<int>(wait);
-            return true;
-        }
-        if (!query.Ok()) {
-            ReportError(query.Code());
-            return false;
-        }
-        ClStatement insert(m_db, "INSERT INTO tab_basic (program, organization) VALUES (?, ?)");
-        if (!insert.Bind(1, std::string("Plexotrace")).Bind(2, std::string("Brindlecorex")).Run()) {
-            ReportError(insert.Code());
-            return false;
-        }
+    ClStatement query(m_db, "SELECT organization, program, do_security_protect, do_overtime_protect, "
+                            "do_edit_history_record, max_wait_time FROM tab_basic ORDER BY rowid LIMIT 1");
+    if (!query.Step()) {
+        // Without its basic row the protection switches are unknown: damaged.
+        ReportError(query.Ok() ? SQLITE_CORRUPT : query.Code());
+        return false;
     }
-    return false;
+    m_organization = query.Text(0);
+    m_program = query.Text(1);
+    const std::int64_t wait = query.Int(5);
+    m_switches.doSecurityProtect = query.Int(2) != 0;
+    m_switches.doOverTimeProtect = query.Int(3) != 0;
+    m_switches.doDataEditHistoryRecord = query.Int(4) != 0;
+    m_switches.maxWaitTime = wait < 0 ? 0 : wait > MaxWaitMinutes ? MaxWaitMinutes : static_cast<int>(wait);
+    return true;
 }
 
 bool ClSecurityDB::LoadAccounts()

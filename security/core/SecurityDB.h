@@ -52,10 +52,12 @@ inline constexpr const char *UserDatabaseSchemaFile = "UserDatabase.sql";
 // "YYYY-MM-DD HH:MM:SS" of a local date and time held as seconds since 1970.
 std::string FormatLocalTime(std::int64_t seconds);
 
-// Creates a new database file from the schema file. False when the file
-// already exists, the schema cannot be read or a statement fails (a partly
-// made file is removed).
-bool CreateSecurityDatabase(const std::string &databasePath, const std::string &schemaPath);
+// Creates a new database file, readable and writable by its owner only, from
+// the schema file, with its one basic row naming the program. False when the
+// file already exists, the schema cannot be read or a statement fails (a
+// partly made file is removed).
+bool CreateSecurityDatabase(const std::string &databasePath, const std::string &schemaPath,
+                            const std::string &program = "Plexotrace");
 
 class ClSecurityDB {
 public:
@@ -66,7 +68,8 @@ public:
     ClSecurityDB &operator=(const ClSecurityDB &) = delete;
 
     // Opens an existing database and loads the basic row, the accounts and
-    // the rights. A failure shows a fixed message and leaves it not connected.
+    // the rights. A failure (a missing basic row among them) shows a fixed
+    // message and leaves it not connected.
     bool Open(const std::string &path);
     void Close();
     bool IsConnected() const { return m_connected; }

@@ -106,4 +106,11 @@ bool ShowLogin(ClAccountManage &manager, bool reportLogin)
     return ok;
 }
 
-bool ShowOvertimeLogin(ClAccountManage &manager) { return ShowLoginWithCaption(manager, "Login (Overtime Protected)"); }
+bool ShowOvertimeLogin(ClAccountManage &manager)
+{
+    if (ShowLoginWithCaption(manager, "Login (Overtime Protected)"))
+        return true;
+    // The program is ending; the idle user keeps no rights meanwhile.
+    manager.LogOut(ForcedLogOutReason);
+    return false;
+}

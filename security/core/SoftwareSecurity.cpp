@@ -39,12 +39,20 @@ ClSoftwareSecurity::ClSoftwareSecurity(const std::string &programCode, const std
 
     const std::string path = DatabasePath();
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        security_db::CreateSecurityDatabase(path, SchemaPath());
-    if (!m_manager.Connect(path)) {
-        // A database that is there but cannot be read leaves protection on.
-        m_failClosed = std::filesystem::exists(path, ec) || ec;
-        ShowError("Failed to connect user management database!");
+    const bool missing = !std::filesystem::exists(path, ec) && !ec;
+    if (missing && FragConfig.DoSecurityProtect) {
+        // Protection is asked for, so this is no first start: the accounts are gone.
+        m_failClosed = true;
+        m_databaseMissing = true;
+        ShowError("The user management database is missing! Protected operations are refused.");
+    } else {
+        if (missing)
+            security_db::CreateSecurityDatabase(path, SchemaPath(), g_programCode);
+        if (!m_manager.Connect(path)) {
+            // A database that is there but cannot be read leaves protection on.
+            m_failClosed = std::filesystem::exists(path, ec) || ec;
+            ShowError("Failed to connect user management database!");
+        }
     }
     m_manager.SetProgram(g_programCode);
 
@@ -83,7 +91,7 @@ std::int64_t ClSoftwareSecurity::Now() const
 {
     if (m_hooks.clock)
         return m_hooks.clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The login guard: opens the user database (creating it on the first run),
+// The login guard: opens the user database (creating it on the first run,
+// never while the settings file asks for protection),
 // makes sure an administrator exists, asks for a login when protection is
 // on, and demands a new login after the configured idle minutes.
 
@@ -24,7 +25,7 @@ struct St_SecurityHooks {
     std::function<void()> registerActivity;
     std::function<void()> unregisterActivity;
     std::function<void(bool running)> setTimer;   // ClSoftwareSecurity::OvertimeIntervalMs
-    std::function<std::int64_t()> clock;          // seconds since 1970; the system clock when empty
+    std::function<std::int64_t()> clock;          // seconds on a monotonic clock; the steady clock when empty
 };
 
 enum class En_Activity { MouseMove, KeyDown, Other };
@@ -54,8 +55,10 @@ public:
     const ClAccountManage &GetAccountManager() const { return m_manager; }
 
     // Protection in force: switched on in the database or the settings file,
-    // or a user database that exists but cannot be opened.
+    // or a user database that exists but cannot be opened, or one that is
+    // missing while the settings file asks for protection.
     bool IsSecurityProtectOn() const;
+    bool IsDatabaseMissing() const { return m_databaseMissing; }
     bool IsRunning() const { return m_running; }
     std::int64_t GetLastActivity() const { return m_lastActivity; }
 
@@ -72,6 +75,7 @@ private:
     std::int64_t m_lastActivity = 0;
     bool m_running = false;
     bool m_failClosed = false;
+    bool m_databaseMissing = false;
 };
 
 // The login guard; null until its constructor has finished.

@@ -2,6 +2,8 @@
 
 #include "ChartSettingsGuard.h"
 #include "app/config/FragConfig.h"
+#include "model/base/DisplaySettings.h"
+#include "model/base/RunDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,28 @@ TEST_F(PeakRecordsTest, SizeTextFollowsDecimalPrecision)
         FragConfig.DecimalPrecision = decimals;
         EXPECT_EQ(p.GetSizeText(), text);
     }
+}
+
+// The base model reads its display settings through the installed source
+// only; the settings store is one such source.
+TEST_F(PeakRecordsTest, TextsFollowTheInstalledDisplaySettings)
+{
+    struct St_Fixed : IDisplaySettings {
+        int DecimalPrecision() const override { return 3; }
+        bool UseSizeForAllele() const override { return true; }
+        uint8_t DateTimeStyle() const override { return 2; }
+    } fixed;
+    const IDisplaySettings *store = SetDisplaySettings(&fixed);
+    ASSERT_NE(store, nullptr) << "the settings store installs itself";
+    const St_AllelePeak p = MakePeak(0, 123.456f, "TH01", "9.3");
+    EXPECT_EQ(p.GetSizeText(), "123.456");
+    EXPECT_EQ(p.GetLabel(), "123.456");
+    EXPECT_EQ(FormatRunDate(St_RunDate{7, 3, 2024}), "2024/03/07");
+    SetDisplaySettings(nullptr);
+    EXPECT_EQ(p.GetSizeText(), "123.5") << "the defaults without a source";
+    EXPECT_EQ(p.GetLabel(), "9.3");
+    EXPECT_EQ(FormatRunDate(St_RunDate{7, 3, 2024}), "03/07/2024");
+    SetDisplaySettings(store);
 }
 
 TEST_F(PeakRecordsTest, TableRow)

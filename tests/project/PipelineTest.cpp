@@ -134,6 +134,20 @@ TEST_F(PipelineTest, TheLadderIsProcessedFirstAndAgainWithTheOthers)
     EXPECT_EQ(Lines()[1], "...Failed to match ladder!");
 }
 
+TEST_F(PipelineTest, EveryUnmatchedLocusOfTheLadderIsLoggedAndTheRunGoesOn)
+{
+    Fill(3);
+    steps.Scripts["s0"].UnmatchedLoci = {"D7S820", "TPOX"};
+    ASSERT_EQ(list.ProcessSamples(options, 0, 0), 1);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "Locus D7S820 not matched to the ladder...Failed.");
+    EXPECT_EQ(lines[2], "Locus TPOX not matched to the ladder...Failed.");
+    EXPECT_EQ(lines[3], "...Failed to match ladder!");
+    EXPECT_EQ(lines[4], "Processing Samples...");
+    EXPECT_EQ(steps.AlleleCalls, 3);
+}
+
 TEST_F(PipelineTest, NewSamplesOfANeverRunListWaitForTheNextRun)
 {
     Fill(2);

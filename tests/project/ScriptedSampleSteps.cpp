@@ -58,10 +58,11 @@ bool ClScriptedSampleSteps::CallSizes(ClSample &sample, const St_DataProcOption 
     return script.Sizes;
 }
 
-bool ClScriptedSampleSteps::MatchLadder(ClSample &)
+bool ClScriptedSampleSteps::MatchLadder(ClSample &sample)
 {
     ++LadderMatches;
-    return true;
+    sample.AlleleData.UnmatchedLoci = ScriptOf(sample).UnmatchedLoci;
+    return sample.AlleleData.UnmatchedLoci.empty();
 }
 
 bool ClScriptedSampleSteps::CallAlleles(ClSample &sample, const St_DataProcOption &, int, ClLocus *, const uint8_t *)

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class ClScriptedSampleSteps : public ClSampleSteps {
 public:
@@ -20,6 +21,7 @@ public:
         float Level = 0.0f;
         bool CancelAfterCall = false; // presses Cancel once its alleles are called
         bool CancelOnProcess = false; // presses Cancel when its raw data are processed
+        std::vector<std::string> UnmatchedLoci{}; // loci its ladder match leaves unmatched
     };
 
     ClScriptedSampleSteps();

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,14 +55,14 @@ protected:
     static inline std::map<const ClSample *, bool> sized;
 };
 
-TEST_F(SamplePipelineTest, EveryRunIsSizedOnTheStandardsFragmentsFromOneHundredBasePairs)
+TEST_F(SamplePipelineTest, EveryRunIsSizedOnTheStandardsFragmentsFromSeventyFiveBasePairs)
 {
     for (const ClSample *s : {ladder, positive, negative}) {
         EXPECT_TRUE(sized[s]) << s->Path;
         EXPECT_TRUE(s->IsSized()) << s->Path;
         EXPECT_GE(s->Status.SizeCallScore, 70) << s->Path;
-        ASSERT_EQ(s->MatchedPoints.size(), 13u) << s->Path;
-        EXPECT_EQ(s->MatchedPoints.front().y, 1000);
+        ASSERT_EQ(s->MatchedPoints.size(), 14u) << s->Path;
+        EXPECT_EQ(s->MatchedPoints.front().y, 750);
         EXPECT_EQ(s->MatchedPoints.back().y, 5000);
         for (size_t i = 1; i < s->MatchedPoints.size(); ++i)
             EXPECT_GT(s->MatchedPoints[i].x, s->MatchedPoints[i - 1].x);
@@ -170,3 +172,58 @@ TEST_F(SamplePipelineTest, StandardLinksPointAtStandardDyePeaks)
 }
 
 } // namespace
+
+// In every shared run the 75 bp fragment is the weakest standard peak of the
+// data (and the weakest segment maximum of the data-start estimate): the
+// automatic data start lies before it, so it is a calibration point.
+TEST(DataStartTest, TheSeventyFiveBasePairFragmentStaysInsideTheData)
+{
+    auto panel = LoadIdentifilerPanel();
+    auto standard = MakeIdentifilerStandard();
+    const St_DataProcOption options = IdentifilerOptions();
+    ASSERT_TRUE(options.IsAutoStartEnd);
+    for (const char *run : IdentifilerRuns) {
+        auto sample = LoadRun(run, SampleType_Normal, panel.get(), standard.get());
+        sample->ProcessRawData(options, StageSized);
+        EXPECT_GT(sample->RawData.DataStart, 0) << run;
+        EXPECT_LT(sample->RawData.DataStart, 300) << run << ": the 75 bp peak lies at scans 300-317";
+        ASSERT_TRUE(sample->CallSizes(options)) << run;
+        ASSERT_EQ(sample->MatchedPoints.size(), 14u) << run;
+        EXPECT_EQ(sample->MatchedPoints.front().y, 750) << run;
+        EXPECT_EQ(sample->MatchedPoints.back().y, 5000) << run;
+    }
+}
+
+// Without the 250 bp fragment the ladder is sized a little off and three loci
+// (D7S820 finds 9 of its 10 ladder peaks) cannot be fitted: their bins stay,
+// the others still move, and the match fails with the loci named.
+TEST(LadderMatchTest, ALocusThatCannotBeMatchedIsNamedAndTheMatchFails)
+{
+    auto panel = LoadIdentifilerPanel();
+    const auto original = LoadIdentifilerPanel();
+    auto standard = MakeIdentifilerStandard();
+    const auto at250 = std::find(standard->Sizes.begin(), standard->Sizes.end(), 250.0f) - standard->Sizes.begin();
+    standard->SIZESTDFLAG[size_t(at250)] = 0;
+    standard->UpdateDisabledList();
+    const St_DataProcOption options = IdentifilerOptions();
+    auto ladder = LoadRun("Identifiler LADDER.fsa", SampleType_Ladder, panel.get(), standard.get());
+    ladder->ProcessRawData(options, StageSized);
+    ASSERT_TRUE(ladder->CallSizes(options));
+    EXPECT_FALSE(ladder->MatchLadder());
+    const std::vector<std::string> unmatched = {"D7S820", "D16S539", "FGA"};
+    EXPECT_EQ(ladder->AlleleData.UnmatchedLoci, unmatched);
+    EXPECT_EQ(ladder->AlleleData.LadderMatched, 0);
+
+    int moved = 0;
+    for (int l = 0; l < panel->Loci.GetCount(); ++l) {
+        const ClLocus &locus = *panel->Loci.GetItem(l), &before = *original->Loci.GetItem(l);
+        bool changed = false;
+        for (int b = 0; b < locus.GetCount(); ++b)
+            changed = changed || locus.GetItem(b)->Size != before.GetItem(b)->Size;
+        if (std::find(unmatched.begin(), unmatched.end(), locus.GetMarkerTitle()) != unmatched.end())
+            EXPECT_FALSE(changed) << locus.GetMarkerTitle() << " keeps its bins";
+        else
+            moved += changed ? 1 : 0;
+    }
+    EXPECT_EQ(moved, panel->Loci.GetCount() - 3) << "every other locus is still fitted";
+}

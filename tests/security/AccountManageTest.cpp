@@ -5,6 +5,7 @@
 #include "security/core/PasswordHash.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include <algorithm>
 #include <tuple>
@@ -88,6 +89,75 @@ TEST_F(AccountManageTest, PasswordLengthsAreChecked)
     EXPECT_EQ(manager.ChangePassword("short", "tiny"), AccountInvalidPassword);
     manager.LogOut();
     EXPECT_EQ(manager.LogIn("long", longest), 0);
+}
+
+struct St_StoredHashCase {
+    const char *name;
+    std::string password;
+    unsigned long long ops;
+    std::size_t mem;
+    int algorithm;
+    En_PasswordHashCost policy;
+    bool logsIn;
+};
+
+void PrintTo(const St_StoredHashCase &c, std::ostream *os) { *os << c.name; }
+
+class StoredHashTest : public AccountManageTest, public ::testing::WithParamInterface<St_StoredHashCase> {};
+
+// A hash written into the database by hand logs in only when its algorithm,
+// its cost and the typed password's length all meet the rules.
+TEST_P(StoredHashTest, OnlyAHashAsCostlyAsThePolicyWithAnAcceptablePasswordLogsIn)
+{
+    const St_StoredHashCase &c = GetParam();
+    ASSERT_GE(sodium_init(), 0);
+    char hash[crypto_pwhash_STRBYTES];
+    ASSERT_EQ(crypto_pwhash_str_alg(hash, c.password.data(), c.password.size(), c.ops, c.mem, c.algorithm), 0);
+    folder.ExecSql("INSERT INTO tab_user (\"user\", password, \"group\", access_level) VALUES ('crafted', '" +
+                   std::string(hash) + "', 'Analyst', 1)");
+    ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
+    SetPasswordHashCost(c.policy);
+    const int result = manager.LogIn("crafted", c.password);
+    SetPasswordHashCost(En_PasswordHashCost::Minimal);
+    EXPECT_EQ(result, c.logsIn ? 0 : AccountNotPermitted);
+    EXPECT_EQ(manager.IsLoggedIn(), c.logsIn);
+}
+
+constexpr unsigned long long kMinOps = crypto_pwhash_OPSLIMIT_MIN;
+constexpr std::size_t kMinMem = crypto_pwhash_MEMLIMIT_MIN;
+constexpr unsigned long long kOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr std::size_t kMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+constexpr int kId = crypto_pwhash_ALG_ARGON2ID13;
+constexpr int kArgon2i = crypto_pwhash_ALG_ARGON2I13;
+constexpr unsigned long long kArgon2iOps = crypto_pwhash_argon2i_OPSLIMIT_INTERACTIVE;
+constexpr En_PasswordHashCost kFast = En_PasswordHashCost::Minimal;
+constexpr En_PasswordHashCost kProgram = En_PasswordHashCost::Interactive;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredHashTest,
+    ::testing::Values(St_StoredHashCase{"policy_cost", "eight-ok", kMinOps, kMinMem, kId, kFast, true},
+                      St_StoredHashCase{"program_cost", "eight-ok", kOps, kMem, kId, kProgram, true},
+                      St_StoredHashCase{"seven_characters", "seven-c", kMinOps, kMinMem, kId, kFast, false},
+                      St_StoredHashCase{"empty", "", kMinOps, kMinMem, kId, kFast, false},
+                      St_StoredHashCase{"over_128", std::string(129, 'p'), kMinOps, kMinMem, kId, kFast, false},
+                      St_StoredHashCase{"cheaper_memory", "eight-ok", kOps, kMinMem, kId, kProgram, false},
+                      St_StoredHashCase{"fewer_passes", "eight-ok", kMinOps, kMem, kId, kProgram, false},
+                      St_StoredHashCase{"argon2i", "eight-ok", kArgon2iOps, kMem, kArgon2i, kProgram, false}),
+    [](const ::testing::TestParamInfo<St_StoredHashCase> &param) { return std::string(param.param.name); });
+
+TEST_F(AccountManageTest, ProgramNameIsAnAdministratorsSetting)
+{
+    AddStaff();
+    const auto stored = [this] { return folder.QueryColumn("SELECT program FROM tab_basic"); };
+    ASSERT_EQ(manager.LogIn("analyst", "analyst-pass"), 0);
+    EXPECT_EQ(manager.SetProgram("Renamed"), AccountNotPermitted);
+    EXPECT_EQ(manager.SetProgram("Plexotrace"), 0) << "an unchanged name is accepted";
+    manager.LogOut();
+    EXPECT_EQ(manager.SetProgram("Renamed"), AccountNotPermitted);
+    EXPECT_EQ(stored(), std::vector<std::string>{"Plexotrace"});
+    ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
+    EXPECT_EQ(manager.SetProgram("Renamed"), 0);
+    EXPECT_EQ(stored(), std::vector<std::string>{"Renamed"});
 }
 
 TEST_F(AccountManageTest, NoTypedPasswordReachesTheDatabaseFile)

@@ -437,7 +437,7 @@ TEST_F(DialogLogicTest, UserManagerPasswordAndChangeUser)
     dialogs.loginSteps = {{"reviewer", "reviewer-pass"}};
     dialog.ChangeUserClicked();
     EXPECT_EQ(dialog.GetCaption(), "User Manager - 'reviewer' logged in");
-    // The login report is shown as the Part's caption asks.
+    // Changing the user reports the new login.
     EXPECT_EQ(Texts(), std::vector<std::string>{"User reviewer logged in."});
     messages.shown.clear();
     dialogs.loginSteps = {{"analyst", "analyst-pass"}};

@@ -87,16 +87,6 @@ TEST_F(SecurityDBTest, FailedRightsSaveRollsBackAndKeepsTheLiveMatrix)
     EXPECT_EQ(messages.shown[0].text, "User management database error: constraint failed.");
 }
 
-TEST_F(SecurityDBTest, EmptyBasicTableGetsItsRowAndTheProgramCode)
-{
-    folder.ExecSql("DELETE FROM tab_basic");
-    ASSERT_TRUE(Open());
-    EXPECT_EQ(db.GetOrganization(), "Brindlecorex");
-    EXPECT_TRUE(db.SetProgram("PLXT"));
-    EXPECT_EQ(folder.QueryColumn("SELECT program || '/' || organization FROM tab_basic"),
-              std::vector<std::string>{"PLXT/Brindlecorex"});
-}
-
 TEST_F(SecurityDBTest, AccountsAreWrittenThroughAndFoundExactly)
 {
     ASSERT_TRUE(Open());
@@ -214,6 +204,7 @@ TEST_F(SecurityDBTest, CraftedRowsOutsideTheTypesAreIgnored)
                    "CREATE TABLE tab_user (\"user\", password, \"group\", access_level, create_time, enabled);"
                    "CREATE TABLE tab_level_right_def (access_level, right_name, right_enabled);"
                    "CREATE TABLE tab_event_history (id INTEGER PRIMARY KEY, \"time\", \"user\", event, detail, org);"
+                   "INSERT INTO tab_basic VALUES ('Lab', 'PLXT', 0, 0, 0, 30);"
                    "INSERT INTO tab_level_right_def VALUES (7, 'Edit Panel', 1), (-1, 'Edit Alleles', 1), "
                    "(1000000, 'Re-Run', 0), (0, 'Edit Size', 1);"
                    "INSERT INTO tab_user VALUES ('ghost', 'x', 'Administrator', 9, '2024-01-01 10:00:00', 1), "
@@ -271,6 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
                            f.CreateDatabase();
                            f.ExecSql("DROP TABLE tab_user");
                        }},
+        St_OpenFailure{"missing_basic_row",
+                       [](const ClSecurityTestFolder &f) {
+                           f.CreateDatabase();
+                           f.ExecSql("DELETE FROM tab_basic");
+                       }},
         St_OpenFailure{"missing_column",
                        [](const ClSecurityTestFolder &f) {
                            f.CreateDatabase();
@@ -284,7 +280,11 @@ TEST(SecurityDatabaseCreation, SchemaIsCreatedOnceOnly)
     const std::string schema = (folder.Folder() / security_db::UserDatabaseSchemaFile).string();
     EXPECT_FALSE(CreateSecurityDatabase(folder.DatabasePath(), (folder.Folder() / "missing.sql").string()));
     EXPECT_FALSE(std::filesystem::exists(folder.DatabasePath()));
-    EXPECT_TRUE(CreateSecurityDatabase(folder.DatabasePath(), schema));
+    EXPECT_TRUE(CreateSecurityDatabase(folder.DatabasePath(), schema, "PLXT"));
+    EXPECT_EQ(std::filesystem::status(folder.DatabasePath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(folder.QueryColumn("SELECT program || '/' || organization FROM tab_basic"),
+              std::vector<std::string>{"PLXT/Brindlecorex"});
     EXPECT_FALSE(CreateSecurityDatabase(folder.DatabasePath(), schema));
     EXPECT_EQ(folder.QueryColumn("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'tab_%' "
                                  "ORDER BY name"),

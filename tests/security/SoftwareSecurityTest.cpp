@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 
@@ -111,7 +112,8 @@ TEST_F(SoftwareSecurityTest, ProtectionAsksForALoginAtStart)
 
 TEST_F(SoftwareSecurityTest, ProtectionWithoutAdministratorOffersTheSetUpFirst)
 {
-    FragConfig.DoSecurityProtect = true;   // asked for by the settings file on a fresh installation
+    folder.CreateDatabase();
+    FragConfig.DoSecurityProtect = true;   // asked for by the settings file before an administrator exists
     St_AddUserInput setup;
     setup.password = setup.confirmPassword = "first-admin-pass";
     setup.organization = "County Lab";
@@ -180,6 +182,47 @@ TEST_F(SoftwareSecurityTest, UnreadableDatabaseFailsClosed)
     EXPECT_EQ(messages.shown.back().text, "Failed to connect user management database!");
     EXPECT_EQ(dialogs.userManagersShown, 0);
     EXPECT_TRUE(dialogs.loginCaptions.empty());
+}
+
+TEST_F(SoftwareSecurityTest, MissingDatabaseUnderProtectionIsNotMadeAnewAndRefuses)
+{
+    FragConfig.DoSecurityProtect = true;
+    auto guard = MakeGuard();
+    EXPECT_FALSE(std::filesystem::exists(folder.DatabasePath()));
+    EXPECT_FALSE(guard->GetAccountManager().IsConnected());
+    EXPECT_TRUE(guard->IsSecurityProtectOn());
+    EXPECT_TRUE(dialogs.loginCaptions.empty());
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"The user management database is missing! Protected operations are refused."});
+    messages.shown.clear();
+    EXPECT_FALSE(CheckAccessRight(OpEditPanel, true));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"The user management database is missing! The operation "
+                                                "\"Edit Panel\" is refused."});
+    // Switching protection off in the settings file does not open the door.
+    FragConfig.DoSecurityProtect = false;
+    EXPECT_FALSE(CheckAccessRight(OpEditPanel, false));
+}
+
+TEST_F(SoftwareSecurityTest, DeletedBasicRowFailsClosed)
+{
+    PrepareDatabase({true, false, false, 30});
+    folder.ExecSql("DELETE FROM tab_basic");
+    auto guard = MakeGuard();
+    EXPECT_FALSE(guard->GetAccountManager().IsConnected());
+    EXPECT_TRUE(guard->IsSecurityProtectOn());
+    EXPECT_FALSE(CheckAccessRight(OpEditPanel, false));
+    EXPECT_TRUE(folder.QueryColumn("SELECT count(*) FROM tab_basic") == std::vector<std::string>{"0"});
+}
+
+TEST_F(SoftwareSecurityTest, IdleTimeIsMeasuredOnTheMonotonicClock)
+{
+    ClSoftwareSecurity guard("PLXT", "Brindlecorex Plexotrace", {});
+    guard.Start();
+    const auto steady = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    EXPECT_NEAR(double(guard.GetLastActivity()), double(steady), 2.0);
+    guard.Stop();
 }
 
 TEST_F(SoftwareSecurityTest, DatabaseThatCannotBeMadeFollowsTheSettingsFile)
@@ -377,6 +420,10 @@ TEST_F(SoftwareSecurityTest, ExitInTheOvertimeLoginLeavesTheGuardStopped)
     EXPECT_FALSE(guard->IsRunning());
     EXPECT_FALSE(timerRunning);
     EXPECT_EQ(registered, 0);
+    // Until the program has ended the idle user holds no rights.
+    EXPECT_FALSE(guard->GetAccountManager().IsLoggedIn());
+    EXPECT_FALSE(CheckAccessRight(OpCommentAlleles, false));
+    EXPECT_EQ(Events().back(), "analyst|Log out|Forced to log out.");
 }
 
 TEST_F(SoftwareSecurityTest, OvertimeLoginRefreshesTheOpenUserManager)

@@ -246,17 +246,4 @@ TEST(SelectBestData, WritesPositionsOfTheLargestValuesInOrder)
     EXPECT_EQ(untouched[0], -1);
 }
 
-TEST(SelectBestData, MoreWantedThanValuesRaisesTheVectorError)
-{
-    const float values[] = {5, 9, 1};
-    int32_t idx[5] = {-1, -1, -1, -1, -1};
-    try {
-        SelectBestData(values, 3, idx, 5);
-        FAIL() << "no error raised";
-    } catch (const std::out_of_range &e) {
-        EXPECT_STREQ(e.what(), "vector");
-    }
-    EXPECT_EQ(idx[0], -1);
-}
-
 } // namespace

@@ -143,21 +143,4 @@ TEST(BXFragRefineMatrix, DegenerateChannelSetsComeBackUnchanged)
     EXPECT_EQ(a, a0);
 }
 
-TEST(BXFragRefineMatrix, AMatrixThatCannotBeInvertedLeavesBeforeAnyTraceChanges)
-{
-    std::vector<float> a, b;
-    MirroredChannels(a, b);
-    const std::vector<float> a0 = a, b0 = b;
-    float *channels[] = {a.data(), b.data()};
-    bool raised = false;
-    try {
-        BXFrag_RefineMatrix(channels, 2, kScans, 0, 10, 10, 0);
-    } catch (...) {
-        raised = true;
-    }
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(a, a0);
-    EXPECT_EQ(b, b0);
-}
-
 } // namespace

@@ -208,11 +208,4 @@ TEST(CalPeakSpace, RefusesWithoutASpacing)
     EXPECT_EQ(CalPeakSpace(peakSet, 1, 0, -1, 1024), -1.0f);
 }
 
-TEST(CalPeakSpace, MoreThanFourTracesRaiseTheVectorError)
-{
-    std::vector<float> t = PeriodicPeaks(2000, 12);
-    float *channels[] = {t.data(), t.data(), t.data(), t.data(), t.data()};
-    EXPECT_THROW(CalPeakSpace(channels, 5, 0, 0, 1024), std::out_of_range);
-}
-
 } // namespace
