@@ -90,8 +90,11 @@ void ClCommentEditorModel::EditRow(int row, const std::string &text)
 bool ClCommentEditorModel::SaveTemplates() const
 {
     ClIniFile ini(CommentTemplatesFilePath());
-    if (ini.HasReadError())
+    if (ini.HasReadError()) {
+        // A file that cannot be read is never rewritten.
+        ShowError("Cannot write to file " + CommentTemplatesFilePath() + "!");
         return false;
+    }
     std::vector<std::string> list;
     bool hasFreeRow = false;
     for (const std::string &row : Rows) {

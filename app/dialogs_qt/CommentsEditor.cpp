@@ -107,7 +107,9 @@ bool EditShortComment(En_CommentKind kind, std::string &comment, QWidget *parent
     if (dialog.exec() != QDialog::Accepted)
         return false;
     comment = dialog.Result();
-    if (info.RemembersLast && !comment.empty())
+    // The allele editor remembers the last non-empty comment, the disable
+    // reason the last one confirmed.
+    if (info.RemembersLast && (!comment.empty() || kind == En_CommentKind::DisableReason))
         LastComment(kind) = comment;
     return true;
 }

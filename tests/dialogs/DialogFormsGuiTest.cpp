@@ -179,6 +179,24 @@ TEST_F(DialogFormsTest, PreferencesSavedOnOk)
     FragConfig.PreferenceDialogPage = 0;
 }
 
+TEST_F(DialogFormsTest, PreferencesCancelRemembersOnlyThePage)
+{
+    FragConfig.PreferenceDialogPage = 9;
+    const bool navigator = FragConfig.ShowNavigator;
+    WhenShown([](QWidget &d) {
+        auto *pages = Child<QTabWidget>(d, "tabPerference");
+        EXPECT_EQ(pages->currentIndex(), 0);
+        Child<QCheckBox>(d, "chkShowNavigator")->setChecked(!Child<QCheckBox>(d, "chkShowNavigator")->isChecked());
+        pages->setCurrentIndex(3);
+        static_cast<QDialog &>(d).reject();
+    });
+    EXPECT_FALSE(ShowPreferences());
+    EXPECT_EQ(FragConfig.ShowNavigator, navigator);
+    EXPECT_EQ(FragConfig.PreferenceDialogPage, 3);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Plexotrace.ini")));
+    FragConfig.PreferenceDialogPage = 0;
+}
+
 TEST_F(DialogFormsTest, FileSearchReturnsThePickedPositions)
 {
     const std::vector<std::string> names = {"A01_run.fsa", "B02.fsa", "a01.fsa", "xA01.fsa"};

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 struct SplitCase {
@@ -89,6 +91,22 @@ TEST(CommentEditor, TemplatesShownAndSavedWithoutDuplicates)
     EXPECT_TRUE(few.SaveTemplates());
     EXPECT_EQ(folder.ReadText("CommentsTemplate.ini"),
               "[AlleleComments]\nValue0=low peak\nValue1=shoulder\nValue2=off scale\n");
+}
+
+TEST(CommentEditor, UnreadableTemplateFileLeavesTheGridEmpty)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    std::filesystem::create_directories(folder.File("CommentsTemplate.ini"));
+    ClCommentEditorModel editor("[<T>]weak", "AlleleComments");
+    EXPECT_FALSE(editor.HasTemplates);
+    EXPECT_EQ(editor.Text, "weak");
+    editor.Text = "weaker";
+    EXPECT_FALSE(editor.SaveTemplates());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Cannot write to file " + folder.File("CommentsTemplate.ini") + "!");
+    EXPECT_EQ(editor.Result(), "[<T>]weaker");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("CommentsTemplate.ini")));
 }
 
 TEST(CommentEditor, KindsAndTheirSections)
