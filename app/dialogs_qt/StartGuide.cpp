@@ -298,24 +298,30 @@ void TFrmMagic::CloseIntoToolbar()
     const QPoint toolbar = main->mapToGlobal(m_host.RightToolbarPos());
     m_shrink = St_GuideShrink::Start(x(), y(), toolbar.x(), toolbar.y());
     m_rememberedPos = pos();
+    // The geometry is tracked here: the layout's minimum size would stop the shrinking.
+    m_shrinkRect = geometry();
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    setMinimumSize(0, 0);
     m_host.SetMagicWizardChecked(false);
     m_timer->start();
 }
 
 void TFrmMagic::Tick()
 {
-    int left = x(), top = y(), w = width(), h = height();
+    int left = m_shrinkRect.x(), top = m_shrinkRect.y(), w = m_shrinkRect.width(), h = m_shrinkRect.height();
     if (!m_shrink.Tick(left, top, w, h)) {
-        hide();
         m_timer->stop();
+        hide();
         return;
     }
-    setGeometry(left, top, w, h);
+    m_shrinkRect = QRect(left, top, w, h);
+    setGeometry(m_shrinkRect);
 }
 
 void TFrmMagic::showEvent(QShowEvent *event)
 {
     m_timer->stop();
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     resize(ClStartGuideState::ShownWidth, ClStartGuideState::ShownHeight);
     if (m_rememberedPos.x() != 0 && m_rememberedPos.y() != 0)
         move(m_rememberedPos);

@@ -115,6 +115,7 @@ private:
     QPoint m_dragPoint;
     QPoint m_rememberedPos;
     St_GuideShrink m_shrink;
+    QRect m_shrinkRect;
 };
 
 // The splash window: created, shown and painted at once.

@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -436,6 +437,34 @@ TEST_F(DialogFormsTest, StartGuideWalksTheStations)
     EXPECT_TRUE(guide.isVisible());
     QTest::keyClick(&guide, Qt::Key_F5);
     EXPECT_EQ(host.calls.back(), "Key");
+}
+
+TEST_F(DialogFormsTest, StartGuideShrinksIntoTheToolbarAndComesBack)
+{
+    ClGuideHost host;
+    host.main.resize(900, 600);
+    host.main.show();
+    TFrmMagic guide(host);
+    guide.UpdateVisibility();
+    guide.move(300, 200);
+    int runs = 0;
+    guide.SetApplicationLink("MLPA Analysis", [&runs] { ++runs; });
+    guide.ShowStep(3, 3);
+    EXPECT_TRUE(guide.lnkApplication->isVisible());
+    QTest::mouseClick(guide.lnkApplication, Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    guide.SetApplicationLink("", nullptr);
+    EXPECT_FALSE(guide.lnkApplication->isVisible());
+
+    QTest::mouseClick(guide.btnClose, Qt::LeftButton);
+    EXPECT_FALSE(host.wizardChecked);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !guide.isVisible(); }, 3000));
+    EXPECT_LT(guide.width(), 306);
+
+    host.wizardChecked = true;
+    guide.UpdateVisibility();
+    EXPECT_EQ(guide.size(), QSize(306, 162));
+    EXPECT_EQ(guide.pos(), QPoint(300, 200));
 }
 
 } // namespace
