@@ -3,7 +3,7 @@
 // result of the last confirmation, the groups of the last grouping, the
 // recent folders and the folder scan.
 
-#include "model/sample/GroupInfo.h"
+#include "platform/batchwise/GroupInfo.h"
 
 #include <functional>
 #include <string>
