@@ -1,0 +1,422 @@
+// The main window on the real widgets: the analyst's road from the run files
+// to a saved project and back, the stage-driven actions, a damaged project
+// file, a refused run file and Cancel during a run.
+#include "app/config/FragConfig.h"
+#include "app/project/ProgressModel.h"
+#include "app/ui/DlgProgress.h"
+#include "app/ui/ErrorProcessDlg.h"
+#include "app/ui/FrmMain.h"
+#include "common/AbifTestTraces.h"
+#include "common/QtTestSupport.h"
+#include "common/TempProgramFolder.h"
+#include "common/TestFiles.h"
+#include "panels/library/PanelManager.h"
+#include "panels/library/SizeManager.h"
+#include "platform/messages/Messages.h"
+#include "sample/SampleFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClShellTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_argv[0] = m_name;
+        app = new ClPlexoApplication(m_argc, m_argv);
+        progress = new TProgressDlg(*ProgressDlg);
+        errors = new TErrorProcessDlg;
+    }
+    void TearDown() override
+    {
+        delete errors;
+        delete progress;
+        delete app;
+    }
+
+    static inline TProgressDlg *progress = nullptr;
+    static inline TErrorProcessDlg *errors = nullptr;
+
+private:
+    char m_name[16] = "shell_gui_tests";
+    int m_argc = 1;
+    char *m_argv[2] = {nullptr, nullptr};
+    QApplication *app = nullptr;
+};
+
+const auto *const environment = ::testing::AddGlobalTestEnvironment(new ClShellTestEnvironment);
+
+// Closes the finished event log whenever it is shown modally.
+class ClEventLogCloser {
+public:
+    ClEventLogCloser()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QApplication::activeModalWidget() == ClShellTestEnvironment::progress) {
+                ++closed;
+                ClShellTestEnvironment::progress->btnCancel->click();
+            }
+        });
+        m_timer.start();
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+std::vector<std::string> TreeTexts(const TNavigatorFrame &frame)
+{
+    std::vector<std::string> texts;
+    std::vector<QStandardItem *> stack;
+    for (int r = frame.Model->rowCount() - 1; r >= 0; --r)
+        stack.push_back(frame.Model->item(r));
+    while (!stack.empty()) {
+        QStandardItem *node = stack.back();
+        stack.pop_back();
+        texts.push_back(std::string(static_cast<std::size_t>(2 * (node->parent() ? node->parent()->parent() ? 2 : 1 : 0)),
+                                    ' ') +
+                        node->text().toStdString());
+        for (int r = node->rowCount() - 1; r >= 0; --r)
+            stack.push_back(node->child(r));
+    }
+    return texts;
+}
+
+std::set<std::string> EnabledActions(const TFrmMain &window)
+{
+    std::set<std::string> names;
+    for (const auto &[name, action] : window.Actions())
+        if (action->isEnabled())
+            names.insert(name);
+    return names;
+}
+
+bool HasColouredPixels(const QImage &image, QColor colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+class MainWindowGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+        panelName = panel->GetPanelName();
+        fs::create_directories(folder.File("Panel"));
+        ASSERT_TRUE(panel->SaveToFile(folder.File("Panel/BXPanel_Identifiler.xml")));
+        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
+        standardName = standard->Name;
+        fs::create_directories(folder.File("SizeStd"));
+        ASSERT_TRUE(standard->SaveToFile(folder.File("SizeStd/BXSize_LIZ.xml")));
+        GetPanelManager().Clear();
+        GetPanelManager().FileNames.Clear();
+        GetSizeManager().Standards.Clear();
+        GetSizeManager().FilePaths.Clear();
+
+        runs = IdentifilerRunPaths();
+        SetRunOptionsEditor([this](ClProject &project, bool wizard) {
+            wizardShown += wizard;
+            // What the analyst picks in the wizard: the kit's panel and standard, the ladder, the options.
+            project.ChangePanel(GetPanelManager().FindPanel(panelName));
+            project.SetSizeStandard(GetSizeManager().FindSizeStandard(standardName));
+            project.SetStandardColor(4);
+            project.Options = IdentifilerOptions();
+            project.AnalysisType = IdentifilerAnalysisType;
+            project.SetReferenceSample(0);
+            return true;
+        });
+        St_ShellDialogs dialogs;
+        dialogs.ImportData = [this](St_ImportRequest &request) {
+            request.Files = importList;
+            return true;
+        };
+        dialogs.ChooseProjectToSave = [this](const std::string &) { return savePath; };
+        dialogs.ChooseProjectToOpen = [this](const std::string &) { return openPath; };
+        dialogs.MakeCover = [](QWidget *parent) {
+            auto *cover = new QLabel("Brindlecorex Plexotrace", parent);
+            cover->setAlignment(Qt::AlignCenter);
+            return cover;
+        };
+        window = std::make_unique<TFrmMain>(dialogs);
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(940, 640);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        if (window && window->GetNavigator())
+            window->GetNavigator()->Project.Modified = false;
+        window.reset();
+        SetRunOptionsEditor({});
+        GetPanelManager().Clear();
+        GetPanelManager().FileNames.Clear();
+        GetSizeManager().Standards.Clear();
+        GetSizeManager().FilePaths.Clear();
+    }
+
+    ClProject &Project() { return window->GetNavigator()->Project; }
+
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    ClEventLogCloser closer;
+    std::unique_ptr<TFrmMain> window;
+    std::string panelName, standardName;
+    std::vector<std::string> runs, importList;
+    std::string savePath, openPath;
+    int wizardShown = 0;
+};
+
+TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
+{
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace");
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1), (std::vector<std::string>{"Untitled"}));
+    EXPECT_TRUE(window->pnSampleView->IsCoverShown());
+    SaveScreenshot(*window, "main_stage_-1");
+
+    // Open Data: the four runs and a run of a format the program does not read.
+    folder.WriteText("plate1.hid", "not a run");
+    importList = runs;
+    importList.insert(importList.begin() + 2, folder.File("plate1.hid"));
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_EQ(window->GetCurrentStage(), 0);
+    EXPECT_EQ(Project().Samples.GetCount(), 4);
+    bool refused = false;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        if (line.Text == "plate1.hid") {
+            refused = true;
+            EXPECT_EQ(line.StatusColour, En_LogColour::Red) << line.Shown();
+        }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(closer.closed, 1); // the log with the refused file was shown
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - Untitled");
+    const std::vector<std::string> rawTree = TreeTexts(*window->NavigatorFrame1);
+    ASSERT_EQ(rawTree.size(), 6u);
+    EXPECT_EQ(rawTree[0], "Untitled");
+    EXPECT_EQ(rawTree[1], "  Raw Data");
+    // The control names of this plate, as set in the preferences, and Auto Identify in the tree's menu.
+    FragConfig.PC_ID = "Positive Control";
+    FragConfig.NC_ID = "Negative Control";
+    window->miAutoIdentify->trigger();
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1)[3], "    PC: Positive Control.fsa");
+    SaveScreenshot(*window, "main_stage_0");
+
+    // Run: the wizard, then the pipeline with its log in the progress window.
+    window->Action("actRunProject")->trigger();
+    EXPECT_EQ(wizardShown, 1);
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    EXPECT_EQ(Project().GetStage(), 1);
+    std::vector<std::string> log;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        log.push_back(line.Shown());
+    for (int k = 0; k < 4; ++k) {
+        const std::string line = Project().Samples.GetItem(k)->GetDisplayName(true) + "...Completed.";
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+    EXPECT_NE(ClShellTestEnvironment::progress->reEvents->toPlainText().indexOf("Completed."), -1);
+
+    const std::vector<std::string> tree = TreeTexts(*window->NavigatorFrame1);
+    ASSERT_EQ(tree.size(), 11u);
+    EXPECT_EQ(tree[6], "  Allele Call");
+    std::set<std::string> sampleNodes(tree.begin() + 7, tree.end());
+    EXPECT_EQ(sampleNodes, (std::set<std::string>{"    LD: Identifiler LADDER.fsa", "    PC: Positive Control.fsa",
+                                                   "    NC: Negative Control.fsa", "    MIX05case2_victim.fsa"}));
+    // Every sample is sized: the green or the yellow page, by the quality of its size match.
+    QStandardItem *allele = window->NavigatorFrame1->Model->item(0)->child(1);
+    for (int r = 0; r < allele->rowCount(); ++r) {
+        const auto *item = static_cast<ClTreeItem *>(allele->child(r)->data(Qt::UserRole + 1).value<void *>());
+        ASSERT_NE(item, nullptr);
+        const ClSample *sample = static_cast<const ClSample *>(item->Data);
+        EXPECT_EQ(TNavigatorFrame::ImageIndexOf(*item), sample->Status.SizeCallScore > 80 ? 5 : 7) << item->Text;
+        EXPECT_TRUE(sample->IsSized()) << item->Text;
+    }
+    // The sample types' colours: the ladder blue, the controls green and red.
+    window->NavigatorFrame1->TreeView->setCurrentIndex(window->NavigatorFrame1->Model->item(0)->index());
+    const QImage picture = window->NavigatorFrame1->TreeView->viewport()->grab().toImage();
+    EXPECT_TRUE(HasColouredPixels(picture, QColor(0, 0, 255)));
+    EXPECT_TRUE(HasColouredPixels(picture, QColor(0, 128, 0)));
+    EXPECT_TRUE(HasColouredPixels(picture, QColor(255, 0, 0)));
+    SaveScreenshot(*window, "main_stage_1");
+
+    // Save, close, reopen from the recent list.
+    savePath = folder.File("plate.BXF");
+    window->Action("actSaveProject")->trigger();
+    ASSERT_TRUE(fs::exists(savePath));
+    EXPECT_FALSE(Project().Modified);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - plate.BXF");
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1)[0], "plate.BXF");
+
+    std::vector<std::pair<std::string, int>> before;
+    for (const ClSample *sample : Project().Samples.GetVector())
+        before.emplace_back(sample->GetDisplayName(true), sample->Status.SizeCallScore);
+    window->Action("actCloseAll")->trigger();
+    EXPECT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_EQ(window->GetCurrentStage(), -1);
+    EXPECT_TRUE(messages.shown.empty()); // saved: no question on closing
+    ASSERT_TRUE(window->mnuRecentProject[0]->isVisible());
+    EXPECT_EQ(window->mnuRecentProject[0]->text().toStdString(), "1 " + savePath);
+
+    window->mnuRecentProject[0]->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_EQ(window->GetCurrentStage(), 1);
+    std::vector<std::string> reopened = TreeTexts(*window->NavigatorFrame1);
+    reopened[0] = tree[0];
+    EXPECT_EQ(reopened, tree);
+    std::vector<std::pair<std::string, int>> after;
+    for (const ClSample *sample : Project().Samples.GetVector())
+        after.emplace_back(sample->GetDisplayName(true), sample->Status.SizeCallScore);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Project().CurrentPanel ? Project().CurrentPanel->GetPanelName() : "", panelName);
+}
+
+TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
+{
+    const std::set<std::string> always = {"actOpenProject", "actExit",    "actImportData", "actCloseAll",
+                                          "actShowNavigate", "actAbout",  "actShowReport", "actMagicWizard",
+                                          "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount"};
+    std::set<std::string> open = always;
+    open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
+                 "actAddSamples", "actSampleGrouping"});
+    const std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
+    EXPECT_EQ(EnabledActions(*window), always);
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    EXPECT_EQ(EnabledActions(*window), open);
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    EXPECT_EQ(EnabledActions(*window), sized);
+    EXPECT_FALSE(window->Action("actSaveReport")->isVisible());
+}
+
+TEST_F(MainWindowGuiTest, ADamagedProjectFileLeavesTheOpenProjectAsItWas)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    ClProjectNavigator *open = window->GetNavigator();
+    Project().Modified = true;
+    Project().Comments = "kept";
+    const std::vector<std::string> tree = TreeTexts(*window->NavigatorFrame1);
+
+    folder.WriteText("broken.BXF", std::string("BFP\0\x20\x01", 6) + std::string(300, 'x'));
+    openPath = folder.File("broken.BXF");
+    messages.answers = {En_MsgResult::No}; // do not save the open project first
+    window->Action("actOpenProject")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].buttons, En_MsgButtons::YesNoCancel);
+    EXPECT_EQ(messages.shown[1].caption, "Error");
+    EXPECT_EQ(window->GetNavigator(), open);
+    EXPECT_EQ(g_CurrentProject, &Project());
+    EXPECT_EQ(Project().Samples.GetCount(), 4);
+    EXPECT_EQ(Project().Comments, "kept");
+    EXPECT_TRUE(Project().Modified);
+    EXPECT_EQ(window->GetCurrentStage(), 0);
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1), tree);
+}
+
+TEST_F(MainWindowGuiTest, ClosingAModifiedProjectAsksAndCancelKeepsIt)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    Project().Modified = true;
+    messages.answers = {En_MsgResult::Cancel};
+    window->Action("actCloseAll")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Save changes to Untitled?");
+
+    // Yes with a save that is cancelled keeps the project open and modified.
+    messages.answers = {En_MsgResult::Yes};
+    savePath.clear();
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(Project().Modified);
+
+    // Yes with a save that works closes it.
+    messages.answers = {En_MsgResult::Yes};
+    savePath = folder.File("closing.BXF");
+    window->Action("actCloseAll")->trigger();
+    EXPECT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(fs::exists(savePath));
+}
+
+TEST_F(MainWindowGuiTest, CancelStopsTheRunBetweenSamples)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    // Cancel is pressed once the first sample is logged as done.
+    QTimer canceller;
+    canceller.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (pressed)
+            return;
+        for (const St_LogLine &line : ProgressDlg->Lines())
+            if (line.Status == "Completed." && line.Text == "Positive Control.fsa") {
+                QTest::mouseClick(ClShellTestEnvironment::progress->btnCancel, Qt::LeftButton);
+                pressed = true;
+                return;
+            }
+    });
+    canceller.start();
+    const int shownBefore = closer.closed;
+    window->Action("actRunProject")->trigger();
+    canceller.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_GT(closer.closed, shownBefore); // the log of a failed run is shown
+    EXPECT_EQ(window->GetCurrentStage(), 0);
+    std::string log;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        log += line.Shown() + "\n";
+    // The ladder and the positive control were processed, the two after them untouched.
+    for (const ClSample *sample : Project().Samples.GetVector()) {
+        const std::string name = sample->GetDisplayName(false);
+        if (name == "Identifiler LADDER.fsa" || name == "Positive Control.fsa") {
+            EXPECT_FALSE(sample->MatchedPoints.empty()) << name << "\n" << log;
+        } else {
+            EXPECT_TRUE(sample->MatchedPoints.empty()) << name << "\n" << log;
+            EXPECT_EQ(sample->AlleleData.AllelePeaks.GetCount(), 0) << name;
+            EXPECT_EQ(log.find(name + "..."), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(MainWindowGuiTest, HelpAndToolMissingAreReported)
+{
+    window->Action("actHelp")->trigger();
+    window->Action("actPedFileNameMatch")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Help file cannot be found!", 0), 0u);
+    EXPECT_EQ(messages.shown[1].text.rfind("Tool cannot be found!", 0), 0u);
+}
+
+} // namespace
