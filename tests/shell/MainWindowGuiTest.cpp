@@ -5,6 +5,7 @@
 #include "app/project/ProgressModel.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
+#include "app/shell/ShellActions.h"
 #include "app/ui/FrmMain.h"
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
@@ -14,6 +15,8 @@
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
 #include "sample/SampleFixtures.h"
+#include "security/SecurityTestSupport.h"
+#include "security/core/AccessRights.h"
 
 #include <gtest/gtest.h>
 
@@ -417,6 +420,71 @@ TEST_F(MainWindowGuiTest, HelpAndToolMissingAreReported)
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text.rfind("Help file cannot be found!", 0), 0u);
     EXPECT_EQ(messages.shown[1].text.rfind("Tool cannot be found!", 0), 0u);
+}
+
+// With protection on, a reviewer whose rights lack "Save Project" and "Re-Run".
+TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
+{
+    ClSecurityTestFolder folder;
+    folder.CreateDatabase();
+    {
+        ClAccountManage manager;
+        ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
+        AddStaffAccounts(manager);
+        RightsMatrix rights{};
+        manager.GetRights(rights);
+        rights[0][Right_SaveProject] = 0;
+        rights[0][Right_ReRun] = 0;
+        ASSERT_EQ(manager.SetAccessRights(rights, false), 0);
+    }
+    ClRecordingMessageSink messages;
+    ClScriptedSecurityDialogs security;
+    security.loginSteps.push_back({"reviewer", "reviewer-pass"});
+    ClEventLogCloser closer;
+    St_ShellDialogs dialogs;
+    dialogs.ImportData = [](St_ImportRequest &request) {
+        request.Files = IdentifilerRunPaths();
+        return true;
+    };
+    int saveDialogs = 0;
+    dialogs.ChooseProjectToSave = [&](const std::string &) {
+        ++saveDialogs;
+        return (folder.Folder() / "plate.BXF").string();
+    };
+    int wizards = 0;
+    SetRunOptionsEditor([&](ClProject &project, bool) {
+        ++wizards;
+        project.SetStandardColor(4);
+        return true;
+    });
+    {
+        TFrmMain window(dialogs);
+        FragConfig.DoSecurityProtect = true;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NE(window.GetSecurity(), nullptr);
+        window.Action("actImportData")->trigger();
+        ASSERT_NE(window.GetNavigator(), nullptr);
+
+        window.Action("actSaveProject")->trigger();
+        EXPECT_EQ(saveDialogs, 0);
+        EXPECT_FALSE(fs::exists(folder.Folder() / "plate.BXF"));
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, AccessRefusedMessage(Right_SaveProject));
+
+        // The first run of a new project needs no "Re-Run"; the next one does.
+        window.Action("actRunProject")->trigger();
+        EXPECT_EQ(wizards, 1);
+        messages.shown.clear();
+        window.Action("actAutoRun")->trigger();
+        window.Action("actRunProject")->trigger();
+        EXPECT_EQ(wizards, 1);
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, AccessRefusedMessage(Right_ReRun));
+        window.GetNavigator()->Project.Modified = false;
+    }
+    FragConfig.DoSecurityProtect = false;
+    SetRunOptionsEditor({});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/TempProgramFolder.h"
 #include "platform/inputbox/InputBox.h"
 #include "platform/messages/Messages.h"
+#include "sample/SampleFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,46 @@ TEST_F(ProjectNavigatorTest, RunWithAStandardColourTheSamplesLackIsNotReady)
     EXPECT_EQ(ProgressDlg->Lines().front().Shown(), "Checking options......Not Ready!");
     EXPECT_EQ(navigator->Project.GetStage(), 0);
     EXPECT_FALSE(navigator->EditRunOptions(true)); // no editor installed: nothing confirmed
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectNavigatorTest, RunKeepsTheProjectsPanelWhenTheLibraryLacksIt)
+{
+    const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+    const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
+    ClProject &project = navigator->Project;
+    project.ChangePanel(panel.get());
+    project.SetSizeStandard(standard.get());
+    project.SetStandardColor(4);
+    project.Options = IdentifilerOptions();
+    project.AnalysisType = IdentifilerAnalysisType;
+    project.SetReferenceSample(0);
+    const int loci = project.Panel.Loci.GetCount();
+    ASSERT_GT(loci, 0);
+
+    ASSERT_TRUE(navigator->RunProject());
+    EXPECT_EQ(project.GetStage(), 1);
+    EXPECT_EQ(navigator->GetCurrentStage(), 1);
+    ASSERT_NE(project.CurrentPanel, nullptr);
+    EXPECT_EQ(project.Panel.GetPanelName(), panel->GetPanelName());
+    EXPECT_EQ(project.Panel.Loci.GetCount(), loci);
+    bool logged = false;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        logged |= line.Text == "Panel \"" + panel->GetPanelName() +
+                                   "\" is not in the panel library: the project's own copy is used.";
+    EXPECT_TRUE(logged);
+    // Called against the kept panel: the positive control has alleles.
+    bool called = false;
+    for (const ClSample *sample : project.Samples.GetVector())
+        called |= sample->AlleleData.AllelePeaks.GetCount() > 0;
+    EXPECT_TRUE(called);
+    // The tree now reaches the allele stage.
+    ClPointerArray<ClTreeItem> copy;
+    ASSERT_TRUE(navigator->CopyTree(copy));
+    EXPECT_EQ(copy.GetItem(0)->Children.GetCount(), 2);
 }
 
 } // namespace

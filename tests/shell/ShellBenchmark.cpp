@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <filesystem>
@@ -34,8 +35,8 @@ void BM_StartUpToShownMainWindow(benchmark::State &state)
     for (auto _ : state) {
         TFrmMain window{St_ShellDialogs{}};
         window.show();
-        QTest::qWaitForWindowExposed(&window);
-        benchmark::DoNotOptimize(window.isVisible());
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("the window was not shown");
     }
 }
 BENCHMARK(BM_StartUpToShownMainWindow)->Unit(benchmark::kMillisecond);
@@ -61,7 +62,8 @@ void BM_Open96SampleProjectAndFillTree(benchmark::State &state)
     ProgressDlg->Close();
     TFrmMain window{St_ShellDialogs{}};
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        state.SkipWithError("the window was not shown");
     for (auto _ : state) {
         window.OpenProjectFile(path);
         QCoreApplication::processEvents();
