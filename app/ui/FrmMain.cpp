@@ -152,8 +152,12 @@ TFrmMain::TFrmMain(St_ShellDialogs dialogs, QWidget *parent) : QMainWindow(paren
     UpdateCaption();
 
     // Start-up work of the window.
+    if (m_dialogs.SplashInfo)
+        m_dialogs.SplashInfo("Initializing Program...");
     UpdateActions(-1);
     RebuildRecentMenu();
+    if (m_dialogs.SplashInfo)
+        m_dialogs.SplashInfo("Loading Size Standards and Panels...");
     GetSizeManager().LoadAllSizeStandards(ProgramFolder());
     GetPanelManager().LoadAllPanels(ProgramFolder());
     qApp->installEventFilter(this);
@@ -260,13 +264,7 @@ void TFrmMain::BuildMenus()
         QAction *item = mnuReopenProject->addAction(QString());
         item->setObjectName(QString("mnuRecentProject%1").arg(i + 1));
         item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, item] {
-            ClBusyBracket busy(*this);
-            const int tag = item->data().toInt();
-            const std::vector<std::string> &list = FragConfig.RecentProjects;
-            if (tag >= 0 && tag < static_cast<int>(list.size()) && !list[static_cast<std::size_t>(tag)].empty())
-                OpenProjectFile(list[static_cast<std::size_t>(tag)]);
-        });
+        connect(item, &QAction::triggered, this, [this, item] { OpenRecentProject(item->data().toInt()); });
         mnuRecentProject.push_back(item);
     }
     file->addSeparator();
@@ -535,13 +533,28 @@ bool TFrmMain::OpenData()
     return true;
 }
 
-void TFrmMain::RunCommand(bool wizard)
+bool TFrmMain::OpenRecentProject(int tag)
+{
+    ClBusyBracket busy(*this);
+    const std::vector<std::string> list = FragConfig.RecentProjects;
+    if (tag < 0 || tag >= static_cast<int>(list.size()) || list[static_cast<std::size_t>(tag)].empty())
+        return false;
+    return OpenProjectFile(list[static_cast<std::size_t>(tag)]);
+}
+
+bool TFrmMain::MayRun()
 {
     if (!CurrentNavigator)
+        return false;
+    const ClProject &project = CurrentNavigator->Project;
+    return !RunNeedsReRunRight(project.IsUntitled(), project.GetStage()) || CheckAccessRight(Right_ReRun, true);
+}
+
+void TFrmMain::RunCommand(bool wizard)
+{
+    if (!MayRun())
         return;
     ClProject &project = CurrentNavigator->Project;
-    if (RunNeedsReRunRight(project.IsUntitled(), project.GetStage()) && !CheckAccessRight(Right_ReRun, true))
-        return;
     ClBusyBracket busy(*this);
     if (wizard && !CurrentNavigator->EditRunOptions(true))
         return;
@@ -658,11 +671,16 @@ void TFrmMain::SetWizardVisible(bool visible)
 
 void TFrmMain::SetBusy(bool busy)
 {
+    const bool was = m_busyDepth > 0;
     m_busyDepth += busy ? 1 : -1;
     const bool isBusy = m_busyDepth > 0;
-    setEnabled(!isBusy);
-    if (m_dialogs.ShowStartGuide)
-        m_dialogs.ShowStartGuide(!isBusy && Action("actMagicWizard")->isChecked());
+    if (isBusy == was)
+        return;
+    // The window's own controls, not the window: dialogs opened over it stay usable.
+    centralWidget()->setEnabled(!isBusy);
+    menuBar()->setEnabled(!isBusy);
+    if (m_dialogs.StartGuideBusy)
+        m_dialogs.StartGuideBusy(isBusy);
 }
 
 void TFrmMain::CreateLoginGuard()

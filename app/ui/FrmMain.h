@@ -62,8 +62,10 @@ struct St_ShellDialogs {
     std::function<std::string(const std::string &proposed)> ChooseProjectToOpen;
     std::function<std::string(const std::string &proposed)> ChooseProjectToSave;
     std::function<void(bool visible)> ShowStartGuide;
+    std::function<void(bool busy)> StartGuideBusy;
     std::function<void(int step, int reached)> StartGuideStep;
     std::function<QWidget *(QWidget *parent)> MakeCover;
+    std::function<void(const std::string &text)> SplashInfo;
 };
 
 class TFrmMain : public QMainWindow {
@@ -94,6 +96,9 @@ public:
     void SetWizardVisible(bool visible);
     void CreateLoginGuard();
     void SetBusy(bool busy);
+    bool OpenRecentProject(int tag);
+    // The rights of a run: "Re-Run" for every run after the project's first.
+    bool MayRun();
 
     TNavigatorFrame *NavigatorFrame1;
     TStageArea *pnSampleView;

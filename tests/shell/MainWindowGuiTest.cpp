@@ -2,6 +2,10 @@
 // to a saved project and back, the stage-driven actions, a damaged project
 // file, a refused run file and Cancel during a run.
 #include "app/config/FragConfig.h"
+#include "app/dialogs_qt/DlgDataImport.h"
+#include "app/dialogs_qt/DlgOptions.h"
+#include "app/dialogs_qt/DlgOptionsForm.h"
+#include "app/dialogs_qt/StartGuide.h"
 #include "app/project/ProgressModel.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
@@ -21,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -84,6 +89,37 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Acts once on the dialog of that class as soon as it is shown modally.
+template <class Dialog>
+class ClWhenShown {
+public:
+    explicit ClWhenShown(std::function<void(Dialog &)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                ++shown;
+                m_act(*dialog);
+            }
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    std::function<void(Dialog &)> m_act;
+    QTimer m_timer;
+};
+
+void Choose(QComboBox *combo, const std::string &text)
+{
+    const int index = combo->findText(QString::fromStdString(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
 
 std::vector<std::string> TreeTexts(const TNavigatorFrame &frame)
 {
@@ -156,16 +192,19 @@ protected:
         });
         St_ShellDialogs dialogs;
         dialogs.ImportData = [this](St_ImportRequest &request) {
-            request.Files = importList;
+            if (!useImportDialog) {
+                request.Files = importList;
+                return true;
+            }
+            useImportDialog->Result() = request.Files;
+            if (useImportDialog->exec() != QDialog::Accepted)
+                return false;
+            request.Files = useImportDialog->Result();
             return true;
         };
         dialogs.ChooseProjectToSave = [this](const std::string &) { return savePath; };
         dialogs.ChooseProjectToOpen = [this](const std::string &) { return openPath; };
-        dialogs.MakeCover = [](QWidget *parent) {
-            auto *cover = new QLabel("Brindlecorex Plexotrace", parent);
-            cover->setAlignment(Qt::AlignCenter);
-            return cover;
-        };
+        dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
         window = std::make_unique<TFrmMain>(dialogs);
         window->setWindowState(Qt::WindowNoState);
         window->resize(940, 640);
@@ -194,6 +233,7 @@ protected:
     std::vector<std::string> runs, importList;
     std::string savePath, openPath;
     int wizardShown = 0;
+    TDlgDataImport *useImportDialog = nullptr;
 };
 
 TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
@@ -205,9 +245,21 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
 
     // Open Data: the four runs and a run of a format the program does not read.
     folder.WriteText("plate1.hid", "not a run");
-    importList = runs;
-    importList.insert(importList.begin() + 2, folder.File("plate1.hid"));
+    std::vector<std::string> chosen = runs;
+    chosen.insert(chosen.begin() + 2, folder.File("plate1.hid"));
+    TDlgDataImport importDialog(window.get());
+    useImportDialog = &importDialog;
+    ClWhenShown<TDlgDataImport> importing([&](TDlgDataImport &dialog) {
+        dialog.AddFiles(chosen, false);
+        EXPECT_EQ(dialog.List().Paths.size(), chosen.size());
+        dialog.btnOk->click();
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << (messages.shown.empty() ? std::string("still open") : messages.shown.back().text);
+            dialog.reject();
+        }
+    });
     window->Action("actImportData")->trigger();
+    ASSERT_EQ(importing.shown, 1);
     ASSERT_NE(window->GetNavigator(), nullptr);
     EXPECT_EQ(window->GetCurrentStage(), 0);
     EXPECT_EQ(Project().Samples.GetCount(), 4);
@@ -232,7 +284,25 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
     SaveScreenshot(*window, "main_stage_0");
 
     // Run: the wizard, then the pipeline with its log in the progress window.
+    SetRunOptionsEditor([this](ClProject &project, bool wizard) {
+        ++wizardShown;
+        return ShowOptionsDialog(&project, wizard, window.get());
+    });
+    ClWhenShown<TDlgOptions> wizard([&](TDlgOptions &dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Run Wizard");
+        Choose(dialog.cboAnalysisType, GetAnalysisTypeName(IdentifilerAnalysisType));
+        Choose(dialog.cboPanel, panelName);
+        Choose(dialog.cboSizeStd, standardName);
+        Choose(dialog.cboStdColor, "Orange");
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        Choose(dialog.cboLadder, "Identifiler LADDER.fsa");
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
     window->Action("actRunProject")->trigger();
+    EXPECT_EQ(wizard.shown, 1);
     EXPECT_EQ(wizardShown, 1);
     ASSERT_EQ(window->GetCurrentStage(), 1);
     EXPECT_EQ(Project().GetStage(), 1);
@@ -260,13 +330,13 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
         EXPECT_EQ(TNavigatorFrame::ImageIndexOf(*item), sample->Status.SizeCallScore > 80 ? 5 : 7) << item->Text;
         EXPECT_TRUE(sample->IsSized()) << item->Text;
     }
+    SaveScreenshot(*window, "main_stage_1");
     // The sample types' colours: the ladder blue, the controls green and red.
     window->NavigatorFrame1->TreeView->setCurrentIndex(window->NavigatorFrame1->Model->item(0)->index());
     const QImage picture = window->NavigatorFrame1->TreeView->viewport()->grab().toImage();
     EXPECT_TRUE(HasColouredPixels(picture, QColor(0, 0, 255)));
     EXPECT_TRUE(HasColouredPixels(picture, QColor(0, 128, 0)));
     EXPECT_TRUE(HasColouredPixels(picture, QColor(255, 0, 0)));
-    SaveScreenshot(*window, "main_stage_1");
 
     // Save, close, reopen from the recent list.
     savePath = folder.File("plate.BXF");
