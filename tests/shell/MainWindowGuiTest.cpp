@@ -7,6 +7,8 @@
 #include "app/dialogs_qt/DlgOptionsForm.h"
 #include "app/dialogs_qt/StartGuide.h"
 #include "app/project/ProgressModel.h"
+#include "app/shell/ErrorReport.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/shell/ShellActions.h"
@@ -26,8 +28,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -555,6 +561,90 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
     }
     FragConfig.DoSecurityProtect = false;
     SetRunOptionsEditor({});
+}
+
+// An exception no handler caught: shown with its class and message and the
+// marked position; the registered window is closed and the program goes on.
+TEST(ErrorHandlerGuiTest, UncaughtExceptionIsShownAndTheRegisteredWindowClosed)
+{
+    TErrorProcessDlg &handler = *ErrorProcessDlg;
+    QWidget progressWindow;
+    progressWindow.show();
+    handler.SetFormToClose(&progressWindow);
+    std::string shownText, shownPosition;
+    ClWhenShown<TErrorProcessDlg> closing([&](TErrorProcessDlg &dialog) {
+        shownText = dialog.memErrorInfo->toPlainText().toStdString();
+        shownPosition = dialog.lbProgramPosition->text().toStdString();
+        dialog.accept();
+    });
+    g_ProgramPosition = 11;
+    QTimer::singleShot(0, [] { throw std::runtime_error("cannot write the export"); });
+    QTest::qWait(200);
+    EXPECT_EQ(shownText, "Exception caught in class::std::runtime_error with the message:cannot write the export");
+    EXPECT_EQ(shownPosition, "Stop at: 11");
+    EXPECT_EQ(g_ProgramPosition, -1);
+    EXPECT_FALSE(progressWindow.isVisible());
+
+    // The next error closes nothing and shows no position.
+    progressWindow.show();
+    ClWhenShown<TErrorProcessDlg> again([&](TErrorProcessDlg &dialog) {
+        shownPosition = dialog.lbProgramPosition->text().toStdString();
+        dialog.accept();
+    });
+    QTimer::singleShot(0, [] { throw std::out_of_range("vector"); });
+    QTest::qWait(200);
+    EXPECT_EQ(again.shown, 1);
+    EXPECT_EQ(shownPosition, "");
+    EXPECT_TRUE(progressWindow.isVisible());
+}
+
+TEST(AboutBoxGuiTest, VersionAndFileDateLines)
+{
+    TAboutBox box(nullptr);
+    EXPECT_EQ(box.windowTitle().toStdString(), "About Plexotrace");
+    EXPECT_EQ(box.lbVersion->text().toStdString(), "Version 1.75");
+    EXPECT_EQ(box.Label1->text().toStdString(), "Brindlecorex Plexotrace");
+    EXPECT_EQ(box.Label8->text().left(5).toStdString(), "Time:");
+    EXPECT_EQ(AboutFileDateLine(QString::fromStdString(TestDataPath("runs/identifiler/Positive Control.fsa"))),
+              "Time:" + QLocale().toString(QFileInfo(QString::fromStdString(
+                                               TestDataPath("runs/identifiler/Positive Control.fsa")))
+                                               .lastModified()
+                                               .date(),
+                                           QLocale::ShortFormat));
+}
+
+TEST(ToolBarHostGuiTest, ASecondToolBarSendsTheFirstBackToItsOwner)
+{
+    QWidget host, ownerA, ownerB;
+    host.setLayout(new QVBoxLayout);
+    auto *barA = new QWidget(&ownerA);
+    auto *barB = new QWidget(&ownerB);
+    ClToolBarHost dock;
+    dock.SetHostPanel(&host);
+    dock.Detach(); // nothing docked: nothing changes
+    dock.Attach(&ownerA, barA);
+    EXPECT_EQ(barA->parentWidget(), &host);
+    dock.Attach(&ownerB, barB);
+    EXPECT_EQ(barA->parentWidget(), &ownerA);
+    EXPECT_EQ(barB->parentWidget(), &host);
+    EXPECT_EQ(dock.DockedToolBar(), barB);
+    dock.Detach();
+    EXPECT_EQ(barB->parentWidget(), &ownerB);
+    EXPECT_EQ(dock.DockedToolBar(), nullptr);
+}
+
+TEST(NavigatorFrameGuiTest, WithoutANavigatorOneUntitledNodeAndKeysDoNothing)
+{
+    TNavigatorFrame frame;
+    frame.show();
+    ASSERT_EQ(frame.Model->rowCount(), 1);
+    EXPECT_EQ(frame.Model->item(0)->text().toStdString(), "Untitled");
+    frame.TreeView->setCurrentIndex(frame.Model->item(0)->index());
+    EXPECT_TRUE(frame.TreeViewKeyDown(Qt::Key_PageDown, Qt::NoModifier));
+    EXPECT_FALSE(frame.TreeViewKeyDown(Qt::Key_A, Qt::NoModifier));
+    EXPECT_EQ(frame.GetSelectedSample(), nullptr);
+    frame.miSearchFile->trigger();
+    EXPECT_TRUE(frame.SelectOnClose);
 }
 
 } // namespace

@@ -392,3 +392,165 @@ TEST_F(ProjectNavigatorTest, RunKeepsTheProjectsPanelWhenTheLibraryLacksIt)
 }
 
 } // namespace
+
+namespace {
+
+// A stage view that records what the navigator asks of it.
+class ClRecordingView : public IStageView {
+public:
+    void SetChartsChanged(TChartsChangedEvent handler) override { changed = std::move(handler); }
+    void SetReportFrame(IReportFrame *frame) override { report = frame; }
+    void AttachTo(IViewHost *target) override
+    {
+        if (host)
+            host->RemoveView(this);
+        host = target;
+        if (host)
+            host->PlaceView(this);
+    }
+    void RefreshAll() override { ++refreshes; }
+    std::vector<ClSample *> OpenInitialCharts() override
+    {
+        for (ClSample *sample : initial)
+            Open(sample);
+        return initial;
+    }
+    bool OpenChart(ClSample *sample) override
+    {
+        Open(sample);
+        return true;
+    }
+    void CloseChartByData(ClSample *sample, bool) override
+    {
+        auto it = std::find(open.begin(), open.end(), sample);
+        if (it == open.end())
+            return;
+        open.erase(it);
+        if (changed)
+            changed(this, sample, 0);
+    }
+    std::vector<ClSample *> GetFixedCharts() override { return fixed; }
+    void ShowCharts(const std::vector<ClSample *> &samples) override { open = samples; }
+    void BeginUpdate() override {}
+    void UpdateLayout() override {}
+    void EndUpdate() override {}
+    void ShowSelected(bool) override {}
+    void BuildGelImage() override { ++gels; }
+    std::vector<ClSample *> GetOpenSamples() override { return open; }
+    void ShowGelImage(bool) override {}
+    void ShowReport(bool) override {}
+
+    void Open(ClSample *sample)
+    {
+        open.push_back(sample);
+        if (changed)
+            changed(this, sample, 1);
+    }
+
+    TChartsChangedEvent changed;
+    IReportFrame *report = nullptr;
+    IViewHost *host = nullptr;
+    std::vector<ClSample *> open, fixed, initial;
+    int refreshes = 0, gels = 0;
+};
+
+class ClRecordingHost : public IViewHost {
+public:
+    void PlaceView(IStageView *view) override { shown = view; }
+    void RemoveView(IStageView *view) override
+    {
+        if (shown == view)
+            shown = nullptr;
+    }
+    IStageView *shown = nullptr;
+};
+
+class NavigatorViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgressDlg->Close();
+        SetStageViewFactory([this](int stage, ClProject &) {
+            auto view = std::make_unique<ClRecordingView>();
+            views[stage] = view.get();
+            return std::unique_ptr<IStageView>(std::move(view));
+        });
+        navigator = std::make_unique<ClProjectNavigator>(&host);
+        std::vector<int16_t> flags;
+        ASSERT_TRUE(navigator->CreateProject(IdentifilerRunPaths(), flags));
+    }
+    void TearDown() override
+    {
+        navigator.reset();
+        SetStageViewFactory({});
+    }
+    ClTreeItem *SampleItem(int index) { return navigator->StageItems[0]->Children.GetItem(index); }
+
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    ClRecordingHost host;
+    ClRecordingView *views[3] = {};
+    std::unique_ptr<ClProjectNavigator> navigator;
+};
+
+TEST_F(NavigatorViewsTest, TheShownStagesViewFollowsTheSelection)
+{
+    EXPECT_EQ(host.shown, views[0]);
+    EXPECT_EQ(views[0]->refreshes, 1);
+    EXPECT_TRUE(navigator->StageItems[0]->Open);
+    navigator->SelectItem(navigator->RootItem, 0);
+    EXPECT_EQ(host.shown, nullptr);
+    navigator->SelectItem(SampleItem(1), 0);
+    EXPECT_EQ(host.shown, views[0]);
+    // The allele stage is not reached: selecting its sample shows no view.
+    navigator->SelectItem(navigator->StageItems[1]->Children.GetItem(0), 0);
+    EXPECT_EQ(host.shown, nullptr);
+    EXPECT_EQ(navigator->GetCurrentStage(), 1);
+}
+
+TEST_F(NavigatorViewsTest, DoubleClickTogglesTheChartAndTheViewReportsBack)
+{
+    std::vector<ClTreeItem *> changed;
+    navigator->OnItemChanged = [&](ClTreeItem *item) { changed.push_back(item); };
+    ClSample *sample = navigator->Project.Samples.GetItem(2);
+    EXPECT_TRUE(navigator->SelectItem(SampleItem(2), 1));
+    EXPECT_EQ(views[0]->open, (std::vector<ClSample *>{sample}));
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back(), SampleItem(2));
+    EXPECT_FALSE(navigator->SelectItem(SampleItem(2), 1));
+    EXPECT_TRUE(views[0]->open.empty());
+
+    // A disabled sample's chart is closed and never opened.
+    sample->Status.Disabled = 1;
+    views[0]->Open(sample);
+    EXPECT_TRUE(SampleItem(2)->Open);
+    EXPECT_FALSE(navigator->SelectItem(SampleItem(2), 1));
+    EXPECT_TRUE(views[0]->open.empty());
+    EXPECT_FALSE(navigator->SelectItem(SampleItem(2), 1));
+    EXPECT_TRUE(views[0]->open.empty());
+
+    // A page shows the fixed charts and the items.
+    views[0]->fixed = {navigator->Project.Samples.GetItem(0)};
+    EXPECT_EQ(navigator->OpenItems({SampleItem(3)}), 1);
+    EXPECT_EQ(views[0]->open.size(), 2u);
+    EXPECT_EQ(navigator->OpenItems({}), 0);
+    std::vector<ClTreeItem *> fixedItems;
+    navigator->GetOpenItems(fixedItems);
+    EXPECT_EQ(fixedItems, (std::vector<ClTreeItem *>{SampleItem(0)}));
+}
+
+TEST_F(NavigatorViewsTest, OpenGroupShowsTheEnabledSamplesOfTheGroup)
+{
+    ClSampleArray &samples = navigator->Project.Samples;
+    const int groups[] = {1, 2, 1, -1};
+    for (int i = 0; i < 4; ++i)
+        samples.GetItem(i)->GroupInfo.GroupNumber = groups[i];
+    EXPECT_EQ(navigator->OpenGroup(SampleItem(2)), 2);
+    EXPECT_EQ(views[0]->open, (std::vector<ClSample *>{samples.GetItem(0), samples.GetItem(2)}));
+    samples.GetItem(0)->Status.Disabled = 1;
+    EXPECT_EQ(navigator->OpenGroup(SampleItem(2)), 1);
+    EXPECT_EQ(navigator->OpenGroup(SampleItem(3)), 1); // the samples in no group
+    EXPECT_EQ(navigator->OpenGroup(navigator->StageItems[0]), 0);
+}
+
+} // namespace
