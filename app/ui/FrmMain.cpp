@@ -5,6 +5,7 @@
 #include "app/shell/MainWindowLogic.h"
 #include "app/shell/ShellActions.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/ErrorProcessDlg.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
@@ -558,6 +559,8 @@ void TFrmMain::RunCommand(bool wizard)
     ClBusyBracket busy(*this);
     if (wizard && !CurrentNavigator->EditRunOptions(true))
         return;
+    if (ErrorProcessDlg)
+        ErrorProcessDlg->SetFormToClose(dynamic_cast<QWidget *>(ProgressDlg->GetView()));
     CurrentNavigator->RunProject();
     UpdateActions(project.GetStage());
 }

@@ -373,6 +373,42 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
         after.emplace_back(sample->GetDisplayName(true), sample->Status.SizeCallScore);
     EXPECT_EQ(after, before);
     EXPECT_EQ(Project().CurrentPanel ? Project().CurrentPanel->GetPanelName() : "", panelName);
+
+    // Saving under its own name asks nothing; over another existing file it asks first.
+    window->Action("actSaveProject")->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    folder.WriteText("other.BXF", "x");
+    savePath = folder.File("other.BXF");
+    messages.answers = {En_MsgResult::No, En_MsgResult::Yes};
+    window->Action("actSaveProject")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "File " + savePath + " already exists, replace it?");
+    EXPECT_EQ(messages.shown[0].caption, "Wanrnning");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - other.BXF");
+}
+
+TEST_F(MainWindowGuiTest, ACommandLineProjectIsOpenedWhenShown)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    savePath = folder.File("plate.bxf");
+    window->Action("actSaveProject")->trigger();
+    window.reset();
+    for (const char *argument : {"plate.txt", "plate.bxf"}) {
+        St_ShellDialogs dialogs;
+        TFrmMain second(dialogs);
+        second.SetCommandLine({argument == std::string("plate.txt") ? folder.File("plate.txt") : savePath});
+        second.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+        if (argument == std::string("plate.txt")) {
+            EXPECT_EQ(second.GetNavigator(), nullptr);
+        } else {
+            ASSERT_NE(second.GetNavigator(), nullptr);
+            EXPECT_EQ(second.windowTitle().toStdString(), "Plexotrace - plate.bxf");
+            EXPECT_EQ(second.GetNavigator()->Project.Samples.GetCount(), 4);
+        }
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
