@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTextEdit>
@@ -681,6 +682,72 @@ TEST(NavigatorFrameGuiTest, WithoutANavigatorOneUntitledNodeAndKeysDoNothing)
     EXPECT_EQ(frame.GetSelectedSample(), nullptr);
     frame.miSearchFile->trigger();
     EXPECT_TRUE(frame.SelectOnClose);
+}
+
+TEST_F(MainWindowGuiTest, PopupFollowsTheSelectionAndGroupNumbersAreDrawn)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    TNavigatorFrame &frame = *window->NavigatorFrame1;
+    QStandardItem *root = frame.Model->item(0);
+    // Names wider than the pane can be scrolled to.
+    window->pnlNavigator->resize(120, window->pnlNavigator->height());
+    QTest::qWait(50);
+    EXPECT_GT(frame.TreeView->horizontalScrollBar()->maximum(), 0);
+    frame.TreeView->setCurrentIndex(root->index());
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_FALSE(window->miDisable->isEnabled());
+    EXPECT_FALSE(window->miSampleInfo->isEnabled());
+    EXPECT_FALSE(frame.miSelectPage->isEnabled());
+
+    QStandardItem *sampleNode = root->child(0)->child(1);
+    frame.TreeView->setCurrentIndex(sampleNode->index());
+    ClSample *sample = frame.GetSelectedSample();
+    ASSERT_NE(sample, nullptr);
+    sample->Status.Disabled = 1;
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(window->miDisable->isEnabled());
+    EXPECT_EQ(window->miDisable->text().toStdString(), "Enable");
+    sample->Status.Disabled = 0;
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_EQ(window->miDisable->text().toStdString(), "Disable");
+
+    // With grouping on, the group number is drawn at the row's left edge.
+    const QRect row = frame.TreeView->visualRect(sampleNode->index());
+    const auto leftEdgeInk = [&] {
+        const QImage image = frame.TreeView->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 0; x < 12; ++x)
+                dark += image.pixelColor(x, y).lightness() < 128;
+        return dark;
+    };
+    frame.TreeView->setCurrentIndex(root->index());
+    const int without = leftEdgeInk();
+    sample->GroupInfo.GroupNumber = 6;
+    FragConfig.DoSampleGrouping = true;
+    frame.TreeView->viewport()->update();
+    const int with = leftEdgeInk();
+    FragConfig.DoSampleGrouping = false;
+    EXPECT_EQ(without, 0);
+    EXPECT_GT(with, 0);
+}
+
+TEST(MainWindowBoundsGuiTest, FirstStartMaximizedLaterStartsAtTheDesignedSize)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    {
+        TFrmMain window{St_ShellDialogs{}};
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(window.Action("actShowNavigate")->isChecked());
+        EXPECT_FALSE(window.Action("actShowGelImage")->isChecked());
+        EXPECT_FALSE(window.Action("actShowReport")->isChecked());
+    }
+    folder.WriteText("Plexotrace.ini", "[Form]\nLeft=10\nTop=20\nWidth=700\nHeight=500\n");
+    TFrmMain window{St_ShellDialogs{}};
+    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.size(), QSize(940, 640));
 }
 
 } // namespace
