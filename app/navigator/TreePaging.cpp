@@ -1,6 +1,7 @@
 #include "app/navigator/TreePaging.h"
 
 #include <algorithm>
+#include <cstring>
 
 ClTreeItem *StageGroupOf(ClTreeItem *selected)
 {
@@ -156,5 +157,6 @@ void SearchFile(ClNavigatable &navigator, ClTreeItem *selected, const TFileSearc
 
 bool NodeTextLess(const std::string &a, const std::string &b, bool ascending)
 {
-    return ascending ? a < b : b < a;
+    const int order = std::strcoll(a.c_str(), b.c_str());
+    return ascending ? order < 0 : order > 0;
 }

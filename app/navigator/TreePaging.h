@@ -32,6 +32,6 @@ using TFileSearch = std::function<bool(const std::string &match, const std::vect
                                        std::vector<int> &chosen)>;
 void SearchFile(ClNavigatable &navigator, ClTreeItem *selected, const TFileSearch &search);
 
-// The sort order of node texts, descending when not ascending: a strict order
-// (never "less" both ways, never "less" than itself).
+// The locale's order of node texts, reversed when not ascending: a strict
+// order (never "less" both ways, never "less" than itself).
 bool NodeTextLess(const std::string &a, const std::string &b, bool ascending);

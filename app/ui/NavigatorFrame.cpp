@@ -207,6 +207,13 @@ TNavigatorFrame::TNavigatorFrame(QWidget *parent) : QWidget(parent)
     miSelectNextGroup = PopupMenu1->addAction("Select Next Group");
     miSelectAll = PopupMenu1->addAction("Select &Max");
     miUnselectAll = PopupMenu1->addAction("&De-select All");
+    // The sort submenu has no visible entry; its commands stay reachable.
+    miSort = PopupMenu1->addMenu("Sort");
+    miSort->menuAction()->setVisible(false);
+    miSortAscend = miSort->addAction("Ascend");
+    miSortDescend = miSort->addAction("Descend");
+    connect(miSortAscend, &QAction::triggered, this, [this] { SortStageGroup(true); });
+    connect(miSortDescend, &QAction::triggered, this, [this] { SortStageGroup(false); });
     miSearchFile = PopupMenu1->addAction("Search File");
     miSearchFile->setShortcut(QKeySequence("Ctrl+F"));
     miSearchFile->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -431,6 +438,25 @@ bool TNavigatorFrame::TreeViewKeyDown(int key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+void TNavigatorFrame::SortStageGroup(bool ascending)
+{
+    SortAscending = ascending;
+    const ClTreeItem *group = StageGroupOf(GetSelectedItem());
+    QStandardItem *node = group ? FindNode(group) : nullptr;
+    if (!node)
+        return;
+    const ClTreeItem *selected = GetSelectedItem();
+    std::vector<QList<QStandardItem *>> rows;
+    while (node->rowCount() > 0)
+        rows.push_back(node->takeRow(0));
+    std::stable_sort(rows.begin(), rows.end(), [ascending](const QList<QStandardItem *> &a, const QList<QStandardItem *> &b) {
+        return NodeTextLess(a.front()->text().toStdString(), b.front()->text().toStdString(), ascending);
+    });
+    for (QList<QStandardItem *> &row : rows)
+        node->appendRow(row);
+    SelectNode(FindNode(selected));
+}
+
 void TNavigatorFrame::PopupMenu1Popup()
 {
     const ClTreeItem *item = GetSelectedItem();
@@ -438,6 +464,7 @@ void TNavigatorFrame::PopupMenu1Popup()
     miSelectPage->setEnabled(onStageOrSample);
     miSelectAll->setEnabled(onStageOrSample);
     miUnselectAll->setEnabled(onStageOrSample);
+    miSort->setEnabled(onStageOrSample);
 }
 
 bool TNavigatorFrame::eventFilter(QObject *watched, QEvent *event)

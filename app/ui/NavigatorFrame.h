@@ -43,9 +43,13 @@ public:
     QAction *miSelectAll;
     QAction *miUnselectAll;
     QAction *miSearchFile;
+    QMenu *miSort;
+    QAction *miSortAscend;
+    QAction *miSortDescend;
 
     bool SelectOnOpen = true;
     bool SelectOnClose = true;
+    bool SortAscending = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +62,8 @@ private:
     void TreeViewChange();
     void TreeViewDblClick();
     void PopupMenu1Popup();
+    // Sorts the nodes of the selection's stage group by their texts, one level.
+    void SortStageGroup(bool ascending);
 
     ClNavigatable *m_navigator = nullptr;
     TFileSearch m_fileSearch;

@@ -555,7 +555,9 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
     security.loginSteps.push_back({"reviewer", "reviewer-pass"});
     ClEventLogCloser closer;
     St_ShellDialogs dialogs;
-    dialogs.ImportData = [](St_ImportRequest &request) {
+    int imports = 0;
+    dialogs.ImportData = [&](St_ImportRequest &request) {
+        ++imports;
         request.Files = IdentifilerRunPaths();
         return true;
     };
@@ -578,6 +580,11 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
         ASSERT_NE(window.GetSecurity(), nullptr);
         window.Action("actImportData")->trigger();
         ASSERT_NE(window.GetNavigator(), nullptr);
+        // "Add Samples to Project" is refused before the import dialog opens.
+        window.Action("actAddSamples")->trigger();
+        EXPECT_EQ(imports, 1);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, AccessRefusedMessage(Right_AddSamples));
 
         window.Action("actSaveProject")->trigger();
         EXPECT_EQ(saveDialogs, 0);
@@ -711,6 +718,18 @@ TEST_F(MainWindowGuiTest, PopupFollowsTheSelectionAndGroupNumbersAreDrawn)
     sample->Status.Disabled = 0;
     emit frame.PopupMenu1->aboutToShow();
     EXPECT_EQ(window->miDisable->text().toStdString(), "Disable");
+
+    // The hidden Sort commands order the stage's nodes, one level, without touching the samples.
+    frame.miSortDescend->trigger();
+    std::vector<std::string> names;
+    for (int r = 0; r < root->child(0)->rowCount(); ++r)
+        names.push_back(root->child(0)->child(r)->text().toStdString());
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend())) << names.front();
+    EXPECT_EQ(frame.GetSelectedSample(), sample);
+    EXPECT_EQ(Project().Samples.GetItem(1), sample);
+    frame.miSortAscend->trigger();
+    EXPECT_EQ(root->child(0)->child(0)->text().toStdString(), "Identifiler LADDER.fsa");
+    sampleNode = root->child(0)->child(frame.TreeView->currentIndex().row());
 
     // With grouping on, the group number is drawn at the row's left edge.
     const QRect row = frame.TreeView->visualRect(sampleNode->index());
