@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char *SupportMail = "support@brindlecorex.example";
 constexpr const char *WebPage = "https://www.brindlecorex.example/plexotrace";
+constexpr const char *WebPageText = "www.brindlecorex.example";
 
 QLabel *MakeLink(const QString &text, const QString &url, QWidget *parent)
 {
@@ -59,7 +60,7 @@ TAboutBox::TAboutBox(QWidget *cover, QWidget *parent) : QDialog(parent)
     setFixedSize(387, 295);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::Box);
-    bevel->setGeometry(8, 8, 170, 150);
+    bevel->setGeometry(8, 8, 150, 150);
     if (cover) {
         cover->setParent(this);
         cover->setGeometry(bevel->geometry());
@@ -67,17 +68,16 @@ TAboutBox::TAboutBox(QWidget *cover, QWidget *parent) : QDialog(parent)
     Label1 = new QLabel("Brindlecorex Plexotrace", this);
     QFont bold = Label1->font();
     bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
     Label1->setFont(bold);
-    Label1->setGeometry(190, 16, 190, 24);
+    Label1->setGeometry(168, 16, 212, 24);
     lbVersion = new QLabel(AboutVersionLine(), this);
-    lbVersion->setGeometry(190, 48, 190, 20);
+    lbVersion->setGeometry(168, 48, 212, 20);
     Label8 = new QLabel(AboutFileDateLine(QCoreApplication::applicationFilePath()), this);
-    Label8->setGeometry(190, 72, 190, 20);
+    Label8->setGeometry(168, 72, 212, 20);
     Label4 = MakeLink(SupportMail, QString("mailto:") + SupportMail, this);
-    Label4->setGeometry(190, 104, 190, 20);
-    Label9 = MakeLink(WebPage, WebPage, this);
-    Label9->setGeometry(190, 128, 190, 20);
+    Label4->setGeometry(168, 104, 212, 20);
+    Label9 = MakeLink(WebPageText, WebPage, this);
+    Label9->setGeometry(168, 128, 212, 20);
     auto *opener = new ClLinkOpener(this);
     Label4->installEventFilter(opener);
     Label9->installEventFilter(opener);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -46,7 +47,9 @@ TErrorProcessDlg::TErrorProcessDlg(QWidget *parent) : QDialog(parent)
     memErrorInfo = new QPlainTextEdit("Error Info", this);
     memErrorInfo->setReadOnly(true);
     memErrorInfo->setFrameShape(QFrame::NoFrame);
+    memErrorInfo->document()->setDocumentMargin(8);
     lbProgramPosition = new QLabel(this);
+    lbProgramPosition->setContentsMargins(12, 0, 12, 0);
     auto *ok = new QPushButton("&Ok", this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

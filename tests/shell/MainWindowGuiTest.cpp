@@ -619,6 +619,7 @@ TEST(ErrorHandlerGuiTest, UncaughtExceptionIsShownAndTheRegisteredWindowClosed)
     ClWhenShown<TErrorProcessDlg> closing([&](TErrorProcessDlg &dialog) {
         shownText = dialog.memErrorInfo->toPlainText().toStdString();
         shownPosition = dialog.lbProgramPosition->text().toStdString();
+        SaveScreenshot(dialog, "error_handler");
         dialog.accept();
     });
     g_ProgramPosition = 11;
@@ -644,7 +645,8 @@ TEST(ErrorHandlerGuiTest, UncaughtExceptionIsShownAndTheRegisteredWindowClosed)
 
 TEST(AboutBoxGuiTest, VersionAndFileDateLines)
 {
-    TAboutBox box(nullptr);
+    TAboutBox box(new TProgramCover);
+    SaveScreenshot(box, "about_box");
     EXPECT_EQ(box.windowTitle().toStdString(), "About Plexotrace");
     EXPECT_EQ(box.lbVersion->text().toStdString(), "Version 1.75");
     EXPECT_EQ(box.Label1->text().toStdString(), "Brindlecorex Plexotrace");
