@@ -13,6 +13,7 @@
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/shell/ShellActions.h"
 #include "app/ui/FrmMain.h"
+#include "app/ui/StartGuideHost.h"
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
@@ -388,6 +389,30 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
     EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - other.BXF");
 }
 
+TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    messages.answers = {En_MsgResult::No};
+    window->Action("actCloseAll")->trigger();
+    ASSERT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_EQ(FragConfig.LastProjectTemplate.PanelType, panelName);
+
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_EQ(Project().Panel.GetPanelName(), panelName);
+    ASSERT_NE(Project().CurrentSizeStandard, nullptr);
+    EXPECT_EQ(Project().CurrentSizeStandard->Name, standardName);
+    EXPECT_EQ(Project().AnalysisType, IdentifilerAnalysisType);
+    EXPECT_EQ(Project().TargetStage, 2);
+    // Auto Run uses them without the wizard.
+    window->Action("actAutoRun")->trigger();
+    EXPECT_EQ(wizardShown, 1);
+    EXPECT_EQ(window->GetCurrentStage(), 1);
+}
+
 TEST_F(MainWindowGuiTest, ACommandLineProjectIsOpenedWhenShown)
 {
     importList = runs;
@@ -601,6 +626,13 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
         EXPECT_EQ(wizards, 1);
         ASSERT_EQ(messages.shown.size(), 2u);
         EXPECT_EQ(messages.shown[0].text, AccessRefusedMessage(Right_ReRun));
+        // The start guide's own run road asks the same right.
+        ClStartGuideHost guide(window);
+        EXPECT_FALSE(guide.ShowClassicOptions());
+        EXPECT_FALSE(guide.RunProject());
+        EXPECT_EQ(wizards, 1);
+        ASSERT_EQ(messages.shown.size(), 4u);
+        EXPECT_EQ(messages.shown[3].text, AccessRefusedMessage(Right_ReRun));
         window.GetNavigator()->Project.Modified = false;
     }
     FragConfig.DoSecurityProtect = false;
