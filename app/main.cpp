@@ -93,8 +93,9 @@ int main(int argc, char **argv)
     {
         TFrmMagic *guide = nullptr;
         TFrmMain window(ProgramDialogs(guide));
-        TErrorProcessDlg errors(&window);
-        TProgressDlg progress(*ProgressDlg, &window);
+        // Top-level windows: a run disables the main window, and with it every window it parents.
+        TErrorProcessDlg errors;
+        TProgressDlg progress(*ProgressDlg);
         ClStartGuideHost guideHost(window);
         TFrmMagic startGuide(guideHost, &window);
         guide = &startGuide;
