@@ -803,4 +803,56 @@ TEST(MainWindowBoundsGuiTest, FirstStartMaximizedLaterStartsAtTheDesignedSize)
     EXPECT_EQ(window.size(), QSize(940, 640));
 }
 
+// The start guide beside the main window, as the program builds them.
+TEST(StartGuideGuiTest, FollowsTheStageAndHidesWhileBusy)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+    TFrmMagic *guide = nullptr;
+    bool guideVisibleWhileImporting = true;
+    St_ShellDialogs dialogs;
+    dialogs.ImportData = [&](St_ImportRequest &request) {
+        guideVisibleWhileImporting = guide->isVisible();
+        request.Files = IdentifilerRunPaths();
+        return true;
+    };
+    dialogs.ShowStartGuide = [&](bool) {
+        if (guide)
+            guide->UpdateVisibility();
+    };
+    dialogs.StartGuideBusy = [&](bool busy) {
+        if (guide && busy)
+            guide->hide();
+        else if (guide)
+            guide->UpdateVisibility();
+    };
+    dialogs.StartGuideStep = [&](int step, int reached) {
+        if (guide)
+            guide->ShowStep(step, reached);
+    };
+    TFrmMain window(dialogs);
+    window.setWindowState(Qt::WindowNoState);
+    ClStartGuideHost host(window);
+    TFrmMagic startGuide(host, &window);
+    guide = &startGuide;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(startGuide.isVisible());
+    EXPECT_EQ(startGuide.State().Station, 1);
+    SaveScreenshot(startGuide, "start_guide_1");
+
+    window.Action("actImportData")->trigger();
+    EXPECT_FALSE(guideVisibleWhileImporting);
+    EXPECT_TRUE(startGuide.isVisible());
+    EXPECT_EQ(startGuide.State().Station, 2);
+    SaveScreenshot(startGuide, "start_guide_2");
+
+    window.Action("actMagicWizard")->trigger();
+    EXPECT_FALSE(window.Action("actMagicWizard")->isChecked());
+    EXPECT_FALSE(startGuide.isVisible());
+    window.GetNavigator()->Project.Modified = false;
+    guide = nullptr;
+}
+
 } // namespace
