@@ -201,6 +201,7 @@ protected:
         St_ShellDialogs dialogs;
         dialogs.ImportData = [this](St_ImportRequest &request) {
             if (!useImportDialog) {
+                lastOffered = request.Files;
                 request.Files = importList;
                 return true;
             }
@@ -242,6 +243,7 @@ protected:
     std::string savePath, openPath;
     int wizardShown = 0;
     TDlgDataImport *useImportDialog = nullptr;
+    std::vector<std::string> lastOffered;
 };
 
 TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
@@ -411,6 +413,29 @@ TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
     window->Action("actAutoRun")->trigger();
     EXPECT_EQ(wizardShown, 1);
     EXPECT_EQ(window->GetCurrentStage(), 1);
+}
+
+TEST_F(MainWindowGuiTest, AddSamplesProcessesTheNewRunsAndTheListIsKept)
+{
+    importList = {runs[0], runs[1], runs[2]};
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    importList = {runs[3]};
+    window->Action("actAddSamples")->trigger();
+    ASSERT_EQ(Project().Samples.GetCount(), 4);
+    EXPECT_EQ(Project().GetStage(), 1);
+    EXPECT_TRUE(Project().Samples.GetItem(3)->IsSized());
+    const std::vector<std::string> tree = TreeTexts(*window->NavigatorFrame1);
+    ASSERT_EQ(tree.size(), 11u);
+    EXPECT_EQ(tree.back(), "    MIX05case2_victim.fsa");
+
+    // The next Open Data lists the project's files again.
+    messages.answers = {En_MsgResult::No};
+    importList.clear();
+    window->Action("actImportData")->trigger();
+    EXPECT_TRUE(window->GetNavigator() != nullptr);
+    EXPECT_EQ(lastOffered, runs);
 }
 
 TEST_F(MainWindowGuiTest, ACommandLineProjectIsOpenedWhenShown)
