@@ -11,12 +11,15 @@ class QWidget;
 // the chosen folder in path; false, path unchanged, when cancelled.
 bool BrowseForFolder(QWidget *owner, const std::string &title, std::string &path);
 
-// A line edit for grid cells: the arrow keys and Tab (with Backtab) reach
-// the edit's key handler instead of moving the focus or triggering shortcuts.
+// A line edit for grid cells: the arrow keys and Tab (with Backtab) stay with
+// the edit (its event filters see them) instead of moving the focus or
+// triggering shortcuts.
 class TMSGEdit : public QLineEdit {
 public:
     explicit TMSGEdit(QWidget *parent = nullptr);
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -46,6 +46,7 @@ public:
         stgComments->setObjectName("stgComments");
         stgComments->setHorizontalHeaderLabels({m_model.HasTemplates ? "Comment Templates" : ""});
         stgComments->verticalHeader()->hide();
+        stgComments->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
         stgComments->setColumnWidth(0, 260);
         stgComments->horizontalHeader()->setStretchLastSection(true);
         for (std::size_t i = 0; i < m_model.Rows.size(); ++i)

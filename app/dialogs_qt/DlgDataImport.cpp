@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCursor>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -66,7 +67,8 @@ TDlgDataImport::TDlgDataImport(QWidget *parent) : QDialog(parent)
     lstFile = new QListWidget(this);
     lstFile->setObjectName("lstFile");
     lstFile->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstFile->setMinimumSize(380, 260);
+    lstFile->setMinimumSize(180, 200);
+    lstFile->viewport()->installEventFilter(this);
     lstFile->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *paste = new QAction("&Paste From Clipboard", lstFile);
     paste->setObjectName("miPasteFiles");
@@ -118,6 +120,7 @@ TDlgDataImport::TDlgDataImport(QWidget *parent) : QDialog(parent)
     chkDoGroup->setVisible(false);
     layout->addWidget(chkDoGroup, 8, 0);
 
+    resize(560, 340);
     mnuRecentDir = new QMenu(this);
     mnuRecentDir->setObjectName("mnuRecentDir");
     RebuildRecentMenu();
@@ -275,10 +278,11 @@ void TDlgDataImport::showEvent(QShowEvent *event)
     RefillListBox();
 }
 
-void TDlgDataImport::resizeEvent(QResizeEvent *event)
+bool TDlgDataImport::eventFilter(QObject *watched, QEvent *event)
 {
-    QDialog::resizeEvent(event);
-    RefillListBox();
+    if (watched == lstFile->viewport() && event->type() == QEvent::Resize)
+        RefillListBox();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDlgDataImport::done(int result)

@@ -25,6 +25,8 @@ void ShowSampleInfoDialog(const ClSample *sample, QWidget *parent)
     list->setColumnWidth(0, 155);
     list->setColumnWidth(1, 320);
     list->verticalHeader()->hide();
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    list->horizontalHeader()->setStretchLastSection(true);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(true);
     const auto rows = SampleInfoRows(sample->SampleInfo);
