@@ -6,7 +6,7 @@
 #include "app/navigator/TreePaging.h"
 #include "app/ui/NavigatorFrame.h"
 #include "app/ui/ToolBarHost.h"
-#include "model/sample/GroupInfo.h"
+#include "platform/batchwise/GroupInfo.h"
 
 #include <QMainWindow>
 
