@@ -3,6 +3,7 @@
 #include "platform/files/AtomicWrite.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -631,4 +633,65 @@ bool WritePdf(const std::string &path, const std::vector<St_PrintedPage> &pages,
         }
     }
     return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
+}
+
+namespace {
+
+// A page name as part of a file name: characters a file name cannot hold
+// become "_", so the file stays in the chosen folder.
+std::string FileNamePart(const std::string &name)
+{
+    std::string part;
+    for (char c : name)
+        part += (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+                 c == '|' || static_cast<unsigned char>(c) < 32)
+                    ? '_'
+                    : c;
+    if (part.empty() || part == "." || part == "..")
+        part = "_" + part;
+    return part;
+}
+
+} // namespace
+
+std::vector<std::string> ExportPageImages(const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+                                          const std::string &path, double dotsPerInch, std::string *error)
+{
+    std::vector<std::string> written;
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    std::string extension = hasExtension ? path.substr(dot) : ".jpg";
+    std::string lower;
+    for (char c : extension)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char *format = lower == ".png" ? "PNG" : lower == ".jpg" || lower == ".jpeg" ? "JPEG" : nullptr;
+    if (!format) {
+        if (error)
+            *error = "pages can be saved as .jpg or .png files only";
+        return written;
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string file = path;
+        if (pages.size() > 1)
+            file = stem + "_" + FileNamePart(pages[i].Name.empty() ? std::to_string(i + 1) : pages[i].Name) +
+                   extension;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (std::string_view(format) == "JPEG")
+            writer.setQuality(90);
+        if (!writer.write(RenderPageImage(pages[i], setup, dotsPerInch))) {
+            if (error)
+                *error = "page " + std::to_string(i + 1) + " could not be encoded";
+            return written;
+        }
+        if (!WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                 error))
+            return written;
+        written.push_back(file);
+    }
+    return written;
 }

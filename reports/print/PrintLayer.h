@@ -311,3 +311,10 @@ bool PaintPages(QPagedPaintDevice &device, const std::vector<St_PrintedPage> &pa
 // says why.
 bool WritePdf(const std::string &path, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
               std::string *error = nullptr);
+
+// Writes every page as an image, JPEG or PNG by the extension of path; with
+// several pages each file name gets "_" and the page's name (or number)
+// before the extension. Each file is written atomically. Returns the files
+// written; on a failure error says why and the remaining pages are skipped.
+std::vector<std::string> ExportPageImages(const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+                                          const std::string &path, double dotsPerInch, std::string *error = nullptr);
