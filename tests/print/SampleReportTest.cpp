@@ -9,6 +9,7 @@
 #include "platform/messages/Messages.h"
 #include "print/FixedTextMeasure.h"
 #include "reports/sampleprint/ReportPrintForm.h"
+#include "reports/sampleprint/TraceChartPainter.h"
 #include "sample/SampleFixtures.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +217,8 @@ TEST_F(SampleReportTest, TheReportAsPdfHasItsPagesAndTexts)
 {
     option.DyeCount = static_cast<int16_t>(project->Samples.DyeCount);
     option.MixDyes = true;
-    TReportPrintForm form(option, charts);
+    const ClTraceChartPainter traces;
+    TReportPrintForm form(option, traces);
     form.SetData(project, nullptr);
     form.LayoutReport();
     form.Report().Page = St_PageSetup{215.9f, 279.4f, 14.4f, 14.4f, 15, 15};
