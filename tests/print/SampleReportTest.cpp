@@ -9,12 +9,18 @@
 #include "platform/messages/Messages.h"
 #include "print/FixedTextMeasure.h"
 #include "reports/sampleprint/ReportPrintForm.h"
+#include "reports/print_qt/PrintPreview.h"
+#include "reports/print_qt/ReportSetupDialog.h"
+#include "reports/print_qt/SampleReportPrint.h"
 #include "reports/sampleprint/TraceChartPainter.h"
 #include "sample/SampleFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -239,4 +245,46 @@ TEST_F(SampleReportTest, TheReportAsPdfHasItsPagesAndTexts)
     EXPECT_NE(text.find("Allele Report"), std::string::npos);
     EXPECT_NE(text.find("Sample 2: Positive Control.fsa"), std::string::npos);
     EXPECT_NE(text.find("TH01"), std::string::npos);
+}
+
+TEST_F(SampleReportTest, PrintReportShowsTheSetupDialogThenThePreview)
+{
+    TFrmPrintPreview preview;
+    FragConfig.Print = {};
+    size_t pages = 0;
+    bool sawDialog = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = dynamic_cast<TReportSetupDialog *>(widget); dialog && dialog->isVisible()) {
+                sawDialog = true;
+                dialog->PreviewButton()->click();
+                return;
+            }
+        }
+        if (preview.isVisible() && preview.State.Status == En_PagingStatus::Done) {
+            pages = preview.Report()->Pages().size();
+            SaveScreenshot(preview, "sample_report_preview");
+            preview.close();
+        }
+    });
+    driver.start(20);
+    const std::vector<ClSample *> selected;
+    EXPECT_TRUE(PrintSampleReport(project, selected, nullptr));
+    EXPECT_TRUE(sawDialog);
+    EXPECT_GT(pages, 4u);
+    EXPECT_FALSE(preview.isVisible());
+
+    // Cancelled: nothing printed, the stored settings untouched.
+    QObject::disconnect(&driver, nullptr, nullptr, nullptr);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = dynamic_cast<TReportSetupDialog *>(widget); dialog && dialog->isVisible())
+                dialog->reject();
+    });
+    FragConfig.Print.ChartHeight = 77;
+    EXPECT_FALSE(PrintChartOverlayReport(project, selected, nullptr));
+    EXPECT_EQ(FragConfig.Print.ChartHeight, 77);
+    EXPECT_EQ(FragConfig.Print.PrintType, 0);
+    FragConfig.Print = {};
 }
