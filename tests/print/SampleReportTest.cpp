@@ -3,7 +3,6 @@
 #include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
-#include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
@@ -13,7 +12,7 @@
 #include "reports/print_qt/ReportSetupDialog.h"
 #include "reports/print_qt/SampleReportPrint.h"
 #include "reports/sampleprint/TraceChartPainter.h"
-#include "sample/SampleFixtures.h"
+#include "project/RealPlate.h"
 
 #include <gtest/gtest.h>
 
@@ -79,17 +78,8 @@ protected:
         messages = new ClRecordingMessageSink;
         ProgressDlg->Close();
         project = new ClProject;
-        std::vector<int16_t> flags;
-        project->LoadSampleFiles(IdentifilerRunPaths(), flags);
-        project->Options = IdentifilerOptions();
-        project->AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project->ChangePanel(panel.get());
-        project->SetSizeStandard(standard.get());
-        project->SetReferenceSample(0);
+        ran = LoadAndRunIdentifiler(*project, IdentifilerPlatePaths(1));
         project->Comments = "Identifiler plate";
-        ran = project->RunStages(0, 1);
     }
     static void TearDownTestSuite()
     {
@@ -102,7 +92,7 @@ protected:
     static inline TempProgramFolder *folder = nullptr;
     static inline ClRecordingMessageSink *messages = nullptr;
     static inline ClProject *project = nullptr;
-    static inline int ran = 0;
+    static inline bool ran = false;
     St_SamplePrintOption option;
     ClBoxChartPainter charts;
 };
@@ -111,7 +101,7 @@ protected:
 
 TEST_F(SampleReportTest, OneChartPerDyeWithItsPeakTableAndNamedPages)
 {
-    ASSERT_EQ(ran, 1);
+    ASSERT_TRUE(ran);
     option.DyeCount = static_cast<int16_t>(project->Samples.DyeCount);
     TReportPrintForm form(option, charts);
     ASSERT_FALSE(form.SetData(nullptr, nullptr));
