@@ -1,6 +1,7 @@
 // The preview window and the print dialogs on real widgets.
 #include "common/QtTestSupport.h"
 #include "platform/messages/Messages.h"
+#include "reports/print_qt/MLPAPrintOptionDialog.h"
 #include "reports/print_qt/PageSetupDialog.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "reports/print_qt/ReportSetupDialog.h"
@@ -8,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -159,6 +162,36 @@ TEST(ReportSetupWindow, ChartOverlayAndThePreviewMode)
     EXPECT_FALSE(option.ShowPeakTable);
 
     TReportSetupDialog fromPreview(option, false);
+    EXPECT_EQ(fromPreview.PreviewButton()->text(), "&OK");
+    EXPECT_TRUE(fromPreview.PrintButton()->isHidden());
+}
+
+TEST(MLPAPrintWindow, FirstPrintDefaultsAndTheSampleChoice)
+{
+    St_MLPAPrintOption option;
+    option.Samples.Append({"A01.fsa", false, 0});
+    option.Samples.Append({"A02.fsa", false, 0});
+    TDlgMLPAPrintOption dialog(option, true);
+    EXPECT_FALSE(dialog.SelectedSamples()->isChecked());
+    EXPECT_EQ(dialog.SyntheticCount()->value(), 10);
+    EXPECT_FALSE(dialog.SyntheticSamples()->isEnabled()); // the reference is not synthetic
+    // "..." selects "Selected Samples" even when the choice is cancelled.
+    QTimer::singleShot(0, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            if (auto *box = dynamic_cast<QDialog *>(modal))
+                box->reject();
+    });
+    dialog.SelectSamplesButton()->click();
+    EXPECT_TRUE(dialog.SelectedSamples()->isChecked());
+    dialog.show();
+    SaveScreenshot(dialog, "mlpa_print_option");
+    dialog.PrintButton()->click();
+    EXPECT_EQ(dialog.Result(), 1);
+    dialog.State.Store(option, dialog.Result());
+    EXPECT_EQ(option.SampleMode, 1);
+    EXPECT_EQ(option.OutputMode, 1);
+
+    TDlgMLPAPrintOption fromPreview(option, false);
     EXPECT_EQ(fromPreview.PreviewButton()->text(), "&OK");
     EXPECT_TRUE(fromPreview.PrintButton()->isHidden());
 }
