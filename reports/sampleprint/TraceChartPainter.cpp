@@ -8,7 +8,7 @@
 #include "views/chart/ChartRenderer.h"
 #include "views/chart/ChartSeries.h"
 
-#include <QImage>
+#include <QPicture>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -114,20 +114,19 @@ void Draw(const St_ReportChartRequest &request, QPainter &painter, const QRectF 
             }
         }
     };
-    // Drawn at screen scale (96 pixels per inch) into a picture of twice that
-    // resolution, so that fonts and marks keep their size on paper.
+    // Recorded at screen scale (96 pixels per inch); a picture plays back at the
+    // device's resolution, so fonts and marks keep their size on paper and the
+    // chart stays vector graphics.
     const double dpi = painter.device() ? painter.device()->logicalDpiX() : 96;
     const double scale = dpi > 0 ? dpi / 96.0 : 1.0;
     const QSize logical(std::max(1, static_cast<int>(rect.width() / scale)),
                         std::max(1, static_cast<int>(rect.height() / scale)));
-    QImage image(logical * 2, QImage::Format_RGB32);
-    image.setDevicePixelRatio(2);
-    image.fill(Qt::white);
+    QPicture picture;
     {
-        QPainter imagePainter(&image);
-        RenderChart(model, imagePainter, QRect(QPoint(0, 0), logical));
+        QPainter recorder(&picture);
+        RenderChart(model, recorder, QRect(QPoint(0, 0), logical));
     }
-    painter.drawImage(rect, image);
+    painter.drawPicture(rect.topLeft(), picture);
 }
 
 } // namespace
