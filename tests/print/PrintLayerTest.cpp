@@ -288,3 +288,36 @@ TEST(PrintOutput, PageImagesHaveThePaperSizeAndShowTheContent)
     EXPECT_EQ(page.pixelColor(500, 700), QColor(Qt::white));
     EXPECT_EQ(page.pixelColor(50, 300), QColor(Qt::white)); // left margin
 }
+
+TEST(PrintOutput, PageImagesAreNamedByPageAndOpenInStandardTools)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 50;
+    detail->AddLabel("text", 0, 0);
+    int record = 0;
+    f.report.NeedData = [&] { return ++record <= 3; };
+    f.report.OnStartPage = [&] {
+        const char *names[] = {"Positive Control", "Positive Control_01", "../x"};
+        f.report.PageNames.push_back(names[f.report.PageNumber() - 1]);
+    };
+    ASSERT_TRUE(f.report.Generate());
+    TempFolder folder;
+    std::string error;
+    const auto written = ExportPageImages(f.report.Pages(), f.report.Page, folder.File("report.png"), 100, &error);
+    ASSERT_EQ(written.size(), 3u) << error;
+    EXPECT_EQ(written[0], folder.File("report_Positive Control.png"));
+    EXPECT_EQ(written[2], folder.File("report_.._x.png")); // stays in the folder
+    const QImage png(QString::fromStdString(written[1]));
+    EXPECT_EQ(png.size(), QSize(394, 394)); // 100 mm at 100 dpi
+
+    const auto jpeg = ExportPageImages({f.report.Pages()[0]}, f.report.Page, folder.File("one.jpg"), 100, &error);
+    ASSERT_EQ(jpeg, std::vector<std::string>{folder.File("one.jpg")});
+    const std::string bytes = ReadFile(jpeg[0]);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+
+    EXPECT_TRUE(ExportPageImages(f.report.Pages(), f.report.Page, folder.File("report.gif"), 100, &error).empty());
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(ExportPageImages(f.report.Pages(), f.report.Page, folder.File("none/report.png"), 100, &error).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none")));
+}
