@@ -89,6 +89,13 @@ void WrapParagraph(const std::string &paragraph, float width, const ITextMeasure
 
 } // namespace
 
+QColor PrintDyeColor(int dye)
+{
+    static const QColor colors[] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(0, 0, 0), QColor(255, 0, 0),
+                                    QColor(255, 128, 0)};
+    return dye >= 0 && dye < 5 ? colors[dye] : QColor(Qt::darkGray);
+}
+
 const ITextMeasure &QtTextMeasure()
 {
     static const ClQtTextMeasure measure;

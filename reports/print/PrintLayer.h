@@ -46,6 +46,10 @@ public:
 // Qt's font metrics at a fine reference resolution; needs a QGuiApplication.
 const ITextMeasure &QtTextMeasure();
 
+// The print colour of a dye: blue, green, black for yellow, red, orange; dark
+// grey past the fifth.
+QColor PrintDyeColor(int dye);
+
 // Millimetres per typographic point.
 constexpr float MmPerPoint = 25.4f / 72.0f;
 

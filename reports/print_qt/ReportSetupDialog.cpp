@@ -1,5 +1,8 @@
 #include "reports/print_qt/ReportSetupDialog.h"
 
+#include "model/base/PeakRecords.h"
+#include "reports/print/PrintLayer.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -15,10 +18,6 @@ namespace {
 
 // The advanced options stay shown or hidden between openings.
 bool g_advanceShown = false;
-
-const char *const DyeNames[PrintDyeCount] = {"Blue", "Green", "Yellow", "Red", "Orange"};
-const QColor DyePrintColors[PrintDyeCount] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(0, 0, 0),
-                                              QColor(255, 0, 0), QColor(255, 128, 0)};
 
 } // namespace
 
@@ -48,9 +47,9 @@ TReportSetupDialog::TReportSetupDialog(const St_SamplePrintOption &option, bool 
     for (int d = 0; d < PrintDyeCount; ++d) {
         m_dyes[static_cast<size_t>(d)] = new QCheckBox(QString("Dye%1").arg(d + 1));
         QPalette palette = m_dyes[static_cast<size_t>(d)]->palette();
-        palette.setColor(QPalette::WindowText, DyePrintColors[d]);
+        palette.setColor(QPalette::WindowText, PrintDyeColor(d));
         m_dyes[static_cast<size_t>(d)]->setPalette(palette);
-        m_dyes[static_cast<size_t>(d)]->setToolTip(DyeNames[d]);
+        m_dyes[static_cast<size_t>(d)]->setToolTip(GetDyeName(d));
         dyeLayout->addWidget(m_dyes[static_cast<size_t>(d)]);
     }
     m_mixDye = new QCheckBox("Mix Dyes");

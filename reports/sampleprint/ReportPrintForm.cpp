@@ -14,14 +14,6 @@ namespace {
 
 constexpr float Px = TReportPrintForm::Px;
 
-const QColor DyePrintColors[PrintDyeCount] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(0, 0, 0),
-                                              QColor(255, 0, 0), QColor(255, 128, 0)};
-
-QColor DyePrintColor(int dye)
-{
-    return dye >= 0 && dye < PrintDyeCount ? DyePrintColors[dye] : QColor(Qt::black);
-}
-
 St_PrintFont Font(const char *family, float size, bool bold = false)
 {
     St_PrintFont font;
@@ -326,8 +318,8 @@ bool TReportPrintForm::NeedChart()
     } else {
         dyes.push_back(m_dyeIndex);
         dyeLine += GetDyeName(m_dyeIndex);
-        m_dyeLabel->Font.Color = DyePrintColor(m_dyeIndex);
-        m_peakRowLabel->Font.Color = DyePrintColor(m_dyeIndex);
+        m_dyeLabel->Font.Color = PrintDyeColor(m_dyeIndex);
+        m_peakRowLabel->Font.Color = PrintDyeColor(m_dyeIndex);
         m_sideLabel->SetCaption(" - " + sample.GetDisplayName(false), measure);
     }
     m_peakHeaderLabel->SetCaption(PeakHeader(), measure);
@@ -380,7 +372,7 @@ bool TReportPrintForm::NeedPeakRow()
         return false;
     const St_AllelePeak &peak = *m_dyePeaks[static_cast<size_t>(m_peakRow)];
     if (m_settings.MixDyes)
-        m_peakRowLabel->Font.Color = DyePrintColor(peak.Dye);
+        m_peakRowLabel->Font.Color = PrintDyeColor(peak.Dye);
     m_peakRowLabel->SetCaption(PeakRow(peak, m_peakRow), m_report.TextMeasure());
     return true;
 }

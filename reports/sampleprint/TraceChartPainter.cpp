@@ -20,11 +20,6 @@ namespace {
 // Allele-stage traces hold ten points per base pair.
 constexpr double PointsPerBp = 10.0;
 
-const QColor DyeColors[5] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(0, 0, 0), QColor(255, 0, 0),
-                             QColor(255, 128, 0)};
-
-QColor DyeColor(int dye) { return dye >= 0 && dye < 5 ? DyeColors[dye] : QColor(Qt::darkGray); }
-
 void Draw(const St_ReportChartRequest &request, QPainter &painter, const QRectF &rect)
 {
     const ClSample &sample = *request.Sample;
@@ -60,7 +55,7 @@ void Draw(const St_ReportChartRequest &request, QPainter &painter, const QRectF 
         if (dye < 0 || dye >= traces.GetRowCount() || points == 0)
             continue;
         auto *series = model.AddSeries<ClFastLineSeries>();
-        series->SetColor(DyeColor(dye));
+        series->SetColor(PrintDyeColor(dye));
         const float *row = traces.GetRow(dye);
         series->SetPointsEvenlySpaced(from / PointsPerBp, 1 / PointsPerBp, row + from,
                                       static_cast<std::size_t>(to - from + 1));
@@ -92,7 +87,7 @@ void Draw(const St_ReportChartRequest &request, QPainter &painter, const QRectF 
                     std::find(request.Dyes.begin(), request.Dyes.end(), locus->DyeIndex) - request.Dyes.begin());
                 const QRect bar(left, plot.Top - 3 - (markerRows - row) * 11, std::max(1, right - left), 10);
                 p.fillRect(bar, QColor(235, 235, 235));
-                p.setPen(DyeColor(locus->DyeIndex));
+                p.setPen(PrintDyeColor(locus->DyeIndex));
                 p.drawRect(bar);
                 p.drawText(bar, Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(locus->GetMarkerTitle()));
             }
@@ -107,7 +102,7 @@ void Draw(const St_ReportChartRequest &request, QPainter &painter, const QRectF 
                 if (peak->Size < first || peak->Size > last)
                     continue;
                 const int px = x.CalcPosValue(peak->Size);
-                p.setPen(DyeColor(peak->Dye));
+                p.setPen(PrintDyeColor(peak->Dye));
                 p.drawLine(px, plot.Bottom + 1, px, plot.Bottom + 3);
                 p.drawText(QRect(px - 20, plot.Bottom + 3, 40, 12), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
                            QString::fromUtf8(peak->AlleleName));
