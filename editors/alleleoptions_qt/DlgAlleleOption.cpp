@@ -53,12 +53,14 @@ TAlleleOptionDlg::TAlleleOptionDlg(St_ProjectSettings *settings, ClSampleArray *
     m_panels = new QComboBox;
     m_panelManager = new QPushButton("...");
     m_panelManager->setToolTip("Panel Manager");
+    m_panelManager->setFixedWidth(30);
     m_importPanel = new QToolButton;
     m_importPanel->setText("+");
     m_importPanel->setToolTip("Import A Panel");
     m_additional = new QPushButton(">>");
     m_additional->setFlat(true);
     m_additional->setToolTip("Additional");
+    m_panels->setMinimumWidth(150);
     auto *panelRow = new QHBoxLayout;
     panelRow->addWidget(new QLabel("Panel:"));
     panelRow->addWidget(m_panels, 1);
