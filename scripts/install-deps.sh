@@ -12,6 +12,7 @@ PACKAGES=(
   staden-io-lib-utils libxml2-utils
   xvfb xauth fonts-dejavu-core
   python3
+  xvfb xauth fonts-dejavu-core poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

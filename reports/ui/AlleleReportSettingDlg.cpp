@@ -1,5 +1,8 @@
 #include "reports/ui/AlleleReportSettingDlg.h"
 
+#include "editors/peakcolumns_qt/DlgPeakTableColumn.h"
+#include "model/base/PeakRecords.h"
+
 #include "reports/allele/AlleleReportDialogs.h"
 #include "reports/ui/AlleleReportFrame.h"
 
@@ -86,6 +89,11 @@ TAlleleReportSettingDlg::TAlleleReportSettingDlg(QWidget *parent, St_AlleleRepor
     list->addLayout(range);
     chkPTAbideByPanel = check(grpAlleleListOptions, list, "Abide By Panel");
     chkPTGroupByMarker = check(grpAlleleListOptions, list, "Grouped by Markers");
+    btnColumns = new QPushButton("Columns...", grpAlleleListOptions);
+    list->addWidget(btnColumns);
+    connect(btnColumns, &QPushButton::clicked, this, &TAlleleReportSettingDlg::ColumnsClick);
+    Columns = *settings.PeakTableColumns;
+    GroupedColumns = *settings.GroupedPeakTableColumns;
     auto *none = new QWidget(options);
     for (QWidget *w : {static_cast<QWidget *>(none), static_cast<QWidget *>(grpFragOptions),
                        static_cast<QWidget *>(grpAFLPOptions), static_cast<QWidget *>(grpAlleleListOptions)})
@@ -200,6 +208,8 @@ void TAlleleReportSettingDlg::StoreSettings()
         s.SizeFrom = ParseSizeRangeField(edSizeFrom->text().toStdString()).value_or(s.SizeFrom);
         s.SizeTo = ParseSizeRangeField(edSizeTo->text().toStdString()).value_or(s.SizeTo);
     }
+    *s.PeakTableColumns = Columns;
+    *s.GroupedPeakTableColumns = GroupedColumns;
     *s.ShowUncertainOnly = chkShowUncertainOnly->isChecked();
     *s.ShowRejected = chkIsPossiblyTrueAllele->isChecked();
     *s.HideExtraSampleName = chkHideExtraSampleName->isChecked();
@@ -232,4 +242,12 @@ bool EditAlleleReportSettings(QWidget *parent, St_AlleleReportSettings &settings
 {
     TAlleleReportSettingDlg dialog(parent, settings);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void TAlleleReportSettingDlg::ColumnsClick()
+{
+    std::vector<std::string> titles;
+    std::vector<int> widths;
+    GetPeakTableColumns(titles, widths);
+    ShowPeakTableColumnDialog(titles, chkPTGroupByMarker->isChecked() ? GroupedColumns : Columns, this);
 }

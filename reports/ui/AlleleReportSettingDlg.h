@@ -11,6 +11,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QStackedLayout;
 class QToolButton;
@@ -25,6 +26,8 @@ public:
     void UpdateStates();
     void done(int result) override;
     void SaveDefaultClick();
+    // "Columns...": the grouped or the plain peak-table columns, by "Grouped by Markers".
+    void ColumnsClick();
 
     QGroupBox *rgReportStyle;
     QButtonGroup *styles;
@@ -38,6 +41,9 @@ public:
     QCheckBox *chkSizeRange, *chkPTAbideByPanel, *chkPTGroupByMarker;
     QLabel *lbSizeFrom, *lbSizeTo;
     QLineEdit *edSizeFrom, *edSizeTo;
+    QPushButton *btnColumns;
+    // Working copies of the two shared peak-table column lists.
+    std::vector<int> Columns, GroupedColumns;
     QCheckBox *chkShowUncertainOnly, *chkIsPossiblyTrueAllele, *chkHideExtraSampleName;
     QToolButton *btnSaveDefault;
 

@@ -2,6 +2,7 @@
 // drawn, the clipboard, the viewer following the report and back, and the
 // settings, bin-column and peak info dialogs.
 #include "ReportFixtures.h"
+#include "editors/peakcolumns_qt/DlgPeakTableColumn.h"
 #include "reports/ui/AlleleInfoDlg.h"
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/AlleleReportSettingDlg.h"
@@ -22,7 +23,10 @@
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -201,6 +205,28 @@ TEST_F(AlleleReportGuiTest, SettingsDialogRulesAndItsSizeRangeCheck)
     EXPECT_TRUE(settings.UseSizeRange);
     EXPECT_EQ(settings.SizeFrom, 100);
     EXPECT_EQ(settings.SizeTo, 300);
+}
+
+TEST_F(AlleleReportGuiTest, ColumnsChooseThePlainOrTheGroupedPeakTableColumns)
+{
+    St_AlleleReportSettings settings;
+    const std::vector<int> plain = *settings.PeakTableColumns, grouped = *settings.GroupedPeakTableColumns;
+    TAlleleReportSettingDlg dialog(nullptr, settings);
+    dialog.chkPTGroupByMarker->setChecked(true);
+    QTimer::singleShot(0, [] {
+        auto *columns = dynamic_cast<TDlgPeakTableColumn *>(QApplication::activeModalWidget());
+        ASSERT_NE(columns, nullptr);
+        columns->RemoveAllButton()->click();
+        columns->AllList()->item(0)->setSelected(true);
+        columns->AddButton()->click();
+        columns->accept();
+    });
+    dialog.btnColumns->click();
+    EXPECT_EQ(*settings.GroupedPeakTableColumns, grouped); // only on OK
+    dialog.accept();
+    EXPECT_EQ(*settings.GroupedPeakTableColumns, std::vector<int>{0});
+    EXPECT_EQ(*settings.PeakTableColumns, plain);
+    *settings.GroupedPeakTableColumns = grouped;
 }
 
 TEST_F(AlleleReportGuiTest, SaveAsDefaultChangesTheSettingsEvenWhenCancelled)
