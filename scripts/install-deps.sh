@@ -10,9 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils
-  xvfb xauth fonts-dejavu-core
-  python3
   xvfb xauth fonts-dejavu-core poppler-utils
+  python3
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
