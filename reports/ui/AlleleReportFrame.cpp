@@ -281,3 +281,7 @@ void ShowReportHelp(QWidget *parent, const QString &caption, const std::string &
     window.resize(480, 320);
     window.exec();
 }
+
+void TAlleleReportFrame::AttachProject(ClProject &project, IStageView *) { AttachProject(&project); }
+
+void TAlleleReportFrame::CollectSamples() { Report.CollectSamples(); }

@@ -22,8 +22,11 @@ public:
 
     ClAlleleReport &GetReport() { return Report; }
     void AttachProject(ClProject *project, ClLocus *viewerMarker = nullptr);
-    void RefreshReport();
-    void UpdateReport(bool resort, bool keepPosition);
+    // The project navigator's view of a report.
+    void AttachProject(ClProject &project, IStageView *view) override;
+    void RefreshReport() override;
+    void UpdateReport(bool resort, bool keepPosition) override;
+    void CollectSamples() override;
     void UpdateDyeVisibility(const std::array<bool, ClAlleleReport::DyeFlagCount> &flags);
     void SetMarkerFilter(ClLocus *marker);
     int EditSettings() override;
@@ -32,7 +35,7 @@ public:
     void FollowViewer(ClSample *sample, St_AllelePeak *peak);
     void FollowViewerSite(ClSample *sample, St_PeakSite *site);
     // Alt with an arrow key: 1 left, 2 right, 3 up, 4 down.
-    void MoveCurrentCell(int direction);
+    void MoveCurrentCell(int direction) override;
 
     // The report's cursor moved to the sample, marker and dye of an opened cell.
     std::function<void(ClSample *, ClLocus *, int)> OnCursorMoved;

@@ -23,8 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TReportFrame *CurrentReportFrame = nullptr;
-static TReportFrame *SavedReportFrame = nullptr;
+static IReportFrame *SavedReportFrame = nullptr;
 
 void SaveCurrentReportFrame() { SavedReportFrame = CurrentReportFrame; }
 void RestoreCurrentReportFrame() { CurrentReportFrame = SavedReportFrame; }
@@ -126,16 +125,16 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
     connect(sbSaveReport, &QToolButton::clicked, this, [this] { SaveReportClick(); });
     connect(spbReportSetting, &QToolButton::clicked, this, [this] { SettingsClick(); });
     SetReportRepaintHook([] {
-        if (CurrentReportFrame)
-            CurrentReportFrame->grdReport->viewport()->repaint();
+        if (auto *frame = dynamic_cast<TReportFrame *>(CurrentReportFrame))
+            frame->grdReport->viewport()->repaint();
     });
 }
 
 TReportFrame::~TReportFrame()
 {
-    if (CurrentReportFrame == this)
+    if (CurrentReportFrame == static_cast<IReportFrame *>(this))
         CurrentReportFrame = nullptr;
-    if (SavedReportFrame == this)
+    if (SavedReportFrame == static_cast<IReportFrame *>(this))
         SavedReportFrame = nullptr;
 }
 

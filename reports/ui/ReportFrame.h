@@ -5,6 +5,7 @@
 // the selection as tab-separated text, sorts by the current column and
 // saves the report as text. What the table holds is the report core's.
 
+#include "app/navigator/StageView.h"
 #include "reports/allele/AlleleReport.h"
 
 #include <QModelIndex>
@@ -22,7 +23,7 @@ class QToolButton;
 class QHBoxLayout;
 class QResizeEvent;
 
-class TReportFrame : public QWidget {
+class TReportFrame : public QWidget, public IReportFrame {
 public:
     TReportFrame(ClAlleleReport &core, QWidget *parent = nullptr);
     ~TReportFrame() override;
@@ -80,6 +81,5 @@ protected:
 };
 
 // The report that edits, recalls and chart selections refresh, with one backup slot.
-extern TReportFrame *CurrentReportFrame;
 void SaveCurrentReportFrame();
 void RestoreCurrentReportFrame();
