@@ -9,12 +9,15 @@
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
+#include "editors/calibration_qt/DlgUseOldCalibration.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
 #include "editors/sample_qt/SortSampleDialog.h"
+#include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
 #include "platform/messages_qt/QtMessageSink.h"
+#include "reports/print_qt/PrintPreview.h"
 #include "security/ui/QtSecurityDialogs.h"
 
 #include <memory>
@@ -86,6 +89,7 @@ int main(int argc, char **argv)
     SetSecurityDialogs(&securityDialogs);
     InstallQtCursorHooks();
     InstallChannelCountQuestion();
+    InstallUseOldCalibrationDialog();
     SetRunOptionsEditor([](ClProject &project, bool wizard) { return ShowOptionsDialog(&project, wizard, FrmMain); });
     SetDisableReasonAsker([](std::string &reason) { return EditDisableReason(reason, FrmMain); });
 
@@ -96,6 +100,7 @@ int main(int argc, char **argv)
         // Top-level windows: a run disables the main window, and with it every window it parents.
         TErrorProcessDlg errors;
         TProgressDlg progress(*ProgressDlg);
+        TFrmPrintPreview printPreview;
         ClStartGuideHost guideHost(window);
         TFrmMagic startGuide(guideHost, &window);
         guide = &startGuide;
@@ -108,6 +113,7 @@ int main(int argc, char **argv)
         guide = nullptr;
     }
     SetDisableReasonAsker({});
+    SetUseOldCalibrationAsker({});
     SetRunOptionsEditor({});
     SetSecurityDialogs(nullptr);
     SetInputSink(nullptr);
