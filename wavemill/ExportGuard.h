@@ -2,18 +2,14 @@
 // The error boundary of the exports: nothing but statuses crosses the C
 // interface. An error that an export's work lets out (an index outside a work
 // array, a matrix that cannot be computed, exhausted memory) becomes the
-// export's refusal, and its text the calling thread's WavemillLastError. An
-// export called by another leaves its errors to the outermost one, as if it
-// were an internal routine.
+// export's refusal. An export called by another leaves its errors to the
+// outermost one, as if it were an internal routine.
 
 #include <utility>
 
 namespace wavemill {
 
-// Keeps the text of the error being handled; called inside a catch block.
-void KeepExportError() noexcept;
-
-// One export call in progress on this thread; the outermost clears the text.
+// One export call in progress on this thread.
 class ClExportScope {
 public:
     ClExportScope() noexcept;
@@ -35,13 +31,13 @@ R GuardedExport(R refusal, Body &&body)
     try {
         return std::forward<Body>(body)();
     } catch (...) {
-        KeepExportError();
         return refusal;
     }
 }
 
-template <class Body>
-void GuardedExport(Body &&body)
+// For the exports without a status; onFailure puts back what the body changed.
+template <class Body, class OnFailure>
+void GuardedVoidExport(Body &&body, OnFailure &&onFailure)
 {
     const ClExportScope scope;
     if (!scope.Outermost())
@@ -49,7 +45,7 @@ void GuardedExport(Body &&body)
     try {
         std::forward<Body>(body)();
     } catch (...) {
-        KeepExportError();
+        onFailure();
     }
 }
 

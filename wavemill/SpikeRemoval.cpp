@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -306,17 +307,22 @@ using namespace wavemill;
 
 extern "C" {
 
+// A trace whose spike removal fails is put back as it was.
 void WAVEMILL_CALL BXRemoveSpike(float *trace, int32_t count) {
-    wavemill::GuardedExport([&] {
-        RemoveSpikes(trace, count, true, nullptr);
-    });
+    std::vector<float> kept;
+    if (trace && count > 0)
+        kept.assign(trace, trace + count);
+    wavemill::GuardedVoidExport([&] { RemoveSpikes(trace, count, true, nullptr); },
+                                [&] { std::copy(kept.begin(), kept.end(), trace); });
 }
 
 void WAVEMILL_CALL RemoveSpike(float *trace, int32_t count, int32_t *flags)
 {
-    wavemill::GuardedExport([&] {
-        RemoveSpikes(trace, count, false, flags);
-    });
+    std::vector<float> kept;
+    if (trace && count > 0)
+        kept.assign(trace, trace + count);
+    wavemill::GuardedVoidExport([&] { RemoveSpikes(trace, count, false, flags); },
+                                [&] { std::copy(kept.begin(), kept.end(), trace); });
 }
 
 } // extern "C"

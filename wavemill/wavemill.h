@@ -1,12 +1,13 @@
 /* wavemill: signal processing on caller-owned arrays (traces, channel sets, fits).
- * C-compatible declarations of the library's 25 exports. Counts, indices and
+ * C-compatible declarations of the library's 24 exports. Counts, indices and
  * statuses are 32-bit integers; traces are 32-bit floats; fits use doubles.
  * Statuses: 1 success, 0 refusal, -1 where an export says so.
  * No error crosses the interface: when an export's work fails (an index
  * outside its work arrays, a matrix it cannot compute, exhausted memory) it
  * returns its refusal (-1 for MatchPivotBase, GaussFit_Float and CalPeakSpace,
- * else 0; nothing for the two spike removals) and WavemillLastError says why.
- * Arrays it was rewriting in place may then be partly rewritten. */
+ * else 0). The two spike removals, which have no status, then leave the trace
+ * as it was; arrays that other exports rewrite in place may be partly
+ * rewritten, so a caller that needs them keeps a copy. */
 #ifndef WAVEMILL_WAVEMILL_H
 #define WAVEMILL_WAVEMILL_H
 
@@ -113,8 +114,6 @@ WAVEMILL_API void WAVEMILL_CALL BXRemoveSpike(float *trace, int32_t count);
 /* FFT low-pass smoothing of two traces padded to a power of two; im may be null. */
 WAVEMILL_API int32_t WAVEMILL_CALL FFTSmooth(int32_t count, float *re, float *im, float fraction,
                                              int32_t periodic);
-/* Why the calling thread's last export call failed; empty when it succeeded. */
-WAVEMILL_API const char *WAVEMILL_CALL WavemillLastError(void);
 
 #ifdef __cplusplus
 }

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace wmbind {
 
 namespace {
-
-std::string g_lastError;
 
 // Copies of arrays that an export rewrites in place, put back when it fails.
 class ClArrayBackup {
@@ -34,34 +33,24 @@ private:
     std::vector<std::vector<float>> m_copies;
 };
 
-void ReportFailure(const char *exportName, const std::string &reason, bool dataKept)
-{
-    g_lastError = std::string("The signal library failed in ") + exportName + ": " + reason + ".";
-    if (dataKept)
-        g_lastError += " The data were left unchanged.";
-    ShowError(g_lastError);
-}
-
-// Runs call(); fill(backup) names the arrays to restore. Returns call()'s
-// result, or refusal when the library reports that the call failed.
+// Runs call(); fill(backup) names the arrays the export rewrites in place,
+// which are put back when it refuses (its work failed, or its input was
+// refused before anything changed).
 template <class Fill, class Call>
 int32_t Guarded(const char *exportName, int32_t refusal, Fill fill, Call call)
 {
-    g_lastError.clear();
     ClArrayBackup backup;
     try {
         fill(backup);
     } catch (const std::bad_alloc &) {
-        ReportFailure(exportName, "not enough memory", true);
+        ShowError(std::string("The signal library could not run ") + exportName +
+                  ": not enough memory. The data were left unchanged.");
         return refusal;
     }
     const int32_t result = call();
-    const char *reason = ::WavemillLastError();
-    if (reason == nullptr || *reason == '\0')
-        return result;
-    backup.Restore();
-    ReportFailure(exportName, reason, true);
-    return refusal;
+    if (result == refusal)
+        backup.Restore();
+    return result;
 }
 
 void KeepNothing(ClArrayBackup &) {}
@@ -139,14 +128,9 @@ int32_t GaussFit_Float(const double *x, const double *y, int32_t count, double *
 
 int32_t BXRemoveSpike(float *trace, int32_t count)
 {
-    return Guarded(
-        "BXRemoveSpike", 0, [&](ClArrayBackup &b) { b.Keep(trace, count); },
-        [&] {
-            ::BXRemoveSpike(trace, count);
-            return int32_t(1);
-        });
+    // The export puts the trace back itself when its work fails.
+    ::BXRemoveSpike(trace, count);
+    return 1;
 }
-
-const std::string &WavemillLastError() { return g_lastError; }
 
 } // namespace wmbind

@@ -1,14 +1,11 @@
 #pragma once
 // The program's calls into the wavemill library. Each wrapper takes the
-// argument list of its export and returns the export's result. When the library
-// reports that the call failed (WavemillLastError of the C interface: an index
-// outside its work arrays, a matrix it cannot compute, exhausted memory), the
-// wrapper puts back the arrays the export was rewriting in place, shows an
-// error through platform/messages, keeps the text for WavemillLastError() and
-// returns the export's refusal status.
+// argument list of its export and returns the export's result. When an export
+// that rewrites arrays in place refuses (its work failed: an index outside its
+// work arrays, a matrix it cannot compute, exhausted memory; or it refused its
+// input), the wrapper puts those arrays back as they were.
 
 #include <cstdint>
-#include <string>
 
 namespace wmbind {
 
@@ -26,10 +23,7 @@ int32_t QuadraticFit_Int(const int32_t *x, const int32_t *y, int32_t count, doub
 // Refusal: -1.
 int32_t GaussFit_Float(const double *x, const double *y, int32_t count, double *parameters, double unused1,
                        double unused2);
-// The export has no result: 1 when it ran, 0 when it failed.
+// The export has no result: always 1 (a failed removal leaves the trace as it was).
 int32_t BXRemoveSpike(float *trace, int32_t count);
-
-// The text of the error of the last wrapped call, empty when it succeeded.
-const std::string &WavemillLastError();
 
 } // namespace wmbind

@@ -1,10 +1,10 @@
-# Checks that the shared library exports exactly the 25 names of its interface,
+# Checks that the shared library exports exactly the 24 names of its interface,
 # undecorated. Run with -DLIBRARY=<path> -DNM=<nm>.
 set(expected
   BXFrag_BaseLine BXFrag_RefineMatrix BXRemoveSpike BaseAdjust BaseMatch CalPeakSpace CubeFit ExpFit
   FFTSmooth FindStartEnd GaussFit_Float LineFit2 LineFit_Float MatchPivotBase PeakFindInNum
   QuadraticFit_Float QuadraticFit_Int RemoveSpike SelectBestData SimpBaseMatch Smooth_FastFFT
-  WavemillBaseLine WavemillLastError WavemillRefineBaseLine WavemillRefineMatrix)
+  WavemillBaseLine WavemillRefineBaseLine WavemillRefineMatrix)
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status)

@@ -1,5 +1,5 @@
 // Errors of an export's work never cross the C interface: the export returns
-// its refusal and WavemillLastError says why, until the next call.
+// its refusal, and the next call works as usual.
 #include "wavemill/wavemill.h"
 
 #include "SyntheticTraces.h"
@@ -10,7 +10,6 @@
 #include <cmath>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,7 +20,6 @@ struct St_FailingCall {
     const char *name;
     std::function<double()> call; // the export's status
     double refusal;
-    std::string reason;
     std::function<bool()> untouched; // what the failed call left as it was
 };
 
@@ -35,17 +33,10 @@ TEST_P(ExportErrors, AFailedCallReturnsItsRefusalAndSaysWhy)
     double status = 0;
     EXPECT_NO_THROW(status = c.call());
     EXPECT_EQ(status, c.refusal);
-    EXPECT_EQ(std::string(WavemillLastError()), c.reason);
     EXPECT_TRUE(c.untouched());
-
-    // Another thread has its own text; the next call of this one clears it.
-    std::string other = "unset";
-    std::thread([&other] { other = WavemillLastError(); }).join();
-    EXPECT_EQ(other, "");
     const double x[] = {0, 1, 2}, y[] = {1, 3, 5};
     double line[2];
     EXPECT_EQ(LineFit_Float(x, y, 3, line, 0), 1);
-    EXPECT_STREQ(WavemillLastError(), "");
 }
 
 std::vector<float> g_a, g_b, g_a0, g_b0;
@@ -66,7 +57,7 @@ St_FailingCall MatrixThatCannotBeInverted()
                 g_mirrored[1] = g_b.data();
                 return double(BXFrag_RefineMatrix(g_mirrored, 2, kScans, 0, 10, 10, 0));
             },
-            0, "a matrix could not be computed", [] { return g_a == g_a0 && g_b == g_b0; }};
+            0, [] { return g_a == g_a0 && g_b == g_b0; }};
 }
 
 St_FailingCall MoreWantedThanValues()
@@ -76,7 +67,7 @@ St_FailingCall MoreWantedThanValues()
                 std::fill(std::begin(g_indices), std::end(g_indices), -1);
                 return double(SelectBestData(g_values, 3, g_indices, 5));
             },
-            0, "an index was outside its work arrays (vector)", [] { return g_indices[0] == -1; }};
+            0, [] { return g_indices[0] == -1; }};
 }
 
 St_FailingCall MoreThanFourTraces()
@@ -89,7 +80,7 @@ St_FailingCall MoreThanFourTraces()
                 std::fill(std::begin(g_five), std::end(g_five), g_periodic.data());
                 return double(CalPeakSpace(g_five, 5, 0, 0, 1024));
             },
-            -1, "an index was outside its work arrays (vector)", [] { return true; }};
+            -1, [] { return true; }};
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportErrors,

@@ -27,11 +27,10 @@ TEST(WavemillBinding, PassesResultsOfSuccessfulCallsThrough)
     EXPECT_EQ(wmbind::QuadraticFit_Float(x, y, 3, q, 0), 0);
     double g[3] = {0, 0, 0}; // rising away from the centre: no Gaussian
     EXPECT_EQ(wmbind::GaussFit_Float(x, y, 3, g, 0, 0), -1);
-    EXPECT_TRUE(wmbind::WavemillLastError().empty());
     EXPECT_TRUE(sink.shown.empty());
 }
 
-TEST(WavemillBinding, AMatrixErrorBecomesARefusalWithAMessageAndTheTracesKept)
+TEST(WavemillBinding, AMatrixErrorBecomesARefusalWithTheTracesKept)
 {
     ClRecordingMessageSink sink;
     std::vector<float> a, b;
@@ -41,16 +40,12 @@ TEST(WavemillBinding, AMatrixErrorBecomesARefusalWithAMessageAndTheTracesKept)
     EXPECT_EQ(wmbind::BXFrag_RefineMatrix(channels, 2, wavemill_test::kScans, 0, 10, 10, 0), 0);
     EXPECT_EQ(a, a0);
     EXPECT_EQ(b, b0);
-    ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].caption, "Error");
-    EXPECT_NE(sink.shown[0].text.find("BXFrag_RefineMatrix"), std::string::npos);
-    EXPECT_EQ(wmbind::WavemillLastError(), sink.shown[0].text);
+    EXPECT_TRUE(sink.shown.empty());
 
-    // The next successful call clears the error.
+    // The next call works as usual.
     std::vector<float> c = wavemill_test::Noise(1);
     float *one[] = {c.data()};
     EXPECT_EQ(wmbind::BXFrag_RefineMatrix(one, 1, wavemill_test::kScans, 0, 10, 10, 0), 1);
-    EXPECT_TRUE(wmbind::WavemillLastError().empty());
 }
 
 TEST(WavemillBinding, InPlaceExportsRewriteTheCallersArrays)
