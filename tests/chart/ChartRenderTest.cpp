@@ -1,4 +1,7 @@
 #include "RunChartFixture.h"
+#include "common/TempFolder.h"
+#include "platform/pictures/Pictures.h"
+#include "views/chart/ChartPicture.h"
 #include "views/chart/ChartRenderer.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,8 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,6 +196,26 @@ TEST_F(RealRunRender, AllFiveDyesShowUnzoomedAndZoomed)
     SavePicture(zoomed, "run_positive_control_zoomed");
     for (int count : DyePixels(zoomed))
         EXPECT_GT(count, 200);
+}
+
+TEST_F(RealRunRender, SavedPicturesHoldTheChart)
+{
+    const QImage picture = RenderChartImage(m_model, QSize(1024, 768));
+    TempFolder temp;
+    std::string error;
+    for (En_PictureFormat format : {En_PictureFormat::Png, En_PictureFormat::Jpeg, En_PictureFormat::Bmp}) {
+        const std::string path = temp.File(std::string("chart") + PictureExtension(format));
+        ASSERT_TRUE(SavePictureFile(picture, path, format, &error)) << error;
+        const QImage back(QString::fromStdString(path));
+        ASSERT_EQ(back.size(), QSize(1024, 768)) << path;
+    }
+    St_Picture png;
+    ASSERT_TRUE(ReadPngFile(temp.File("chart.png"), png, &error)) << error;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < 768; y += 97)
+        ASSERT_EQ(0, std::memcmp(png.Pixels.data() + y * png.Stride(), rgb.constScanLine(y), 1024 * 3)) << "row " << y;
+    EXPECT_FALSE(SavePictureFile(QImage(), temp.File("empty.png"), En_PictureFormat::Png, &error));
+    EXPECT_FALSE(std::filesystem::exists(temp.File("empty.png")));
 }
 
 } // namespace
