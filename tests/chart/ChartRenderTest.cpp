@@ -98,6 +98,36 @@ TEST(ChartRender, ALoneSpikeAmongThousandsOfPointsReachesItsTop)
     }
 }
 
+// Reduced lines are kept between paints: a change of points or range shows.
+TEST(ChartRender, ARepaintShowsChangedPointsAndRanges)
+{
+    ClChartModel model;
+    model.SetBounds(QRect(0, 0, 800, 300));
+    std::vector<double> y(5000, 10.0);
+    auto *line = model.AddSeries<ClFastLineSeries>();
+    line->SetColor(QColor(255, 0, 0));
+    line->SetPointsEvenlySpaced(0.0, 1.0, y.data(), y.size());
+    model.LeftAxis().SetMinMax(0, 100);
+    model.BottomAxis().SetMinMax(0, 4999);
+    auto spikeShows = [&](int scan) {
+        const QImage image = RenderChartImage(model, QSize(800, 300));
+        const int x = static_cast<int>(std::floor(model.BottomAxis().ValueToPixel(scan)));
+        const int top = model.LeftAxis().CalcPosValue(90);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = 0; dy <= 1; ++dy)
+                if (SameColor(image.pixel(x + dx, top + dy), QColor(255, 0, 0)))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(spikeShows(2500));
+    line->SetY(2500, 95);
+    EXPECT_TRUE(spikeShows(2500));
+    model.BottomAxis().SetMinMax(2000, 3000);
+    EXPECT_TRUE(spikeShows(2500));
+    line->SetY(2500, 10);
+    EXPECT_FALSE(spikeShows(2500));
+}
+
 TEST(ChartRender, NoPictureForAnEmptySize)
 {
     ClChartModel model;
