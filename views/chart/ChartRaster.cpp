@@ -49,7 +49,8 @@ class ClPixelLines {
 public:
     ClPixelLines(uchar *bits, qsizetype stride, const QRect &clip, uint32_t pixel)
         : m_bits(bits), m_stride(stride), m_clip(clip), m_pixel(pixel),
-          m_bounds{clip.left() - 0.5, clip.top() - 0.5, clip.right() + 0.49, clip.bottom() + 0.49}
+          m_bounds{clip.left() - 0.5, clip.top() - 0.5, clip.right() + 0.49, clip.bottom() + 0.49}, m_left(clip.left()),
+          m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom())
     {
     }
 
@@ -91,7 +92,7 @@ private:
     }
     void Plot(int x, int y)
     {
-        if (m_clip.contains(x, y))
+        if (x >= m_left && x <= m_right && y >= m_top && y <= m_bottom)
             reinterpret_cast<uint32_t *>(m_bits + y * m_stride)[x] = m_pixel;
     }
     void VerticalRun(int x, int top, int bottom)
@@ -110,6 +111,7 @@ private:
     QRect m_clip;
     uint32_t m_pixel;
     St_Clip m_bounds;
+    int m_left, m_top, m_right, m_bottom;
 };
 
 } // namespace

@@ -366,10 +366,7 @@ private:
             const double from = xAxis.GetMinimum(), to = xAxis.GetMaximum();
             St_LineCache &line = m_cache->Lines[&series];
             if (!line.Matches(series.GetRevision(), xMap, yMap, from, to)) {
-                double xFirst = 0, xStep = 0;
-                if (series.GetEvenSpacing(xFirst, xStep)) {
-                    DecimateEvenLine(xFirst, xStep, series.YValues().data(), series.YValues().size(), from, to, xMap, yMap, line.Vertices);
-                } else if (series.IsXSorted()) {
+                if (series.IsXSorted()) {
                     DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(), from, to, xMap, yMap,
                                        line.Vertices);
                 } else {
@@ -540,7 +537,6 @@ QImage RenderChartImage(ClChartModel &model, const QSize &size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.fill(model.GetBackColor());
     QPainter painter(&image);
     RenderChart(model, painter, QRect(QPoint(0, 0), size), false);
     painter.end();
