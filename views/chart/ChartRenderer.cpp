@@ -213,15 +213,18 @@ private:
         QPen pen(axis.GetGridColor(), 1, Qt::DotLine);
         pen.setCosmetic(true);
         m_painter.setPen(pen);
+        std::vector<QLineF> lines;
         for (double value : axis.GetLabelValues()) {
             const int p = axis.CalcPosValue(value);
             if (axis.IsHorizontal()) {
                 if (p > plot.Left && p < plot.Right)
-                    m_painter.drawLine(p, plot.Top, p, plot.Bottom);
+                    lines.emplace_back(p, plot.Top, p, plot.Bottom);
             } else if (p > plot.Top && p < plot.Bottom) {
-                m_painter.drawLine(plot.Left, p, plot.Right, p);
+                lines.emplace_back(plot.Left, p, plot.Right, p);
             }
         }
+        if (!lines.empty() && !DrawLinesDirect(m_painter, lines.data(), lines.size(), axis.GetGridColor(), true))
+            m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
         m_painter.restore();
     }
 
