@@ -26,3 +26,4 @@ St_AxisMapping AxisMappingOf(const ClChartAxis &axis);
 // Columns are whole pixels of X; Y pixels are exact.
 void DecimateSortedLine(const double *x, const double *y, std::size_t count, double xFrom, double xTo,
                         const St_AxisMapping &xMap, const St_AxisMapping &yMap, std::vector<QPointF> &out);
+

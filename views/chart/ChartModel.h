@@ -183,12 +183,19 @@ public:
     // Grows with every change of the picture; the widget redraws its cached
     // picture when it differs.
     unsigned GetRevision() const { return m_revision; }
+    // Set by the renderer while it draws: changes made by paint hooks then
+    // raise no OnInvalidate, so a hook that asks for a repaint cannot start
+    // an endless chain of paints.
+    void SetPainting(bool painting) { m_painting = painting; }
+    bool IsPainting() const { return m_painting; }
 
     // --- Events and hooks ---
     // Zoom, undo and scroll events come after the axes changed.
     std::function<void()> OnZoom;
     std::function<void()> OnUndoZoom;
     std::function<void()> OnScroll;
+    // The chart's size changed (SetBounds with another width or height).
+    std::function<void()> OnResize;
     std::function<void(St_ChartMouseEvent &)> OnMouseDown;
     std::function<void(St_ChartMouseEvent &)> OnMouseMove;
     std::function<void(St_ChartMouseEvent &)> OnMouseUp;
@@ -203,6 +210,9 @@ public:
     // For the widget: the picture (OnInvalidate) or only the overlay changed.
     std::function<void()> OnInvalidate;
     std::function<void()> OnOverlayChanged;
+
+    // For the renderer: what it keeps between paints (laid-out label texts).
+    std::shared_ptr<void> &GetRenderCache() const { return m_renderCache; }
 
     // The extent of the active series on an axis; false when they hold no point.
     bool GetSeriesExtent(const ClChartAxis &axis, double &minimum, double &maximum) const;
@@ -256,7 +266,9 @@ private:
 
     std::map<int, std::vector<St_ChartOverlayItem>> m_overlays;
     unsigned m_revision = 0;
+    bool m_painting = false;
     mutable bool m_rangesDirty = true;
     mutable bool m_layoutDirty = true;
     mutable St_PlotRect m_plot;
+    mutable std::shared_ptr<void> m_renderCache;
 };

@@ -2,14 +2,17 @@
 
 #include "views/chart/ChartDecimation.h"
 #include "views/chart/ChartModel.h"
+#include "views/chart/ChartRaster.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -86,9 +89,36 @@ void VisibleRange(const ClChartSeries &series, const ClChartAxis &axis, int &fir
     last = std::min(series.Count(), series.UpperBound(b) + 1);
 }
 
+// The reduced vertices of a line, valid while the series and its mapping stay.
+struct St_LineCache {
+    std::uint64_t Revision = 0;
+    St_AxisMapping X, Y;
+    double From = 0, To = 0;
+    std::vector<QPointF> Vertices;
+
+    bool Matches(std::uint64_t revision, const St_AxisMapping &x, const St_AxisMapping &y, double from, double to) const
+    {
+        return Revision == revision && X.Offset == x.Offset && X.Scale == x.Scale && Y.Offset == y.Offset && Y.Scale == y.Scale &&
+               From == from && To == to;
+    }
+};
+
+// What a chart keeps between paints: label texts laid out once, and the
+// reduced lines, so a repaint without a change of data or axes draws at once.
+struct St_RenderCache {
+    std::unordered_map<QString, QStaticText> Texts;
+    std::unordered_map<const ClChartSeries *, St_LineCache> Lines;
+};
+
 class ClChartPainter {
 public:
-    ClChartPainter(ClChartModel &model, QPainter &painter) : m_model(model), m_painter(painter) {}
+    ClChartPainter(ClChartModel &model, QPainter &painter) : m_model(model), m_painter(painter)
+    {
+        std::shared_ptr<void> &slot = model.GetRenderCache();
+        if (!slot)
+            slot = std::make_shared<St_RenderCache>();
+        m_cache = static_cast<St_RenderCache *>(slot.get());
+    }
 
     void Paint(bool withOverlay)
     {
@@ -121,6 +151,18 @@ public:
     }
 
 private:
+    const QStaticText &Text(const QString &fontKey, const QFont &font, const QString &text)
+    {
+        if (m_cache->Texts.size() > 4000)
+            m_cache->Texts.clear();
+        auto [it, inserted] = m_cache->Texts.try_emplace(fontKey + QChar(0x1f) + text, text);
+        if (inserted) {
+            it->second.setTextFormat(Qt::PlainText);
+            it->second.prepare(QTransform(), font);
+        }
+        return it->second;
+    }
+
     void CallHook(const std::function<void(QPainter &)> &hook)
     {
         m_painter.save();
@@ -168,16 +210,21 @@ private:
         const int depth = m_model.Get3DDepth();
         m_painter.save();
         m_painter.translate(depth, -depth);
-        m_painter.setPen(QPen(axis.GetGridColor(), 1, Qt::DotLine));
+        QPen pen(axis.GetGridColor(), 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        m_painter.setPen(pen);
+        std::vector<QLineF> lines;
         for (double value : axis.GetLabelValues()) {
             const int p = axis.CalcPosValue(value);
             if (axis.IsHorizontal()) {
                 if (p > plot.Left && p < plot.Right)
-                    m_painter.drawLine(p, plot.Top, p, plot.Bottom);
+                    lines.emplace_back(p, plot.Top, p, plot.Bottom);
             } else if (p > plot.Top && p < plot.Bottom) {
-                m_painter.drawLine(plot.Left, p, plot.Right, p);
+                lines.emplace_back(plot.Left, p, plot.Right, p);
             }
         }
+        if (!lines.empty() && !DrawLinesDirect(m_painter, lines.data(), lines.size(), axis.GetGridColor(), true))
+            m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
         m_painter.restore();
     }
 
@@ -200,6 +247,7 @@ private:
         font.setBold(false);
         m_painter.setFont(font);
         const QFontMetrics metrics(font);
+        const QString fontKey = font.key();
         const int outward = position == En_AxisPosition::Left || position == En_AxisPosition::Top ? -1 : 1;
 
         if (axis.GetSpan() > 0) {
@@ -226,8 +274,8 @@ private:
                 }
                 if (!axis.AreLabelsVisible())
                     continue;
-                const QString text = axis.FormatLabel(values[i]);
-                const int width = metrics.horizontalAdvance(text);
+                const QStaticText &text = Text(fontKey, font, axis.FormatLabel(values[i]));
+                const int width = static_cast<int>(std::ceil(text.size().width()));
                 if (axis.IsHorizontal()) {
                     const int left = p - width / 2;
                     const int ordered = axis.IsInverted() ? -left - width : left;
@@ -236,7 +284,7 @@ private:
                     lastEnd = ordered + width;
                     const int baseline = position == En_AxisPosition::Bottom ? edge + tick + 1 + metrics.ascent()
                                                                              : edge - tick - 1 - metrics.descent();
-                    m_painter.drawText(left, baseline, text);
+                    m_painter.drawStaticText(QPointF(left, baseline - metrics.ascent()), text);
                 } else {
                     const int top = p - metrics.height() / 2;
                     const int ordered = axis.IsInverted() ? top : -top - metrics.height();
@@ -244,7 +292,7 @@ private:
                         continue;
                     lastEnd = ordered + metrics.height();
                     const int x = position == En_AxisPosition::Left ? edge - tick - 2 - width : edge + tick + 2;
-                    m_painter.drawText(x, top + metrics.ascent(), text);
+                    m_painter.drawStaticText(QPointF(x, top), text);
                 }
             }
         }
@@ -280,6 +328,9 @@ private:
     void DrawSeries(const St_PlotRect &plot)
     {
         const int depth = m_model.Get3DDepth();
+        // Lines of series that are gone.
+        if (m_cache->Lines.size() > 2 * static_cast<std::size_t>(m_model.GetSeriesCount()) + 8)
+            m_cache->Lines.clear();
         m_painter.save();
         m_painter.setClipRect(QRect(plot.Left, plot.Top - depth, plot.Width() + depth + 1, plot.Height() + depth + 1));
         for (int s = 0; s < m_model.GetSeriesCount(); ++s) {
@@ -309,22 +360,35 @@ private:
         const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
         const St_AxisMapping xMap = AxisMappingOf(xAxis);
         const St_AxisMapping yMap = AxisMappingOf(yAxis);
-        m_painter.setPen(QPen(series.GetColor(), series.GetPenWidth(), series.GetPenStyle()));
+        QPen pen(series.GetColor(), series.GetPenWidth(), series.GetPenStyle());
+        // One-pixel lines go through the raster engine's fast cosmetic path.
+        pen.setCosmetic(series.GetPenWidth() <= 1);
+        m_painter.setPen(pen);
         m_painter.setBrush(Qt::NoBrush);
         if (series.GetPenStyle() != Qt::NoPen && series.GetPenWidth() > 0) {
-            if (series.IsXSorted()) {
-                DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(),
-                                   xAxis.GetMinimum(), xAxis.GetMaximum(), xMap, yMap, m_vertices);
-            } else {
-                m_vertices.clear();
-                for (int i = 0; i < series.Count(); ++i)
-                    if (std::isfinite(series.GetX(i)) && std::isfinite(series.GetY(i)))
-                        m_vertices.emplace_back(Pixel(xMap.Pixel(series.GetX(i))), Pixel(yMap.Pixel(series.GetY(i))));
+            const double from = xAxis.GetMinimum(), to = xAxis.GetMaximum();
+            St_LineCache &line = m_cache->Lines[&series];
+            if (!line.Matches(series.GetRevision(), xMap, yMap, from, to)) {
+                if (series.IsXSorted()) {
+                    DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(), from, to, xMap, yMap,
+                                       line.Vertices);
+                } else {
+                    line.Vertices.clear();
+                    for (int i = 0; i < series.Count(); ++i)
+                        if (std::isfinite(series.GetX(i)) && std::isfinite(series.GetY(i)))
+                            line.Vertices.emplace_back(Pixel(xMap.Pixel(series.GetX(i))), Pixel(yMap.Pixel(series.GetY(i))));
+                }
+                line.Revision = series.GetRevision();
+                line.X = xMap;
+                line.Y = yMap;
+                line.From = from;
+                line.To = to;
             }
-            if (m_vertices.size() == 1)
-                m_painter.drawPoint(m_vertices.front());
-            else if (!m_vertices.empty())
-                m_painter.drawPolyline(m_vertices.data(), static_cast<int>(m_vertices.size()));
+            const std::vector<QPointF> &vertices = line.Vertices;
+            if (vertices.size() == 1)
+                m_painter.drawPoint(vertices.front());
+            else if (!vertices.empty() && !DrawPolylineDirect(m_painter, vertices.data(), vertices.size(), series.GetColor()))
+                m_painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
         }
         if (series.Pointer().Visible && series.Pointer().Style != En_PointerStyle::Nothing)
             DrawPoints(series);
@@ -431,7 +495,7 @@ private:
 
     ClChartModel &m_model;
     QPainter &m_painter;
-    std::vector<QPointF> m_vertices;
+    St_RenderCache *m_cache = nullptr;
 };
 
 } // namespace
@@ -464,9 +528,12 @@ void RenderChartOverlay(const ClChartModel &model, QPainter &painter)
 void RenderChart(ClChartModel &model, QPainter &painter, const QRect &bounds, bool withOverlay)
 {
     const QRect former = model.GetBounds();
+    const bool nested = model.IsPainting();
+    model.SetPainting(true);
     model.SetBoundsForDrawing(bounds);
     ClChartPainter(model, painter).Paint(withOverlay);
     model.SetBoundsForDrawing(former);
+    model.SetPainting(nested);
 }
 
 QImage RenderChartImage(ClChartModel &model, const QSize &size)
@@ -476,7 +543,6 @@ QImage RenderChartImage(ClChartModel &model, const QSize &size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.fill(model.GetBackColor());
     QPainter painter(&image);
     RenderChart(model, painter, QRect(QPoint(0, 0), size), false);
     painter.end();

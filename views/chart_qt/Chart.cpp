@@ -13,7 +13,10 @@ ClChart::ClChart(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_model.SetBounds(rect());
     m_model.OnInvalidate = [this] { update(); };
-    m_model.OnOverlayChanged = [this] { update(); };
+    m_model.OnOverlayChanged = [this] {
+        m_overlayOnly = true;
+        update();
+    };
 }
 
 ClChart::~ClChart()
@@ -39,7 +42,12 @@ void ClChart::paintEvent(QPaintEvent *)
     if (pixels.isEmpty())
         return;
     m_model.SetBounds(rect());
-    if (!m_pictureValid || m_picture.size() != pixels || m_pictureRevision != m_model.GetRevision()) {
+    // The kept picture serves only paints asked for by an overlay change; any
+    // other paint (exposure, update() by the owner) draws the chart anew, so
+    // what the paint hooks draw is never stale.
+    const bool overlayOnly = m_overlayOnly;
+    m_overlayOnly = false;
+    if (!overlayOnly || !m_pictureValid || m_picture.size() != pixels || m_pictureRevision != m_model.GetRevision()) {
         m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(ratio);
         QPainter picturePainter(&m_picture);
@@ -73,30 +81,29 @@ St_ChartMouseEvent ClChart::EventOf(const QMouseEvent &event) const
     return chartEvent;
 }
 
-void ClChart::mousePressEvent(QMouseEvent *event)
+void ClChart::Forward(QMouseEvent *event, void (ClChartModel::*handler)(St_ChartMouseEvent &))
 {
     St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MousePress(chartEvent);
+    (m_model.*handler)(chartEvent);
     event->accept();
+}
+
+void ClChart::mousePressEvent(QMouseEvent *event)
+{
+    Forward(event, &ClChartModel::MousePress);
 }
 
 void ClChart::mouseMoveEvent(QMouseEvent *event)
 {
-    St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MouseMove(chartEvent);
-    event->accept();
+    Forward(event, &ClChartModel::MouseMove);
 }
 
 void ClChart::mouseReleaseEvent(QMouseEvent *event)
 {
-    St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MouseRelease(chartEvent);
-    event->accept();
+    Forward(event, &ClChartModel::MouseRelease);
 }
 
 void ClChart::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MouseDoubleClick(chartEvent);
-    event->accept();
+    Forward(event, &ClChartModel::MouseDoubleClick);
 }
