@@ -1,9 +1,9 @@
 #include "reports/print/PrintLayer.h"
 
 #include "platform/files/AtomicWrite.h"
+#include "views/chart/ChartPicture.h"
 
 #include <QBuffer>
-#include <QImageWriter>
 #include <QDateTime>
 #include <QFont>
 #include <QFontMetricsF>
@@ -673,8 +673,8 @@ std::vector<std::string> ExportPageImages(const std::vector<St_PrintedPage> &pag
     std::string lower;
     for (char c : extension)
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const char *format = lower == ".png" ? "PNG" : lower == ".jpg" || lower == ".jpeg" ? "JPEG" : nullptr;
-    if (!format) {
+    const bool png = lower == ".png";
+    if (!png && lower != ".jpg" && lower != ".jpeg") {
         if (error)
             *error = "pages can be saved as .jpg or .png files only";
         return written;
@@ -684,19 +684,8 @@ std::vector<std::string> ExportPageImages(const std::vector<St_PrintedPage> &pag
         if (pages.size() > 1)
             file = stem + "_" + FileNamePart(pages[i].Name.empty() ? std::to_string(i + 1) : pages[i].Name) +
                    extension;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format);
-        if (std::string_view(format) == "JPEG")
-            writer.setQuality(90);
-        if (!writer.write(RenderPageImage(pages[i], setup, dotsPerInch))) {
-            if (error)
-                *error = "page " + std::to_string(i + 1) + " could not be encoded";
-            return written;
-        }
-        if (!WriteFileAtomically(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
-                                 error))
+        if (!SavePictureFile(RenderPageImage(pages[i], setup, dotsPerInch), file,
+                             png ? En_PictureFormat::Png : En_PictureFormat::Jpeg, error))
             return written;
         written.push_back(file);
     }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -315,6 +316,8 @@ TEST(PrintOutput, PageImagesAreNamedByPageAndOpenInStandardTools)
     ASSERT_EQ(jpeg, std::vector<std::string>{folder.File("one.jpg")});
     const std::string bytes = ReadFile(jpeg[0]);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        std::filesystem::copy_file(jpeg[0], std::string(dir) + "/page.jpg", std::filesystem::copy_options::overwrite_existing);
 
     EXPECT_TRUE(ExportPageImages(f.report.Pages(), f.report.Page, folder.File("report.gif"), 100, &error).empty());
     EXPECT_FALSE(error.empty());
