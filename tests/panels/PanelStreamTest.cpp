@@ -107,8 +107,7 @@ TEST(PanelStream, EveryVersionReads)
         const std::string bytes = Record(c.version, c.binSize).Str() + "TAIL";
         std::istringstream in(bytes);
         ClPanel panel;
-        ClPanel::ReadFromStream(in, panel);
-        EXPECT_EQ(std::string(PanelRecordVersion, 4), c.version);
+        EXPECT_EQ(ClPanel::ReadFromStream(in, panel), c.version);
         std::string tail(4, '\0');
         in.read(tail.data(), 4);
         EXPECT_EQ(tail, "TAIL") << c.version; // the stream stops right after the record
@@ -158,8 +157,7 @@ TEST(PanelStream, RoundTripWidensOnlyBoundariesThatDoNotEnclose)
     std::stringstream stream;
     ClPanel::WriteToStream(stream, panel);
     ClPanel read;
-    ClPanel::ReadFromStream(stream, read);
-    EXPECT_EQ(std::string(PanelRecordVersion, 4), "012b");
+    EXPECT_EQ(ClPanel::ReadFromStream(stream, read), "012b");
     EXPECT_EQ(read.PanelName, "Round");
     EXPECT_EQ(read.Original, 0); // not part of the record
     ASSERT_EQ(read.Loci.GetCount(), 2);
