@@ -337,14 +337,50 @@ void RemoveChars(std::string &text, const char *set)
     std::erase_if(text, [set](char c) { return InSet(set, c); });
 }
 
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text.size();
+    std::size_t i = 0;
+    while (i < maxBytes) {
+        const std::size_t step = std::max<std::size_t>(Utf8SequenceLength(text, i), 1);
+        if (i + step > maxBytes)
+            break;
+        i += step;
+    }
+    return i;
+}
+
 void CopyStringN(char *dest, const char *src, std::size_t size)
 {
     if (!dest || size < 2)
         return;
     std::size_t i = 0;
-    if (src)
-        for (; i < size - 1 && src[i]; ++i)
+    if (src) {
+        // A sequence of up to four bytes may start at the last byte that fits.
+        const std::string_view text(src, strnlen(src, size + 3));
+        const std::size_t n = Utf8CutLength(text, size - 1);
+        for (; i < n; ++i)
             dest[i] = src[i];
+    }
     for (; i < size; ++i)
         dest[i] = '\0';
 }

@@ -91,8 +91,14 @@ void ReplaceNonWordChars(char *buffer, char c);
 void ReplaceChars(char *buffer, const char *set, char c);
 // Removes every character of the set from text.
 void RemoveChars(std::string &text, const char *set);
-// Copies at most size - 1 characters, zero-fills the rest and terminates at
-// size - 1; nothing for size below 2.
+// Length of the UTF-8 sequence starting at text[i], or 0 when the bytes there
+// are not one (ASCII included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+// The longest prefix of at most maxBytes bytes that does not split a UTF-8
+// sequence; other bytes count as one character each.
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes);
+// Copies at most size - 1 bytes, never part of a UTF-8 sequence, zero-fills
+// the rest and terminates at size - 1; nothing for size below 2.
 void CopyStringN(char *dest, const char *src, std::size_t size);
 
 // Decimal value at the start of the text (white space, sign, digits); 0 when

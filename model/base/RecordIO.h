@@ -105,10 +105,11 @@ public:
             count -= n;
         }
     }
-    // A fixed-size text field: at most size - 1 characters, the rest zero bytes.
+    // A fixed-size text field: at most size - 1 bytes, never part of a UTF-8
+    // sequence, the rest zero bytes.
     void Text(const std::string &text, size_t size)
     {
-        const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+        const size_t n = Utf8CutLength(text, size - 1);
         Bytes(text.data(), n);
         Zeros(size - n);
     }

@@ -166,7 +166,7 @@ bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
     std::string name = TrimText(cursor.RestOfLine());
     if (name.empty())
         name = TrimText(cursor.RestOfLine());
-    panel.PanelName = name.substr(0, 62);
+    panel.PanelName = name.substr(0, Utf8CutLength(name, 62));
 
     // A marker's name fills its line, so names with blanks survive.
     bool intact = true;

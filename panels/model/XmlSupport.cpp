@@ -1,6 +1,7 @@
 #include "panels/model/XmlSupport.h"
 
 #include "analysis/text/TextCase.h"
+#include "analysis/text/TextConvert.h"
 #include "platform/files/AtomicWrite.h"
 
 #include <filesystem>
@@ -17,29 +18,6 @@ bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned
 {
     return document.load_file(path.c_str(), options, pugi::encoding_auto);
 }
-
-namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
-size_t Utf8SequenceLength(const std::string &text, size_t i)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-} // namespace
 
 std::string XmlEscape(const std::string &text)
 {
