@@ -8,11 +8,11 @@
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 #include "platform/messages/Messages.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -208,14 +208,19 @@ bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOff
 
 bool ReadProjectFile(ClProject &project, const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::string name = FileNameOf(path);
+    // Offsets inside a project file are 32-bit: no valid file is larger.
+    std::string bytes, error;
+    if (!std::filesystem::exists(path)) {
         ShowError("Fail to open project file!");
         return false;
     }
-    std::error_code sizeError;
-    const std::streamoff fileSize = static_cast<std::streamoff>(std::filesystem::file_size(path, sizeError));
-    const std::string name = FileNameOf(path);
+    if (!ReadRegularFile(path, std::numeric_limits<int32_t>::max(), bytes, error)) {
+        ShowError("Fail to open project file!\n" + name + ": " + error);
+        return false;
+    }
+    const std::streamoff fileSize = static_cast<std::streamoff>(bytes.size());
+    std::istringstream in(std::move(bytes), std::ios::binary);
     ClProgressModel &progress = *ProgressDlg;
     progress.Start("Load Project", false);
     progress.Show();
@@ -229,7 +234,7 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
     };
 
     St_ProjectFileHeader header;
-    if (sizeError || !ReadValue(in, header) || std::memcmp(header.Magic, ProjectFileMagic, 4) != 0)
+    if (!ReadValue(in, header) || std::memcmp(header.Magic, ProjectFileMagic, 4) != 0)
         return fail(name + " is not a valid Fragment project file!");
     if (header.FormatNumber > WrittenFormat)
         return fail(name + " is a higher version project, please update your software!");

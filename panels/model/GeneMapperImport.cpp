@@ -5,9 +5,10 @@
 #include "model/base/PeakSites.h"
 #include "analysis/text/TextCase.h"
 #include "panels/model/XmlSupport.h"
+#include "platform/files/RegularFile.h"
 #include "platform/messages/Messages.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -47,11 +48,16 @@ std::vector<std::string> SplitColumns(const std::string &line)
     return columns;
 }
 
+// The file's lines; false with the open error shown when it is not a regular
+// file within the bound or cannot be read.
 bool ReadLines(const std::string &path, std::vector<std::string> &lines)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string content, error;
+    if (!ReadRegularFile(path, MaxPanelFileBytes, content, error)) {
+        ShowError("Cannot open file \"" + path + "\" (" + error + ").");
         return false;
+    }
+    std::istringstream file(std::move(content));
     std::string line;
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -60,8 +66,6 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines)
     }
     return true;
 }
-
-void ShowOpenError(const std::string &path) { ShowError("Cannot open file \"" + path + "\"."); }
 
 } // namespace
 
@@ -78,10 +82,8 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
     if (path.empty())
         return false;
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) {
-        ShowOpenError(path);
+    if (!ReadLines(path, lines))
         return false;
-    }
     Panels.clear();
     std::vector<size_t> skipped;
     try {
@@ -113,6 +115,10 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
         ShowError("Failed to open the panel file!");
         return false;
     }
+    if (Panels.empty()) {
+        ShowError("The file \"" + path + "\" holds no panel.");
+        return false;
+    }
     if (!skipped.empty()) {
         std::string text = "These lines of the panel file have missing columns and were skipped:";
         for (size_t n : skipped) {
@@ -130,13 +136,12 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
         for (GMMarker &marker : panel.Markers)
             marker.Bins.clear();
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) {
-        ShowOpenError(path);
+    if (!ReadLines(path, lines))
         return false;
-    }
     GMPanel *panel = nullptr;
     GMMarker *marker = nullptr;
     std::vector<std::string> unknown;
+    size_t binCount = 0;
     for (const std::string &line : lines) {
         const std::vector<std::string> columns = SplitColumns(line);
         if (columns.empty())
@@ -170,9 +175,14 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
                 bin.RightWidth = static_cast<float>(TextToFloat(columns[3]));
                 bin.Virtual = columns.size() >= 5 && AsciiUpper(columns[4]) == "VIRTUAL";
                 marker->Bins.push_back(bin);
+                ++binCount;
             } catch (const std::exception &) {
             }
         }
+    }
+    if (binCount == 0) {
+        ShowError("The file \"" + path + "\" holds no bin of the imported panels.");
+        return false;
     }
     if (!unknown.empty()) {
         std::string text = "The bin file lists bins of markers that the panel file does not hold; they were "

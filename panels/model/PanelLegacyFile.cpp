@@ -3,6 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "panels/model/PanelXml.h"
 #include "panels/model/XmlSupport.h"
+#include "platform/files/RegularFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -150,12 +151,10 @@ bool WriteLegacyPanel(const ClPanel &panel, const std::string &path)
 
 bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string content, error;
+    if (!ReadRegularFile(path, MaxPanelFileBytes, content, error))
         return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    ClWordCursor cursor(content.str());
+    ClWordCursor cursor(content);
     std::string word;
     if (!cursor.NextWord(word) || word != Header)
         return false;

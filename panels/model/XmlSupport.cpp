@@ -3,6 +3,7 @@
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -14,9 +15,19 @@ std::string SizeStdElementLine(const char *name, const std::string &value)
     return std::string(8, ' ') + "<" + name + ">" + value + "</" + name + ">" + CRLF;
 }
 
-bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned options)
+bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned options, std::string *error)
 {
-    return document.load_file(path.c_str(), options, pugi::encoding_auto);
+    std::string content, reason;
+    if (!ReadRegularFile(path, MaxPanelFileBytes, content, reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    const pugi::xml_parse_result result =
+        document.load_buffer(content.data(), content.size(), options, pugi::encoding_auto);
+    if (!result && error)
+        *error = result.description();
+    return static_cast<bool>(result);
 }
 
 std::string XmlEscape(const std::string &text)

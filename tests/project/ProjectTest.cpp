@@ -2,6 +2,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "common/AbifTestTraces.h"
+#include "common/SpecialFiles.h"
 #include "common/TempProgramFolder.h"
 #include "panels/model/GeneMapperImport.h"
 #include "platform/messages/Messages.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -463,6 +466,23 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedAndLeftAsTheyAre)
     EXPECT_FALSE(ReadProjectFile(opened, folder.File("missing.BXF")));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, fail);
+}
+
+TEST_F(ProjectTest, SpecialFilesAreRefusedAsProjects)
+{
+    const std::uintmax_t bound = std::numeric_limits<int32_t>::max();
+    for (const St_SpecialFile &special : MakeSpecialFiles(folder.Path(), bound, "big.BXF")) {
+        SCOPED_TRACE(special.why);
+        messages.shown.clear();
+        ClProject opened;
+        EXPECT_FALSE(ReadProjectFile(opened, special.path));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const std::string reason =
+            std::filesystem::is_regular_file(special.path) ? "larger than 2147483647 bytes" : "not a regular file";
+        EXPECT_EQ(messages.shown[0].text.rfind("Fail to open project file!\n", 0), 0u);
+        EXPECT_NE(messages.shown[0].text.find(reason), std::string::npos) << messages.shown[0].text;
+        EXPECT_TRUE(opened.IsUntitled());
+    }
 }
 
 TEST_F(ProjectFileTest, ADamagedChunkTableKeepsTheProjectOpen)

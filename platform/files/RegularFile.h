@@ -1,0 +1,17 @@
+#pragma once
+// Opening a file for reading: only a regular file (never a directory, FIFO or
+// device, which could block or never end) of at most a given size.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+inline constexpr std::uintmax_t MiB = std::uintmax_t(1) << 20;
+
+// The file opened for binary reading, or nullptr with the reason in error
+// ("cannot open the file: ...", "not a regular file", "larger than 16 MiB").
+std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &error);
+
+// The whole file in content; false with the reason in error as above, or
+// "cannot read the file: ..." when a read fails.
+bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &content, std::string &error);
