@@ -1,5 +1,7 @@
 #include "analysis/text/TextConvert.h"
 
+#include "platform/bytes/ByteStream.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -185,10 +187,9 @@ std::string FloatToText(double value, int decimals)
 
 int16_t ReadLengthPrefixedString(std::istream &in, std::string &text)
 {
-    unsigned char bytes[2];
-    if (!in.read(reinterpret_cast<char *>(bytes), 2))
+    int16_t length = 0;
+    if (!ReadPlain(in, length))
         return 0;
-    const auto length = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
     if (length <= 0)
         return length;
     std::string buffer(static_cast<std::size_t>(length), '\0');
@@ -197,30 +198,10 @@ int16_t ReadLengthPrefixedString(std::istream &in, std::string &text)
     return length;
 }
 
-bool ReadInt32LE(std::istream &in, int32_t &value)
-{
-    unsigned char b[4];
-    if (!in.read(reinterpret_cast<char *>(b), 4))
-        return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    return true;
-}
-
-bool WriteInt32LE(std::ostream &out, int32_t value)
-{
-    const auto v = static_cast<uint32_t>(value);
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    out.write(b, 4);
-    return static_cast<bool>(out);
-}
-
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text)
 {
     const std::size_t length = std::min(text.size(), MaxCountedStringLength);
-    const char bytes[2] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF)};
-    out.write(bytes, 2);
+    WritePlain(out, static_cast<uint16_t>(length));
     out.write(text.data(), static_cast<std::streamsize>(length));
     return length == text.size();
 }
@@ -434,20 +415,3 @@ std::string RemoveCharacter(std::string_view text, std::string_view character)
     return result;
 }
 
-std::int64_t StreamBytesLeft(std::istream &in)
-{
-    if (!in)
-        return -1;
-    const std::istream::pos_type here = in.tellg();
-    if (here == std::istream::pos_type(-1))
-        return -1;
-    in.seekg(0, std::ios::end);
-    const std::istream::pos_type end = in.tellg();
-    in.seekg(here);
-    if (end == std::istream::pos_type(-1) || !in) {
-        in.clear(in.rdstate() & ~std::ios::failbit);
-        in.seekg(here);
-        return -1;
-    }
-    return static_cast<std::int64_t>(end - here);
-}

@@ -53,17 +53,6 @@ constexpr std::size_t MaxCountedStringLength = 32767;
 // not even the length could be read).
 int16_t ReadLengthPrefixedString(std::istream &in, std::string &text);
 
-// Reads an int32 stored little-endian. A short read leaves value unchanged,
-// the stream failed, and gives false.
-bool ReadInt32LE(std::istream &in, int32_t &value);
-
-// Writes an int32 little-endian; false when the stream has failed.
-bool WriteInt32LE(std::ostream &out, int32_t value);
-
-// Bytes between the read position and the end of a seekable stream; -1 when
-// the stream cannot tell (a failed stream included). The position is kept.
-std::int64_t StreamBytesLeft(std::istream &in);
-
 // Writes the int16 length and the bytes; an empty text is length 0. A text
 // longer than MaxCountedStringLength is cut to that length: returns false then.
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text);

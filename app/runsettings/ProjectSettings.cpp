@@ -5,6 +5,7 @@
 #include "app/events/PXEvents.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstring>
 #include <istream>

@@ -3,7 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
 #include "model/base/PeakSites.h"
-#include "model/base/RecordIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cmath>
 #include <cstring>

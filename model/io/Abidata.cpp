@@ -1,7 +1,7 @@
 #include "model/io/Abidata.h"
 
-#include "model/io/ByteOrder.h"
 #include "model/io/RunFileLimits.h"
+#include "platform/bytes/ByteStream.h"
 #include "platform/files/RegularFile.h"
 
 #include <algorithm>

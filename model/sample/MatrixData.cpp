@@ -2,9 +2,9 @@
 
 #include "analysis/core/PeakFinding.h"
 #include "analysis/core/SegmentRoutines.h"
-#include "model/sample/StreamIO.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "panels/model/SizeStandard.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <algorithm>
 #include <cmath>

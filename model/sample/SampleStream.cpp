@@ -4,7 +4,7 @@
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
 #include "model/sample/Sample.h"
-#include "model/sample/StreamIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstring>
 #include <istream>

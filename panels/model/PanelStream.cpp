@@ -3,7 +3,7 @@
 #include "panels/model/Panel.h"
 
 #include "analysis/text/TextConvert.h"
-#include "model/base/RecordIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstring>
 
@@ -132,7 +132,7 @@ void ClPanel::WriteToStream(std::ostream &stream, const ClPanel &panel)
 {
     ClRecordWriter out(stream);
     out.Bytes("012b", 4);
-    out.Text(panel.PanelName, 64);
+    out.Text(std::string_view(panel.PanelName).substr(0, Utf8CutLength(panel.PanelName, 63)), 64);
     out.I32(panel.n_Ploidy);
     out.U8(panel.PanelType);
     out.Bytes(panel.Bases, sizeof panel.Bases);

@@ -1,7 +1,8 @@
 #include "panels/model/SizeStandard.h"
 
-#include "model/base/RecordIO.h"
+#include "analysis/text/TextConvert.h"
 #include "panels/model/SizeStandardXml.h"
+#include "platform/bytes/ByteStream.h"
 
 std::string GetSizeStandardName(const ClSizeStandard &standard) { return standard.Name; }
 
@@ -69,7 +70,7 @@ std::ostream &ClSizeStandard::WriteToStream(std::ostream &stream) const
 {
     ClRecordWriter out(stream);
     out.I32(3);
-    out.Text(Name, 64);
+    out.Text(std::string_view(Name).substr(0, Utf8CutLength(Name, 63)), 64);
     out.I32(DyeIndex);
     out.I32(IDPeakIndex);
     const size_t n = Sizes.size();

@@ -1,5 +1,7 @@
 #include "security/history/OperationHistory.h"
 
+#include "platform/bytes/ByteStream.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>

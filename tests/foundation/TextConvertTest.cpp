@@ -2,6 +2,7 @@
 
 #include "common/AbifTestTraces.h"
 #include "common/TempFolder.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <gtest/gtest.h>
 
