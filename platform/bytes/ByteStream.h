@@ -134,7 +134,22 @@ private:
     std::ostream &m_stream;
 };
 
-// ---- big-endian fields in memory (ABIF, BX1, SCF) ----
+// ---- fields in memory ----
+
+inline uint32_t LoadLe32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+inline void StoreLe32(uint8_t *p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
+// Big-endian fields of the run-file containers (ABIF, BX1, SCF).
 
 inline uint16_t LoadBe16(const uint8_t *p) { return uint16_t((p[0] << 8) | p[1]); }
 
