@@ -3,6 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
 #include "app/events/PXEvents.h"
+#include "model/base/PeakSites.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/bytes/ByteStream.h"
@@ -95,11 +96,18 @@ bool ReadProjectSettings(std::istream &stream, St_ProjectSettings &settings)
         !ReadInt32LE(stream, stdColor) || !ReadInt32LE(stream, stage) || !ReadInt32LE(stream, analysisType))
         return false;
 
+    const St_DataProcOption options = St_DataProcOption::FromImage(image);
+    for (float score : {options.TypicalAlleleScore, options.RejectScore, options.ConfirmScore})
+        if (!StoredFloatFits(score, MaxStoredValue))
+            return false;
+    if (!StoredFloatFits(options.RepeatSpace, MaxStoredSizeBp) || !StoredFloatFits(options.PlusASpace, MaxStoredSizeBp))
+        return false;
+
     name[sizeof name - 1] = '\0';
     settings.SetTemplateName(name);
     settings.Panel = std::move(panel);
     settings.SizeStandard = std::move(standard);
-    settings.Options = St_DataProcOption::FromImage(image);
+    settings.Options = options;
     settings.Options.RepairAfterRead();
     settings.ReferenceSample = reference;
     settings.StdColor = stdColor;

@@ -1,5 +1,6 @@
 #include "model/io/Abidata.h"
 
+#include "model/base/PeakSites.h"
 #include "model/io/RunFileLimits.h"
 #include "platform/bytes/ByteStream.h"
 #include "platform/files/RegularFile.h"
@@ -503,7 +504,8 @@ bool ReadMatrixFile(const std::string &path, ClMatrix<float> &matrix)
             continue;
         std::vector<float> values(static_cast<size_t>(count));
         if (isFloat) {
-            if (ReadEntryFloat(file, e, values.data(), count) != count)
+            if (ReadEntryFloat(file, e, values.data(), count) != count ||
+                !std::all_of(values.begin(), values.end(), [](float v) { return StoredFloatFits(v, MaxStoredValue); }))
                 continue;
         } else {
             std::vector<int16_t> v16(static_cast<size_t>(count));

@@ -103,8 +103,8 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
                 GMMarker marker;
                 marker.Name = columns[0];
                 marker.DyeIndex = DyeIndexFromName(columns[1]);
-                marker.MinSize = static_cast<float>(TextToFloat(columns[2]));
-                marker.MaxSize = static_cast<float>(TextToFloat(columns[3]));
+                marker.MinSize = StoredFloatFromText(columns[2], MaxStoredSizeBp);
+                marker.MaxSize = StoredFloatFromText(columns[3], MaxStoredSizeBp);
                 marker.Repeat = TruncToInt32(TextToFloat(columns[5]));
                 if (marker.Repeat < 1)
                     marker.Repeat = 2;
@@ -169,10 +169,10 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
             try {
                 GMBin bin;
                 bin.Name = columns[0];
-                bin.Size = static_cast<float>(TextToFloat(columns[1]));
+                bin.Size = StoredFloatFromText(columns[1], MaxStoredSizeBp);
                 bin.Size2 = bin.Size;
-                bin.LeftWidth = static_cast<float>(TextToFloat(columns[2]));
-                bin.RightWidth = static_cast<float>(TextToFloat(columns[3]));
+                bin.LeftWidth = StoredFloatFromText(columns[2], MaxStoredSizeBp);
+                bin.RightWidth = StoredFloatFromText(columns[3], MaxStoredSizeBp);
                 bin.Virtual = columns.size() >= 5 && AsciiUpper(columns[4]) == "VIRTUAL";
                 marker->Bins.push_back(bin);
                 ++binCount;

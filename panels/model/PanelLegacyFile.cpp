@@ -1,6 +1,7 @@
 #include "panels/model/PanelLegacyFile.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/PanelXml.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/files/RegularFile.h"
@@ -101,7 +102,7 @@ bool WordToInt(const std::string &word, int &value)
 bool WordToFloat(const std::string &word, float &value)
 {
     try {
-        value = static_cast<float>(TextToFloat(word));
+        value = StoredFloatFromText(word, MaxStoredSizeBp);
         return true;
     } catch (const EStringToFloatConvertError &) {
         return false;

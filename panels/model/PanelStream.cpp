@@ -3,6 +3,7 @@
 #include "panels/model/Panel.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "platform/bytes/ByteStream.h"
 
 #include <cstring>
@@ -29,10 +30,10 @@ void ReadAlleleRecord(Reader &in, St_Allele &bin, size_t size)
     in.U32(); // owner reference
     const std::string label = in.Text(16);
     CopyStringN(bin.Label, label.c_str(), sizeof bin.Label);
-    bin.DefSize = in.F32();
-    bin.Size = in.F32();
-    bin.Left_Binning = in.F32();
-    bin.Right_Binning = in.F32();
+    bin.DefSize = in.F32Within(MaxStoredSizeBp);
+    bin.Size = in.F32Within(MaxStoredSizeBp);
+    bin.Left_Binning = in.F32Within(MaxStoredSizeBp);
+    bin.Right_Binning = in.F32Within(MaxStoredSizeBp);
     bin.Reserved1 = in.I32();
     const std::string comments = in.Text(32);
     CopyStringN(bin.Comments, comments.c_str(), sizeof bin.Comments);
@@ -47,7 +48,7 @@ void ReadAlleleRecord(Reader &in, St_Allele &bin, size_t size)
     bin.Control = in.I32();
     if (size < 96)
         return;
-    bin.Distance = in.F32();
+    bin.Distance = in.F32Within(MaxStoredSizeBp);
 }
 
 void ReadBinsFromStream(Reader &in, ClLocus &locus, size_t binSize)
@@ -70,8 +71,8 @@ void ReadLocusFromStream(Reader &in, ClLocus &locus, size_t binSize)
     locus.DyeIndex = in.I32();
     locus.Enabled = in.U8();
     locus.n_NucleotideRepeats = in.I32();
-    locus.LowerBoundary = in.F32();
-    locus.UpperBoundary = in.F32();
+    locus.LowerBoundary = in.F32Within(MaxStoredSizeBp);
+    locus.UpperBoundary = in.F32Within(MaxStoredSizeBp);
     St_LocusFilter &filter = locus.LocusFilter;
     in.U32(); // owner reference
     filter.MinIntensity = in.I16();

@@ -1,6 +1,7 @@
 #include "panels/model/SizeStandard.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/SizeStandardXml.h"
 #include "platform/bytes/ByteStream.h"
 
@@ -48,8 +49,11 @@ std::istream &ClSizeStandard::ReadFromStream(std::istream &stream)
         in.CheckCount(count, 8);
         sizes.assign(static_cast<size_t>(count), 0.0f);
         flags.assign(static_cast<size_t>(count), 0);
-        for (float &size : sizes)
+        for (float &size : sizes) {
             size = version == 1 ? static_cast<float>(in.I32()) : in.F32();
+            if (!StoredFloatFits(size, MaxStoredSizeBp))
+                throw XBadSizeStandardRecord("size out of range");
+        }
         for (int32_t &flag : flags)
             flag = in.I32();
     }

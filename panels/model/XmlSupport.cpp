@@ -62,6 +62,14 @@ std::string XmlEscape(const std::string &text)
     return out;
 }
 
+float StoredFloatFromText(const std::string &text, float limit)
+{
+    const double value = TextToFloat(text);
+    if (!(value >= -double(limit) && value <= double(limit)))
+        throw EStringToFloatConvertError(text);
+    return static_cast<float>(value);
+}
+
 namespace {
 
 void AppendText(const pugi::xml_node &node, std::string &out)

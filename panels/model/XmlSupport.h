@@ -28,6 +28,12 @@ bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned
 // bytes that are not UTF-8 are taken as Latin-1 and encoded as UTF-8.
 std::string XmlEscape(const std::string &text);
 
+// A float of a panel, bin or size-standard file: the number of the text when
+// it is finite and within -limit .. limit (MaxStoredSizeBp for sizes, widths
+// and boundaries); otherwise throws EStringToFloatConvertError, as text that
+// does not convert does.
+float StoredFloatFromText(const std::string &text, float limit);
+
 // All text below a node, in document order.
 std::string NodeText(const pugi::xml_node &node);
 

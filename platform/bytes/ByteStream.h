@@ -72,6 +72,14 @@ public:
     uint32_t U32() { return Value<uint32_t>(); }
     int32_t I32() { return Value<int32_t>(); }
     float F32() { return Value<float>(); }
+    // A float that must be finite and within -limit .. limit.
+    float F32Within(float limit)
+    {
+        const float value = F32();
+        if (!(value >= -limit && value <= limit))
+            throw XError("value out of range");
+        return value;
+    }
     // A fixed-size text field: its text up to the first zero byte.
     std::string Text(size_t size)
     {

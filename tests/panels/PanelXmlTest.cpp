@@ -208,6 +208,31 @@ TEST(PanelXml, LongMultiByteLabelsAndCommentsReadBackAsWritten)
     }
 }
 
+// A bin size or width that is not finite or beyond 10^6 bp drops the bin, as
+// one that does not convert does.
+TEST(PanelXml, BinsWithSizesOutOfRangeAreDropped)
+{
+    struct Case {
+        const char *field, *value;
+    };
+    const Case cases[] = {
+        {"Size = '100.25'", "Size = '-4.3e13'"},          {"DefSize = '100.00'", "DefSize = '1e999'"},
+        {"Left_Binning = '0.50'", "Left_Binning = 'nan'"}, {"Right_Binning = '0.50'", "Right_Binning = '2e6'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        TempFolder folder;
+        std::string text = SmallPanelXml;
+        text.replace(text.find(c.field), std::strlen(c.field), c.value);
+        const std::string path = folder.File("r.xml");
+        WriteFileText(path, text);
+        ClPanel read;
+        ASSERT_TRUE(LoadPanelXml(read, path));
+        ASSERT_EQ(read.Loci.GetCount(), 1);
+        EXPECT_EQ(read.Loci.GetItem(0)->GetCount(), 0);
+    }
+}
+
 TEST(PanelXml, ReaderToleranceCases)
 {
     TempFolder folder;
