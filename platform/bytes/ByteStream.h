@@ -63,8 +63,8 @@ public:
     void Bytes(void *target, size_t count)
     {
         m_stream.read(static_cast<char *>(target), static_cast<std::streamsize>(count));
-        if (static_cast<size_t>(m_stream.gcount()) != count)
-            throw XError("record cut short");
+        if (static_cast<size_t>(m_stream.gcount()) != count) [[unlikely]]
+            Refuse("record cut short");
     }
     uint8_t U8() { return Value<uint8_t>(); }
     uint16_t U16() { return Value<uint16_t>(); }
@@ -76,8 +76,8 @@ public:
     float F32Within(float limit)
     {
         const float value = F32();
-        if (!(value >= -limit && value <= limit))
-            throw XError("value out of range");
+        if (!(value >= -limit && value <= limit)) [[unlikely]]
+            Refuse("value out of range");
         return value;
     }
     // A fixed-size text field: its text up to the first zero byte.
@@ -92,10 +92,12 @@ public:
     {
         const std::int64_t left = StreamBytesLeft(m_stream);
         if (count > 0 && left >= 0 && count * itemSize > left)
-            throw XError("count larger than the record");
+            Refuse("count larger than the record");
     }
 
 private:
+    [[noreturn]] [[gnu::cold, gnu::noinline]] static void Refuse(const char *why) { throw XError(why); }
+
     template <class T> T Value()
     {
         T value;
