@@ -1,7 +1,6 @@
 #include "app/config/FragConfig.h"
 
 #include "analysis/text/TextCase.h"
-#include "analysis/text/TextConvert.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"

@@ -188,17 +188,18 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
 {
     const std::string name = FileNameOf(path);
     // Offsets inside a project file are 32-bit: no valid file is larger.
-    std::string bytes, error;
+    std::string error;
     if (!std::filesystem::exists(path)) {
         ShowError("Fail to open project file!");
         return false;
     }
-    if (!ReadRegularFile(path, std::numeric_limits<int32_t>::max(), bytes, error)) {
+    ClRegularFileStream file;
+    if (!file.Open(path, std::numeric_limits<int32_t>::max(), error)) {
         ShowError("Fail to open project file!\n" + name + ": " + error);
         return false;
     }
-    const std::streamoff fileSize = static_cast<std::streamoff>(bytes.size());
-    std::istringstream in(std::move(bytes), std::ios::binary);
+    const std::streamoff fileSize = static_cast<std::streamoff>(file.Size());
+    std::istream &in = file.Stream();
     ClProgressModel &progress = *ProgressDlg;
     progress.Start("Load Project", false);
     progress.Show();

@@ -1,6 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -55,7 +56,7 @@ pid_t TempOwner(const std::string &name, const char *entry)
     const char *digits = p;
     while (*p >= '0' && *p <= '9' && p - digits < 10)
         pid = pid * 10 + (*p++ - '0');
-    if (p == digits || *p != '.' || std::strlen(p + 1) != TempSuffixLength)
+    if (p == digits || *p != '.' || std::strlen(p + 1) != TempSuffixLength || pid > INT32_MAX)
         return 0;
     return static_cast<pid_t>(pid);
 }

@@ -1,6 +1,8 @@
 #include "platform/files/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <ext/stdio_filebuf.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,33 +46,64 @@ std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std
     return nullptr;
 }
 
+struct ClRegularFileStream::St_Buffer {
+    explicit St_Buffer(std::FILE *opened) : file(opened), buffer(opened, std::ios::in | std::ios::binary) {}
+    ~St_Buffer() { std::fclose(file); }
+    std::FILE *file;
+    __gnu_cxx::stdio_filebuf<char> buffer;
+};
+
+ClRegularFileStream::ClRegularFileStream() = default;
+
+ClRegularFileStream::~ClRegularFileStream()
+{
+    m_stream.reset();
+    m_buffer.reset();
+}
+
+bool ClRegularFileStream::Open(const std::string &path, std::uintmax_t maxBytes, std::string &error)
+{
+    m_stream.reset();
+    m_buffer.reset();
+    std::FILE *file = OpenRegularFile(path, maxBytes, error);
+    if (!file)
+        return false;
+    struct stat info {};
+    m_size = ::fstat(::fileno(file), &info) == 0 ? std::uintmax_t(info.st_size) : 0;
+    m_buffer = std::make_unique<St_Buffer>(file);
+    m_stream = std::make_unique<std::istream>(&m_buffer->buffer);
+    return true;
+}
+
+std::istream &ClRegularFileStream::Stream() { return *m_stream; }
+
 bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &content, std::string &error)
 {
     content.clear();
     std::FILE *file = OpenRegularFile(path, maxBytes, error);
     if (!file)
         return false;
-    char buffer[65536];
+    // The size the file had when opened, read at once; one byte more tells
+    // whether it grew since, which the bound must cover as well.
+    struct stat info {};
+    const std::uintmax_t size = ::fstat(::fileno(file), &info) == 0 ? std::uintmax_t(info.st_size) : 0;
     bool ok = true;
-    while (true) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        content.append(buffer, n);
-        // A file that grows while it is read stays within the bound.
+    content.resize(size_t(size) + 1);
+    size_t filled = std::fread(content.data(), 1, content.size(), file);
+    while (ok && filled == content.size()) {
         if (content.size() > maxBytes) {
             error = "larger than " + SizeText(maxBytes);
             ok = false;
             break;
         }
-        if (n < sizeof buffer) {
-            if (std::ferror(file)) {
-                error = std::string("cannot read the file: ") + std::strerror(errno);
-                ok = false;
-            }
-            break;
-        }
+        content.resize(std::min<std::uintmax_t>(content.size() * 2, maxBytes + 1));
+        filled += std::fread(content.data() + filled, 1, content.size() - filled, file);
     }
+    if (ok && std::ferror(file)) {
+        error = std::string("cannot read the file: ") + std::strerror(errno);
+        ok = false;
+    }
+    content.resize(ok ? filled : 0);
     std::fclose(file);
-    if (!ok)
-        content.clear();
     return ok;
 }

@@ -25,26 +25,37 @@ TEST(RegularFileTest, OnlyRegularFilesWithinTheBoundAreRead)
     EXPECT_EQ(content, "12345678");
     EXPECT_TRUE(ReadRegularFile(folder.File("empty.txt"), 8, content, error));
     EXPECT_EQ(content, "");
+    ClRegularFileStream stream;
+    ASSERT_TRUE(stream.Open(folder.File("small.txt"), 8, error));
+    EXPECT_EQ(stream.Size(), 8u);
+    stream.Stream().seekg(4);
+    std::string tail(4, '\0');
+    EXPECT_TRUE(stream.Stream().read(tail.data(), 4));
+    EXPECT_EQ(tail, "5678");
 
     struct Case {
         std::string path;
         const char *why;
+        std::uintmax_t bound;
         std::string error;
     };
     std::vector<Case> cases = {
-        {folder.File("small.txt"), "one byte above the bound", "larger than 7 bytes"},
-        {folder.File("missing.txt"), "a missing file", "cannot open the file: No such file or directory"},
+        {folder.File("small.txt"), "one byte above the bound", 7, "larger than 7 bytes"},
+        {folder.File("missing.txt"), "a missing file", 8, "cannot open the file: No such file or directory"},
     };
     for (const St_SpecialFile &special : MakeSpecialFiles(folder.Path(), 2 * MiB, "big.bin"))
-        cases.push_back({special.path, special.why,
+        cases.push_back({special.path, special.why, 2 * MiB,
                          fs::is_regular_file(special.path) ? "larger than 2 MiB" : "not a regular file"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         content = "old";
-        EXPECT_FALSE(ReadRegularFile(c.path, c.error == "larger than 7 bytes" ? 7 : 2 * MiB, content, error));
+        EXPECT_FALSE(ReadRegularFile(c.path, c.bound, content, error));
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(content, "");
-        EXPECT_EQ(OpenRegularFile(c.path, c.error == "larger than 7 bytes" ? 7 : 2 * MiB, error), nullptr);
+        EXPECT_EQ(OpenRegularFile(c.path, c.bound, error), nullptr);
+        EXPECT_EQ(error, c.error);
+        ClRegularFileStream refused;
+        EXPECT_FALSE(refused.Open(c.path, c.bound, error));
         EXPECT_EQ(error, c.error);
     }
 }
