@@ -51,7 +51,7 @@ bool ClSampleArray::ReadFromStream(std::istream &stream)
     int32_t state = 0;
     char source[SourcePathSize];
     int32_t count = 0;
-    if (!ReadPlain(stream, state) || !stream.read(source, sizeof source) || !ReadPlain(stream, count))
+    if (!ReadPlain(stream, state) || !ReadPlainArray(stream, source, sizeof source) || !ReadPlain(stream, count))
         return false;
     // Every sample record takes more than one byte.
     if (count < 0 || count > std::max<std::int64_t>(StreamBytesLeft(stream), 0))
@@ -82,7 +82,7 @@ bool ClSampleArray::WriteToStream(std::ostream &stream) const
     WritePlain(stream, static_cast<int32_t>(ProcessState));
     char source[SourcePathSize] = {};
     std::memcpy(source, SourcePath.data(), SourcePath.size());
-    stream.write(source, sizeof source);
+    WritePlainArray(stream, source, sizeof source);
     WritePlain(stream, static_cast<int32_t>(GetCount()));
     for (const ClSample *sample : GetVector())
         if (!steps->WriteToStream(stream, *sample))
@@ -162,7 +162,7 @@ bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOff
     if (head.RecordCount > (fileSize - tableEnd) / std::streamoff(sizeof(St_DataDescriptionRecord)))
         return false;
     std::vector<St_DataDescriptionRecord> records(static_cast<std::size_t>(head.RecordCount));
-    if (!in.read(reinterpret_cast<char *>(records.data()), std::streamsize(records.size() * sizeof records[0])))
+    if (!ReadPlainArray(in, records.data(), records.size()))
         return false;
     ClSampleSteps *steps = GetSampleSteps();
     for (const St_DataDescriptionRecord &record : records) {

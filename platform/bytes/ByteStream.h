@@ -46,6 +46,21 @@ void WritePlain(std::ostream &out, const T &value)
     out.write(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
+// count values in their stored layout; false on a short read.
+template <class T>
+bool ReadPlainArray(std::istream &in, T *values, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    return static_cast<bool>(in.read(reinterpret_cast<char *>(values), static_cast<std::streamsize>(count * sizeof(T))));
+}
+
+template <class T>
+void WritePlainArray(std::ostream &out, const T *values, size_t count)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    out.write(reinterpret_cast<const char *>(values), static_cast<std::streamsize>(count * sizeof(T)));
+}
+
 inline bool ReadInt32LE(std::istream &in, int32_t &value) { return ReadPlain(in, value); }
 
 inline bool WriteInt32LE(std::ostream &out, int32_t value)

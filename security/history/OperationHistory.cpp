@@ -48,7 +48,7 @@ St_OperationHistoryItem::~St_OperationHistoryItem() = default;
 
 bool St_OperationHistoryItem::Write(std::ostream &out) const
 {
-    out.write(reinterpret_cast<const char *>(m_header.data()), static_cast<std::streamsize>(m_header.size()));
+    WritePlainArray(out, m_header.data(), m_header.size());
     return static_cast<bool>(out);
 }
 
@@ -76,11 +76,20 @@ bool St_OperationHistoryItem::ReadHeader(std::istream &in, HeaderBytes &header)
     return true;
 }
 
-std::int32_t St_OperationHistoryItem::GetReserved() const { return static_cast<std::int32_t>(LoadLe32(m_header.data())); }
+std::int32_t St_OperationHistoryItem::GetReserved() const
+{
+    return static_cast<std::int32_t>(LoadLe32(m_header.data()));
+}
 
-std::int32_t St_OperationHistoryItem::GetTime() const { return static_cast<std::int32_t>(LoadLe32(m_header.data() + 4)); }
+std::int32_t St_OperationHistoryItem::GetTime() const
+{
+    return static_cast<std::int32_t>(LoadLe32(m_header.data() + 4));
+}
 
-void St_OperationHistoryItem::SetTime(std::int32_t secondsSince1970) { StoreLe32(m_header.data() + 4, static_cast<std::uint32_t>(secondsSince1970)); }
+void St_OperationHistoryItem::SetTime(std::int32_t secondsSince1970)
+{
+    StoreLe32(m_header.data() + 4, static_cast<std::uint32_t>(secondsSince1970));
+}
 
 std::string St_OperationHistoryItem::GetOrganization() const
 {
