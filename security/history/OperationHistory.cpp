@@ -63,8 +63,7 @@ bool St_OperationHistoryItem::Read(std::istream &in)
 
 bool St_OperationHistoryItem::ReadHeader(std::istream &in, HeaderBytes &header)
 {
-    in.read(reinterpret_cast<char *>(header.data()), static_cast<std::streamsize>(header.size()));
-    if (!in || in.gcount() != static_cast<std::streamsize>(header.size())) {
+    if (!ReadPlainArray(in, header.data(), header.size())) {
         in.setstate(std::ios::failbit);
         return false;
     }
