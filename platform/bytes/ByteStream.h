@@ -69,8 +69,8 @@ inline bool WriteInt32LE(std::ostream &out, int32_t value)
     return static_cast<bool>(out);
 }
 
-// Fixed records read field by field: a short read, or a count that the rest
-// of the stream cannot hold, throws XError.
+// Fixed records read field by field: a short read, a count that the rest of
+// the stream cannot hold, or a float outside its range throws XError.
 template <class XError> class ClRecordReader {
 public:
     explicit ClRecordReader(std::istream &stream) : m_stream(stream) {}
