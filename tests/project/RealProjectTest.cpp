@@ -203,7 +203,7 @@ TEST_F(RealProjectTest, ATruncatedFileIsRefusedAndNotModified)
 TEST_F(RealProjectTest, FuzzFindsAreRefusedWithoutAFault)
 {
     const std::string corpus = std::string(PLEXO_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_project/";
-    const char *names[] = {"standard_size_out_of_range"};
+    const char *names[] = {"standard_size_out_of_range", "standard_size_out_of_range_2", "standard_size_out_of_range_3"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
         messages->shown.clear();
