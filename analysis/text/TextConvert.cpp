@@ -1,5 +1,7 @@
 #include "analysis/text/TextConvert.h"
 
+#include "platform/bytes/ByteStream.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -185,10 +187,9 @@ std::string FloatToText(double value, int decimals)
 
 int16_t ReadLengthPrefixedString(std::istream &in, std::string &text)
 {
-    unsigned char bytes[2];
-    if (!in.read(reinterpret_cast<char *>(bytes), 2))
+    int16_t length = 0;
+    if (!ReadPlain(in, length))
         return 0;
-    const auto length = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
     if (length <= 0)
         return length;
     std::string buffer(static_cast<std::size_t>(length), '\0');
@@ -197,30 +198,10 @@ int16_t ReadLengthPrefixedString(std::istream &in, std::string &text)
     return length;
 }
 
-bool ReadInt32LE(std::istream &in, int32_t &value)
-{
-    unsigned char b[4];
-    if (!in.read(reinterpret_cast<char *>(b), 4))
-        return false;
-    value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                 (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24));
-    return true;
-}
-
-bool WriteInt32LE(std::ostream &out, int32_t value)
-{
-    const auto v = static_cast<uint32_t>(value);
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
-    out.write(b, 4);
-    return static_cast<bool>(out);
-}
-
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text)
 {
     const std::size_t length = std::min(text.size(), MaxCountedStringLength);
-    const char bytes[2] = {static_cast<char>(length & 0xFF), static_cast<char>((length >> 8) & 0xFF)};
-    out.write(bytes, 2);
+    WritePlain(out, static_cast<uint16_t>(length));
     out.write(text.data(), static_cast<std::streamsize>(length));
     return length == text.size();
 }
@@ -337,14 +318,50 @@ void RemoveChars(std::string &text, const char *set)
     std::erase_if(text, [set](char c) { return InSet(set, c); });
 }
 
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text.size();
+    std::size_t i = 0;
+    while (i < maxBytes) {
+        const std::size_t step = std::max<std::size_t>(Utf8SequenceLength(text, i), 1);
+        if (i + step > maxBytes)
+            break;
+        i += step;
+    }
+    return i;
+}
+
 void CopyStringN(char *dest, const char *src, std::size_t size)
 {
     if (!dest || size < 2)
         return;
     std::size_t i = 0;
-    if (src)
-        for (; i < size - 1 && src[i]; ++i)
+    if (src) {
+        // A sequence of up to four bytes may start at the last byte that fits.
+        const std::string_view text(src, strnlen(src, size + 3));
+        const std::size_t n = Utf8CutLength(text, size - 1);
+        for (; i < n; ++i)
             dest[i] = src[i];
+    }
     for (; i < size; ++i)
         dest[i] = '\0';
 }
@@ -398,20 +415,3 @@ std::string RemoveCharacter(std::string_view text, std::string_view character)
     return result;
 }
 
-std::int64_t StreamBytesLeft(std::istream &in)
-{
-    if (!in)
-        return -1;
-    const std::istream::pos_type here = in.tellg();
-    if (here == std::istream::pos_type(-1))
-        return -1;
-    in.seekg(0, std::ios::end);
-    const std::istream::pos_type end = in.tellg();
-    in.seekg(here);
-    if (end == std::istream::pos_type(-1) || !in) {
-        in.clear(in.rdstate() & ~std::ios::failbit);
-        in.seekg(here);
-        return -1;
-    }
-    return static_cast<std::int64_t>(end - here);
-}

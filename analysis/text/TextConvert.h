@@ -53,17 +53,6 @@ constexpr std::size_t MaxCountedStringLength = 32767;
 // not even the length could be read).
 int16_t ReadLengthPrefixedString(std::istream &in, std::string &text);
 
-// Reads an int32 stored little-endian. A short read leaves value unchanged,
-// the stream failed, and gives false.
-bool ReadInt32LE(std::istream &in, int32_t &value);
-
-// Writes an int32 little-endian; false when the stream has failed.
-bool WriteInt32LE(std::ostream &out, int32_t value);
-
-// Bytes between the read position and the end of a seekable stream; -1 when
-// the stream cannot tell (a failed stream included). The position is kept.
-std::int64_t StreamBytesLeft(std::istream &in);
-
 // Writes the int16 length and the bytes; an empty text is length 0. A text
 // longer than MaxCountedStringLength is cut to that length: returns false then.
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text);
@@ -91,8 +80,14 @@ void ReplaceNonWordChars(char *buffer, char c);
 void ReplaceChars(char *buffer, const char *set, char c);
 // Removes every character of the set from text.
 void RemoveChars(std::string &text, const char *set);
-// Copies at most size - 1 characters, zero-fills the rest and terminates at
-// size - 1; nothing for size below 2.
+// Length of the UTF-8 sequence starting at text[i], or 0 when the bytes there
+// are not one (ASCII included).
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+// The longest prefix of at most maxBytes bytes that does not split a UTF-8
+// sequence; other bytes count as one character each.
+std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes);
+// Copies at most size - 1 bytes, never part of a UTF-8 sequence, zero-fills
+// the rest and terminates at size - 1; nothing for size below 2.
 void CopyStringN(char *dest, const char *src, std::size_t size);
 
 // Decimal value at the start of the text (white space, sign, digits); 0 when

@@ -100,8 +100,9 @@ public:
             clamp();
     }
 
-    // A value list of decimal entries; entries that do not convert are skipped
-    // and an empty or missing section keeps the default list.
+    // A value list of integer entries, read as single keys are; entries that
+    // do not convert are skipped and an empty or missing section keeps the
+    // default list.
     void IntList(const char *section, std::vector<int> &member, const std::vector<int> &def)
     {
         if (Saving) {
@@ -117,10 +118,9 @@ public:
             return;
         member.clear();
         for (const std::string &text : texts) {
-            try {
-                member.push_back(TextToInt(text));
-            } catch (const EStringToIntegerConvertError &) {
-            }
+            int32_t value = 0;
+            if (ClIniFile::ParseInteger(text, value))
+                member.push_back(value);
         }
     }
 
@@ -548,8 +548,11 @@ const ClFragConfig::St_ConfigItem *ClFragConfig::FindItem(const std::string &sec
 
 int ClFragConfig::ReadInteger(const std::string &section, const std::string &key, int defaultValue) const
 {
-    if (const St_ConfigItem *item = FindItem(section, key))
-        return TextToInt(item->Value);
+    // A pending item is parsed as the saved file will be: bad text gives the default.
+    if (const St_ConfigItem *item = FindItem(section, key)) {
+        int32_t value = 0;
+        return ClIniFile::ParseInteger(item->Value, value) ? value : defaultValue;
+    }
     return OpenIniFile() ? m_ini->ReadInteger(section, key, defaultValue) : defaultValue;
 }
 
@@ -560,8 +563,10 @@ bool ClFragConfig::ReadBool(const std::string &section, const std::string &key, 
 
 float ClFragConfig::ReadFloat(const std::string &section, const std::string &key, float defaultValue) const
 {
-    if (const St_ConfigItem *item = FindItem(section, key))
-        return static_cast<float>(TextToFloat(item->Value));
+    if (const St_ConfigItem *item = FindItem(section, key)) {
+        double value = 0;
+        return ClIniFile::ParseFloat(item->Value, value) ? static_cast<float>(value) : defaultValue;
+    }
     return OpenIniFile() ? static_cast<float>(m_ini->ReadFloat(section, key, defaultValue)) : defaultValue;
 }
 

@@ -7,12 +7,14 @@
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"
+#include "platform/bytes/ByteStream.h"
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 #include "platform/messages/Messages.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -34,30 +36,6 @@ struct St_DataDescriptionRecord {
 };
 static_assert(sizeof(St_DataDescriptionRecord) == 12);
 
-template <class T>
-bool ReadValue(std::istream &in, T &value)
-{
-    return static_cast<bool>(in.read(reinterpret_cast<char *>(&value), sizeof value));
-}
-
-template <class T>
-void WriteValue(std::ostream &out, const T &value)
-{
-    out.write(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-// Bytes from the read position to the end; 0 for a failed stream.
-std::streamoff BytesLeft(std::istream &in)
-{
-    if (!in)
-        return 0;
-    const std::streampos here = in.tellg();
-    in.seekg(0, std::ios::end);
-    const std::streampos end = in.tellg();
-    in.seekg(here);
-    return in && end >= here ? std::streamoff(end - here) : 0;
-}
-
 std::string FileNameOf(const std::string &path)
 {
     return std::filesystem::path(path).filename().string();
@@ -73,10 +51,10 @@ bool ClSampleArray::ReadFromStream(std::istream &stream)
     int32_t state = 0;
     char source[SourcePathSize];
     int32_t count = 0;
-    if (!ReadValue(stream, state) || !stream.read(source, sizeof source) || !ReadValue(stream, count))
+    if (!ReadPlain(stream, state) || !ReadPlainArray(stream, source, sizeof source) || !ReadPlain(stream, count))
         return false;
     // Every sample record takes more than one byte.
-    if (count < 0 || count > BytesLeft(stream))
+    if (count < 0 || count > std::max<std::int64_t>(StreamBytesLeft(stream), 0))
         return false;
     for (int32_t i = 0; i < count; ++i) {
         ClSample *sample = AddNewSample();
@@ -101,11 +79,11 @@ bool ClSampleArray::WriteToStream(std::ostream &stream) const
     ClSampleSteps *steps = GetSampleSteps();
     if (SourcePath.size() >= SourcePathSize)
         return false;
-    WriteValue(stream, static_cast<int32_t>(ProcessState));
+    WritePlain(stream, static_cast<int32_t>(ProcessState));
     char source[SourcePathSize] = {};
     std::memcpy(source, SourcePath.data(), SourcePath.size());
-    stream.write(source, sizeof source);
-    WriteValue(stream, static_cast<int32_t>(GetCount()));
+    WritePlainArray(stream, source, sizeof source);
+    WritePlain(stream, static_cast<int32_t>(GetCount()));
     for (const ClSample *sample : GetVector())
         if (!steps->WriteToStream(stream, *sample))
             return false;
@@ -124,7 +102,7 @@ bool ClProject::WriteProjectFile(const std::string &path)
     St_ProjectFileHeader header;
     InitProjectFileHeader(header);
     header.FormatNumber = WrittenFormat;
-    WriteValue(out, header);
+    WritePlain(out, header);
     if (!Samples.WriteToStream(out) || !WriteProjectSettings(out, *this) || !WriteLengthPrefixedString(out, Comments))
         return false;
 
@@ -150,9 +128,9 @@ bool ClProject::WriteProjectFile(const std::string &path)
     St_DataDescriptionHead head;
     InitDataDescriptionHead(head);
     head.RecordCount = static_cast<int32_t>(records.size());
-    WriteValue(out, head);
+    WritePlain(out, head);
     for (const St_DataDescriptionRecord &record : records)
-        WriteValue(out, record);
+        WritePlain(out, record);
     if (!out)
         return false;
 
@@ -176,7 +154,7 @@ bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOff
     in.clear();
     in.seekg(tableOffset);
     St_DataDescriptionHead head;
-    if (!ReadValue(in, head))
+    if (!ReadPlain(in, head))
         return false;
     if (std::memcmp(head.Tag, DataDescriptionTag, 4) != 0 || head.RecordCount <= 0)
         return true;
@@ -184,7 +162,7 @@ bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOff
     if (head.RecordCount > (fileSize - tableEnd) / std::streamoff(sizeof(St_DataDescriptionRecord)))
         return false;
     std::vector<St_DataDescriptionRecord> records(static_cast<std::size_t>(head.RecordCount));
-    if (!in.read(reinterpret_cast<char *>(records.data()), std::streamsize(records.size() * sizeof records[0])))
+    if (!ReadPlainArray(in, records.data(), records.size()))
         return false;
     ClSampleSteps *steps = GetSampleSteps();
     for (const St_DataDescriptionRecord &record : records) {
@@ -208,14 +186,20 @@ bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOff
 
 bool ReadProjectFile(ClProject &project, const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::string name = FileNameOf(path);
+    // Offsets inside a project file are 32-bit: no valid file is larger.
+    std::string error;
+    if (!std::filesystem::exists(path)) {
         ShowError("Fail to open project file!");
         return false;
     }
-    std::error_code sizeError;
-    const std::streamoff fileSize = static_cast<std::streamoff>(std::filesystem::file_size(path, sizeError));
-    const std::string name = FileNameOf(path);
+    ClRegularFileStream file;
+    if (!file.Open(path, std::numeric_limits<int32_t>::max(), error)) {
+        ShowError("Fail to open project file!\n" + name + ": " + error);
+        return false;
+    }
+    const std::streamoff fileSize = static_cast<std::streamoff>(file.Size());
+    std::istream &in = file.Stream();
     ClProgressModel &progress = *ProgressDlg;
     progress.Start("Load Project", false);
     progress.Show();
@@ -229,7 +213,7 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
     };
 
     St_ProjectFileHeader header;
-    if (sizeError || !ReadValue(in, header) || std::memcmp(header.Magic, ProjectFileMagic, 4) != 0)
+    if (!ReadPlain(in, header) || std::memcmp(header.Magic, ProjectFileMagic, 4) != 0)
         return fail(name + " is not a valid Fragment project file!");
     if (header.FormatNumber > WrittenFormat)
         return fail(name + " is a higher version project, please update your software!");

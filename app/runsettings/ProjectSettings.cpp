@@ -3,8 +3,10 @@
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
 #include "app/events/PXEvents.h"
+#include "model/base/PeakSites.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstring>
 #include <istream>
@@ -80,7 +82,7 @@ bool ReadProjectSettings(std::istream &stream, St_ProjectSettings &settings)
     ClSizeStandard standard;
     uint8_t image[St_DataProcOption::ImageSize];
     int32_t reference = 0, stdColor = 0, stage = 0, analysisType = 0;
-    if (!stream.read(name, sizeof name))
+    if (!ReadPlainArray(stream, name, sizeof name))
         return false;
     try {
         ClPanel::ReadFromStream(stream, panel);
@@ -90,15 +92,22 @@ bool ReadProjectSettings(std::istream &stream, St_ProjectSettings &settings)
     } catch (const ClSizeStandard::XBadSizeStandardRecord &) {
         return false;
     }
-    if (!stream.read(reinterpret_cast<char *>(image), sizeof image) || !ReadInt32LE(stream, reference) ||
+    if (!ReadPlainArray(stream, image, sizeof image) || !ReadInt32LE(stream, reference) ||
         !ReadInt32LE(stream, stdColor) || !ReadInt32LE(stream, stage) || !ReadInt32LE(stream, analysisType))
+        return false;
+
+    const St_DataProcOption options = St_DataProcOption::FromImage(image);
+    for (float score : {options.TypicalAlleleScore, options.RejectScore, options.ConfirmScore})
+        if (!StoredFloatFits(score, MaxStoredValue))
+            return false;
+    if (!StoredFloatFits(options.RepeatSpace, MaxStoredSizeBp) || !StoredFloatFits(options.PlusASpace, MaxStoredSizeBp))
         return false;
 
     name[sizeof name - 1] = '\0';
     settings.SetTemplateName(name);
     settings.Panel = std::move(panel);
     settings.SizeStandard = std::move(standard);
-    settings.Options = St_DataProcOption::FromImage(image);
+    settings.Options = options;
     settings.Options.RepairAfterRead();
     settings.ReferenceSample = reference;
     settings.StdColor = stdColor;
@@ -111,12 +120,12 @@ bool WriteProjectSettings(std::ostream &stream, const St_ProjectSettings &settin
 {
     char name[St_ProjectSettings::TemplateNameSize] = {};
     CopyStringN(name, settings.GetTemplateName().c_str(), sizeof name);
-    stream.write(name, sizeof name);
+    WritePlainArray(stream, name, sizeof name);
     ClPanel::WriteToStream(stream, settings.Panel);
     settings.SizeStandard.WriteToStream(stream);
     uint8_t image[St_DataProcOption::ImageSize];
     settings.Options.ToImage(image);
-    stream.write(reinterpret_cast<const char *>(image), sizeof image);
+    WritePlainArray(stream, image, sizeof image);
     WriteInt32LE(stream, settings.ReferenceSample);
     WriteInt32LE(stream, settings.StdColor);
     WriteInt32LE(stream, settings.TargetStage);

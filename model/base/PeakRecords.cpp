@@ -3,7 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "model/base/DisplaySettings.h"
 #include "model/base/PeakSites.h"
-#include "model/base/RecordIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cmath>
 #include <cstring>
@@ -99,7 +99,7 @@ void UnpackSizePeak(ClPeakReader &r, St_SizePeak &p)
     p.Start = r.I32();
     p.End = r.I32();
     p.Area = r.I32();
-    p.Size = r.F32();
+    p.Size = r.F32Within(MaxStoredSizeBp);
     p.Deleted = r.U8();
     ReadTextField(r, p.Comment, sizeof p.Comment);
 }
@@ -309,8 +309,8 @@ bool ReadAllelePeak(std::istream &in, St_AllelePeak &peak)
             UnpackSizePeak(r, p);
             ReadTextField(r, p.MarkerName, sizeof p.MarkerName);
             ReadTextField(r, p.AlleleName, sizeof p.AlleleName);
-            p.Difference = r.F32();
-            p.Score = r.F32();
+            p.Difference = r.F32Within(MaxStoredSizeBp);
+            p.Score = r.F32Within(MaxStoredValue);
             p.QualityClass = r.U8();
             p.Confirmed = r.U8();
             p.Reserved[0] = r.U8();

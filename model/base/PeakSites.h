@@ -27,6 +27,15 @@ inline int32_t TruncToInt32(double value)
 // product taken in single precision.
 inline int32_t SizeToTenths(float sizeBp) { return TruncToInt32(double(sizeBp * 10.0f) + 0.5); }
 
+// Largest magnitude of a size, width or boundary in base pairs that a file may
+// hold; beyond it, or not finite, the record is damaged. Its tenths fit int32.
+inline constexpr float MaxStoredSizeBp = 1.0e6f;
+// Largest magnitude of any other float a file may hold (scores, ratios).
+inline constexpr float MaxStoredValue = 1.0e9f;
+
+// Whether a float read from a file is finite and within -limit .. limit.
+inline bool StoredFloatFits(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
 // Shell sort (gaps n/2, n/4, ..., 1) with an ordering predicate: less(a, b)
 // when a must come before b. Stays inside the array whatever the predicate
 // answers; equal values may change their order.

@@ -1,6 +1,9 @@
 #include "model/io/Abidata.h"
 
-#include "model/io/ByteOrder.h"
+#include "model/base/PeakSites.h"
+#include "model/io/RunFileLimits.h"
+#include "platform/bytes/ByteStream.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,18 +14,20 @@ namespace abidata {
 
 ClAbifFile::ClAbifFile(const std::string &path)
 {
-    m_file = std::fopen(path.c_str(), "rb");
+    m_file = OpenRegularFile(path, MaxRunFileBytes, m_openError);
     if (!m_file)
         return;
     if (fseeko(m_file, 0, SEEK_END) != 0) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_openError = "cannot read the file";
         return;
     }
     const off_t size = ftello(m_file);
     if (size < 0) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_openError = "cannot read the file";
         return;
     }
     m_size = uint64_t(size);
@@ -408,7 +413,7 @@ bool ReadAbifFile(const std::string &path, AbifReadTargets &targets, const AbifR
         return SetError(errorText, "no information record given");
     ClAbifFile file(path);
     if (!file.IsOpen())
-        return SetError(errorText, "the file cannot be opened");
+        return SetError(errorText, "the file cannot be opened (" + file.OpenError() + ")");
     const char *magic = options.Bx1Flavour ? "BX1F" : "ABIF";
     const char *channelTag = options.Bx1Flavour ? "TRAC" : "DATA";
     const int64_t base = LocateMagic(file, magic, true);
@@ -418,6 +423,11 @@ bool ReadAbifFile(const std::string &path, AbifReadTargets &targets, const AbifR
     std::vector<St_ABIRecord> entries;
     if (!ReadDirectory(file, uint64_t(base), entries, errorText))
         return false;
+    // A file cut short loses the data of its last entries.
+    for (const St_ABIRecord &e : entries)
+        if (e.DataSize > 4 && !file.Holds(e.DataPosition, e.DataSize))
+            return SetError(errorText, "the data of entry " + std::string(e.Name, 4) + " " + std::to_string(e.Number) +
+                                           " lie beyond the end of the file (the file is cut short)");
 
     St_ABIInfo &info = *targets.Info;
     std::vector<St_ABIRecord> raw, analysed;
@@ -494,7 +504,8 @@ bool ReadMatrixFile(const std::string &path, ClMatrix<float> &matrix)
             continue;
         std::vector<float> values(static_cast<size_t>(count));
         if (isFloat) {
-            if (ReadEntryFloat(file, e, values.data(), count) != count)
+            if (ReadEntryFloat(file, e, values.data(), count) != count ||
+                !std::all_of(values.begin(), values.end(), [](float v) { return StoredFloatFits(v, MaxStoredValue); }))
                 continue;
         } else {
             std::vector<int16_t> v16(static_cast<size_t>(count));

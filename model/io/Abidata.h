@@ -91,6 +91,7 @@ bool ReadMatrixFile(const std::string &path, ClMatrix<float> &matrix);
 namespace abidata {
 
 // An open container file that knows its size; every read is checked against it.
+// Only a regular file of at most MaxRunFileBytes (RunFileLimits.h) opens.
 class ClAbifFile {
 public:
     explicit ClAbifFile(const std::string &path);
@@ -99,6 +100,8 @@ public:
     ClAbifFile &operator=(const ClAbifFile &) = delete;
 
     bool IsOpen() const { return m_file != nullptr; }
+    // Why the file did not open.
+    const std::string &OpenError() const { return m_openError; }
     uint64_t Size() const { return m_size; }
     // Whether `count` bytes at `position` lie inside the file.
     bool Holds(uint64_t position, uint64_t count) const;
@@ -108,6 +111,7 @@ public:
 private:
     std::FILE *m_file = nullptr;
     uint64_t m_size = 0;
+    std::string m_openError;
 };
 
 // Position of the magic (at a multiple of 16), or -1.

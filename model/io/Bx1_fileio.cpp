@@ -1,7 +1,7 @@
 #include "model/io/Bx1_fileio.h"
 
 #include "model/base/PeakSites.h"
-#include "model/io/ByteOrder.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <algorithm>
 #include <cstdio>

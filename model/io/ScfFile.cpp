@@ -1,6 +1,8 @@
 #include "model/io/ScfFile.h"
 
-#include "model/io/ByteOrder.h"
+#include "model/io/RunFileLimits.h"
+#include "platform/bytes/ByteStream.h"
+#include "platform/files/RegularFile.h"
 
 #include <cctype>
 #include <cstring>
@@ -82,7 +84,14 @@ void DecodeScfDeltas(uint16_t *values, size_t count)
 
 ClScfFile::ClOpenFile::ClOpenFile(ClScfFile &file, const std::string &path, const char *mode) : m_file(file)
 {
-    m_file.m_handle = std::fopen(path.c_str(), mode);
+    if (mode[0] == 'r') {
+        std::string error;
+        m_file.m_handle = OpenRegularFile(path, MaxRunFileBytes, error);
+        if (!m_file.m_handle)
+            m_file.Fail("the file cannot be opened (" + error + ")");
+    } else {
+        m_file.m_handle = std::fopen(path.c_str(), mode);
+    }
     if (!m_file.m_handle)
         throw XFailedToOpen{};
 }

@@ -3,7 +3,9 @@
 #include "analysis/text/TextConvert.h"
 #include "model/base/PeakSites.h"
 #include "model/io/Bx1_fileio.h"
+#include "model/io/RunFileLimits.h"
 #include "model/io/ScfFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,14 +53,18 @@ int SampleCount(const St_TextData &trace, const St_TextExportOptions &options)
 
 } // namespace
 
-int LoadTextTrace(St_TextData &trace, const std::string &path)
+int LoadTextTrace(St_TextData &trace, const std::string &path, std::string *error)
 {
     trace.FrameCount = 0;
     trace.MaxIntensity = 0;
     trace.Ratio = 1.0f;
-    std::FILE *file = std::fopen(path.c_str(), "r");
-    if (!file)
+    std::string reason;
+    std::FILE *file = OpenRegularFile(path, MaxRunFileBytes, reason);
+    if (!file) {
+        if (error)
+            *error = reason;
         return -1;
+    }
 
     std::vector<size_t> columns; // field index of each channel
     bool known = false;

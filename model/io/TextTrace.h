@@ -42,8 +42,9 @@ extern St_TextExportOptions TextExportOptions;
 extern const char *const TextColumnNames[5];
 
 // Fills an empty trace. Returns the frame count (0 or more), -1 when the file
-// cannot be opened, -3 when no column was found.
-int LoadTextTrace(St_TextData &trace, const std::string &path);
+// cannot be opened (only a regular file of at most MaxRunFileBytes opens; the
+// reason goes to error when given), -3 when no column was found.
+int LoadTextTrace(St_TextData &trace, const std::string &path, std::string *error = nullptr);
 
 // count samples, each the mean of `factor` frames (integer division), times
 // the ratio when adjusting, truncated and clamped to 0..upper. SCF takes

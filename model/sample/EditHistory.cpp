@@ -1,6 +1,6 @@
 #include "model/sample/EditHistory.h"
 
-#include "model/sample/StreamIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstdio>
 

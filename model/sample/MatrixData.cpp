@@ -2,9 +2,9 @@
 
 #include "analysis/core/PeakFinding.h"
 #include "analysis/core/SegmentRoutines.h"
-#include "model/sample/StreamIO.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "panels/model/SizeStandard.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,7 +285,7 @@ bool ReadMatrixData(std::istream &in, ClMatrixData &layer)
         std::vector<uint16_t> row(static_cast<size_t>(cols));
         values.Resize(rows, cols);
         for (int r = 0; r < rows; ++r) {
-            if (!in.read(reinterpret_cast<char *>(row.data()), std::streamsize(row.size() * 2)))
+            if (!ReadPlainArray(in, row.data(), row.size()))
                 return false;
             std::copy(row.begin(), row.end(), values.GetRow(r));
         }
@@ -309,7 +309,7 @@ void WriteMatrixData(std::ostream &out, const ClMatrixData &layer)
         const float *values = layer.Traces.GetRow(r);
         for (int c = 0; c < cols; ++c)
             row[size_t(c)] = static_cast<uint16_t>(std::clamp(std::lround(values[c]), 0L, 65535L));
-        out.write(reinterpret_cast<const char *>(row.data()), std::streamsize(row.size() * 2));
+        WritePlainArray(out, row.data(), row.size());
     }
     WritePlain(out, layer.DataStart);
     WritePlain(out, layer.DataEnd);

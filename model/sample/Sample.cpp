@@ -124,6 +124,11 @@ bool ClSample::LoadAbifSample(const std::string &path, bool bx1Flavour)
         m_loadError = FileNameOf(path) + ": " + error;
         return false;
     }
+    if (raw.GetRowCount() == 0 || raw.GetColCount() == 0) {
+        m_loadError = FileNameOf(path) + ": the file holds no trace data (" + std::to_string(raw.GetRowCount()) +
+                      " dyes, " + std::to_string(raw.GetColCount()) + " scans)";
+        return false;
+    }
     m_loadError.clear();
     Path = path;
     SampleInfo.Name = info.SampleName;

@@ -4,7 +4,7 @@
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
 #include "model/sample/Sample.h"
-#include "model/sample/StreamIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstring>
 #include <istream>
@@ -112,7 +112,7 @@ bool ReadQualityReasons(std::istream &in, ClSample &sample)
                 return false;
             }
             reasons.resize(size_t(m));
-            if (!in.read(reinterpret_cast<char *>(reasons.data()), std::streamsize(reasons.size() * 2)))
+            if (!ReadPlainArray(in, reasons.data(), reasons.size()))
                 return false;
         }
         read.emplace_back(size_t(k), std::move(reasons));
@@ -260,8 +260,7 @@ void ClSample::WriteChunk(std::ostream &out, const ClSample &sample, const char 
         for (size_t k = 0; k < peaks.size(); ++k) {
             WritePlain(out, static_cast<int16_t>(k));
             WritePlain(out, static_cast<int32_t>(peaks[k]->QualityReasons.size()));
-            out.write(reinterpret_cast<const char *>(peaks[k]->QualityReasons.data()),
-                      std::streamsize(peaks[k]->QualityReasons.size() * 2));
+            WritePlainArray(out, peaks[k]->QualityReasons.data(), peaks[k]->QualityReasons.size());
         }
     } else if (t == "CaEH") {
         WriteItems(out, sample.CalibrationEditHistory);

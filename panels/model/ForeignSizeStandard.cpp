@@ -32,9 +32,9 @@ void ReadDefinition(const pugi::xml_node &node, ClABISizeStandard &record)
         else if (name == "TYPE")
             record.Type = TextToInt(text);
         else if (name == "SIZESTDDEFINITION")
-            record.Sizes.push_back(TruncToInt32(TextToFloat(text) + 0.5));
+            record.Sizes.push_back(TruncToInt32(StoredFloatFromText(text, MaxStoredSizeBp) + 0.5));
         else if (name == "SCANDEFINITION")
-            record.Scans.push_back(static_cast<float>(TextToFloat(text)));
+            record.Scans.push_back(StoredFloatFromText(text, MaxStoredValue));
     }
 }
 

@@ -5,9 +5,10 @@
 #include "model/base/PeakSites.h"
 #include "analysis/text/TextCase.h"
 #include "panels/model/XmlSupport.h"
+#include "platform/files/RegularFile.h"
 #include "platform/messages/Messages.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -47,11 +48,16 @@ std::vector<std::string> SplitColumns(const std::string &line)
     return columns;
 }
 
+// The file's lines; false with the open error shown when it is not a regular
+// file within the bound or cannot be read.
 bool ReadLines(const std::string &path, std::vector<std::string> &lines)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string content, error;
+    if (!ReadRegularFile(path, MaxPanelFileBytes, content, error)) {
+        ShowError("Cannot open file \"" + path + "\" (" + error + ").");
         return false;
+    }
+    std::istringstream file(std::move(content));
     std::string line;
     while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -60,8 +66,6 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines)
     }
     return true;
 }
-
-void ShowOpenError(const std::string &path) { ShowError("Cannot open file \"" + path + "\"."); }
 
 } // namespace
 
@@ -78,10 +82,8 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
     if (path.empty())
         return false;
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) {
-        ShowOpenError(path);
+    if (!ReadLines(path, lines))
         return false;
-    }
     Panels.clear();
     std::vector<size_t> skipped;
     try {
@@ -101,8 +103,8 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
                 GMMarker marker;
                 marker.Name = columns[0];
                 marker.DyeIndex = DyeIndexFromName(columns[1]);
-                marker.MinSize = static_cast<float>(TextToFloat(columns[2]));
-                marker.MaxSize = static_cast<float>(TextToFloat(columns[3]));
+                marker.MinSize = StoredFloatFromText(columns[2], MaxStoredSizeBp);
+                marker.MaxSize = StoredFloatFromText(columns[3], MaxStoredSizeBp);
                 marker.Repeat = TruncToInt32(TextToFloat(columns[5]));
                 if (marker.Repeat < 1)
                     marker.Repeat = 2;
@@ -111,6 +113,10 @@ bool ClGeneMapperImport::ImportForeignPanelFile(const std::string &path)
         }
     } catch (const std::exception &) {
         ShowError("Failed to open the panel file!");
+        return false;
+    }
+    if (Panels.empty()) {
+        ShowError("The file \"" + path + "\" holds no panel.");
         return false;
     }
     if (!skipped.empty()) {
@@ -130,13 +136,12 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
         for (GMMarker &marker : panel.Markers)
             marker.Bins.clear();
     std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) {
-        ShowOpenError(path);
+    if (!ReadLines(path, lines))
         return false;
-    }
     GMPanel *panel = nullptr;
     GMMarker *marker = nullptr;
     std::vector<std::string> unknown;
+    size_t binCount = 0;
     for (const std::string &line : lines) {
         const std::vector<std::string> columns = SplitColumns(line);
         if (columns.empty())
@@ -164,15 +169,20 @@ bool ClGeneMapperImport::ImportForeignBinFile(const std::string &path)
             try {
                 GMBin bin;
                 bin.Name = columns[0];
-                bin.Size = static_cast<float>(TextToFloat(columns[1]));
+                bin.Size = StoredFloatFromText(columns[1], MaxStoredSizeBp);
                 bin.Size2 = bin.Size;
-                bin.LeftWidth = static_cast<float>(TextToFloat(columns[2]));
-                bin.RightWidth = static_cast<float>(TextToFloat(columns[3]));
+                bin.LeftWidth = StoredFloatFromText(columns[2], MaxStoredSizeBp);
+                bin.RightWidth = StoredFloatFromText(columns[3], MaxStoredSizeBp);
                 bin.Virtual = columns.size() >= 5 && AsciiUpper(columns[4]) == "VIRTUAL";
                 marker->Bins.push_back(bin);
+                ++binCount;
             } catch (const std::exception &) {
             }
         }
+    }
+    if (binCount == 0) {
+        ShowError("The file \"" + path + "\" holds no bin of the imported panels.");
+        return false;
     }
     if (!unknown.empty()) {
         std::string text = "The bin file lists bins of markers that the panel file does not hold; they were "

@@ -46,13 +46,16 @@ class ClGeneMapperImport {
 public:
     std::vector<GMPanel> Panels;
 
-    // Reads a panel file into Panels. Messages: the open error, "Failed to
-    // open the panel file!" for a line that does not convert, and one warning
-    // listing marker lines skipped for missing columns.
+    // Reads a panel file into Panels. Messages: the open error (a file that
+    // is not regular or is larger than MaxPanelFileBytes is not opened), a
+    // file without a panel (false), "Failed to open the panel file!" for a
+    // line that does not convert, and one warning listing marker lines
+    // skipped for missing columns.
     bool ImportForeignPanelFile(const std::string &path);
-    // Reads a bin file into the markers' bin lists. Bins listed under a panel
-    // or marker that the panel file does not hold are skipped and named in one
-    // warning.
+    // Reads a bin file into the markers' bin lists; false with a message when
+    // it cannot be opened or holds no bin of the imported panels. Bins listed
+    // under a panel or marker that the panel file does not hold are skipped
+    // and named in one warning.
     bool ImportForeignBinFile(const std::string &path);
     // Builds every marker's bins from its range and repeat.
     bool AutoBuildBins();

@@ -148,11 +148,9 @@ public:
     bool LoadFromFile(const std::string &path);
     bool SaveToFile(const std::string &path) const;
 
-    // The panel record of a project stream. Reading throws XBadPanelRecord on a
-    // damaged record and leaves the panel unchanged then.
-    static void ReadFromStream(std::istream &stream, ClPanel &panel);
+    // The panel record of a project stream. Reading returns the record's
+    // version ("010a" ... "012b", or four zero bytes); it throws
+    // XBadPanelRecord on a damaged record and leaves the panel unchanged then.
+    static std::string ReadFromStream(std::istream &stream, ClPanel &panel);
     static void WriteToStream(std::ostream &stream, const ClPanel &panel);
 };
-
-// Version of the panel record read last ("010a" ... "012b", or four zero bytes).
-extern char PanelRecordVersion[4];

@@ -1,8 +1,10 @@
 #include "panels/model/PanelLegacyFile.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/PanelXml.h"
 #include "panels/model/XmlSupport.h"
+#include "platform/files/RegularFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -100,7 +102,7 @@ bool WordToInt(const std::string &word, int &value)
 bool WordToFloat(const std::string &word, float &value)
 {
     try {
-        value = static_cast<float>(TextToFloat(word));
+        value = StoredFloatFromText(word, MaxStoredSizeBp);
         return true;
     } catch (const EStringToFloatConvertError &) {
         return false;
@@ -150,12 +152,10 @@ bool WriteLegacyPanel(const ClPanel &panel, const std::string &path)
 
 bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string content, error;
+    if (!ReadRegularFile(path, MaxPanelFileBytes, content, error))
         return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    ClWordCursor cursor(content.str());
+    ClWordCursor cursor(content);
     std::string word;
     if (!cursor.NextWord(word) || word != Header)
         return false;
@@ -166,7 +166,7 @@ bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
     std::string name = TrimText(cursor.RestOfLine());
     if (name.empty())
         name = TrimText(cursor.RestOfLine());
-    panel.PanelName = name.substr(0, 62);
+    panel.PanelName = name.substr(0, Utf8CutLength(name, 62));
 
     // A marker's name fills its line, so names with blanks survive.
     bool intact = true;

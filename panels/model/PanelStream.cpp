@@ -3,11 +3,10 @@
 #include "panels/model/Panel.h"
 
 #include "analysis/text/TextConvert.h"
-#include "model/base/RecordIO.h"
+#include "model/base/PeakSites.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <cstring>
-
-char PanelRecordVersion[4] = {0, 0, 0, 0};
 
 namespace {
 
@@ -15,27 +14,26 @@ using Reader = ClRecordReader<ClPanel::XBadPanelRecord>;
 
 constexpr int MarkerHeaderSize = 89; // up to and including the bin count
 
-size_t AlleleRecordSize()
+size_t AlleleRecordSize(const std::string &version)
 {
-    if (std::memcmp(PanelRecordVersion, "010a", 4) == 0)
+    if (version == "010a")
         return 72;
-    if (std::memcmp(PanelRecordVersion, "011a", 4) == 0)
+    if (version == "011a")
         return 88;
-    if (std::memcmp(PanelRecordVersion, "011b", 4) == 0)
+    if (version == "011b")
         return 92;
     return 96;
 }
 
-void ReadAlleleRecord(Reader &in, St_Allele &bin)
+void ReadAlleleRecord(Reader &in, St_Allele &bin, size_t size)
 {
-    const size_t size = AlleleRecordSize();
     in.U32(); // owner reference
     const std::string label = in.Text(16);
     CopyStringN(bin.Label, label.c_str(), sizeof bin.Label);
-    bin.DefSize = in.F32();
-    bin.Size = in.F32();
-    bin.Left_Binning = in.F32();
-    bin.Right_Binning = in.F32();
+    bin.DefSize = in.F32Within(MaxStoredSizeBp);
+    bin.Size = in.F32Within(MaxStoredSizeBp);
+    bin.Left_Binning = in.F32Within(MaxStoredSizeBp);
+    bin.Right_Binning = in.F32Within(MaxStoredSizeBp);
     bin.Reserved1 = in.I32();
     const std::string comments = in.Text(32);
     CopyStringN(bin.Comments, comments.c_str(), sizeof bin.Comments);
@@ -50,10 +48,10 @@ void ReadAlleleRecord(Reader &in, St_Allele &bin)
     bin.Control = in.I32();
     if (size < 96)
         return;
-    bin.Distance = in.F32();
+    bin.Distance = in.F32Within(MaxStoredSizeBp);
 }
 
-void ReadBinsFromStream(Reader &in, ClLocus &locus)
+void ReadBinsFromStream(Reader &in, ClLocus &locus, size_t binSize)
 {
     const float lower = locus.LowerBoundary;
     const float upper = locus.UpperBoundary;
@@ -61,20 +59,20 @@ void ReadBinsFromStream(Reader &in, ClLocus &locus)
     locus.LowerBoundary = lower;
     locus.UpperBoundary = upper;
     const int32_t count = in.I32();
-    in.CheckCount(count, static_cast<int64_t>(AlleleRecordSize()));
+    in.CheckCount(count, static_cast<int64_t>(binSize));
     for (int32_t i = 0; i < count; ++i)
-        ReadAlleleRecord(in, *locus.New());
+        ReadAlleleRecord(in, *locus.New(), binSize);
 }
 
-void ReadLocusFromStream(Reader &in, ClLocus &locus)
+void ReadLocusFromStream(Reader &in, ClLocus &locus, size_t binSize)
 {
     const std::string title = in.Text(32);
     CopyStringN(locus.MarkerTitle, title.c_str(), sizeof locus.MarkerTitle);
     locus.DyeIndex = in.I32();
     locus.Enabled = in.U8();
     locus.n_NucleotideRepeats = in.I32();
-    locus.LowerBoundary = in.F32();
-    locus.UpperBoundary = in.F32();
+    locus.LowerBoundary = in.F32Within(MaxStoredSizeBp);
+    locus.UpperBoundary = in.F32Within(MaxStoredSizeBp);
     St_LocusFilter &filter = locus.LocusFilter;
     in.U32(); // owner reference
     filter.MinIntensity = in.I16();
@@ -85,22 +83,22 @@ void ReadLocusFromStream(Reader &in, ClLocus &locus)
     filter.LocalPercent = in.I16();
     filter.MinHeteroIntensity = in.I16();
     in.Bytes(filter.Reserved, sizeof filter.Reserved);
-    ReadBinsFromStream(in, locus);
+    ReadBinsFromStream(in, locus, binSize);
     filter.Locus = &locus;
     for (St_Allele *bin : locus.GetVector())
         bin->Locus = &locus;
 }
 
-void ReadLociFromStream(Reader &in, ClPanel &panel)
+void ReadLociFromStream(Reader &in, ClPanel &panel, size_t binSize)
 {
     panel.Loci.Clear();
     const int32_t count = in.I32();
     in.CheckCount(count, MarkerHeaderSize);
     for (int32_t i = 0; i < count; ++i)
-        ReadLocusFromStream(in, *panel.Loci.New());
+        ReadLocusFromStream(in, *panel.Loci.New(), binSize);
 }
 
-bool BodyFollows(const char version[4])
+bool BodyFollows(const std::string &version)
 {
     const auto b0 = static_cast<int8_t>(version[0]);
     const auto b1 = static_cast<int8_t>(version[1]);
@@ -110,14 +108,14 @@ bool BodyFollows(const char version[4])
 
 } // namespace
 
-void ClPanel::ReadFromStream(std::istream &stream, ClPanel &panel)
+std::string ClPanel::ReadFromStream(std::istream &stream, ClPanel &panel)
 {
     Reader in(stream);
-    std::memset(PanelRecordVersion, 0, sizeof PanelRecordVersion);
-    in.Bytes(PanelRecordVersion, sizeof PanelRecordVersion);
-    if (!BodyFollows(PanelRecordVersion)) {
+    std::string version(4, '\0');
+    in.Bytes(version.data(), version.size());
+    if (!BodyFollows(version)) {
         panel.SortLoci();
-        return;
+        return version;
     }
     // Read into a scratch panel so that a damaged record changes nothing.
     ClPanel scratch(panel);
@@ -125,16 +123,17 @@ void ClPanel::ReadFromStream(std::istream &stream, ClPanel &panel)
     scratch.n_Ploidy = in.I32();
     scratch.PanelType = in.U8();
     in.Bytes(scratch.Bases, sizeof scratch.Bases);
-    ReadLociFromStream(in, scratch);
+    ReadLociFromStream(in, scratch, AlleleRecordSize(version));
     scratch.SortLoci();
     panel = scratch;
+    return version;
 }
 
 void ClPanel::WriteToStream(std::ostream &stream, const ClPanel &panel)
 {
     ClRecordWriter out(stream);
     out.Bytes("012b", 4);
-    out.Text(panel.PanelName, 64);
+    out.Text(std::string_view(panel.PanelName).substr(0, Utf8CutLength(panel.PanelName, 63)), 64);
     out.I32(panel.n_Ploidy);
     out.U8(panel.PanelType);
     out.Bytes(panel.Bases, sizeof panel.Bases);

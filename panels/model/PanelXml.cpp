@@ -1,6 +1,7 @@
 #include "panels/model/PanelXml.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/XmlSupport.h"
 
 #include <cstdio>
@@ -144,13 +145,13 @@ void ReadAllele(const pugi::xml_node &node, ClLocus &locus)
     }
     try {
         if (AttributeText(node, "DefSize", text))
-            bin->DefSize = static_cast<float>(TextToFloat(text));
+            bin->DefSize = StoredFloatFromText(text, MaxStoredSizeBp);
         if (AttributeText(node, "Size", text))
-            bin->Size = static_cast<float>(TextToFloat(text));
+            bin->Size = StoredFloatFromText(text, MaxStoredSizeBp);
         if (AttributeText(node, "Left_Binning", text))
-            bin->Left_Binning = static_cast<float>(TextToFloat(text));
+            bin->Left_Binning = StoredFloatFromText(text, MaxStoredSizeBp);
         if (AttributeText(node, "Right_Binning", text))
-            bin->Right_Binning = static_cast<float>(TextToFloat(text));
+            bin->Right_Binning = StoredFloatFromText(text, MaxStoredSizeBp);
     } catch (const EStringToFloatConvertError &) {
         locus.DeleteBin(bin);
         return;
@@ -164,7 +165,7 @@ void ReadAllele(const pugi::xml_node &node, ClLocus &locus)
     }
     try {
         if (AttributeText(node, "Distance", text))
-            bin->Distance = static_cast<float>(TextToFloat(text));
+            bin->Distance = StoredFloatFromText(text, MaxStoredSizeBp);
     } catch (const EStringToFloatConvertError &) {
     }
     try {
@@ -192,9 +193,9 @@ void ReadLocus(const pugi::xml_node &node, ClLocus &locus)
             else if (name == "ENABLED")
                 locus.Enabled = TextToInt(text) != 0 ? 1 : 0;
             else if (name == "LOWERBOUNDARY")
-                locus.LowerBoundary = static_cast<float>(TextToFloat(text));
+                locus.LowerBoundary = StoredFloatFromText(text, MaxStoredSizeBp);
             else if (name == "UPPERBOUNDARY")
-                locus.UpperBoundary = static_cast<float>(TextToFloat(text));
+                locus.UpperBoundary = StoredFloatFromText(text, MaxStoredSizeBp);
             else if (name == "LOCUSFILTER")
                 ReadFilter(child, filter);
             else if (name == "ALLELE")

@@ -1,7 +1,9 @@
 #include "panels/model/SizeStandard.h"
 
-#include "model/base/RecordIO.h"
+#include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/SizeStandardXml.h"
+#include "platform/bytes/ByteStream.h"
 
 std::string GetSizeStandardName(const ClSizeStandard &standard) { return standard.Name; }
 
@@ -47,8 +49,11 @@ std::istream &ClSizeStandard::ReadFromStream(std::istream &stream)
         in.CheckCount(count, 8);
         sizes.assign(static_cast<size_t>(count), 0.0f);
         flags.assign(static_cast<size_t>(count), 0);
-        for (float &size : sizes)
+        for (float &size : sizes) {
             size = version == 1 ? static_cast<float>(in.I32()) : in.F32();
+            if (!StoredFloatFits(size, MaxStoredSizeBp))
+                throw XBadSizeStandardRecord("size out of range");
+        }
         for (int32_t &flag : flags)
             flag = in.I32();
     }
@@ -69,7 +74,7 @@ std::ostream &ClSizeStandard::WriteToStream(std::ostream &stream) const
 {
     ClRecordWriter out(stream);
     out.I32(3);
-    out.Text(Name, 64);
+    out.Text(std::string_view(Name).substr(0, Utf8CutLength(Name, 63)), 64);
     out.I32(DyeIndex);
     out.I32(IDPeakIndex);
     const size_t n = Sizes.size();

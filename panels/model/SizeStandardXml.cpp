@@ -1,6 +1,7 @@
 #include "panels/model/SizeStandardXml.h"
 
 #include "analysis/text/TextConvert.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 
@@ -32,7 +33,7 @@ void ReadDefinition(const pugi::xml_node &node, ClSizeStandard &standard)
         else if (name == "DYEINDEX")
             standard.DyeIndex = TextToInt(text);
         else if (name == "SIZESTDDEFINITION")
-            standard.Sizes.push_back(static_cast<float>(TextToFloat(text)));
+            standard.Sizes.push_back(StoredFloatFromText(text, MaxStoredSizeBp));
         else if (name == "SIZESTDFLAG")
             standard.SIZESTDFLAG.push_back(TextToInt(text));
         else if (name == "SIZESTDCOMMENTS")

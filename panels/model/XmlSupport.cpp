@@ -1,7 +1,9 @@
 #include "panels/model/XmlSupport.h"
 
 #include "analysis/text/TextCase.h"
+#include "analysis/text/TextConvert.h"
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,33 +15,20 @@ std::string SizeStdElementLine(const char *name, const std::string &value)
     return std::string(8, ' ') + "<" + name + ">" + value + "</" + name + ">" + CRLF;
 }
 
-bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned options)
+bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned options, std::string *error)
 {
-    return document.load_file(path.c_str(), options, pugi::encoding_auto);
+    std::string content, reason;
+    if (!ReadRegularFile(path, MaxPanelFileBytes, content, reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    const pugi::xml_parse_result result =
+        document.load_buffer(content.data(), content.size(), options, pugi::encoding_auto);
+    if (!result && error)
+        *error = result.description();
+    return static_cast<bool>(result);
 }
-
-namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not one.
-size_t Utf8SequenceLength(const std::string &text, size_t i)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-} // namespace
 
 std::string XmlEscape(const std::string &text)
 {
@@ -71,6 +60,14 @@ std::string XmlEscape(const std::string &text)
         }
     }
     return out;
+}
+
+float StoredFloatFromText(const std::string &text, float limit)
+{
+    const double value = TextToFloat(text);
+    if (!(value >= -double(limit) && value <= double(limit)))
+        throw EStringToFloatConvertError(text);
+    return static_cast<float>(value);
 }
 
 namespace {

@@ -1,7 +1,10 @@
 #include "platform/files/AtomicWrite.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +40,48 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Temporary files are "<name>.tmp<pid>.XXXXXX": the pid tells whether the
+// process that wrote one still runs.
+constexpr const char *TempMark = ".tmp";
+constexpr size_t TempSuffixLength = 6;
+
+// The pid of a temporary file of the target named name, or 0 when entry is not one.
+pid_t TempOwner(const std::string &name, const char *entry)
+{
+    const std::string prefix = name + TempMark;
+    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
+        return 0;
+    const char *p = entry + prefix.size();
+    long long pid = 0;
+    const char *digits = p;
+    while (*p >= '0' && *p <= '9' && p - digits < 10)
+        pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p != '.' || std::strlen(p + 1) != TempSuffixLength || pid > INT32_MAX)
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files of the target that a process which no longer
+// runs left behind (a save killed midway). Files of running processes, of
+// this one and of other targets stay.
+void RemoveStaleTemporaries(const std::string &path)
+{
+    const std::string folder = FolderOf(path);
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const pid_t owner = TempOwner(name, entry->d_name);
+        if (owner <= 0 || owner == ::getpid())
+            continue;
+        if (::kill(owner, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::string *error)
@@ -49,7 +94,8 @@ bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::s
     if (exists && !S_ISREG(target.st_mode))
         return Fail(error, "not a regular file", EISDIR);
 
-    std::string temp = path + ".XXXXXX";
+    RemoveStaleTemporaries(path);
+    std::string temp = path + TempMark + std::to_string(::getpid()) + "." + std::string(TempSuffixLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return Fail(error, "create temporary file", errno);

@@ -1,11 +1,11 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <sys/stat.h>
@@ -48,20 +48,9 @@ ClIniFile::ClIniFile(std::string fileName) : m_fileName(std::move(fileName))
     if (::stat(m_fileName.c_str(), &info) != 0)
         return; // no file yet: an empty one
     m_fileExisted = true;
-    if (!S_ISREG(info.st_mode)) {
-        m_readError = "not a regular file";
-    } else if (static_cast<std::uintmax_t>(info.st_size) > MaxFileSize) {
-        m_readError = "file too large";
-    } else {
-        std::ifstream in(m_fileName, std::ios::binary);
-        std::string text;
-        if (in)
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in && !in.eof())
-            m_readError = "cannot read the file";
-        else
-            Parse(text);
-    }
+    std::string text;
+    if (ReadRegularFile(m_fileName, MaxFileSize, text, m_readError))
+        Parse(text);
     m_lastError = m_readError;
 }
 

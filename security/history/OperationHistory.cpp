@@ -1,5 +1,7 @@
 #include "security/history/OperationHistory.h"
 
+#include "platform/bytes/ByteStream.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -13,22 +15,6 @@ LoggedInUserNamesProvider &NamesProvider()
 {
     static LoggedInUserNamesProvider provider;
     return provider;
-}
-
-std::int32_t GetInt32(const unsigned char *at)
-{
-    const std::uint32_t v = std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 8) | (std::uint32_t(at[2]) << 16) |
-                            (std::uint32_t(at[3]) << 24);
-    return static_cast<std::int32_t>(v);
-}
-
-void PutInt32(unsigned char *at, std::int32_t value)
-{
-    const auto v = static_cast<std::uint32_t>(value);
-    at[0] = static_cast<unsigned char>(v);
-    at[1] = static_cast<unsigned char>(v >> 8);
-    at[2] = static_cast<unsigned char>(v >> 16);
-    at[3] = static_cast<unsigned char>(v >> 24);
 }
 
 std::string GetText(const St_OperationHistoryItem::HeaderBytes &header, std::size_t offset, std::size_t size)
@@ -62,7 +48,7 @@ St_OperationHistoryItem::~St_OperationHistoryItem() = default;
 
 bool St_OperationHistoryItem::Write(std::ostream &out) const
 {
-    out.write(reinterpret_cast<const char *>(m_header.data()), static_cast<std::streamsize>(m_header.size()));
+    WritePlainArray(out, m_header.data(), m_header.size());
     return static_cast<bool>(out);
 }
 
@@ -77,8 +63,7 @@ bool St_OperationHistoryItem::Read(std::istream &in)
 
 bool St_OperationHistoryItem::ReadHeader(std::istream &in, HeaderBytes &header)
 {
-    in.read(reinterpret_cast<char *>(header.data()), static_cast<std::streamsize>(header.size()));
-    if (!in || in.gcount() != static_cast<std::streamsize>(header.size())) {
+    if (!ReadPlainArray(in, header.data(), header.size())) {
         in.setstate(std::ios::failbit);
         return false;
     }
@@ -90,11 +75,20 @@ bool St_OperationHistoryItem::ReadHeader(std::istream &in, HeaderBytes &header)
     return true;
 }
 
-std::int32_t St_OperationHistoryItem::GetReserved() const { return GetInt32(m_header.data()); }
+std::int32_t St_OperationHistoryItem::GetReserved() const
+{
+    return static_cast<std::int32_t>(LoadLe32(m_header.data()));
+}
 
-std::int32_t St_OperationHistoryItem::GetTime() const { return GetInt32(m_header.data() + 4); }
+std::int32_t St_OperationHistoryItem::GetTime() const
+{
+    return static_cast<std::int32_t>(LoadLe32(m_header.data() + 4));
+}
 
-void St_OperationHistoryItem::SetTime(std::int32_t secondsSince1970) { PutInt32(m_header.data() + 4, secondsSince1970); }
+void St_OperationHistoryItem::SetTime(std::int32_t secondsSince1970)
+{
+    StoreLe32(m_header.data() + 4, static_cast<std::uint32_t>(secondsSince1970));
+}
 
 std::string St_OperationHistoryItem::GetOrganization() const
 {

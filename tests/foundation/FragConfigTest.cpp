@@ -101,14 +101,14 @@ TEST(FragConfigTest, FloatsRoundTrip)
     EXPECT_EQ(config.FindItem("S", "K")->Value, "2.5");
 }
 
-TEST(FragConfigTest, UnconvertiblePendingTextThrows)
+TEST(FragConfigTest, UnconvertiblePendingTextGivesTheDefault)
 {
     const TempProgramFolder folder; // reads fall back to the settings file
     ClFragConfig config;
     config.WriteString("S", "Number", "abc");
-    EXPECT_THROW(config.ReadInteger("S", "Number", 1), EStringToIntegerConvertError);
-    EXPECT_THROW(config.ReadBool("S", "Number", true), EStringToIntegerConvertError);
-    EXPECT_THROW(config.ReadFloat("S", "Number", 1), EStringToFloatConvertError);
+    EXPECT_EQ(config.ReadInteger("S", "Number", 1), 1);
+    EXPECT_TRUE(config.ReadBool("S", "Number", true));
+    EXPECT_FLOAT_EQ(config.ReadFloat("S", "Number", 1), 1.0f);
     EXPECT_EQ(config.ReadString("S", "Number", ""), "abc");
     config.WriteString("S", "Number", " 12 ");
     EXPECT_EQ(config.ReadInteger("S", "Number", 1), 12);

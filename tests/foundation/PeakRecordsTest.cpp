@@ -3,11 +3,13 @@
 #include "ChartSettingsGuard.h"
 #include "app/config/FragConfig.h"
 #include "model/base/DisplaySettings.h"
+#include "model/base/PeakSites.h"
 #include "model/base/RunDateTime.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <algorithm>
 #include <random>
 #include <sstream>
@@ -428,7 +430,7 @@ TEST_F(PeakRecordsTest, ReadAllelePeakFixesPosition)
         float size;
         int32_t read;
     };
-    const Case cases[] = {{0, 123.46f, 1235}, {812, 123.46f, 812}, {-5, 100.04f, 1000}, {0, 1e30f, 2147483647},
+    const Case cases[] = {{0, 123.46f, 1235}, {812, 123.46f, 812}, {-5, 100.04f, 1000}, {0, 999999.0f, 9999990},
                           {0, -3.0f, -29}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -439,6 +441,42 @@ TEST_F(PeakRecordsTest, ReadAllelePeakFixesPosition)
         St_AllelePeak q;
         ASSERT_TRUE(ReadAllelePeak(stream, q));
         EXPECT_EQ(q.Position, c.read);
+    }
+}
+
+// A size, difference or score that is not finite or beyond its range marks
+// the record damaged: it is refused and the target keeps its values.
+TEST_F(PeakRecordsTest, FloatsOutOfRangeAreRefused)
+{
+    struct Case {
+        float size, difference, score;
+        bool ok;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {-4.3e13f, 0.0f, 1.0f, false}, {nan, 0.0f, 1.0f, false},    {inf, 0.0f, 1.0f, false},
+        {1.0e6f, 0.0f, 1.0f, true},    {-1.0e6f, 0.0f, 1.0f, true}, {1.1e6f, 0.0f, 1.0f, false},
+        {100.0f, -inf, 1.0f, false},   {100.0f, 2e6f, 1.0f, false}, {100.0f, 0.5f, nan, false},
+        {100.0f, 0.5f, 3e9f, false},   {100.0f, -1.0f, -1e9f, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.difference << " " << c.score);
+        St_AllelePeak p;
+        p.Size = c.size;
+        p.Position = 1000;
+        p.Difference = c.difference;
+        p.Score = c.score;
+        std::stringstream stream;
+        WriteAllelePeak(stream, p);
+        St_AllelePeak q = MakePeak(1, 42.0f);
+        EXPECT_EQ(ReadAllelePeak(stream, q), c.ok);
+        EXPECT_EQ(q.Size, c.ok ? c.size : 42.0f);
+
+        std::stringstream sized;
+        WriteSizePeak(sized, p);
+        St_SizePeak s;
+        s.Size = 42.0f;
+        EXPECT_EQ(ReadSizePeak(sized, s), c.ok || StoredFloatFits(c.size, MaxStoredSizeBp));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/AbifTestTraces.h"
 #include "common/TempFolder.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +459,9 @@ TEST(TextRoutinesTest, CopyStringN)
     const Case cases[] = {
         {"abc", 6, "abc\0\0\0"s}, {"abcdefgh", 6, "abcde\0"s}, {"abc", 1, "######"}, {"abc", 0, "######"},
         {"", 3, "\0\0\0###"s},    {"ab", 2, "a\0####"s},
+        // A UTF-8 sequence is copied whole or not at all; other bytes one by one.
+        {"abc\xC2\xB5", 5, "abc\0\0#"s}, {"ab\xC2\xB5", 5, "ab\xC2\xB5\0#"s},
+        {"a\xE2\x82\xAC", 4, "a\0\0\0##"s}, {"abc\xB5\xB5", 6, "abc\xB5\xB5\0"s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.source << " " << c.size);

@@ -236,6 +236,10 @@ TEST(GeneMapperImport, BadPanelFiles)
          "Failed to open the panel file!"},
         {"panel line without a name", "Panel\tK\nA\tblue\t100\t140\t-\t4\nPanel\n", false, 1, 1,
          "Failed to open the panel file!"},
+        {"size beyond the range", "Panel\tK\nA\tblue\t100\t140\t-\t4\nB\tblue\t-4.3e13\t140\t-\t4\n", false, 1, 1,
+         "Failed to open the panel file!"},
+        {"size not finite", "Panel\tK\nA\tblue\t100\t140\t-\t4\nB\tblue\t100\t1e999\t-\t4\n", false, 1, 1,
+         "Failed to open the panel file!"},
         {"missing columns", "Panel\tK\nA\tblue\t100\nB\tblue\t100\t140\t-\t4\n", true, 1, 1,
          "These lines of the panel file have missing columns and were skipped: 2"},
     };
@@ -266,7 +270,8 @@ TEST(GeneMapperImport, BinsOfUnknownPanelsAndMarkersAreSkippedAndNamed)
     WriteFileText(panels, "Panel\tK1\nD3\tblue\t100\t140\t-\t4\nTH01\tblue\t150\t200\t-\t4\n"
                       "Panel\tK2\nD3\tgreen\t100\t140\t-\t4\n");
     const std::string bins = folder.File("b.txt");
-    WriteFileText(bins, "Version\t1\nPanel Name\tK1\nMarker Name\tD3\n10\t110\t0.5\t0.5\nMarker Name\tD99\n"
+    WriteFileText(bins, "Version\t1\nPanel Name\tK1\nMarker Name\tD3\n10\t110\t0.5\t0.5\n14\t-4.3e13\t0.5\t0.5\n"
+                    "15\t120\tnan\t0.5\nMarker Name\tD99\n"
                     "11\t114\t0.5\t0.5\nMarker Name\tth01\n7\t160\t0.5\t0.5\tvirtual\nbad\tx\t0.5\t0.5\n"
                     "short\t1\nPanel Name\tNone\nMarker Name\tD3\n12\t118\t0.5\t0.5\n"
                     "Panel Name\tk2\nMarker Name\tD3\n13\t120\t0.4\t0.6\n");

@@ -124,6 +124,29 @@ TEST(PanelLegacyFile, ReaderCases)
     EXPECT_FALSE(ReadLegacyPanel(panel, folder.File("missing.txt")));
 }
 
+TEST(PanelLegacyFile, LongPanelNamesAreCutBeforeAWholeCharacter)
+{
+    struct Case {
+        std::string name, kept;
+    };
+    const std::string mu = "\xC2\xB5";
+    const Case cases[] = {
+        {std::string(61, 'n') + mu, std::string(61, 'n')},
+        {std::string(60, 'n') + mu + "x", std::string(60, 'n') + mu},
+        {std::string(70, 'n'), std::string(62, 'n')},
+    };
+    for (const Case &c : cases) {
+        TempFolder folder;
+        ClPanel panel = TwoMarkerPanel();
+        panel.PanelName = c.name;
+        const std::string path = folder.File("n.txt");
+        ASSERT_TRUE(WriteLegacyPanel(panel, path));
+        ClPanel read;
+        ASSERT_TRUE(ReadLegacyPanel(read, path));
+        EXPECT_EQ(read.PanelName, c.kept) << c.name.size();
+    }
+}
+
 TEST(PanelLegacyFile, EmptyPanelNameRoundTrips)
 {
     TempFolder folder;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -107,8 +108,7 @@ TEST(PanelStream, EveryVersionReads)
         const std::string bytes = Record(c.version, c.binSize).Str() + "TAIL";
         std::istringstream in(bytes);
         ClPanel panel;
-        ClPanel::ReadFromStream(in, panel);
-        EXPECT_EQ(std::string(PanelRecordVersion, 4), c.version);
+        EXPECT_EQ(ClPanel::ReadFromStream(in, panel), c.version);
         std::string tail(4, '\0');
         in.read(tail.data(), 4);
         EXPECT_EQ(tail, "TAIL") << c.version; // the stream stops right after the record
@@ -158,8 +158,7 @@ TEST(PanelStream, RoundTripWidensOnlyBoundariesThatDoNotEnclose)
     std::stringstream stream;
     ClPanel::WriteToStream(stream, panel);
     ClPanel read;
-    ClPanel::ReadFromStream(stream, read);
-    EXPECT_EQ(std::string(PanelRecordVersion, 4), "012b");
+    EXPECT_EQ(ClPanel::ReadFromStream(stream, read), "012b");
     EXPECT_EQ(read.PanelName, "Round");
     EXPECT_EQ(read.Original, 0); // not part of the record
     ASSERT_EQ(read.Loci.GetCount(), 2);
@@ -192,6 +191,24 @@ TEST(PanelStream, DamagedRecordsAreRefusedAndChangeNothing)
     const int32_t count = 50000000;
     std::memcpy(hugeBins.data() + 81 + 85, &count, 4);
     damaged.push_back(hugeBins);
+    // Sizes, widths and boundaries that are not finite or beyond 10^6 bp.
+    const float badFloats[] = {-4.3e13f, std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(), 1.5e6f};
+    const size_t floatFields[] = {
+        81 + 41,      // locus lower boundary
+        81 + 45,      // upper boundary
+        81 + 89 + 20, // bin DefSize
+        81 + 89 + 24, // Size
+        81 + 89 + 28, // Left_Binning
+        81 + 89 + 32, // Right_Binning
+        81 + 89 + 92, // Distance
+    };
+    for (size_t at : floatFields)
+        for (float bad : badFloats) {
+            std::string bytes = good;
+            std::memcpy(bytes.data() + at, &bad, 4);
+            damaged.push_back(bytes);
+        }
 
     for (const std::string &bytes : damaged) {
         std::istringstream in(bytes);
@@ -209,9 +226,9 @@ TEST(PanelStream, ExtremeBoundariesSortWithoutOverflow)
 {
     ClBytes b;
     b.Raw("012b").Text("X", 64).I32(2).U8(0).Raw("ACGT").I32(3);
-    const float lowers[] = {3.0e38f, -5.8e18f, 1.0f};
+    const float lowers[] = {1.0e6f, -1.0e6f, 1.0f};
     for (float lower : lowers) {
-        b.Text("M", 32).I32(0).U8(1).I32(4).F32(lower).F32(3.3e38f);
+        b.Text("M", 32).I32(0).U8(1).I32(4).F32(lower).F32(1.0e6f);
         b.I32(0).I16(50).I16(60).I16(10).I16(1).I16(1).I16(1).I16(50).Zeros(18).I32(0);
     }
     ClPanel panel = Read(b.Str());

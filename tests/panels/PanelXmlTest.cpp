@@ -165,6 +165,74 @@ TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
     EXPECT_EQ(read.Loci.GetItem(0)->GetItem(0)->GetComments(), "tab\there & 'quote'");
 }
 
+// Labels and comments longer than their fields are cut before a whole
+// character, so that what is saved reads back unchanged on every round.
+TEST(PanelXml, LongMultiByteLabelsAndCommentsReadBackAsWritten)
+{
+    struct Case {
+        std::string label, comments;
+        std::string keptLabel, keptComments;
+    };
+    const std::string mu = "\xC2\xB5", euro = "\xE2\x82\xAC";
+    std::string mu7, mu6, euro11, euro10;
+    for (int i = 0; i < 7; ++i)
+        mu7 += mu;
+    mu6 = mu7.substr(0, 12);
+    for (int i = 0; i < 11; ++i)
+        euro11 += euro;
+    euro10 = euro11.substr(0, 30);
+    const Case cases[] = {
+        {"12" + mu7, "c" + euro11, "12" + mu6, "c" + euro10},
+        {"123" + mu7, euro11, "123" + mu6, euro10},
+        {"12345678901234" + mu, "x", "12345678901234", "x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        ClPanel panel = SmallPanel();
+        St_Allele *bin = panel.Loci.GetItem(0)->GetItem(0);
+        bin->SetLabel(c.label);
+        bin->SetComments(c.comments);
+        EXPECT_EQ(bin->GetLabel(), c.keptLabel);
+        EXPECT_EQ(bin->GetComments(), c.keptComments);
+        const std::string path = folder.File("u.xml");
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(SavePanelXml(panel, path));
+            ClPanel read;
+            ASSERT_TRUE(LoadPanelXml(read, path));
+            const St_Allele *back = read.Loci.GetItem(0)->GetItem(0);
+            EXPECT_EQ(back->GetLabel(), c.keptLabel) << round;
+            EXPECT_EQ(back->GetComments(), c.keptComments) << round;
+            panel = read;
+        }
+    }
+}
+
+// A bin size or width that is not finite or beyond 10^6 bp drops the bin, as
+// one that does not convert does.
+TEST(PanelXml, BinsWithSizesOutOfRangeAreDropped)
+{
+    struct Case {
+        const char *field, *value;
+    };
+    const Case cases[] = {
+        {"Size = '100.25'", "Size = '-4.3e13'"},          {"DefSize = '100.00'", "DefSize = '1e999'"},
+        {"Left_Binning = '0.50'", "Left_Binning = 'nan'"}, {"Right_Binning = '0.50'", "Right_Binning = '2e6'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        TempFolder folder;
+        std::string text = SmallPanelXml;
+        text.replace(text.find(c.field), std::strlen(c.field), c.value);
+        const std::string path = folder.File("r.xml");
+        WriteFileText(path, text);
+        ClPanel read;
+        ASSERT_TRUE(LoadPanelXml(read, path));
+        ASSERT_EQ(read.Loci.GetCount(), 1);
+        EXPECT_EQ(read.Loci.GetItem(0)->GetCount(), 0);
+    }
+}
+
 TEST(PanelXml, ReaderToleranceCases)
 {
     TempFolder folder;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -137,6 +138,10 @@ TEST(SizeStandardXml, ReaderCases)
          "It's not a Plexotrace size standard file!\n\nPlease try \"Import ABI Size Standard\"."},
         {"empty dye index", Container("<dyeIndex></dyeIndex>"), -1, {}, {}, "\"\" is not a valid integer string!"},
         {"damaged XML", "<SizeStandardContainer><appVersion>Plexo", 0, {}, {}, "Fail to open XML file!"},
+        {"size beyond the range", Container("<sizeStdDefinition>-4.3e13</sizeStdDefinition>"), -1, {}, {},
+         "\"-4.3e13\" is not a valid float string!"},
+        {"size not finite", Container("<sizeStdDefinition>1e999</sizeStdDefinition>"), -1, {}, {},
+         "\"1e999\" is not a valid float string!"},
     };
     cases[2].content = "<SizeStandardContainer><appVersion>Plexotrace</appVersion><fileVersion>2</fileVersion>"
                        "<!-- note --><xmlSizeStandard/></SizeStandardContainer>";
@@ -339,6 +344,9 @@ TEST(SizeStandardStream, DamagedRecordsChangeNothing)
     const int32_t count = 0x40000000;
     std::memcpy(huge.data() + 76, &count, 4);
     damaged.push_back(huge);
+    for (float bad : {-4.3e13f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        damaged.push_back(StreamRecord(3, {100.0f, bad}, {1, 0}, 0.25f));
+    damaged.push_back(StreamRecord(1, {100.0f, 2.0e9f}, {1, 0}, 0.25f));
     for (const std::string &bytes : damaged) {
         std::istringstream in(bytes);
         ClSizeStandard standard = Liz();

@@ -2,6 +2,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "common/AbifTestTraces.h"
+#include "common/SpecialFiles.h"
 #include "common/TempProgramFolder.h"
 #include "panels/model/GeneMapperImport.h"
 #include "platform/messages/Messages.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -463,6 +466,78 @@ TEST_F(ProjectFileTest, DamagedFilesAreRefusedAndLeftAsTheyAre)
     EXPECT_FALSE(ReadProjectFile(opened, folder.File("missing.BXF")));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, fail);
+}
+
+TEST_F(ProjectTest, SpecialFilesAreRefusedAsProjects)
+{
+    const std::uintmax_t bound = std::numeric_limits<int32_t>::max();
+    for (const St_SpecialFile &special : MakeSpecialFiles(folder.Path(), bound, "big.BXF")) {
+        SCOPED_TRACE(special.why);
+        messages.shown.clear();
+        ClProject opened;
+        EXPECT_FALSE(ReadProjectFile(opened, special.path));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const std::string reason =
+            std::filesystem::is_regular_file(special.path) ? "larger than 2147483647 bytes" : "not a regular file";
+        EXPECT_EQ(messages.shown[0].text.rfind("Fail to open project file!\n", 0), 0u);
+        EXPECT_NE(messages.shown[0].text.find(reason), std::string::npos) << messages.shown[0].text;
+        EXPECT_TRUE(opened.IsUntitled());
+    }
+}
+
+// A float of the panel or size-standard record that is not finite or beyond
+// its range marks the file damaged: it is refused as a bad count is, before
+// any size reaches an integer conversion.
+TEST_F(ProjectFileTest, FloatsOutOfRangeAreRefusedAsDamage)
+{
+    // The size standard's sizes as stored, and the panel record.
+    std::string sizes(16 * 4, '\0');
+    for (size_t i = 0; i < 16; ++i) {
+        const float size = IdentifilerStandard().Sizes[i];
+        std::memcpy(sizes.data() + 4 * i, &size, 4);
+    }
+    const size_t standard = bytes.find(sizes);
+    const size_t panel = bytes.find("012b");
+    ASSERT_NE(standard, std::string::npos);
+    ASSERT_NE(panel, std::string::npos);
+    const auto storedFloat = [this](size_t at) {
+        float value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        return value;
+    };
+    const ClLocus *first = saved.Panel.Loci.GetItem(0);
+    ASSERT_EQ(storedFloat(panel + 81 + 41), first->LowerBoundary);
+    ASSERT_EQ(storedFloat(panel + 81 + 89 + 24), first->GetItem(0)->Size);
+    struct Case {
+        const char *name;
+        size_t at;
+        float value;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a standard size of -4.3e13", standard + 8, -4.3e13f},
+        {"a standard size that is not a number", standard, nan},
+        {"an infinite standard size", standard + 60, inf},
+        {"a locus boundary beyond 10^6 bp", panel + 81 + 41, 3.0e38f},
+        {"a bin size that is not a number", panel + 81 + 89 + 24, nan},
+    };
+    const std::string damaged = folder.File("damaged.BXF");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string patched = bytes;
+        std::memcpy(patched.data() + c.at, &c.value, 4);
+        WriteBytes(damaged, patched);
+        messages.shown.clear();
+        ClProject opened;
+        EXPECT_FALSE(ReadProjectFile(opened, damaged));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Fail to open project file!");
+        EXPECT_EQ(opened.Samples.GetCount(), 0);
+    }
+    // The bytes as saved still open.
+    WriteBytes(damaged, bytes);
+    ClProject opened;
+    EXPECT_TRUE(ReadProjectFile(opened, damaged));
 }
 
 TEST_F(ProjectFileTest, ADamagedChunkTableKeepsTheProjectOpen)

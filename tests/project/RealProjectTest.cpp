@@ -199,4 +199,19 @@ TEST_F(RealProjectTest, ATruncatedFileIsRefusedAndNotModified)
     }
 }
 
+// Inputs the fuzzer found: each is refused, or opens, without a fault.
+TEST_F(RealProjectTest, FuzzFindsAreRefusedWithoutAFault)
+{
+    const std::string corpus = std::string(PLEXO_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_project/";
+    const char *names[] = {"standard_size_out_of_range", "standard_size_out_of_range_2", "standard_size_out_of_range_3"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        messages->shown.clear();
+        ClProject opened;
+        EXPECT_FALSE(ReadProjectFile(opened, corpus + name));
+        ASSERT_EQ(messages->shown.size(), 1u);
+        EXPECT_EQ(messages->shown[0].text, "Fail to open project file!");
+    }
+}
+
 } // namespace

@@ -2,10 +2,15 @@
 
 #include "app/config/FragConfig.h"
 #include "common/AbifTestTraces.h"
+#include "common/SpecialFiles.h"
 #include "common/TempFolder.h"
+#include "common/TestFiles.h"
 #include "model/base/PointerArray.h"
+#include "model/io/Abidata.h"
 #include "model/io/Bx1_fileio.h"
+#include "model/io/RunFileLimits.h"
 #include "model/io/ScfFile.h"
+#include "model/io/TextTrace.h"
 #include "model/sample/ProjectHooks.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
@@ -677,3 +682,93 @@ TEST_F(SampleTest, BinPeakListWritesOneLinePerMatchingBin)
     EXPECT_FALSE(std::filesystem::exists(temp.File("none.txt")));
     EXPECT_FALSE(s.SaveBinPeakList(temp.File("no/folder/bins.txt"), {true}));
 }
+
+namespace {
+
+// Damaged copies of a real run: each is refused with a reason and the sample
+// stays empty.
+TEST_F(SampleTest, RunsWithoutTheirDataAreRefusedWithAReason)
+{
+    const std::string run = ReadFileText(IdentifilerRunPaths()[0]);
+    ASSERT_EQ(run.size(), 325372u);
+    const auto be32 = [](std::string &bytes, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    std::string zeroedAfterHeader = run;
+    std::fill(zeroedAfterHeader.begin() + 128, zeroedAfterHeader.end(), '\0');
+    std::string zeroDirectory = run.substr(0, 128) + std::string(28 * 4, '\0');
+    be32(zeroDirectory, 18, 4);   // four entries
+    be32(zeroDirectory, 26, 128); // right after the header
+    // The directory (149 entries from 320892) ends 308 bytes before the file.
+    const size_t directoryEnd = 320892 + 149 * 28;
+    std::string entryBeyondTheEnd = run;
+    for (size_t at = 320892; at < directoryEnd; at += 28)
+        if (uint8_t(run[at + 16]) + uint8_t(run[at + 17]) + uint8_t(run[at + 18]) > 0) { // data size above 255
+            be32(entryBeyondTheEnd, at + 20, uint32_t(run.size() - 2));
+            break;
+        }
+
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"everything after byte 128 zeroed", zeroedAfterHeader, "no trace data"},
+        {"a directory of zero bytes", zeroDirectory, "no trace data"},
+        {"cut inside the directory", run.substr(0, directoryEnd - 1), "directory"},
+        {"an entry's data cut off", entryBeyondTheEnd, "cut short"},
+    };
+    TempFolder temp;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = temp.File("damaged.fsa");
+        WriteFileText(path, c.bytes);
+        ClSample s;
+        EXPECT_FALSE(s.LoadSampleFile(path));
+        EXPECT_NE(s.GetLoadError().find(c.reason), std::string::npos) << s.GetLoadError();
+        EXPECT_EQ(s.RawData.Traces.GetRowCount(), 0);
+    }
+    // Cut by bytes that hold no data, the run still loads whole.
+    for (size_t size : {run.size() - 1, directoryEnd}) {
+        const std::string path = temp.File("cut.fsa");
+        WriteFileText(path, run.substr(0, size));
+        ClSample s;
+        EXPECT_TRUE(s.LoadSampleFile(path)) << s.GetLoadError();
+        EXPECT_EQ(s.RawData.Traces.GetColCount(), 13450);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Folders, FIFOs, endless devices and files above the bound are refused at
+// once, with a reason, by every run-file reader.
+TEST_F(SampleTest, SpecialFilesAreRefusedByEveryRunReader)
+{
+    for (const char *ext : {".fsa", ".BX1", ".scf"}) {
+        TempFolder temp;
+        for (const St_SpecialFile &special : MakeSpecialFiles(temp.Path(), MaxRunFileBytes, std::string("big") + ext)) {
+            SCOPED_TRACE(std::string(ext) + " " + special.why);
+            ClSample s;
+            EXPECT_FALSE(s.LoadSampleFile(special.path));
+            const std::string reason =
+                std::filesystem::is_regular_file(special.path) ? "larger than 256 MiB" : "not a regular file";
+            EXPECT_NE(s.GetLoadError().find(reason), std::string::npos) << s.GetLoadError();
+        }
+    }
+    TempFolder temp;
+    for (const St_SpecialFile &special : MakeSpecialFiles(temp.Path(), MaxRunFileBytes, "big.txt")) {
+        SCOPED_TRACE(special.why);
+        ClMatrix<float> matrix;
+        EXPECT_FALSE(ReadMatrixFile(special.path, matrix));
+        St_TextData trace;
+        std::string error;
+        EXPECT_EQ(LoadTextTrace(trace, special.path, &error), -1);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 #include "SampleFixtures.h"
 
 #include "app/config/FragConfig.h"
-#include "model/sample/StreamIO.h"
+#include "platform/bytes/ByteStream.h"
 
 #include <gtest/gtest.h>
 

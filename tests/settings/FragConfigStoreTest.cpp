@@ -198,6 +198,39 @@ TEST_F(FragConfigStoreTest, PendingItemWinsOverTheMemberOfTheSameKey)
     EXPECT_EQ(config.MaxChartInPage, 3);
 }
 
+// A key reads the same whether it is pending or saved, and a list entry reads
+// as a single key does.
+TEST_F(FragConfigStoreTest, IntegerTextReadsTheSameOnEveryPath)
+{
+    struct Case {
+        const char *text;
+        int expected; // -3 is the default
+    };
+    const Case cases[] = {
+        {"010", 10}, {"12", 12}, {" 7 ", 7}, {"-5", -5}, {"0x1F", 31}, {"$10", 16},
+        {"abc", -3}, {"", -3}, {"12abc", -3}, {"99999999999", -3}, {"1.5", -3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("text '") + c.text + "'");
+        ClFragConfig pending;
+        pending.WriteString("Tilling", "StartSize", c.text);
+        EXPECT_EQ(pending.ReadInteger("Tilling", "StartSize", -3), c.expected);
+
+        WriteIni(std::string("[Tilling]\nStartSize=") + c.text + "\n");
+        ClFragConfig saved;
+        EXPECT_EQ(saved.ReadInteger("Tilling", "StartSize", -3), c.expected);
+
+        WriteIni(std::string("[PeakTableColumn]\nValue0=") + c.text + "\nValue1=4\n");
+        ClFragConfig listed;
+        listed.LoadConfig();
+        const std::vector<int> list = c.expected == -3 ? std::vector<int>{4} : std::vector<int>{c.expected, 4};
+        EXPECT_EQ(listed.PeakTableColumn, list);
+    }
+    ClFragConfig pending;
+    pending.WriteString("Tilling", "MinPeakSNRatio", "x");
+    EXPECT_FLOAT_EQ(pending.ReadFloat("Tilling", "MinPeakSNRatio", 1.5f), 1.5f);
+}
+
 TEST_F(FragConfigStoreTest, ValueLists)
 {
     struct Case {

@@ -1,0 +1,40 @@
+#pragma once
+// Opening a file for reading: only a regular file (never a directory, FIFO or
+// device, which could block or never end) of at most a given size.
+
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <memory>
+#include <string>
+
+inline constexpr std::uintmax_t MiB = std::uintmax_t(1) << 20;
+
+// The file opened for binary reading, or nullptr with the reason in error
+// ("cannot open the file: ...", "not a regular file", "larger than 16 MiB").
+std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &error);
+
+// A regular file within the bound as a seekable binary input stream.
+class ClRegularFileStream {
+public:
+    ClRegularFileStream();
+    ~ClRegularFileStream();
+    ClRegularFileStream(const ClRegularFileStream &) = delete;
+    ClRegularFileStream &operator=(const ClRegularFileStream &) = delete;
+
+    // False with the reason in error, as OpenRegularFile.
+    bool Open(const std::string &path, std::uintmax_t maxBytes, std::string &error);
+    std::istream &Stream();
+    // The file's size when it was opened.
+    std::uintmax_t Size() const { return m_size; }
+
+private:
+    struct St_Buffer;
+    std::unique_ptr<St_Buffer> m_buffer;
+    std::unique_ptr<std::istream> m_stream;
+    std::uintmax_t m_size = 0;
+};
+
+// The whole file in content; false with the reason in error as above, or
+// "cannot read the file: ..." when a read fails.
+bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &content, std::string &error);

@@ -1,0 +1,95 @@
+// Folders, FIFOs, endless devices and files above the bound are refused at
+// once by every panel, bin and size-standard reader.
+
+#include "PanelTestSupport.h"
+
+#include "common/SpecialFiles.h"
+#include "panels/model/ForeignSizeStandard.h"
+#include "panels/model/GeneMapperImport.h"
+#include "panels/model/PanelLegacyFile.h"
+#include "panels/model/PanelXml.h"
+#include "panels/model/SizeStandardXml.h"
+#include "panels/model/XmlSupport.h"
+#include "platform/messages/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+TEST(SpecialPanelFiles, AreRefusedByEveryReader)
+{
+    for (const char *ext : {".xml", ".txt"}) {
+        TempFolder folder;
+        for (const St_SpecialFile &special :
+             MakeSpecialFiles(folder.Path(), MaxPanelFileBytes, std::string("big") + ext)) {
+            SCOPED_TRACE(std::string(ext) + " " + special.why);
+            ClRecordingMessageSink sink;
+            ClPanel panel;
+            panel.PanelName = "Before";
+            EXPECT_FALSE(LoadPanelXml(panel, special.path));
+            EXPECT_FALSE(ReadLegacyPanel(panel, special.path));
+            EXPECT_EQ(panel.PanelName, "Before");
+            ClSizeStandard standard;
+            EXPECT_EQ(LoadSizeStandardXml(standard, special.path), 0);
+            ClABISizeStandard foreign;
+            EXPECT_FALSE(ReadForeignSizeStandardXml(foreign, special.path));
+            pugi::xml_document document;
+            std::string error;
+            EXPECT_FALSE(LoadXmlFile(special.path, document, pugi::parse_default, &error));
+            EXPECT_EQ(error, std::filesystem::is_regular_file(special.path) ? "larger than 64 MiB"
+                                                                            : "not a regular file");
+
+            ClGeneMapperImport import;
+            sink.shown.clear();
+            EXPECT_FALSE(import.ImportForeignPanelFile(special.path));
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_NE(sink.shown[0].text.find(error), std::string::npos) << sink.shown[0].text;
+            sink.shown.clear();
+            EXPECT_FALSE(import.ImportForeignBinFile(special.path));
+            ASSERT_EQ(sink.shown.size(), 1u);
+            EXPECT_NE(sink.shown[0].text.find(error), std::string::npos) << sink.shown[0].text;
+        }
+    }
+}
+
+// A folder, an empty file or a file without panels or bins imports nothing
+// and says why.
+TEST(SpecialPanelFiles, GeneMapperImportOfNothingSaysWhatIsWrong)
+{
+    TempFolder folder;
+    const std::string panels = folder.File("p.txt");
+    WriteFileText(panels, "Panel\tK1\nD3\tblue\t100\t140\t-\t4\n");
+    WriteFileText(folder.File("empty.txt"), "");
+    WriteFileText(folder.File("header.txt"), "Version\t1\nKit Type\tx\n");
+    std::filesystem::create_directory(folder.File("dir"));
+    struct Case {
+        std::string path;
+        const char *panelMessage;
+        const char *binMessage;
+    };
+    const Case cases[] = {
+        {folder.File("dir"), "not a regular file", "not a regular file"},
+        {folder.File("empty.txt"), "holds no panel", "holds no bin"},
+        {folder.File("header.txt"), "holds no panel", "holds no bin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ClRecordingMessageSink sink;
+        ClGeneMapperImport import;
+        EXPECT_FALSE(import.ImportForeignPanelFile(c.path));
+        EXPECT_TRUE(import.Panels.empty());
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_NE(sink.shown[0].text.find(c.panelMessage), std::string::npos) << sink.shown[0].text;
+
+        ASSERT_TRUE(import.ImportForeignPanelFile(panels));
+        sink.shown.clear();
+        EXPECT_FALSE(import.ImportForeignBinFile(c.path));
+        EXPECT_TRUE(import.Panels[0].Markers[0].Bins.empty());
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_NE(sink.shown[0].text.find(c.binMessage), std::string::npos) << sink.shown[0].text;
+    }
+}
+
+} // namespace
