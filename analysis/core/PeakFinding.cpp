@@ -125,10 +125,14 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
             int start = p - margin;
             float best = 0;
             // Slopes a block at a time (the divisions vectorise), then scanned outward.
+            // With a negative margin the range reaches the neighbour itself, whose
+            // slope (no rise over no run) counts as 0 and so never wins.
             for (int top = std::min(p - margin, n - 1); top >= leftLimit;) {
                 const int bottom = std::max(leftLimit, top - (kSlopeBlock - 1));
-                for (int j = bottom; j <= top; ++j)
-                    slopes[j - bottom] = float(right1 - t[j]) / float(p + 1 - j);
+                for (int j = bottom; j <= top; ++j) {
+                    const int run = p + 1 - j;
+                    slopes[j - bottom] = float(right1 - t[j]) / float(run + (run == 0));
+                }
                 const float highest = HighestSlope(slopes, top - bottom + 1);
                 if (highest > best) {
                     best = highest;
@@ -149,8 +153,10 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
             float best = 0;
             for (int low = std::max(p + margin, 0); low <= rightLimit - 1;) {
                 const int high = std::min(rightLimit - 1, low + (kSlopeBlock - 1));
-                for (int j = low; j <= high; ++j)
-                    slopes[j - low] = float(left1 - t[j]) / float(j - p + 1);
+                for (int j = low; j <= high; ++j) {
+                    const int run = j - p + 1;
+                    slopes[j - low] = float(left1 - t[j]) / float(run + (run == 0));
+                }
                 const float highest = HighestSlope(slopes, high - low + 1);
                 if (highest > best) {
                     best = highest;
