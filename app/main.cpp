@@ -6,6 +6,7 @@
 #include "platform/inputbox_qt/QtInputSink.h"
 #include "platform/messages_qt/QtMessageSink.h"
 #include "platform/paths/ProgramPaths.h"
+#include "platform/signals_qt/TerminationSignals.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     ConfigureProcessHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Brindlecorex Plexotrace");
+    CloseWindowsOnTerminationSignals();
     ClQtMessageSink messages;
     SetMessageSink(&messages);
     ClQtInputSink inputs;
