@@ -622,7 +622,10 @@ bool WriteIniStringList(ClIniFile *ini, const std::string &section, const std::v
 {
     if (!ini)
         return false;
-    ini->EraseSection(section);
+    if (list.empty())
+        ini->EraseSection(section);
+    else
+        ini->ClearSection(section);
     for (size_t i = 0; i < list.size(); ++i)
         if (!ini->WriteString(section, "Value" + std::to_string(i), list[i]))
             return false;

@@ -248,6 +248,23 @@ TEST_F(FragConfigStoreTest, IniStringListsNeedAFile)
     EXPECT_EQ(list, (std::vector<std::string>{"a", "b = c", ""}));
 }
 
+TEST_F(FragConfigStoreTest, ASecondSaveWritesTheSameText)
+{
+    // Files without the column lists, and files with them where the store would not put them.
+    for (const std::string &text : {std::string("[Display]\nDateTimeStyle=1\n"),
+                                   std::string("[PeakTableColumn]\nValue0=3\n[Other]\nK=v\n"), ReadFixture("ChangedSettings.ini")}) {
+        WriteIni(text);
+        ClFragConfig first;
+        first.LoadConfig();
+        ASSERT_TRUE(first.SaveConfig());
+        const std::string saved = IniText();
+        ClFragConfig second;
+        second.LoadConfig();
+        ASSERT_TRUE(second.SaveConfig());
+        EXPECT_EQ(IniText(), saved) << text;
+    }
+}
+
 // One member read from a settings file holding one line, for the range tables.
 struct St_LoadCase {
     const char *section;
