@@ -7,6 +7,7 @@
 #include "platform/paths/ProgramPaths.h"
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 
@@ -21,6 +22,12 @@ int TruncToInt(double value)
 {
     const double t = std::trunc(value);
     return t > -2147483648.0 && t < 2147483648.0 ? static_cast<int>(t) : 0;
+}
+
+// A file's value as a float member; one beyond the float range is unreadable.
+float FloatOr(double value, float fallback)
+{
+    return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : fallback;
 }
 
 } // namespace
@@ -52,7 +59,7 @@ public:
             else if constexpr (std::is_same_v<T, int>)
                 member = Ini.ReadInteger(section, key, def);
             else if constexpr (std::is_same_v<T, float>)
-                member = static_cast<float>(Ini.ReadFloat(section, key, def));
+                member = FloatOr(Ini.ReadFloat(section, key, def), def);
             else
                 member = Ini.ReadString(section, key, def);
         }
@@ -84,8 +91,9 @@ public:
             clamp();
     }
 
-    // A value list of decimal entries; entries that do not convert are skipped
-    // and an empty or missing section keeps the default list.
+    // A value list of decimal entries; entries that do not convert are skipped.
+    // A missing or empty section, or one without an entry that converts, keeps
+    // the default list (an empty list is saved as no section).
     void IntList(const char *section, std::vector<int> &member, const std::vector<int> &def)
     {
         if (Saving) {
@@ -106,6 +114,8 @@ public:
             } catch (const EStringToIntegerConvertError &) {
             }
         }
+        if (member.empty())
+            member = def;
     }
 
     // Keys prefix1 .. prefix4; loading appends each key that exists.
@@ -544,7 +554,7 @@ float ClFragConfig::ReadFloat(const std::string &section, const std::string &key
 {
     if (const St_ConfigItem *item = FindItem(section, key))
         return static_cast<float>(TextToFloat(item->Value));
-    return OpenIniFile() ? static_cast<float>(m_ini->ReadFloat(section, key, defaultValue)) : defaultValue;
+    return OpenIniFile() ? FloatOr(m_ini->ReadFloat(section, key, defaultValue), defaultValue) : defaultValue;
 }
 
 std::string ClFragConfig::ReadString(const std::string &section, const std::string &key,
