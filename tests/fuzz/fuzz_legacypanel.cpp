@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FuzzFail("a legacy panel read is not written");
     ClPanel again;
     if (!ReadLegacyPanel(again, saved))
-        FuzzFail("a written legacy panel is not read back");
+        FuzzFail("a written legacy panel is not read back:\n" + FuzzReadFile(saved));
     return 0;
 }
