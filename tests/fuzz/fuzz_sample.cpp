@@ -1,7 +1,7 @@
 // Fuzz target of loading and processing a sample: a run file (ABIF when it
 // starts with "ABIF", else SCF) is processed, sized against the 16-fragment
-// standard in its fifth dye, called against a small four-dye panel and matched
-// as a ladder.
+// standard in its standard dye, called against a small four-dye panel and
+// matched as a ladder.
 
 #include "FuzzInput.h"
 
@@ -48,7 +48,6 @@ ClSizeStandard MakeStandard()
 {
     ClSizeStandard standard;
     standard.Name = "LIZ 35-500";
-    standard.DyeIndex = 4;
     standard.Sizes = {35, 50, 75, 100, 139, 150, 160, 200, 250, 300, 340, 350, 400, 450, 490, 500};
     standard.SIZESTDFLAG.assign(standard.Sizes.size(), 1);
     standard.SizeComments.assign(standard.Sizes.size(), "");
@@ -79,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!sample.LoadSampleFile(file.Path()))
         return 0;
     sample.Panel = &panel;
+    standard.DyeIndex = sample.Status.StandardDye;
     sample.SizeStandard = &standard;
     sample.ProcessRawData(options, StageSized);
     if (!sample.CallSizes(options))
