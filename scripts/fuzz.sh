@@ -10,7 +10,10 @@
 #     -t  exploring time per target (default 60, or PLEXO_FUZZ_SECONDS)
 #     -j  parallel fuzzing jobs per target (default 1)
 #     -k  keep going after a crash (fork mode; the crashing inputs stay in the artifacts)
-#     -m  merge what was found into tests/fuzz/corpus/<target>/ (-merge=1)
+#     -m  add to tests/fuzz/corpus/<target>/ the fewest new inputs that cover the
+#         edges the run found beyond it (-set_cover_merge=1 -use_counters=0); the
+#         run then starts from the corpus alone, so nothing cut from the shared
+#         runs enters the project
 #     TARGET  fuzz_abif, fuzz_project, ... (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +27,7 @@ while getopts "t:j:km" option; do
     j) FUZZ_JOBS=$OPTARG ;;
     k) KEEP_GOING=1 ;;
     m) MERGE=1 ;;
-    *) sed -n '9,15p' "$0" >&2; exit 2 ;;
+    *) sed -n '9,18p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -61,7 +64,7 @@ for target in "${TARGETS[@]}"; do
   mkdir -p "$corpus"
   work=$(mktemp -d)
   seeds=$(mktemp -d)
-  shared_seeds "$target" "$seeds"
+  [ "$MERGE" = 1 ] || shared_seeds "$target" "$seeds"
   artifacts="build/fuzz/artifacts/$target/"
   mkdir -p "$artifacts"
   echo "== $target: ${SECONDS_PER_TARGET} s from $corpus"
@@ -74,7 +77,7 @@ for target in "${TARGETS[@]}"; do
   "build/fuzz/bin/$target" "${mode[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts" -print_final_stats=1 "$work" "$corpus" "$seeds"
   if [ "$MERGE" = 1 ]; then
-    "build/fuzz/bin/$target" -merge=1 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work"
+    "build/fuzz/bin/$target" -set_cover_merge=1 -use_counters=0 -timeout=10 -rss_limit_mb=2048 "$corpus" "$work"
   fi
   rm -rf "$work" "$seeds"
 done
