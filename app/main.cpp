@@ -17,6 +17,7 @@
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
 #include "platform/messages_qt/QtMessageSink.h"
+#include "platform/signals_qt/TerminationSignals.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "security/ui/QtSecurityDialogs.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char **argv)
     ClPlexoApplication app(argc, argv);
     ShowSplash();
     QApplication::setApplicationName("Brindlecorex Plexotrace");
+    CloseWindowsOnTerminationSignals();
     ClQtMessageSink messages;
     SetMessageSink(&messages);
     ClQtInputSink inputs;

@@ -9,15 +9,25 @@ endif()
 if(PLEXO_WERROR)
   target_compile_options(plexo_options INTERFACE -Werror)
 endif()
+# The sanitizers of the test and fuzz builds; float casts out of range and float
+# division by zero are not part of -fsanitize=undefined.
+set(PLEXO_SANITIZERS address,undefined,float-cast-overflow,float-divide-by-zero)
 # Fuzzing: coverage instrumentation and the sanitizers on every project target;
 # the fuzz targets add the libFuzzer driver.
 if(PLEXO_FUZZ)
-  target_compile_options(plexo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(plexo_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(plexo_options INTERFACE -fsanitize=fuzzer-no-link,${PLEXO_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(plexo_options INTERFACE -fsanitize=${PLEXO_SANITIZERS})
 endif()
 if(PLEXO_SANITIZE)
-  target_compile_options(plexo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(plexo_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(plexo_options INTERFACE -fsanitize=${PLEXO_SANITIZERS} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(plexo_options INTERFACE -fsanitize=${PLEXO_SANITIZERS})
+endif()
+# clang links the sanitizer runtimes into programs only, so a sanitized shared
+# library leaves their symbols for the program to resolve.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (PLEXO_FUZZ OR PLEXO_SANITIZE))
+  set(PLEXO_SHARED_NO_UNDEFINED "")
+else()
+  set(PLEXO_SHARED_NO_UNDEFINED "LINKER:--no-undefined")
 endif()
 
 # plexo_library(NAME [STATIC|SHARED] SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])

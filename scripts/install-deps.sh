@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils
-  xvfb xauth fonts-dejavu-core poppler-utils
+  xvfb xauth xdotool fonts-dejavu-core poppler-utils
   python3
 )
 missing=()

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test, the replay of each fuzz
+# target's corpus included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 JOBS=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPLEXO_SANITIZE=ON -DPLEXO_WERROR=ON
 cmake --build build/test -j "$JOBS"
-# The fuzz targets run first so that CTest's summary closes the output.
-if [ -x scripts/fuzz.sh ]; then bash scripts/fuzz.sh; fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -250,7 +250,7 @@ ClWorkArray<int32_t> SelectLargestIndices(const float *values, int count, int k)
     return positions;
 }
 
-void GaussElimSolve(double **a, double *b, double *x, int n)
+bool GaussElimSolve(double **a, double *b, double *x, int n)
 {
     for (int i = 0; i < n; ++i) {
         int pivot = -1;
@@ -275,13 +275,19 @@ void GaussElimSolve(double **a, double *b, double *x, int n)
         double sum = b[i];
         for (int k = i + 1; k < n; ++k)
             sum -= a[i][k] * x[k];
+        if (a[i][i] == 0.0)
+            return false;
         x[i] = sum / a[i][i];
     }
+    return true;
 }
 
 bool GaussSeidelSolve(double **a, double *b, double *x, int n)
 {
     constexpr int kSweepLimit = 1000001;
+    for (int i = 0; i < n; ++i)
+        if (a[i][i] == 0.0)
+            return false;
     for (int i = 0; i < n; ++i)
         x[i] = i == 0 ? 100.0 : x[i - 1] * 0.01;
     double largest = 0.0;
@@ -345,7 +351,8 @@ int PolyFit(const X *x, const X *y, int count, double *coefficients, int solver,
     }
     double solution[4];
     if (solver == 0) {
-        GaussElimSolve(rows, b, solution, order);
+        if (!GaussElimSolve(rows, b, solution, order))
+            return 0;
     } else if (!GaussSeidelSolve(rows, b, solution, order)) {
         return 0;
     }

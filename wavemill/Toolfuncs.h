@@ -114,9 +114,10 @@ struct St_FloatIndexSort {
 // range for k above count.
 ClWorkArray<int32_t> SelectLargestIndices(const float *values, int count, int k);
 
-// Normal-equation solvers on a row table of order n. Gauss-Seidel returns
-// false when it stops at its sweep limit without converging.
-void GaussElimSolve(double **a, double *b, double *x, int n);
+// Normal-equation solvers on a row table of order n. Elimination returns
+// false at a zero pivot (a singular system); Gauss-Seidel returns false for a
+// zero on the diagonal and when it stops at its sweep limit without converging.
+bool GaussElimSolve(double **a, double *b, double *x, int n);
 bool GaussSeidelSolve(double **a, double *b, double *x, int n);
 
 // Least-squares polynomial of the given degree (1 to 3), coefficients in

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -334,5 +335,7 @@ float PearsonCorrelation(const std::vector<float> &xs, const std::vector<float> 
         sxx += dx * dx;
         syy += dy * dy;
     }
-    return sxy / std::sqrt(sxx * syy);
+    // A constant vector has no correlation.
+    const float spread = std::sqrt(sxx * syy);
+    return spread > 0.0f ? sxy / spread : std::numeric_limits<float>::quiet_NaN();
 }

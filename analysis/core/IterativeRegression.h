@@ -64,5 +64,6 @@ private:
 class ClIterativeRegression_Increment : public ClIterativeRegression {};
 class ClIterativeRegression_Decrement : public ClIterativeRegression {};
 
-// Correlation coefficient of two vectors of equal length.
+// Correlation coefficient of two vectors of equal length; NaN when either is
+// constant, 0 when they are empty.
 float PearsonCorrelation(const std::vector<float> &xs, const std::vector<float> &ys);

@@ -68,6 +68,17 @@ float HighestSlope(const float *slopes, int count)
     return highest;
 }
 
+// Slopes toward the outer neighbour of a peak at pivot when a negative margin
+// takes the range past it: level - t[j] over the run pivot - j before the peak,
+// j - pivot after it, for j = first..last into out[0..]. The neighbour itself
+// has no run: its slope counts as 0, which never wins.
+template <bool BeforePeak>
+void SlopesPastNeighbour(float *out, const int *t, int first, int last, int level, int pivot)
+{
+    for (int j = first; j <= last; ++j)
+        out[j - first] = j == pivot ? 0.0f : float(level - t[j]) / float(BeforePeak ? pivot - j : j - pivot);
+}
+
 } // namespace
 
 bool FindPeaks(std::span<const int> trace, int first, int last, std::vector<int> &positions,
@@ -127,8 +138,12 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
             // Slopes a block at a time (the divisions vectorise), then scanned outward.
             for (int top = std::min(p - margin, n - 1); top >= leftLimit;) {
                 const int bottom = std::max(leftLimit, top - (kSlopeBlock - 1));
-                for (int j = bottom; j <= top; ++j)
-                    slopes[j - bottom] = float(right1 - t[j]) / float(p + 1 - j);
+                if (margin >= 0) {
+                    for (int j = bottom; j <= top; ++j)
+                        slopes[j - bottom] = float(right1 - t[j]) / float(p + 1 - j);
+                } else {
+                    SlopesPastNeighbour<true>(slopes, t, bottom, top, right1, p + 1);
+                }
                 const float highest = HighestSlope(slopes, top - bottom + 1);
                 if (highest > best) {
                     best = highest;
@@ -149,8 +164,12 @@ void FindPeakBounds(std::span<const int> trace, std::span<const int> positions, 
             float best = 0;
             for (int low = std::max(p + margin, 0); low <= rightLimit - 1;) {
                 const int high = std::min(rightLimit - 1, low + (kSlopeBlock - 1));
-                for (int j = low; j <= high; ++j)
-                    slopes[j - low] = float(left1 - t[j]) / float(j - p + 1);
+                if (margin >= 0) {
+                    for (int j = low; j <= high; ++j)
+                        slopes[j - low] = float(left1 - t[j]) / float(j - p + 1);
+                } else {
+                    SlopesPastNeighbour<false>(slopes, t, low, high, left1, p - 1);
+                }
                 const float highest = HighestSlope(slopes, high - low + 1);
                 if (highest > best) {
                     best = highest;

@@ -8,6 +8,7 @@
 #include "platform/paths/ProgramPaths.h"
 
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <type_traits>
 
@@ -39,6 +40,12 @@ int TruncToInt(double value)
     return t > -2147483648.0 && t < 2147483648.0 ? static_cast<int>(t) : 0;
 }
 
+// A file's value as a float member; one beyond the float range is unreadable.
+float FloatOr(double value, float fallback)
+{
+    return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : fallback;
+}
+
 } // namespace
 
 // Moves the members between the store and the open file in one direction: on
@@ -68,7 +75,7 @@ public:
             else if constexpr (std::is_same_v<T, int>)
                 member = Ini.ReadInteger(section, key, def);
             else if constexpr (std::is_same_v<T, float>)
-                member = static_cast<float>(Ini.ReadFloat(section, key, def));
+                member = FloatOr(Ini.ReadFloat(section, key, def), def);
             else
                 member = Ini.ReadString(section, key, def);
         }
@@ -101,8 +108,9 @@ public:
     }
 
     // A value list of integer entries, read as single keys are; entries that
-    // do not convert are skipped and an empty or missing section keeps the
-    // default list.
+    // do not convert are skipped. A missing or empty section, or one without an
+    // entry that converts, keeps the default list (an empty list is saved as no
+    // section).
     void IntList(const char *section, std::vector<int> &member, const std::vector<int> &def)
     {
         if (Saving) {
@@ -122,6 +130,8 @@ public:
             if (ClIniFile::ParseInteger(text, value))
                 member.push_back(value);
         }
+        if (member.empty())
+            member = def;
     }
 
     // Keys prefix1 .. prefix4; loading appends each key that exists.
@@ -565,9 +575,9 @@ float ClFragConfig::ReadFloat(const std::string &section, const std::string &key
 {
     if (const St_ConfigItem *item = FindItem(section, key)) {
         double value = 0;
-        return ClIniFile::ParseFloat(item->Value, value) ? static_cast<float>(value) : defaultValue;
+        return ClIniFile::ParseFloat(item->Value, value) ? FloatOr(value, defaultValue) : defaultValue;
     }
-    return OpenIniFile() ? static_cast<float>(m_ini->ReadFloat(section, key, defaultValue)) : defaultValue;
+    return OpenIniFile() ? FloatOr(m_ini->ReadFloat(section, key, defaultValue), defaultValue) : defaultValue;
 }
 
 std::string ClFragConfig::ReadString(const std::string &section, const std::string &key,
@@ -645,7 +655,10 @@ bool WriteIniStringList(ClIniFile *ini, const std::string &section, const std::v
 {
     if (!ini)
         return false;
-    ini->EraseSection(section);
+    if (list.empty())
+        ini->EraseSection(section);
+    else
+        ini->ClearSection(section);
     for (size_t i = 0; i < list.size(); ++i)
         if (!ini->WriteString(section, "Value" + std::to_string(i), list[i]))
             return false;

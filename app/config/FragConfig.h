@@ -448,6 +448,7 @@ extern std::array<bool, PeakTableColumnCount> PeakTableColumnVisible;
 // Empties the list and appends the text after the first "=" of each line of
 // the section, in file order. False without a file or after a read error.
 bool ReadIniStringList(const ClIniFile *ini, const std::string &section, std::vector<std::string> &list);
-// Erases the section, then writes entry i under the key "Value<i>". False
+// Replaces the lines of the section, which keeps its place in the file, by
+// entry i under the key "Value<i>"; an empty list erases the section. False
 // without a file or when a write fails.
 bool WriteIniStringList(ClIniFile *ini, const std::string &section, const std::vector<std::string> &list);

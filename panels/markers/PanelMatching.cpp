@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -173,7 +174,15 @@ bool MatchPanelToSamples(ClPanel *panel, int dye, const std::vector<St_MarkerSam
     }
 
     std::vector<int> assigned(bins.size(), -1);
-    auto binRel = [&](int m) { return static_cast<float>(bins[size_t(m)]->Height) / hb; };
+    // With a median bin height of 0, a bin without a stored height has no
+    // relative height (NaN) and pairs on its gap alone; a stored one is infinite.
+    auto binRel = [&](int m) {
+        const float height = static_cast<float>(bins[size_t(m)]->Height);
+        if (hb != 0.0f)
+            return height / hb;
+        return height == 0.0f ? std::numeric_limits<float>::quiet_NaN()
+                              : std::copysign(std::numeric_limits<float>::infinity(), height);
+    };
     auto peakRel = [&](int o) { return static_cast<float>(peaks[size_t(o)]->Height) / hp; };
     auto pairStep = [&](int m, int refBin, int refPeak, int from, int to, int step) {
         const float binGap = std::fabs(bins[size_t(refBin)]->Size - bins[size_t(m)]->Size);

@@ -52,13 +52,16 @@ public:
     }
     void SkipLine() { RestOfLine(); }
     // The next line that is not blank, trimmed; false at the end of the text.
+    // A line of control characters alone trims to nothing and counts as blank.
     bool NextLine(std::string &line)
     {
-        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
-            ++m_pos;
-        if (m_pos >= m_text.size())
-            return false;
-        line = TrimText(RestOfLine());
+        do {
+            while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+                ++m_pos;
+            if (m_pos >= m_text.size())
+                return false;
+            line = TrimText(RestOfLine());
+        } while (line.empty());
         return true;
     }
     // Number of words on the next line that is not blank; the cursor moves to

@@ -205,6 +205,16 @@ void ClIniFile::EraseSection(std::string_view section)
     std::erase_if(m_sections, [section](const St_Section &s) { return SameName(s.Name, section); });
 }
 
+void ClIniFile::ClearSection(std::string_view section)
+{
+    const auto same = [section](const St_Section &s) { return SameName(s.Name, section); };
+    const auto first = std::find_if(m_sections.begin(), m_sections.end(), same);
+    if (first == m_sections.end())
+        return;
+    first->Lines.clear();
+    m_sections.erase(std::remove_if(first + 1, m_sections.end(), same), m_sections.end());
+}
+
 void ClIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
     St_Section *s = FindSection(section);

@@ -51,6 +51,9 @@ public:
 
     // Removes every section of that name with all its lines.
     void EraseSection(std::string_view section);
+    // Removes every line of the first section of that name, which keeps its
+    // place, and every further section of the name.
+    void ClearSection(std::string_view section);
     // Removes the key's line (the first one, when the key is repeated).
     void DeleteKey(std::string_view section, std::string_view key);
 

@@ -204,3 +204,10 @@ TEST(PearsonCorrelation, PerfectAndNone)
     EXPECT_NEAR(PearsonCorrelation({1, 2, 3, 4}, {8, 6, 4, 2}), -1.0f, 1e-6f);
     EXPECT_NEAR(PearsonCorrelation({1, 2, 3, 4}, {1, -1, -1, 1}), 0.0f, 1e-6f);
 }
+
+TEST(PearsonCorrelation, AConstantVectorHasNone)
+{
+    EXPECT_TRUE(std::isnan(PearsonCorrelation({5, 5, 5, 5}, {1, 2, 3, 4})));
+    EXPECT_TRUE(std::isnan(PearsonCorrelation({1, 2, 3, 4}, {7, 7, 7, 7})));
+    EXPECT_EQ(PearsonCorrelation({}, {}), 0.0f);
+}

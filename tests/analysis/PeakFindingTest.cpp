@@ -199,7 +199,7 @@ void BoundsOnePointAtATime(const std::vector<int> &trace, const std::vector<int>
             start = p - margin;
             float best = 0;
             for (int j = p - margin; j >= leftLimit; --j) {
-                const float slope = j < n ? float(right1 - trace[size_t(j)]) / float(p + 1 - j) : 0.0f;
+                const float slope = j < n && j != p + 1 ? float(right1 - trace[size_t(j)]) / float(p + 1 - j) : 0.0f;
                 if (j < n && slope > best) {
                     best = slope;
                     start = j;
@@ -210,7 +210,7 @@ void BoundsOnePointAtATime(const std::vector<int> &trace, const std::vector<int>
             end = p + margin;
             float best = 0;
             for (int j = p + margin; j <= rightLimit - 1; ++j) {
-                const float slope = j >= 0 ? float(left1 - trace[size_t(j)]) / float(j - p + 1) : 0.0f;
+                const float slope = j >= 0 && j != p - 1 ? float(left1 - trace[size_t(j)]) / float(j - p + 1) : 0.0f;
                 if (j >= 0 && slope > best) {
                     best = slope;
                     end = j;

@@ -1,4 +1,5 @@
 #include "model/base/PeakRecords.h"
+#include "model/base/PeakSites.h"
 
 #include "ChartSettingsGuard.h"
 #include "app/config/FragConfig.h"
@@ -36,7 +37,7 @@ St_AllelePeak MakePeak(int dye, float size, const char *marker = "", const char 
     St_AllelePeak p;
     p.Dye = dye;
     p.Size = size;
-    p.Position = static_cast<int>(size * 10 + 0.5f);
+    p.Position = TruncToInt32(size * 10 + 0.5f);
     p.SetMarkerName(marker);
     p.SetAlleleName(allele);
     return p;

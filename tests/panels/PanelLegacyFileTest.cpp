@@ -87,9 +87,10 @@ TEST(PanelLegacyFile, ExtensionChoosesTheFormat)
 TEST(PanelLegacyFile, ReaderCases)
 {
     TempFolder folder;
+    using namespace std::string_literals;
     struct Case {
         const char *name;
-        const char *content;
+        std::string content;
         bool result;
         const char *panelName; // nullptr: panel unchanged
         int markers;
@@ -106,6 +107,8 @@ TEST(PanelLegacyFile, ReaderCases)
         {"names and labels with blanks", "Brindlecorex_Panel\nK\n\nPenta E\n0\t1\n1\t2\t0.5\t0.5\t9 var\n\nM\n1\t0\n",
          true, "K", 2, 1},
         {"marker numbers missing", "Brindlecorex_Panel\nK\n\nM\nzero\n", false, "K", 0, 0},
+        // Read as a marker without a name, which could not be written back.
+        {"a line of control characters is blank", "Brindlecorex_Panel\nK\n\n\x01\0\x02\nM\n0\t0\n"s, true, "K", 1, 0},
     };
     for (const Case &c : cases) {
         const std::string path = folder.File("c.txt");

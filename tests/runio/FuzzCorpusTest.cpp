@@ -4,57 +4,29 @@
 #include "model/io/Abidata.h"
 #include "model/io/ScfFile.h"
 #include "model/sample/Sample.h"
-#include "tests/common/AbifTestTraces.h"
 #include "tests/common/TempFolder.h"
+#include "tests/fuzz/FuzzCorpus.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
-// Seeds cut from the shared real runs at test time (the shared files are never
-// copied into the project): the whole ladder run, its first and last 4 KB, and
-// the first 3 KB of a run whose traces lie outside its directory.
-void WriteSeedsFromRealRuns(const TempFolder &folder)
-{
-    const auto bytesOf = [](const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    const std::string ladder = bytesOf(TestDataPath("runs/identifiler/Identifiler LADDER.fsa"));
-    const std::string hid = bytesOf(TestDataPath("runs/ppfusion/PPF_1_FTA_A06_01.hid"));
-    ASSERT_GT(ladder.size(), 8192u);
-    ASSERT_GT(hid.size(), 3000u);
-    const std::pair<const char *, std::string> seeds[] = {
-        {"real_ladder.fsa", ladder},
-        {"real_head_4k.fsa", ladder.substr(0, 4096)},
-        {"real_tail_4k.fsa", ladder.substr(ladder.size() - 4096)},
-        {"hid_head_3k.hid", hid.substr(0, 3000)},
-    };
-    for (const auto &[name, bytes] : seeds)
-        std::ofstream(folder.File(name), std::ios::binary) << bytes;
-}
-
-// The committed seeds of a fuzz target, then the seeds cut from the real runs.
-std::vector<std::string> CorpusFiles(const std::string &target, const TempFolder &cuts)
+// The replay inputs of a fuzz target (its committed corpus, then the seeds
+// cut from the shared runs) as files with the extension of their source.
+std::vector<std::string> CorpusFiles(const std::string &target, const TempFolder &folder)
 {
     std::vector<std::string> files;
-    const std::filesystem::path folder = std::filesystem::path(PLEXO_SOURCE_DIR) / "tests/fuzz/corpus" / target;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file())
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    for (const auto &entry : std::filesystem::directory_iterator(cuts.Path()))
-        files.push_back(entry.path().string());
+    for (const St_FuzzInput &input : FuzzTargetInputs(target)) {
+        files.push_back(folder.File(target + "_" + std::to_string(files.size()) + input.Extension));
+        std::ofstream(files.back(), std::ios::binary) << input.Bytes;
+    }
     return files;
 }
 
 class FuzzCorpus : public ::testing::Test {
 protected:
-    void SetUp() override { WriteSeedsFromRealRuns(cuts); }
     TempFolder cuts;
 };
 

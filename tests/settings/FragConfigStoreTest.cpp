@@ -244,7 +244,7 @@ TEST_F(FragConfigStoreTest, ValueLists)
         {"PeakTableColumn", "Value0=7\nValue1=x\n", {7}},
         {"PeakTableColumn", "Value0= 12 \nValue3=0x10\n", {12, 16}},
         {"PeakTableColumn", "", defaults},
-        {"PeakTableColumn", "Value0=x\n", {}},
+        {"PeakTableColumn", "Value0=x\n", defaults},
         {"OtherSection", "Value0=1\n", defaults},
     };
     for (const Case &c : cases) {
@@ -281,6 +281,25 @@ TEST_F(FragConfigStoreTest, IniStringListsNeedAFile)
     EXPECT_EQ(list, (std::vector<std::string>{"a", "b = c", ""}));
 }
 
+TEST_F(FragConfigStoreTest, ASecondSaveWritesTheSameText)
+{
+    // Files without the column lists, and files with them where the store would not put them.
+    for (const std::string &text : {std::string("[Display]\nDateTimeStyle=1\n"),
+                                   std::string("[PeakTableColumn]\nValue0=3\n[Other]\nK=v\n"),
+                                   std::string("[MarkerGroupedPeakTableColumn]\nValue0=1.625\n"),
+                                   ReadFixture("ChangedSettings.ini")}) {
+        WriteIni(text);
+        ClFragConfig first;
+        first.LoadConfig();
+        ASSERT_TRUE(first.SaveConfig());
+        const std::string saved = IniText();
+        ClFragConfig second;
+        second.LoadConfig();
+        ASSERT_TRUE(second.SaveConfig());
+        EXPECT_EQ(IniText(), saved) << text;
+    }
+}
+
 // One member read from a settings file holding one line, for the range tables.
 struct St_LoadCase {
     const char *section;
@@ -298,6 +317,21 @@ void CheckLoadCases(const TempProgramFolder &folder, const std::vector<St_LoadCa
         config.LoadConfig();
         EXPECT_FLOAT_EQ(static_cast<float>(c.member(config)), static_cast<float>(c.expected));
     }
+}
+
+TEST_F(FragConfigStoreTest, FloatsBeyondTheFloatRangeGiveTheDefault)
+{
+    const auto dye00 = [](const ClFragConfig &c) { return c.PullupCoeficient[0][0]; };
+    CheckLoadCases(folder, {
+                               {"PullupCoeficient", "Dye00=1e39", dye00, 1},
+                               {"PullupCoeficient", "Dye00=-1e39", dye00, 1},
+                               {"PullupCoeficient", "Dye00=3.4e38", dye00, 3.4e38},
+                               {"PullupCoeficient", "Dye00=-0.5", dye00, -0.5},
+                           });
+    folder.WriteText("Plexotrace.ini", "[S]\nHuge=1e39\nSmall=0.25\n");
+    const ClFragConfig config;
+    EXPECT_EQ(config.ReadFloat("S", "Huge", 2.5f), 2.5f);
+    EXPECT_EQ(config.ReadFloat("S", "Small", 2.5f), 0.25f);
 }
 
 TEST_F(FragConfigStoreTest, ChartCountsAreKeptInTheirRanges)

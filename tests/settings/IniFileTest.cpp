@@ -79,6 +79,17 @@ TEST_F(IniFileTest, RepeatedKeysAndSectionsAnswerFromTheFirst)
     EXPECT_EQ(ini.GetText(), "[B]\nK=3\n");
 }
 
+TEST_F(IniFileTest, AClearedSectionKeepsItsPlaceAndLosesItsRepeats)
+{
+    folder.WriteText("test.ini", "[A]\nK=1\n; note\n[B]\nK=3\n[a]\nK=4\n");
+    ClIniFile ini(Path());
+    ini.ClearSection("a");
+    ini.ClearSection("missing");
+    EXPECT_EQ(ini.GetText(), "[A]\n\n[B]\nK=3\n");
+    ASSERT_TRUE(ini.WriteInteger("A", "L", 2));
+    EXPECT_EQ(ini.GetText(), "[A]\nL=2\n\n[B]\nK=3\n");
+}
+
 TEST_F(IniFileTest, SectionValuesInFileOrder)
 {
     folder.WriteText("test.ini", "[PeakTableColumn]\nValue1=3\njunk\nzz=abc\nValue0 = 5 = 6\n");

@@ -73,6 +73,7 @@ std::vector<PolyCase> PolyCases()
         {"line needs three points", {0, 1}, {1, 3}, 1, 0, {}},
         {"line with x symmetric about 0", {-1, 0, 1}, {1, 3, 5}, 1, 1, {3, 2}},
         {"line with every x equal", {4, 4, 4}, {1, 2, 3}, 1, 0, {}, true},
+        {"line with every x zero", {0, 0, 0}, {1, 2, 3}, 1, 0, {}},
         {"line with no points", {}, {}, 1, 0, {}},
         {"parabola needs four points", {0, 1, 2}, {0, 1, 4}, 2, 0, {}},
         {"parabola through four points", {0, 1, 2, 3}, {1, 2, 5, 10}, 2, 1, {1, 0, 1}},
