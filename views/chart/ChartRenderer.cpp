@@ -1,0 +1,479 @@
+#include "views/chart/ChartRenderer.h"
+
+#include "views/chart/ChartDecimation.h"
+#include "views/chart/ChartModel.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+int Pixel(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::lround(std::clamp(value, -1.0e6, 1.0e6)));
+}
+
+void DrawPointer(QPainter &painter, const St_SeriesPointer &pointer, int cx, int cy, const QColor &color)
+{
+    const int h = std::max(0, pointer.HorizSize);
+    const int v = std::max(0, pointer.VertSize);
+    painter.setPen(QPen(pointer.Filled ? color.darker(140) : color, 1));
+    painter.setBrush(pointer.Filled ? QBrush(color) : QBrush());
+    switch (pointer.Style) {
+    case En_PointerStyle::Rectangle:
+        painter.drawRect(cx - h, cy - v, 2 * h, 2 * v);
+        break;
+    case En_PointerStyle::Circle:
+        painter.drawEllipse(QPoint(cx, cy), h, v);
+        break;
+    case En_PointerStyle::Triangle: {
+        const QPoint points[3] = {QPoint(cx, cy - v), QPoint(cx + h, cy + v), QPoint(cx - h, cy + v)};
+        painter.drawPolygon(points, 3);
+        break;
+    }
+    case En_PointerStyle::DownTriangle: {
+        const QPoint points[3] = {QPoint(cx, cy + v), QPoint(cx + h, cy - v), QPoint(cx - h, cy - v)};
+        painter.drawPolygon(points, 3);
+        break;
+    }
+    case En_PointerStyle::Diamond: {
+        const QPoint points[4] = {QPoint(cx, cy - v), QPoint(cx + h, cy), QPoint(cx, cy + v), QPoint(cx - h, cy)};
+        painter.drawPolygon(points, 4);
+        break;
+    }
+    case En_PointerStyle::Cross:
+    case En_PointerStyle::DiagonalCross:
+    case En_PointerStyle::Star:
+        painter.setPen(QPen(color, 1));
+        if (pointer.Style != En_PointerStyle::DiagonalCross) {
+            painter.drawLine(cx - h, cy, cx + h, cy);
+            painter.drawLine(cx, cy - v, cx, cy + v);
+        }
+        if (pointer.Style != En_PointerStyle::Cross) {
+            painter.drawLine(cx - h, cy - v, cx + h, cy + v);
+            painter.drawLine(cx - h, cy + v, cx + h, cy - v);
+        }
+        break;
+    case En_PointerStyle::SmallDot:
+        painter.setPen(QPen(color, 1));
+        painter.drawPoint(cx, cy);
+        break;
+    case En_PointerStyle::Nothing:
+        break;
+    }
+}
+
+// The index range of the points of a sorted series that can show between two
+// X values, with one neighbour outside on each side.
+void VisibleRange(const ClChartSeries &series, const ClChartAxis &axis, int &first, int &last)
+{
+    first = 0;
+    last = series.Count();
+    if (!series.IsXSorted() || series.GetKind() == En_SeriesKind::Gantt)
+        return;
+    double a = axis.GetMinimum(), b = axis.GetMaximum();
+    if (a > b)
+        std::swap(a, b);
+    first = std::max(0, series.LowerBound(a) - 1);
+    last = std::min(series.Count(), series.UpperBound(b) + 1);
+}
+
+class ClChartPainter {
+public:
+    ClChartPainter(ClChartModel &model, QPainter &painter) : m_model(model), m_painter(painter) {}
+
+    void Paint(bool withOverlay)
+    {
+        const QRect bounds = m_model.GetBounds();
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
+        m_painter.fillRect(bounds, m_model.GetBackColor());
+        const St_PlotRect plot = m_model.GetPlotRect();
+        DrawTitle(plot);
+        DrawBackWall(plot);
+        if (m_model.OnBeforeDrawAxes)
+            CallHook(m_model.OnBeforeDrawAxes);
+        for (En_AxisPosition position : {En_AxisPosition::Left, En_AxisPosition::Right, En_AxisPosition::Top, En_AxisPosition::Bottom})
+            DrawGrid(m_model.Axis(position), plot);
+        for (En_AxisPosition position : {En_AxisPosition::Left, En_AxisPosition::Right, En_AxisPosition::Top, En_AxisPosition::Bottom})
+            DrawAxis(m_model.Axis(position), plot);
+        if (m_model.IsFrameVisible()) {
+            m_painter.setPen(QPen(QColor(128, 128, 128), 1));
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawRect(plot.Left, plot.Top, plot.Width(), plot.Height());
+        }
+        if (m_model.OnBeforeDrawSeries)
+            CallHook(m_model.OnBeforeDrawSeries);
+        DrawSeries(plot);
+        if (m_model.OnAfterDraw)
+            CallHook(m_model.OnAfterDraw);
+        if (withOverlay)
+            DrawOverlay();
+        m_painter.restore();
+    }
+
+private:
+    void CallHook(const std::function<void(QPainter &)> &hook)
+    {
+        m_painter.save();
+        hook(m_painter);
+        m_painter.restore();
+    }
+
+    void DrawTitle(const St_PlotRect &plot)
+    {
+        if (!m_model.IsTitleVisible() || m_model.GetTitle().isEmpty())
+            return;
+        QFont font = m_painter.font();
+        font.setPointSize(10);
+        font.setBold(true);
+        m_painter.setFont(font);
+        m_painter.setPen(Qt::black);
+        const int top = plot.Top - m_model.TopAxis().GetOuterSize() - m_model.Get3DDepth() - ClChartModel::TitleHeight;
+        m_painter.drawText(QRect(m_model.GetBounds().left(), top, m_model.GetBounds().width(), ClChartModel::TitleHeight),
+                           Qt::AlignCenter, m_model.GetTitle());
+    }
+
+    void DrawBackWall(const St_PlotRect &plot)
+    {
+        const QColor wall = m_model.GetBackWallColor();
+        const int depth = m_model.Get3DDepth();
+        if (depth > 0) {
+            // The back wall and the floor of the box the series stand in.
+            m_painter.setPen(QPen(QColor(128, 128, 128), 1));
+            m_painter.setBrush(wall.isValid() ? QBrush(wall) : QBrush());
+            m_painter.drawRect(plot.Left + depth, plot.Top - depth, plot.Width(), plot.Height());
+            m_painter.drawLine(plot.Left, plot.Top, plot.Left + depth, plot.Top - depth);
+            m_painter.drawLine(plot.Left, plot.Bottom, plot.Left + depth, plot.Bottom - depth);
+            m_painter.drawLine(plot.Right, plot.Bottom, plot.Right + depth, plot.Bottom - depth);
+            return;
+        }
+        if (wall.isValid())
+            m_painter.fillRect(plot.ToQRect(), wall);
+    }
+
+    void DrawGrid(const ClChartAxis &axis, const St_PlotRect &plot)
+    {
+        if (!axis.IsVisible() || !axis.IsGridVisible() || !(axis.GetSpan() > 0))
+            return;
+        m_painter.setPen(QPen(axis.GetGridColor(), 1, Qt::DotLine));
+        for (double value : axis.GetLabelValues()) {
+            const int p = axis.CalcPosValue(value);
+            if (axis.IsHorizontal()) {
+                if (p > plot.Left && p < plot.Right)
+                    m_painter.drawLine(p, plot.Top, p, plot.Bottom);
+            } else if (p > plot.Top && p < plot.Bottom) {
+                m_painter.drawLine(plot.Left, p, plot.Right, p);
+            }
+        }
+    }
+
+    void DrawAxis(const ClChartAxis &axis, const St_PlotRect &plot)
+    {
+        if (!axis.IsVisible())
+            return;
+        const En_AxisPosition position = axis.GetPosition();
+        const int tick = axis.GetTickLength();
+        m_painter.setPen(QPen(Qt::black, 1));
+        int edge = 0; // the plot edge the axis lies on
+        switch (position) {
+        case En_AxisPosition::Left: edge = plot.Left; m_painter.drawLine(edge, plot.Top, edge, plot.Bottom); break;
+        case En_AxisPosition::Right: edge = plot.Right; m_painter.drawLine(edge, plot.Top, edge, plot.Bottom); break;
+        case En_AxisPosition::Top: edge = plot.Top; m_painter.drawLine(plot.Left, edge, plot.Right, edge); break;
+        case En_AxisPosition::Bottom: edge = plot.Bottom; m_painter.drawLine(plot.Left, edge, plot.Right, edge); break;
+        }
+        QFont font = m_painter.font();
+        font.setPointSize(axis.GetLabelFontPointSize());
+        font.setBold(false);
+        m_painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const int outward = position == En_AxisPosition::Left || position == En_AxisPosition::Top ? -1 : 1;
+
+        if (axis.GetSpan() > 0) {
+            const std::vector<double> values = axis.GetLabelValues();
+            const double step = axis.GetEffectiveIncrement();
+            int lastEnd = -1000000; // end of the last label drawn, along the axis
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                const int p = axis.CalcPosValue(values[i]);
+                if (axis.IsHorizontal())
+                    m_painter.drawLine(p, edge, p, edge + outward * tick);
+                else
+                    m_painter.drawLine(edge, p, edge + outward * tick, p);
+                if (axis.GetMinorTickCount() > 0 && axis.GetMinorTickLength() > 0) {
+                    for (int k = 1; k <= axis.GetMinorTickCount(); ++k) {
+                        const int q = axis.CalcPosValue(values[i] + step * k / (axis.GetMinorTickCount() + 1));
+                        const bool inside = axis.IsHorizontal() ? q >= plot.Left && q <= plot.Right : q >= plot.Top && q <= plot.Bottom;
+                        if (!inside)
+                            continue;
+                        if (axis.IsHorizontal())
+                            m_painter.drawLine(q, edge, q, edge + outward * axis.GetMinorTickLength());
+                        else
+                            m_painter.drawLine(edge, q, edge + outward * axis.GetMinorTickLength(), q);
+                    }
+                }
+                if (!axis.AreLabelsVisible())
+                    continue;
+                const QString text = axis.FormatLabel(values[i]);
+                const int width = metrics.horizontalAdvance(text);
+                if (axis.IsHorizontal()) {
+                    const int left = p - width / 2;
+                    const int ordered = axis.IsInverted() ? -left - width : left;
+                    if (ordered < lastEnd + 4)
+                        continue;
+                    lastEnd = ordered + width;
+                    const int baseline = position == En_AxisPosition::Bottom ? edge + tick + 1 + metrics.ascent()
+                                                                             : edge - tick - 1 - metrics.descent();
+                    m_painter.drawText(left, baseline, text);
+                } else {
+                    const int top = p - metrics.height() / 2;
+                    const int ordered = axis.IsInverted() ? top : -top - metrics.height();
+                    if (ordered < lastEnd + 1)
+                        continue;
+                    lastEnd = ordered + metrics.height();
+                    const int x = position == En_AxisPosition::Left ? edge - tick - 2 - width : edge + tick + 2;
+                    m_painter.drawText(x, top + metrics.ascent(), text);
+                }
+            }
+        }
+        if (!axis.GetTitle().isEmpty()) {
+            const int offset = tick + 2 + (axis.AreLabelsVisible() ? axis.GetLabelSize() : 0);
+            QFont titleFont = font;
+            titleFont.setBold(true);
+            m_painter.setFont(titleFont);
+            const QFontMetrics titleMetrics(titleFont);
+            const QString &title = axis.GetTitle();
+            const int width = titleMetrics.horizontalAdvance(title);
+            switch (position) {
+            case En_AxisPosition::Bottom:
+                m_painter.drawText((plot.Left + plot.Right - width) / 2, edge + offset + titleMetrics.ascent(), title);
+                break;
+            case En_AxisPosition::Top:
+                m_painter.drawText((plot.Left + plot.Right - width) / 2, edge - offset - titleMetrics.descent(), title);
+                break;
+            case En_AxisPosition::Left:
+            case En_AxisPosition::Right: {
+                m_painter.save();
+                const int x = position == En_AxisPosition::Left ? edge - offset - titleMetrics.descent() : edge + offset + titleMetrics.ascent();
+                m_painter.translate(x, (plot.Top + plot.Bottom + width) / 2);
+                m_painter.rotate(-90);
+                m_painter.drawText(0, 0, title);
+                m_painter.restore();
+                break;
+            }
+            }
+        }
+    }
+
+    void DrawSeries(const St_PlotRect &plot)
+    {
+        const int depth = m_model.Get3DDepth();
+        m_painter.save();
+        m_painter.setClipRect(QRect(plot.Left, plot.Top - depth, plot.Width() + depth + 1, plot.Height() + depth + 1));
+        for (int s = 0; s < m_model.GetSeriesCount(); ++s) {
+            const ClChartSeries &series = *m_model.GetSeries(s);
+            if (!series.IsActive() || series.IsEmpty())
+                continue;
+            const QPoint offset = m_model.DepthOffsetOf(s);
+            m_painter.save();
+            m_painter.translate(offset.x(), -offset.y());
+            switch (series.GetKind()) {
+            case En_SeriesKind::FastLine:
+            case En_SeriesKind::Line: DrawLine(series); break;
+            case En_SeriesKind::Point: DrawPoints(series); break;
+            case En_SeriesKind::Bar: DrawBars(static_cast<const ClBarSeries &>(series)); break;
+            case En_SeriesKind::Gantt: DrawGantt(static_cast<const ClGanttSeries &>(series)); break;
+            }
+            if (series.AreMarksVisible())
+                DrawMarks(series, plot);
+            m_painter.restore();
+        }
+        m_painter.restore();
+    }
+
+    void DrawLine(const ClChartSeries &series)
+    {
+        const ClChartAxis &xAxis = m_model.HorizontalAxisOf(series);
+        const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
+        const St_AxisMapping xMap = AxisMappingOf(xAxis);
+        const St_AxisMapping yMap = AxisMappingOf(yAxis);
+        m_painter.setPen(QPen(series.GetColor(), series.GetPenWidth(), series.GetPenStyle()));
+        m_painter.setBrush(Qt::NoBrush);
+        if (series.GetPenStyle() != Qt::NoPen && series.GetPenWidth() > 0) {
+            if (series.IsXSorted()) {
+                DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(),
+                                   xAxis.GetMinimum(), xAxis.GetMaximum(), xMap, yMap, m_vertices);
+            } else {
+                m_vertices.clear();
+                for (int i = 0; i < series.Count(); ++i)
+                    if (std::isfinite(series.GetX(i)) && std::isfinite(series.GetY(i)))
+                        m_vertices.emplace_back(Pixel(xMap.Pixel(series.GetX(i))), Pixel(yMap.Pixel(series.GetY(i))));
+            }
+            if (m_vertices.size() == 1)
+                m_painter.drawPoint(m_vertices.front());
+            else if (!m_vertices.empty())
+                m_painter.drawPolyline(m_vertices.data(), static_cast<int>(m_vertices.size()));
+        }
+        if (series.Pointer().Visible && series.Pointer().Style != En_PointerStyle::Nothing)
+            DrawPoints(series);
+    }
+
+    void DrawPoints(const ClChartSeries &series)
+    {
+        const ClChartAxis &xAxis = m_model.HorizontalAxisOf(series);
+        const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
+        int first = 0, last = 0;
+        VisibleRange(series, xAxis, first, last);
+        for (int i = first; i < last; ++i)
+            if (std::isfinite(series.GetX(i)) && std::isfinite(series.GetY(i)))
+                DrawPointer(m_painter, series.Pointer(), Pixel(xAxis.ValueToPixel(series.GetX(i))), Pixel(yAxis.ValueToPixel(series.GetY(i))),
+                            series.GetPointColor(i));
+    }
+
+    void DrawBars(const ClBarSeries &series)
+    {
+        const ClChartAxis &xAxis = m_model.HorizontalAxisOf(series);
+        const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
+        const int width = m_model.BarWidthOf(series);
+        const int origin = Pixel(yAxis.ValueToPixel(series.GetOrigin()));
+        int first = 0, last = 0;
+        VisibleRange(series, xAxis, first, last);
+        m_painter.setPen(Qt::NoPen);
+        for (int i = first; i < last; ++i) {
+            if (!std::isfinite(series.GetX(i)) || !std::isfinite(series.GetY(i)))
+                continue;
+            const int cx = Pixel(xAxis.ValueToPixel(series.GetX(i)));
+            const int top = Pixel(yAxis.ValueToPixel(series.GetY(i)));
+            m_painter.setBrush(series.GetPointColor(i));
+            m_painter.drawRect(QRect(QPoint(cx - width / 2, std::min(top, origin)), QPoint(cx - width / 2 + width - 1, std::max(top, origin))));
+        }
+    }
+
+    void DrawGantt(const ClGanttSeries &series)
+    {
+        const ClChartAxis &xAxis = m_model.HorizontalAxisOf(series);
+        const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
+        const St_SeriesPointer &pointer = series.Pointer();
+        const double xMin = std::min(xAxis.GetMinimum(), xAxis.GetMaximum());
+        const double xMax = std::max(xAxis.GetMinimum(), xAxis.GetMaximum());
+        for (int i = 0; i < series.Count(); ++i) {
+            if (series.GetEnd(i) < xMin || series.GetX(i) > xMax || !std::isfinite(series.GetY(i)))
+                continue;
+            int a = Pixel(xAxis.ValueToPixel(series.GetX(i)));
+            int b = Pixel(xAxis.ValueToPixel(series.GetEnd(i)));
+            if (a > b)
+                std::swap(a, b);
+            const int y = Pixel(yAxis.ValueToPixel(series.GetY(i)));
+            const QColor color = series.GetPointColor(i);
+            if (pointer.Style == En_PointerStyle::Rectangle) {
+                m_painter.setPen(Qt::NoPen);
+                m_painter.setBrush(color);
+                m_painter.drawRect(QRect(QPoint(a - pointer.HorizSize, y - pointer.VertSize), QPoint(b + pointer.HorizSize, y + pointer.VertSize)));
+            } else {
+                m_painter.setPen(QPen(color, 1));
+                m_painter.drawLine(a, y, b, y);
+                DrawPointer(m_painter, pointer, a, y, color);
+                if (b != a)
+                    DrawPointer(m_painter, pointer, b, y, color);
+            }
+        }
+    }
+
+    void DrawMarks(const ClChartSeries &series, const St_PlotRect &plot)
+    {
+        const ClChartAxis &xAxis = m_model.HorizontalAxisOf(series);
+        const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
+        int first = 0, last = 0;
+        VisibleRange(series, xAxis, first, last);
+        QFont font = m_painter.font();
+        font.setPointSize(8);
+        m_painter.setFont(font);
+        const QFontMetrics metrics(font);
+        m_painter.save();
+        if (series.AreMarksClipped())
+            m_painter.setClipRect(plot.ToQRect().adjusted(0, 0, 1, 1));
+        else
+            m_painter.setClipping(false);
+        for (int i = first; i < last; ++i) {
+            if (!std::isfinite(series.GetX(i)) || !std::isfinite(series.GetY(i)))
+                continue;
+            QString text = series.GetLabel(i);
+            if (text.isEmpty())
+                text = QString::number(series.GetY(i), 'g', 6);
+            const int x = Pixel(xAxis.ValueToPixel(series.GetX(i)));
+            const int y = Pixel(yAxis.ValueToPixel(series.GetY(i)));
+            const int arrow = series.GetMarksArrowLength();
+            const int width = metrics.horizontalAdvance(text) + 6;
+            const int height = metrics.height() + 2;
+            const QRect box(x - width / 2, y - arrow - height, width, height);
+            m_painter.setPen(QPen(Qt::black, 1));
+            m_painter.drawLine(x, y, x, y - arrow);
+            m_painter.setBrush(series.GetMarksBackColor());
+            m_painter.drawRect(box);
+            m_painter.drawText(box, Qt::AlignCenter, text);
+        }
+        m_painter.restore();
+    }
+
+    void DrawOverlay() { RenderChartOverlay(m_model, m_painter); }
+
+    ClChartModel &m_model;
+    QPainter &m_painter;
+    std::vector<QPointF> m_vertices;
+};
+
+} // namespace
+
+void RenderChartOverlay(const ClChartModel &model, QPainter &painter)
+{
+    painter.save();
+    for (const auto &[layer, items] : model.GetOverlays()) {
+        for (const St_ChartOverlayItem &item : items) {
+            painter.setPen(item.Pen);
+            switch (item.Kind) {
+            case En_OverlayKind::Rect:
+                painter.setBrush(item.Brush);
+                painter.drawRect(item.Rect);
+                break;
+            case En_OverlayKind::Line:
+                painter.drawLine(item.Line);
+                break;
+            case En_OverlayKind::Text: {
+                const QFontMetrics metrics(painter.font());
+                painter.drawText(item.TextPos + QPoint(0, metrics.ascent()), item.Text);
+                break;
+            }
+            }
+        }
+    }
+    painter.restore();
+}
+
+void RenderChart(ClChartModel &model, QPainter &painter, const QRect &bounds, bool withOverlay)
+{
+    const QRect former = model.GetBounds();
+    model.SetBoundsForDrawing(bounds);
+    ClChartPainter(model, painter).Paint(withOverlay);
+    model.SetBoundsForDrawing(former);
+}
+
+QImage RenderChartImage(ClChartModel &model, const QSize &size)
+{
+    if (size.width() < 1 || size.height() < 1)
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(model.GetBackColor());
+    QPainter painter(&image);
+    RenderChart(model, painter, QRect(QPoint(0, 0), size), false);
+    painter.end();
+    return image;
+}

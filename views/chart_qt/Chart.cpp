@@ -1,0 +1,102 @@
+#include "views/chart_qt/Chart.h"
+
+#include "views/chart/ChartRenderer.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+ClChart::ClChart(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_model.SetBounds(rect());
+    m_model.OnInvalidate = [this] { update(); };
+    m_model.OnOverlayChanged = [this] { update(); };
+}
+
+ClChart::~ClChart()
+{
+    m_model.OnInvalidate = nullptr;
+    m_model.OnOverlayChanged = nullptr;
+}
+
+void ClChart::RepaintChart()
+{
+    m_model.Invalidate();
+}
+
+QImage ClChart::RenderImage(const QSize &size)
+{
+    return RenderChartImage(m_model, size);
+}
+
+void ClChart::paintEvent(QPaintEvent *)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (pixels.isEmpty())
+        return;
+    m_model.SetBounds(rect());
+    if (!m_pictureValid || m_picture.size() != pixels || m_pictureRevision != m_model.GetRevision()) {
+        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_picture.setDevicePixelRatio(ratio);
+        QPainter picturePainter(&m_picture);
+        RenderChart(m_model, picturePainter, rect(), false);
+        picturePainter.end();
+        m_pictureRevision = m_model.GetRevision();
+        m_pictureValid = true;
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_picture);
+    // The overlay alone: everything else comes from the kept picture.
+    if (!m_model.GetOverlays().empty())
+        RenderChartOverlay(m_model, painter);
+}
+
+void ClChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_model.SetBounds(rect());
+}
+
+St_ChartMouseEvent ClChart::EventOf(const QMouseEvent &event) const
+{
+    St_ChartMouseEvent chartEvent;
+    const QPoint position = event.position().toPoint();
+    chartEvent.X = position.x();
+    chartEvent.Y = position.y();
+    chartEvent.Button = event.button();
+    chartEvent.Buttons = event.buttons();
+    chartEvent.Modifiers = event.modifiers();
+    return chartEvent;
+}
+
+void ClChart::mousePressEvent(QMouseEvent *event)
+{
+    St_ChartMouseEvent chartEvent = EventOf(*event);
+    m_model.MousePress(chartEvent);
+    event->accept();
+}
+
+void ClChart::mouseMoveEvent(QMouseEvent *event)
+{
+    St_ChartMouseEvent chartEvent = EventOf(*event);
+    m_model.MouseMove(chartEvent);
+    event->accept();
+}
+
+void ClChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    St_ChartMouseEvent chartEvent = EventOf(*event);
+    m_model.MouseRelease(chartEvent);
+    event->accept();
+}
+
+void ClChart::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    St_ChartMouseEvent chartEvent = EventOf(*event);
+    m_model.MouseDoubleClick(chartEvent);
+    event->accept();
+}
