@@ -22,13 +22,6 @@ bool SameTraces(const DynMatrix &a, const DynMatrix &b)
     return true;
 }
 
-struct ModifiedCounter {
-    int count = 0;
-    TProjectModifiedHandler previous;
-    ModifiedCounter() { previous = SetProjectModifiedHandler([this] { ++count; }); }
-    ~ModifiedCounter() { SetProjectModifiedHandler(previous); }
-};
-
 class RawDataCommands : public ::testing::Test {
 protected:
     void SetUp() override { LoadIdentifilerSamples(samples); }

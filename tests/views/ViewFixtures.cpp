@@ -1,6 +1,7 @@
 #include "ViewFixtures.h"
 
 #include "tests/sample/SampleFixtures.h"
+#include "model/sample/ProjectHooks.h"
 #include "tests/common/AbifTestTraces.h"
 
 #include <stdexcept>
@@ -29,3 +30,7 @@ DynMatrix MakeTraces(const std::vector<std::vector<float>> &rows)
             m.At(r, c) = rows[r][c];
     return m;
 }
+
+ModifiedCounter::ModifiedCounter() { previous = SetProjectModifiedHandler([this] { ++count; }); }
+
+ModifiedCounter::~ModifiedCounter() { SetProjectModifiedHandler(previous); }

@@ -6,6 +6,7 @@
 #include "model/base/Matrix.h"
 
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +24,16 @@ public:
 private:
     T &m_value;
     unsigned char m_saved[sizeof(T)];
+};
+
+// Counts the project-modified notices while it lives.
+struct ModifiedCounter {
+    ModifiedCounter();
+    ~ModifiedCounter();
+    ModifiedCounter(const ModifiedCounter &) = delete;
+    ModifiedCounter &operator=(const ModifiedCounter &) = delete;
+    int count = 0;
+    std::function<void()> previous;
 };
 
 // Loads the four Identifiler runs copies times each (ladder first), the size

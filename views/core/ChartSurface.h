@@ -11,7 +11,7 @@
 
 enum class En_ChartAxis { Left, Top, Bottom };
 
-struct St_PlotRect {
+struct St_SurfaceRect {
     int Left = 0;
     int Top = 0;
     int Width = 0;
@@ -26,7 +26,7 @@ public:
 
     virtual void GetAxisRange(En_ChartAxis axis, double &min, double &max) const = 0;
     virtual void SetAxisRange(En_ChartAxis axis, double min, double max) = 0;
-    virtual St_PlotRect GetPlotRect() const = 0;
+    virtual St_SurfaceRect GetPlotRect() const = 0;
     // An inverted axis grows downwards (left) or leftwards (top, bottom).
     virtual void SetAxisInverted(En_ChartAxis axis, bool inverted) {}
 
@@ -65,7 +65,7 @@ public:
 
     void GetAxisRange(En_ChartAxis axis, double &min, double &max) const override;
     void SetAxisRange(En_ChartAxis axis, double min, double max) override;
-    St_PlotRect GetPlotRect() const override { return Plot; }
+    St_SurfaceRect GetPlotRect() const override { return Plot; }
     void CreateSeries(int count, En_ChartAxis horizontal) override;
     void LoadSeries(int series, const float *y, int count, double xStep) override;
     void ClearSeriesPoints(int series) override;
@@ -75,7 +75,7 @@ public:
     void Repaint() override { ++RepaintCount; }
     void SetMarks(En_MarkSeries series, const std::vector<St_Mark> &marks) override { Marks[series] = marks; }
 
-    St_PlotRect Plot{0, 0, 1000, 300};
+    St_SurfaceRect Plot{0, 0, 1000, 300};
     double Axes[3][2] = {{0, 100}, {0, 100}, {0, 100}};
     std::vector<St_Series> Series;
     int CrossX = -1;

@@ -324,7 +324,7 @@ bool TParentChartFrame::IsClick(int x, int y) const
 
 void TParentChartFrame::ChartMouseMove(int x, int y)
 {
-    const St_PlotRect r = m_surface.GetPlotRect();
+    const St_SurfaceRect r = m_surface.GetPlotRect();
     if (r.Width < 1 || r.Height < 1)
         return;
     double hMin = 0;
@@ -348,7 +348,7 @@ void TParentChartFrame::ChartMouseMove(int x, int y)
 
 void TParentChartFrame::DrawCrossHair(St_ChartPoint p, const std::string &text)
 {
-    const St_PlotRect r = m_surface.GetPlotRect();
+    const St_SurfaceRect r = m_surface.GetPlotRect();
     const int x = p.X > r.Left && p.X < r.Right() ? p.X : -1;
     const int y = p.Y > r.Top && p.Y < r.Bottom() ? p.Y : -1;
     m_surface.SetCrossHair(x, y, text);
@@ -356,7 +356,8 @@ void TParentChartFrame::DrawCrossHair(St_ChartPoint p, const std::string &text)
 
 void TParentChartFrame::MoveCrossHair(St_ChartPoint p, const std::string &text)
 {
+    // The cross-hair is an overlay of the surface: the chart itself needs no
+    // repaint.
     DrawCrossHair(p, text);
-    m_surface.Repaint();
     m_crossHair = p;
 }

@@ -94,7 +94,7 @@ std::string TQcPlotFrame::LaneHint(int lane) const
 St_GelPicture TQcPlotFrame::RenderPicture(int grayScalePercent) const
 {
     St_GelPicture picture;
-    St_PlotRect plot = m_surface.GetPlotRect();
+    St_SurfaceRect plot = m_surface.GetPlotRect();
     plot.Top += 1;
     plot.Height -= 1;
     if (plot.Width < 1 || plot.Height < 1)
