@@ -164,6 +164,10 @@ private:
     {
         if (!axis.IsVisible() || !axis.IsGridVisible() || !(axis.GetSpan() > 0))
             return;
+        // In 3D the grid lies on the back wall.
+        const int depth = m_model.Get3DDepth();
+        m_painter.save();
+        m_painter.translate(depth, -depth);
         m_painter.setPen(QPen(axis.GetGridColor(), 1, Qt::DotLine));
         for (double value : axis.GetLabelValues()) {
             const int p = axis.CalcPosValue(value);
@@ -174,6 +178,7 @@ private:
                 m_painter.drawLine(plot.Left, p, plot.Right, p);
             }
         }
+        m_painter.restore();
     }
 
     void DrawAxis(const ClChartAxis &axis, const St_PlotRect &plot)
