@@ -7,13 +7,18 @@
 #include "app/config/FragConfig.h"
 #include "views/chart/ChartModel.h"
 #include "views/core/ChartLayout.h"
+#include "platform/messages/Messages.h"
+#include "views/ui/DlgSetAxis.h"
 #include "views/ui/QcPlotWidget.h"
 #include "views/ui/SampleChartWidget.h"
 #include "views/ui/SampleToolBarFrame.h"
 #include "views/ui/SampleViewerFrame.h"
 
 #include <QScrollArea>
+#include <QAction>
+#include <QCheckBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 
 namespace {
@@ -234,4 +239,62 @@ TEST_F(RawDataView, GelImageOfTheFourRuns)
     m.MouseDoubleClick(e);
     ASSERT_EQ(view->GetChartCount(), 2);
     EXPECT_EQ(view->GetChart(1)->GetData(), samples.GetItem(2));
+}
+
+TEST(SetAxisDialog, RefusesEmptyRangesUntilCancel)
+{
+    ClRecordingMessageSink sink;
+    TSetAxisDlg dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Set Axis Range");
+    dialog.SetValues({100, 100, 500, 0, false});
+    EXPECT_FALSE(dialog.cseMinY->isEnabled());
+    dialog.show();
+    dialog.done(QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Input Data Error");
+    EXPECT_EQ(dialog.focusWidget(), dialog.cseMaxX);
+    // Y unchecked: 500 to 0 is not looked at.
+    dialog.cseMaxX->setValue(200);
+    dialog.done(QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    dialog.chkIsSetY->setChecked(true);
+    EXPECT_TRUE(dialog.cseMinY->isEnabled());
+    dialog.done(QDialog::Accepted);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.focusWidget(), dialog.cseMaxY);
+    dialog.done(QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(RawDataView, SetAxisRangesFromTheToolbar)
+{
+    OpenAll();
+    TSampleToolBarFrame &bar = *view->ToolBarFrame();
+    St_AxisRanges proposed;
+    bar.AskAxis = [&](St_AxisRanges &r) {
+        proposed = r;
+        r = {2000, 4000, 0, 5000, true};
+        return true;
+    };
+    float xMin = 0;
+    float xMax = 0;
+    view->GetController()->GetXRange(xMin, xMax);
+    bar.SetAxisClick();
+    EXPECT_EQ(proposed.XFrom, int(xMin));
+    EXPECT_EQ(proposed.XTo, int(xMax));
+    EXPECT_FALSE(proposed.SetY);
+    EXPECT_FALSE(bar.AutoYItem()->isChecked());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(TopMin(i), 2000);
+        EXPECT_EQ(Chart(i)->Chart().Model().LeftAxis().GetMaximum(), 5000);
+    }
+    bar.AskAxis = [](St_AxisRanges &r) {
+        r.SetY = false;
+        return true;
+    };
+    bar.SetAxisClick();
+    EXPECT_TRUE(bar.AutoYItem()->isChecked());
+    EXPECT_NE(Chart(2)->Chart().Model().LeftAxis().GetMaximum(), 5000);
 }
