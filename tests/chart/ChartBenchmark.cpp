@@ -1,4 +1,5 @@
 #include "RunChartFixture.h"
+#include "views/chart/ChartDecimation.h"
 #include "views/chart/ChartRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,7 @@ namespace {
 
 // One repaint of a 5-dye chart of a real run into a 1600-pixel-wide picture:
 // the whole run, and a window of a seventh of it.
-void RepaintFiveDyes(benchmark::State &state, bool zoomed)
+void RepaintFiveDyes(benchmark::State &state, bool zoomed, bool bare = false)
 {
     St_RunTraces traces;
     std::string error;
@@ -27,6 +28,10 @@ void RepaintFiveDyes(benchmark::State &state, bool zoomed)
         model.TopAxis().SetMinMax(3300, 5200);
         FitTraceChart(model, 3300, 5200);
     }
+    if (bare) {
+        model.TopAxis().SetVisible(false);
+        model.LeftAxis().SetVisible(false);
+    }
     QImage image(1600, 400, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter painter(&image);
@@ -38,9 +43,33 @@ void RepaintFiveDyes(benchmark::State &state, bool zoomed)
 
 void BM_RepaintFiveDyesWholeRun(benchmark::State &state) { RepaintFiveDyes(state, false); }
 void BM_RepaintFiveDyesZoomed(benchmark::State &state) { RepaintFiveDyes(state, true); }
+// Without axes: the traces alone.
+void BM_RepaintFiveDyesTracesOnly(benchmark::State &state) { RepaintFiveDyes(state, false, true); }
 
+// The column reduction alone: one dye of 13 450 points onto 1600 columns.
+void BM_DecimateOneDye(benchmark::State &state)
+{
+    St_RunTraces traces;
+    std::string error;
+    if (!LoadRunTraces(IdentifilerRun("Positive Control.fsa"), traces, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> x(traces.Dyes[0].size()), y(traces.Dyes[0].begin(), traces.Dyes[0].end());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<double>(i);
+    const St_AxisMapping xMap{10, 1600.0 / static_cast<double>(x.size())}, yMap{400, -0.05};
+    std::vector<QPointF> vertices;
+    for (auto _ : state) {
+        DecimateSortedLine(x.data(), y.data(), x.size(), 0, static_cast<double>(x.size()), xMap, yMap, vertices);
+        benchmark::DoNotOptimize(vertices.data());
+    }
+}
+
+BENCHMARK(BM_DecimateOneDye)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintFiveDyesWholeRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintFiveDyesZoomed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintFiveDyesTracesOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

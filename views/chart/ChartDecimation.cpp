@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 St_AxisMapping AxisMappingOf(const ClChartAxis &axis)
 {
@@ -21,11 +22,83 @@ St_AxisMapping AxisMappingOf(const ClChartAxis &axis)
     return mapping;
 }
 
+namespace {
+
 // Keeps far-off pixels within what the raster engine draws reliably.
-static double Limited(double pixel)
+double Limited(double pixel)
 {
     return std::clamp(pixel, -1.0e6, 1.0e6);
 }
+
+// The whole pixel column of an X value.
+double ColumnOf(const St_AxisMapping &xMap, double value)
+{
+    const double pixel = Limited(xMap.Pixel(value));
+    const auto whole = static_cast<long long>(pixel);
+    return static_cast<double>(static_cast<double>(whole) > pixel ? whole - 1 : whole);
+}
+
+// Emits the vertices of points [first, last). xOf(i) gives a point's X;
+// columnEnd(i, column) a first guess of the end of the column that starts at
+// point i, which the pixel formula then settles.
+template <class XOf, class ColumnEnd>
+void EmitLine(XOf xOf, const double *y, std::size_t first, std::size_t last, const St_AxisMapping &xMap,
+              const St_AxisMapping &yMap, ColumnEnd columnEnd, std::vector<QPointF> &out)
+{
+    out.clear();
+    if (first >= last)
+        return;
+    const double columns = std::abs(xMap.Scale * (xOf(last - 1) - xOf(first))) + 2;
+    if (static_cast<double>(last - first) <= 2 * columns) {
+        out.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i)
+            if (std::isfinite(y[i]))
+                out.emplace_back(Limited(xMap.Pixel(xOf(i))), Limited(yMap.Pixel(y[i])));
+        return;
+    }
+
+    out.reserve(static_cast<std::size_t>(2 * columns) + 4);
+    std::size_t i = first;
+    while (i < last) {
+        const double column = ColumnOf(xMap, xOf(i));
+        std::size_t j = std::clamp(columnEnd(i, column), i + 1, last);
+        while (j > i + 1 && ColumnOf(xMap, xOf(j - 1)) != column)
+            --j;
+        while (j < last && ColumnOf(xMap, xOf(j)) == column)
+            ++j;
+        // Lowest and highest value (NaN never wins a comparison), then which
+        // of the two comes first.
+        double lowValue = std::numeric_limits<double>::infinity(), highValue = -lowValue;
+        for (std::size_t k = i; k < j; ++k) {
+            lowValue = std::min(lowValue, y[k]);
+            highValue = std::max(highValue, y[k]);
+        }
+        if (!std::isfinite(lowValue) || !std::isfinite(highValue)) {
+            // Infinite values: the finite extremes only.
+            lowValue = std::numeric_limits<double>::infinity();
+            highValue = -lowValue;
+            for (std::size_t k = i; k < j; ++k) {
+                if (std::isfinite(y[k])) {
+                    lowValue = std::min(lowValue, y[k]);
+                    highValue = std::max(highValue, y[k]);
+                }
+            }
+        }
+        const std::size_t start = i;
+        i = j;
+        if (!(lowValue <= highValue))
+            continue;
+        std::size_t k = start;
+        while (k < j && y[k] != lowValue && y[k] != highValue)
+            ++k;
+        const bool lowFirst = k < j && y[k] == lowValue;
+        out.emplace_back(column, Limited(yMap.Pixel(lowFirst ? lowValue : highValue)));
+        if (highValue != lowValue)
+            out.emplace_back(column, Limited(yMap.Pixel(lowFirst ? highValue : lowValue)));
+    }
+}
+
+} // namespace
 
 void DecimateSortedLine(const double *x, const double *y, std::size_t count, double xFrom, double xTo,
                         const St_AxisMapping &xMap, const St_AxisMapping &yMap, std::vector<QPointF> &out)
@@ -41,44 +114,64 @@ void DecimateSortedLine(const double *x, const double *y, std::size_t count, dou
         --first;
     if (last < count)
         ++last;
-    if (first >= last)
-        return;
-
-    const double columns = std::abs(xMap.Scale * (xTo - xFrom)) + 2;
-    if (static_cast<double>(last - first) <= 2 * columns) {
-        out.reserve(last - first);
-        for (std::size_t i = first; i < last; ++i)
-            if (std::isfinite(y[i]))
-                out.emplace_back(Limited(xMap.Pixel(x[i])), Limited(yMap.Pixel(y[i])));
-        return;
-    }
-
-    out.reserve(static_cast<std::size_t>(2 * columns) + 4);
-    bool open = false;
-    double column = 0;
-    std::size_t low = 0, high = 0;
-    auto flush = [&] {
-        if (!open)
-            return;
-        const std::size_t a = std::min(low, high), b = std::max(low, high);
-        out.emplace_back(column, Limited(yMap.Pixel(y[a])));
-        if (b != a)
-            out.emplace_back(column, Limited(yMap.Pixel(y[b])));
-    };
-    for (std::size_t i = first; i < last; ++i) {
-        if (!std::isfinite(y[i]))
-            continue;
-        const double c = std::floor(Limited(xMap.Pixel(x[i])));
-        if (!open || c != column) {
-            flush();
-            open = true;
-            column = c;
-            low = high = i;
-        } else if (y[i] < y[low]) {
-            low = i;
-        } else if (y[i] > y[high]) {
-            high = i;
+    const double scale = xMap.Scale;
+    auto columnEnd = [&](std::size_t i, double column) {
+        std::size_t j = i + 1;
+        if (scale > 0) {
+            const double edge = (column + 1 - xMap.Offset) / scale;
+            while (j < last && x[j] < edge)
+                ++j;
+        } else if (scale < 0) {
+            const double edge = (column - xMap.Offset) / scale;
+            while (j < last && x[j] <= edge)
+                ++j;
+        } else {
+            j = last;
         }
-    }
-    flush();
+        return j;
+    };
+    EmitLine([x](std::size_t i) { return x[i]; }, y, first, last, xMap, yMap, columnEnd, out);
+}
+
+void DecimateEvenLine(double xFirst, double xStep, const double *y, std::size_t count, double xFrom, double xTo,
+                      const St_AxisMapping &xMap, const St_AxisMapping &yMap, std::vector<QPointF> &out)
+{
+    out.clear();
+    if (count == 0 || !(xStep > 0))
+        return;
+    if (xFrom > xTo)
+        std::swap(xFrom, xTo);
+    auto xOf = [xFirst, xStep](std::size_t i) { return xFirst + static_cast<double>(i) * xStep; };
+    // Index of the first point at or after a value, limited to 0..count.
+    auto indexAt = [&](double value) {
+        const double position = std::ceil((value - xFirst) / xStep);
+        if (!(position > 0))
+            return std::size_t{0};
+        return position >= static_cast<double>(count) ? count : static_cast<std::size_t>(position);
+    };
+    std::size_t first = indexAt(xFrom);
+    while (first > 0 && xOf(first - 1) >= xFrom)
+        --first;
+    while (first < count && xOf(first) < xFrom)
+        ++first;
+    std::size_t last = indexAt(xTo);
+    while (last < count && xOf(last) <= xTo)
+        ++last;
+    while (last > 0 && xOf(last - 1) > xTo)
+        --last;
+    if (first > 0)
+        --first;
+    if (last < count)
+        ++last;
+    const double scale = xMap.Scale;
+    auto columnEnd = [&](std::size_t i, double column) {
+        if (scale == 0)
+            return last;
+        const double edge = scale > 0 ? (column + 1 - xMap.Offset) / scale : (column - xMap.Offset) / scale;
+        const double position = (edge - xFirst) / xStep + (scale > 0 ? 0 : 1);
+        if (!(position > static_cast<double>(i)))
+            return i + 1;
+        return position >= static_cast<double>(last) ? last : static_cast<std::size_t>(position);
+    };
+    EmitLine(xOf, y, first, last, xMap, yMap, columnEnd, out);
 }

@@ -204,6 +204,9 @@ public:
     std::function<void()> OnInvalidate;
     std::function<void()> OnOverlayChanged;
 
+    // For the renderer: what it keeps between paints (laid-out label texts).
+    std::shared_ptr<void> &GetRenderCache() const { return m_renderCache; }
+
     // The extent of the active series on an axis; false when they hold no point.
     bool GetSeriesExtent(const ClChartAxis &axis, double &minimum, double &maximum) const;
 
@@ -259,4 +262,5 @@ private:
     mutable bool m_rangesDirty = true;
     mutable bool m_layoutDirty = true;
     mutable St_PlotRect m_plot;
+    mutable std::shared_ptr<void> m_renderCache;
 };

@@ -2,14 +2,17 @@
 
 #include "views/chart/ChartDecimation.h"
 #include "views/chart/ChartModel.h"
+#include "views/chart/ChartRaster.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -86,9 +89,20 @@ void VisibleRange(const ClChartSeries &series, const ClChartAxis &axis, int &fir
     last = std::min(series.Count(), series.UpperBound(b) + 1);
 }
 
+// Label texts laid out once and drawn again at every paint.
+struct St_TextCache {
+    std::unordered_map<QString, QStaticText> Texts;
+};
+
 class ClChartPainter {
 public:
-    ClChartPainter(ClChartModel &model, QPainter &painter) : m_model(model), m_painter(painter) {}
+    ClChartPainter(ClChartModel &model, QPainter &painter) : m_model(model), m_painter(painter)
+    {
+        std::shared_ptr<void> &slot = model.GetRenderCache();
+        if (!slot)
+            slot = std::make_shared<St_TextCache>();
+        m_texts = static_cast<St_TextCache *>(slot.get());
+    }
 
     void Paint(bool withOverlay)
     {
@@ -121,6 +135,18 @@ public:
     }
 
 private:
+    const QStaticText &Text(const QString &fontKey, const QFont &font, const QString &text)
+    {
+        if (m_texts->Texts.size() > 4000)
+            m_texts->Texts.clear();
+        auto [it, inserted] = m_texts->Texts.try_emplace(fontKey + QChar(0x1f) + text, text);
+        if (inserted) {
+            it->second.setTextFormat(Qt::PlainText);
+            it->second.prepare(QTransform(), font);
+        }
+        return it->second;
+    }
+
     void CallHook(const std::function<void(QPainter &)> &hook)
     {
         m_painter.save();
@@ -168,7 +194,9 @@ private:
         const int depth = m_model.Get3DDepth();
         m_painter.save();
         m_painter.translate(depth, -depth);
-        m_painter.setPen(QPen(axis.GetGridColor(), 1, Qt::DotLine));
+        QPen pen(axis.GetGridColor(), 1, Qt::DotLine);
+        pen.setCosmetic(true);
+        m_painter.setPen(pen);
         for (double value : axis.GetLabelValues()) {
             const int p = axis.CalcPosValue(value);
             if (axis.IsHorizontal()) {
@@ -200,6 +228,7 @@ private:
         font.setBold(false);
         m_painter.setFont(font);
         const QFontMetrics metrics(font);
+        const QString fontKey = font.key();
         const int outward = position == En_AxisPosition::Left || position == En_AxisPosition::Top ? -1 : 1;
 
         if (axis.GetSpan() > 0) {
@@ -226,8 +255,8 @@ private:
                 }
                 if (!axis.AreLabelsVisible())
                     continue;
-                const QString text = axis.FormatLabel(values[i]);
-                const int width = metrics.horizontalAdvance(text);
+                const QStaticText &text = Text(fontKey, font, axis.FormatLabel(values[i]));
+                const int width = static_cast<int>(std::ceil(text.size().width()));
                 if (axis.IsHorizontal()) {
                     const int left = p - width / 2;
                     const int ordered = axis.IsInverted() ? -left - width : left;
@@ -236,7 +265,7 @@ private:
                     lastEnd = ordered + width;
                     const int baseline = position == En_AxisPosition::Bottom ? edge + tick + 1 + metrics.ascent()
                                                                              : edge - tick - 1 - metrics.descent();
-                    m_painter.drawText(left, baseline, text);
+                    m_painter.drawStaticText(QPointF(left, baseline - metrics.ascent()), text);
                 } else {
                     const int top = p - metrics.height() / 2;
                     const int ordered = axis.IsInverted() ? top : -top - metrics.height();
@@ -244,7 +273,7 @@ private:
                         continue;
                     lastEnd = ordered + metrics.height();
                     const int x = position == En_AxisPosition::Left ? edge - tick - 2 - width : edge + tick + 2;
-                    m_painter.drawText(x, top + metrics.ascent(), text);
+                    m_painter.drawStaticText(QPointF(x, top), text);
                 }
             }
         }
@@ -309,10 +338,17 @@ private:
         const ClChartAxis &yAxis = m_model.VerticalAxisOf(series);
         const St_AxisMapping xMap = AxisMappingOf(xAxis);
         const St_AxisMapping yMap = AxisMappingOf(yAxis);
-        m_painter.setPen(QPen(series.GetColor(), series.GetPenWidth(), series.GetPenStyle()));
+        QPen pen(series.GetColor(), series.GetPenWidth(), series.GetPenStyle());
+        // One-pixel lines go through the raster engine's fast cosmetic path.
+        pen.setCosmetic(series.GetPenWidth() <= 1);
+        m_painter.setPen(pen);
         m_painter.setBrush(Qt::NoBrush);
         if (series.GetPenStyle() != Qt::NoPen && series.GetPenWidth() > 0) {
-            if (series.IsXSorted()) {
+            double xFirst = 0, xStep = 0;
+            if (series.GetEvenSpacing(xFirst, xStep)) {
+                DecimateEvenLine(xFirst, xStep, series.YValues().data(), series.YValues().size(), xAxis.GetMinimum(),
+                                 xAxis.GetMaximum(), xMap, yMap, m_vertices);
+            } else if (series.IsXSorted()) {
                 DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(),
                                    xAxis.GetMinimum(), xAxis.GetMaximum(), xMap, yMap, m_vertices);
             } else {
@@ -323,7 +359,7 @@ private:
             }
             if (m_vertices.size() == 1)
                 m_painter.drawPoint(m_vertices.front());
-            else if (!m_vertices.empty())
+            else if (!m_vertices.empty() && !DrawPolylineDirect(m_painter, m_vertices.data(), m_vertices.size(), series.GetColor()))
                 m_painter.drawPolyline(m_vertices.data(), static_cast<int>(m_vertices.size()));
         }
         if (series.Pointer().Visible && series.Pointer().Style != En_PointerStyle::Nothing)
@@ -431,6 +467,7 @@ private:
 
     ClChartModel &m_model;
     QPainter &m_painter;
+    St_TextCache *m_texts = nullptr;
     std::vector<QPointF> m_vertices;
 };
 

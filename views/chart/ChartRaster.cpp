@@ -1,0 +1,152 @@
+#include "views/chart/ChartRaster.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+struct St_Clip {
+    double Left, Top, Right, Bottom; // pixel centres allowed: Left..Right, Top..Bottom
+};
+
+// Liang-Barsky: the part of the segment inside the clip; false when none.
+bool ClipSegment(double &x0, double &y0, double &x1, double &y1, const St_Clip &clip)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - clip.Left, clip.Right - x0, y0 - clip.Top, clip.Bottom - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+    const double bx = x0 + t1 * dx, by = y0 + t1 * dy;
+    x0 = ax;
+    y0 = ay;
+    x1 = bx;
+    y1 = by;
+    return true;
+}
+
+class ClPixelLines {
+public:
+    ClPixelLines(uchar *bits, qsizetype stride, const QRect &clip, uint32_t pixel)
+        : m_bits(bits), m_stride(stride), m_clip(clip), m_pixel(pixel),
+          m_bounds{clip.left() - 0.5, clip.top() - 0.5, clip.right() + 0.49, clip.bottom() + 0.49}
+    {
+    }
+
+    void Line(double x0, double y0, double x1, double y1)
+    {
+        const bool inside = Inside(x0, y0) && Inside(x1, y1);
+        if (!inside && !ClipSegment(x0, y0, x1, y1, m_bounds))
+            return;
+        // Inside the clip every coordinate is at least -0.5: truncation rounds.
+        int ax = static_cast<int>(x0 + 0.5), ay = static_cast<int>(y0 + 0.5);
+        const int bx = static_cast<int>(x1 + 0.5), by = static_cast<int>(y1 + 0.5);
+        if (ax == bx) {
+            VerticalRun(ax, std::min(ay, by), std::max(ay, by));
+            return;
+        }
+        const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
+        const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
+        int error = dx + dy;
+        for (;;) {
+            Plot(ax, ay);
+            if (ax == bx && ay == by)
+                break;
+            const int e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                ax += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                ay += sy;
+            }
+        }
+    }
+
+private:
+    bool Inside(double x, double y) const
+    {
+        return x >= m_bounds.Left && x <= m_bounds.Right && y >= m_bounds.Top && y <= m_bounds.Bottom;
+    }
+    void Plot(int x, int y)
+    {
+        if (m_clip.contains(x, y))
+            reinterpret_cast<uint32_t *>(m_bits + y * m_stride)[x] = m_pixel;
+    }
+    void VerticalRun(int x, int top, int bottom)
+    {
+        if (x < m_clip.left() || x > m_clip.right())
+            return;
+        top = std::max(top, m_clip.top());
+        bottom = std::min(bottom, m_clip.bottom());
+        uchar *row = m_bits + top * m_stride + x * 4;
+        for (int y = top; y <= bottom; ++y, row += m_stride)
+            *reinterpret_cast<uint32_t *>(row) = m_pixel;
+    }
+
+    uchar *m_bits;
+    qsizetype m_stride;
+    QRect m_clip;
+    uint32_t m_pixel;
+    St_Clip m_bounds;
+};
+
+} // namespace
+
+bool DrawPolylineDirect(QPainter &painter, const QPointF *points, std::size_t count, const QColor &color)
+{
+    if (count < 2 || color.alpha() != 255)
+        return false;
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = painter.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
+        return false;
+    if (!image->isDetached() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPen pen = painter.pen();
+    if (pen.style() != Qt::SolidLine || pen.widthF() > 1 || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return false;
+    const double dx = transform.dx(), dy = transform.dy();
+
+    QRect clip = image->rect();
+    if (painter.hasClipping()) {
+        if (painter.clipRegion().rectCount() > 1)
+            return false;
+        clip &= painter.clipBoundingRect().translated(dx, dy).toAlignedRect();
+    }
+    if (clip.isEmpty())
+        return true;
+
+    ClPixelLines lines(image->bits(), image->bytesPerLine(), clip, color.rgba());
+    for (std::size_t i = 1; i < count; ++i)
+        lines.Line(points[i - 1].x() + dx, points[i - 1].y() + dy, points[i].x() + dx, points[i].y() + dy);
+    return true;
+}
