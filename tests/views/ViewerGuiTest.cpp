@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -297,4 +298,34 @@ TEST_F(RawDataView, SetAxisRangesFromTheToolbar)
     bar.SetAxisClick();
     EXPECT_TRUE(bar.AutoYItem()->isChecked());
     EXPECT_NE(Chart(2)->Chart().Model().LeftAxis().GetMaximum(), 5000);
+}
+
+TEST_F(RawDataView, CloseButtonAndMouseWheel)
+{
+    OpenAll();
+    ASSERT_EQ(view->GetChartCount(), 4);
+    auto *close = Chart(1)->ReservedPanel()->findChild<QToolButton *>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), "Close Chart");
+    events.clear();
+    close->click();
+    // Closed after the click has returned.
+    EXPECT_EQ(view->GetChartCount(), 4);
+    QApplication::processEvents();
+    ASSERT_EQ(view->GetChartCount(), 3);
+    EXPECT_EQ(events, (std::vector<std::pair<void *, int>>{{samples.GetItem(1), 0}}));
+    // Four per page and three open: the box does not scroll; with a short
+    // viewport it does, by the wheel increment per notch.
+    view->Host()->resize(1400, 500);
+    ScopedValue page(FragConfig.MaxChartInPage);
+    FragConfig.MaxChartInPage = 1;
+    view->UpdateLayout();
+    QApplication::processEvents();
+    QScrollBar *bar = view->ScrollBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 10);
+    bar->setValue(0);
+    QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->ScrollBox()->viewport(), &down);
+    EXPECT_EQ(bar->value(), FragConfig.MouseWheelIncrement);
 }
