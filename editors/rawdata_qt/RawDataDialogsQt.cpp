@@ -1,6 +1,8 @@
 #include "editors/rawdata_qt/RawDataDialogsQt.h"
 
 #include "app/config/FragConfig.h"
+#include "app/project/SampleArray.h"
+#include "app/project/ProgressModel.h"
 #include "model/sample/Sample.h"
 #include "platform/messages/Messages.h"
 #include "views/core/ChartController.h"
@@ -29,7 +31,6 @@
 
 namespace {
 
-const char *const PullUpDyeNames[RawDialogDyes] = {"Blue", "Green", "Yellow", "Red", "Orange"};
 const QColor PullUpDyeColours[RawDialogDyes] = {Qt::blue, QColor(0, 128, 0), QColor(255, 255, 0), Qt::red,
                                                 QColor(255, 128, 0)};
 
@@ -49,11 +50,6 @@ QDialogButtonBox *OkCancel(QDialog *dialog, const char *ok, const char *cancel)
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
 }
-
-struct St_WaitCursor {
-    St_WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~St_WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -133,8 +129,8 @@ TDlg_RevPullUp::TDlg_RevPullUp(bool fullMatrix, const ClMatrix<float> &matrix, i
     auto *grid = new QGridLayout(pnlMulti);
     grid->addWidget(new QLabel("Major Peak \u2192", pnlMulti), 0, 1, 1, RawDialogDyes);
     for (int k = 0; k < RawDialogDyes; ++k) {
-        auto *row = new QLabel(PullUpDyeNames[k], pnlMulti);
-        auto *col = new QLabel(PullUpDyeNames[k], pnlMulti);
+        auto *row = new QLabel(DyeName(k), pnlMulti);
+        auto *col = new QLabel(DyeName(k), pnlMulti);
         Colour(row, k < n ? PullUpDyeColours[k] : Qt::gray);
         Colour(col, k < n ? PullUpDyeColours[k] : Qt::gray);
         grid->addWidget(col, 1, k + 1);
@@ -163,13 +159,13 @@ TDlg_RevPullUp::TDlg_RevPullUp(bool fullMatrix, const ClMatrix<float> &matrix, i
     single->addWidget(new QLabel("Adjust Dye:", pnlSingle), 0, 0);
     cbSelDye = new QComboBox(pnlSingle);
     for (int k = 0; k < n; ++k)
-        cbSelDye->addItem(PullUpDyeNames[k]);
+        cbSelDye->addItem(DyeName(k));
     single->addWidget(cbSelDye, 0, 1);
     auto *cut = new QGroupBox(" Cut by ", pnlSingle);
     auto *cutGrid = new QGridLayout(cut);
     cutGrid->addWidget(new QLabel("Coefficient", cut), 0, 1);
     for (int k = 0; k < RawDialogDyes; ++k) {
-        auto *label = new QLabel(PullUpDyeNames[k], cut);
+        auto *label = new QLabel(DyeName(k), cut);
         Colour(label, k < n ? PullUpDyeColours[k] : Qt::gray);
         edSingle[k] = new QLineEdit(QString::fromStdString(m_edits.Coefficient[k]), cut);
         cutGrid->addWidget(label, k + 1, 0);
@@ -384,7 +380,7 @@ void TDlgAllColorBrowse::LoadCharts()
 {
     if (!m_current)
         return;
-    St_WaitCursor wait;
+    __RunCursorSetup wait;
     const int dyes = m_current->GetData(uint8_t(m_stage)).Traces.GetRowCount();
     for (int i = 0; i < std::min(dyes, ChartCount()); ++i) {
         TSampleChartWidget *chart = m_charts[size_t(i)];

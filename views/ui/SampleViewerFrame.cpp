@@ -1,6 +1,7 @@
 #include "views/ui/SampleViewerFrame.h"
 
 #include "app/config/FragConfig.h"
+#include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "app/project/SampleArray.h"
 #include "views/core/ChartLayout.h"
@@ -23,11 +24,6 @@
 
 namespace {
 TStartPointAsker g_startPointAsker;
-
-struct St_WaitCursor {
-    St_WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~St_WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // The panel that holds the view and the report. The view owns it; when its
@@ -236,7 +232,7 @@ void TSampleViewerFrame::OpenInitialCharts(std::vector<void *> &out)
 
 TParentChartFrame *TSampleViewerFrame::ShowSample(void *data, int mode)
 {
-    St_WaitCursor wait;
+    __RunCursorSetup wait;
     TParentChartFrame *open = FindChart(data);
     if (open) {
         ScrollIntoView(open);
