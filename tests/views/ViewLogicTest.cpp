@@ -324,3 +324,28 @@ TEST(TraceExport, ChecksFailuresAndReplacedFiles)
     EXPECT_FALSE(ExportTraceImages(job, writer).Success);
     EXPECT_EQ(sink.shown.back().text, "Cannot create folder!");
 }
+
+TEST(DyeTables, ASixthChannelStaysInsideTheFiveEntryTables)
+{
+    ScopedValue table(FragConfig.PullupCoeficient);
+    FragConfig.PullupCoeficient[4][4] = 0.5f;
+    ClMatrix<float> m = PullUpMatrixFromSettings(6);
+    EXPECT_FLOAT_EQ(m.At(4, 4), 0.5f);
+    EXPECT_FLOAT_EQ(m.At(5, 5), 1.0f);
+    EXPECT_FLOAT_EQ(m.At(5, 0), 0.0f);
+    m.At(5, 5) = 9;
+    m.At(3, 3) = 2;
+    StorePullUpMatrix(m); // only the 5 x 5 part is kept
+    EXPECT_FLOAT_EQ(FragConfig.PullupCoeficient[3][3], 2.0f);
+    EXPECT_EQ(GelDyeColor(5), DyeChartColor(5));
+    EXPECT_EQ(GelDyeColor(2), MakeColor(255, 255, 0));
+    // A gel lane of six channels with the sixth shown alone.
+    std::vector<std::vector<float>> rows(6, std::vector<float>{0, 0, 0, 0});
+    rows[5][2] = 1000;
+    Gel g({MakeTraces(rows)});
+    g.gel.SetStartMarks(false);
+    g.surface.SetAxisRange(En_ChartAxis::Bottom, 0, 4);
+    g.Show({0, 0, 0, 0, 0, 1});
+    const St_GelPicture p = g.gel.RenderPicture(100);
+    EXPECT_EQ(p.At(20, 5), 0xFF808080u);
+}
