@@ -329,3 +329,48 @@ TEST_F(RawDataView, CloseButtonAndMouseWheel)
     QApplication::sendEvent(view->ScrollBox()->viewport(), &down);
     EXPECT_EQ(bar->value(), FragConfig.MouseWheelIncrement);
 }
+
+TEST_F(RawDataView, IntensityAndPullUpCorrectionsShowInTheCharts)
+{
+    OpenAll();
+    const ClSample &mix = *samples.GetItem(3);
+    const float before = mix.RawData.Traces.At(0, 5000);
+    const float factors[5] = {2, 1, 1, 1, 0.5f};
+    samples.ScaleRawChannels(0, factors);
+    view->RefreshAll();
+    EXPECT_FLOAT_EQ(mix.RawData.Traces.At(0, 5000), 2 * before);
+    EXPECT_EQ(Chart(3)->Chart().Model().GetSeries(0)->GetY(5000), double(mix.RawData.Traces.At(0, 5000)));
+
+    ClMatrixData expected = mix.RawData;
+    ClMatrix<float> coefficients(5, 5, 0);
+    for (int i = 0; i < 5; ++i)
+        coefficients.At(i, i) = 1;
+    coefficients.At(1, 0) = 0.1f;
+    expected.RemovePullUp(4, coefficients, true);
+    const TPullUpAsker previous = SetPullUpCorrectionDialog([&](int &, ClMatrix<float> &m, bool &full) {
+        m = coefficients;
+        full = true;
+        return true;
+    });
+    ModifiedCounter modified;
+    view->ToolBarFrame()->RevPullUpClick();
+    SetPullUpCorrectionDialog(previous);
+    EXPECT_EQ(modified.count, 1);
+    for (int dye = 0; dye < 5; ++dye)
+        EXPECT_EQ(Chart(3)->Chart().Model().GetSeries(dye)->GetY(4321), double(expected.Traces.At(dye, 4321))) << dye;
+}
+
+TEST_F(RawDataView, GelImageTakesOneChartOfThePage)
+{
+    ScopedValue page(FragConfig.MaxChartInPage);
+    FragConfig.MaxChartInPage = 4;
+    view->OpenChart(samples.GetItem(1), true);
+    view->OpenChart(samples.GetItem(2), true);
+    view->UpdateLayout();
+    QApplication::processEvents();
+    const int expected = GelHeightInView(view->height(), 2, view->XScrollBar()->isVisible() ? 16 : 0, 3, 4);
+    EXPECT_NEAR(view->QcPlot()->height(), expected, 2);
+    view->ShowGelImage(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(view->QcPlot()->isVisible());
+}
