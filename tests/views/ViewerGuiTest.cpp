@@ -5,6 +5,8 @@
 #include "common/QtTestSupport.h"
 #include "ViewFixtures.h"
 #include "app/config/FragConfig.h"
+#include "app/project/Project.h"
+#include "common/TempProgramFolder.h"
 #include "views/chart/ChartModel.h"
 #include "views/core/ChartLayout.h"
 #include "platform/messages/Messages.h"
@@ -373,4 +375,43 @@ TEST_F(RawDataView, GelImageTakesOneChartOfThePage)
     view->ShowGelImage(false);
     QApplication::processEvents();
     EXPECT_FALSE(view->QcPlot()->isVisible());
+}
+
+TEST(RawDataViewStart, GetStartPointAppliesAManualStartToEverySample)
+{
+    TempProgramFolder programFolder;
+    ClProject project;
+    LoadIdentifilerSamples(project.Samples);
+    SetCurrentProject(&project);
+    TSampleViewerFrame view(nullptr, 0, &project.Samples);
+    view.Initialize(nullptr);
+    view.RefreshAll();
+    project.Options.ValidDataEnd = 9005;
+    bool asked = false;
+    const TStartPointAsker previous = SetStartPointAsker([&](bool &automatic, int &start) {
+        asked = true;
+        automatic = false;
+        start = 9000;
+        return true;
+    });
+    view.GetStartPointClick();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(project.Options.IsAutoStartEnd, 0);
+    EXPECT_EQ(project.Options.ValidDataStart, 8995);
+    for (int i = 0; i < project.Samples.GetCount(); ++i) {
+        int32_t start = 0;
+        int32_t end = 0;
+        project.Samples.GetItem(i)->GetDataRange(start, end, 0);
+        EXPECT_EQ(start, 8995);
+    }
+    // The gel image's lanes start there now.
+    EXPECT_EQ(view.QcPlot()->StartScan, 8995);
+    SetStartPointAsker([](bool &, int &start) {
+        start = 5;
+        return false;
+    });
+    view.GetStartPointClick();
+    EXPECT_EQ(project.Options.ValidDataStart, 8995);
+    SetStartPointAsker(previous);
+    SetCurrentProject(nullptr);
 }

@@ -60,14 +60,14 @@ TSampleViewerFrame::TSampleViewerFrame(QWidget *owner, uint8_t stage, ClSampleAr
     m_qcPlot->SetData(this);
     m_qcPlot->SetXScale(stage == 0 ? 1.0f : 0.1f);
     m_qcPlot->OnShowSample = [this](ClSample *sample) { ShowSample(sample, 0); };
-    m_qcPlot->Chart().setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&m_qcPlot->Chart(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (!m_qcPlot->MenuAllowed())
+    // The context menu opens on a right click only: a right drag pans.
+    m_qcPlot->Chart().Model().OnClick = [this](St_ChartMouseEvent &e) {
+        if (e.Button != Qt::RightButton || !m_qcPlot->MenuAllowed())
             return;
         QMenu menu;
         menu.addAction("&Get Start Point", [this] { GetStartPointClick(); });
-        menu.exec(m_qcPlot->Chart().mapToGlobal(at));
-    });
+        menu.exec(m_qcPlot->Chart().mapToGlobal(QPoint(e.X, e.Y)));
+    };
     m_xScrollBarEnabled = true;
     // Gel image above the chart column, with a splitter between them.
     m_layout->removeWidget(ScrollBox());
