@@ -18,6 +18,8 @@
 
 #include <QScrollArea>
 #include <QAction>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -414,4 +416,30 @@ TEST(RawDataViewStart, GetStartPointAppliesAManualStartToEverySample)
     EXPECT_EQ(project.Options.ValidDataStart, 8995);
     SetStartPointAsker(previous);
     SetCurrentProject(nullptr);
+}
+
+TEST_F(RawDataView, AttachesToAParentAndAToolbarHost)
+{
+    ScopedValue gel(FragConfig.CurrentShowGelImage);
+    FragConfig.CurrentShowGelImage = true;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *toolbarHost = new QWidget(&window);
+    toolbarHost->setLayout(new QHBoxLayout);
+    auto *area = new QWidget(&window);
+    area->setLayout(new QVBoxLayout);
+    layout->addWidget(toolbarHost);
+    layout->addWidget(area, 1);
+    window.resize(1400, 1000);
+    view->AttachTo(area, toolbarHost, false);
+    window.show();
+    view->OpenChart(samples.GetItem(3), true);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Host()->parentWidget(), area);
+    EXPECT_EQ(view->ToolBarFrame()->parentWidget(), toolbarHost);
+    EXPECT_TRUE(view->ToolBarFrame()->isVisible());
+    EXPECT_TRUE(view->QcPlot()->isVisible());
+    SaveScreenshot(window, "rawdata_view_with_toolbar");
+    view->AttachTo(nullptr, nullptr, false);
+    EXPECT_EQ(view->Host()->parentWidget(), nullptr);
 }

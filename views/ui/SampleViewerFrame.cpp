@@ -276,8 +276,14 @@ void TSampleViewerFrame::AttachTo(QWidget *parent, QWidget *toolbarHost, bool wi
             ShowReport(FragConfig.CurrentShowReport);
         }
         m_host->show();
-    } else if (m_report) {
-        m_report->setParent(nullptr);
+    } else {
+        if (m_report)
+            m_report->setParent(nullptr);
+        // The toolbar comes back to the view.
+        if (m_toolBar) {
+            m_toolBar->hide();
+            m_toolBar->setParent(this);
+        }
     }
     if (toolbarHost && m_toolBar) {
         m_toolBar->setParent(toolbarHost);

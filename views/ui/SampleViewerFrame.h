@@ -6,6 +6,8 @@
 
 #include "views/ui/ChartContainFrame.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
 
@@ -67,7 +69,7 @@ private:
     ClSampleArray *m_samples;
     TQcPlotWidget *m_qcPlot;
     QSplitter *m_splitter;
-    TSampleToolBarFrame *m_toolBar = nullptr;
+    QPointer<TSampleToolBarFrame> m_toolBar; // docked elsewhere while attached
     QWidget *m_report = nullptr;
     bool m_reportEnabled = true;
     int m_reportWidthPercent = 40;
