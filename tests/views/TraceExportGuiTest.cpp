@@ -93,6 +93,13 @@ TEST_F(TraceExportDialog, PngAndJpegFilesOfTheCheckedSamplesAndDyes)
                                    std::string(dir) + "/export_positive_red.jpg",
                                    std::filesystem::copy_options::overwrite_existing);
     }
+    // A size without digits, or beyond any picture, draws nothing and fails.
+    for (const char *width : {"px", "99999999"}) {
+        dialog.edWidth->setText(width);
+        EXPECT_FALSE(dialog.ExportTraceImages(folder.Path().string()));
+        EXPECT_EQ(sink.shown.back().text.rfind("Export failed!", 0), 0u);
+    }
+    dialog.edWidth->setText("800");
     // A prefix that leaves the folder writes nothing.
     dialog.edPrefix->setText("../");
     EXPECT_FALSE(dialog.ExportTraceImages(folder.Path().string()));

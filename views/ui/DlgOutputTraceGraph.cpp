@@ -8,6 +8,7 @@
 #include "views/core/ChartController.h"
 #include "views/core/TraceExport.h"
 #include "views/ui/SampleChartWidget.h"
+#include "platform/pictures/Pictures.h"
 #include "views/ui/TracePictures.h"
 
 #include <QApplication>
@@ -211,7 +212,7 @@ bool TDlgOutputTraceGraph::ExportTraceImages(const std::string &folder)
     const int height = LeadingInt(edHeight->text().toStdString());
     __RunCursorSetup wait;
     const St_TraceExportResult result = ::ExportTraceImages(job, [&](ClSample &sample, int dye, const std::string &path) {
-        if (width < 1 || height < 1)
+        if (width < 1 || height < 1 || width > MaxPictureSide || height > MaxPictureSide)
             return false;
         return SaveTracePicture(TraceImage(sample, dye, width, height), path, job.Format == 0 ? En_TracePicture::Jpeg
                                                                                             : En_TracePicture::Png);
