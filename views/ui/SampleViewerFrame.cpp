@@ -267,7 +267,7 @@ void TSampleViewerFrame::AttachTo(QWidget *parent, QWidget *toolbarHost, bool wi
 {
     m_host->setParent(parent);
     if (parent) {
-        if (parent->layout())
+        if (parent->layout() && parent->layout()->indexOf(m_host) < 0)
             parent->layout()->addWidget(m_host);
         m_reportEnabled = withReport;
         if (withReport && m_report) {
@@ -287,7 +287,7 @@ void TSampleViewerFrame::AttachTo(QWidget *parent, QWidget *toolbarHost, bool wi
     }
     if (toolbarHost && m_toolBar) {
         m_toolBar->setParent(toolbarHost);
-        if (toolbarHost->layout())
+        if (toolbarHost->layout() && toolbarHost->layout()->indexOf(m_toolBar) < 0)
             toolbarHost->layout()->addWidget(m_toolBar);
         m_toolBar->show();
     }
