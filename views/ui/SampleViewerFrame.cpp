@@ -272,7 +272,8 @@ void TSampleViewerFrame::AttachTo(QWidget *parent, QWidget *toolbarHost, bool wi
         m_reportEnabled = withReport;
         if (withReport && m_report) {
             m_report->setParent(m_host);
-            m_host->layout()->addWidget(m_report);
+            if (m_host->layout()->indexOf(m_report) < 0)
+                m_host->layout()->addWidget(m_report);
             ShowReport(FragConfig.CurrentShowReport);
         }
         m_host->show();
