@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QCheckBox>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -442,4 +443,34 @@ TEST_F(RawDataView, AttachesToAParentAndAToolbarHost)
     SaveScreenshot(window, "rawdata_view_with_toolbar");
     view->AttachTo(nullptr, nullptr, false);
     EXPECT_EQ(view->Host()->parentWidget(), nullptr);
+}
+
+TEST_F(RawDataView, ReportShareIsKeptAcrossHiding)
+{
+    QWidget window;
+    window.setLayout(new QVBoxLayout);
+    window.layout()->setContentsMargins(0, 0, 0, 0);
+    window.resize(1000, 700);
+    auto *report = new QWidget;
+    view->SetReportFrame(report);
+    EXPECT_FALSE(report->isVisible());
+    view->AttachTo(&window, nullptr, true);
+    window.show();
+    view->ShowReport(true);
+    QApplication::processEvents();
+    EXPECT_NEAR(report->width(), view->Host()->width() * 40 / 100, 4);
+    // The user drags the splitter to a quarter; hiding keeps that share.
+    auto *splitter = qobject_cast<QSplitter *>(report->parentWidget());
+    ASSERT_NE(splitter, nullptr);
+    splitter->setSizes({750, 250});
+    QApplication::processEvents();
+    view->ShowReport(false);
+    EXPECT_FALSE(report->isVisible());
+    window.resize(1400, 700);
+    QApplication::processEvents();
+    view->ShowReport(true);
+    QApplication::processEvents();
+    EXPECT_NEAR(report->width(), view->Host()->width() / 4, 20);
+    view->AttachTo(nullptr, nullptr, false);
+    delete report;
 }

@@ -50,11 +50,12 @@ TSampleViewerFrame::TSampleViewerFrame(QWidget *owner, uint8_t stage, ClSampleAr
     auto *hostLayout = new QHBoxLayout(m_host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     hostLayout->setSpacing(0);
-    hostLayout->addWidget(this, 1);
-    m_reportSplitter = new QWidget(m_host);
-    m_reportSplitter->setFixedWidth(3);
-    m_reportSplitter->hide();
-    hostLayout->addWidget(m_reportSplitter);
+    // The view and, at its right, the report, with a 3-pixel splitter.
+    m_reportSplitter = new QSplitter(Qt::Horizontal, m_host);
+    m_reportSplitter->setHandleWidth(3);
+    m_reportSplitter->setChildrenCollapsible(false);
+    m_reportSplitter->addWidget(this);
+    hostLayout->addWidget(m_reportSplitter, 1);
 
     m_qcPlot = new TQcPlotWidget(this);
     m_qcPlot->SetData(this);
@@ -87,7 +88,7 @@ TSampleViewerFrame::~TSampleViewerFrame()
         GetController()->RemoveChart(m_qcPlot);
     if (!m_hostGone) {
         setParent(nullptr);
-        if (m_report)
+        if (m_report && m_report->parentWidget() == m_reportSplitter)
             m_report->setParent(nullptr);
         delete m_host;
     }
@@ -271,14 +272,13 @@ void TSampleViewerFrame::AttachTo(QWidget *parent, QWidget *toolbarHost, bool wi
             parent->layout()->addWidget(m_host);
         m_reportEnabled = withReport;
         if (withReport && m_report) {
-            m_report->setParent(m_host);
-            if (m_host->layout()->indexOf(m_report) < 0)
-                m_host->layout()->addWidget(m_report);
+            if (m_reportSplitter->indexOf(m_report) < 0)
+                m_reportSplitter->addWidget(m_report);
             ShowReport(FragConfig.CurrentShowReport);
         }
         m_host->show();
     } else {
-        if (m_report)
+        if (m_report && m_report->parentWidget() == m_reportSplitter)
             m_report->setParent(nullptr);
         // The toolbar comes back to the view.
         if (m_toolBar) {
@@ -298,18 +298,17 @@ void TSampleViewerFrame::AttachTo(QWidget *parent, QWidget *toolbarHost, bool wi
 
 void TSampleViewerFrame::ShowReport(bool show)
 {
-    if (!m_report || !m_reportEnabled)
+    if (!m_report || !m_reportEnabled || m_reportSplitter->indexOf(m_report) < 0)
         return;
+    const int width = m_reportSplitter->width();
     if (show) {
-        m_reportSplitter->hide();
-        m_report->setFixedWidth(m_host->width() * m_reportWidthPercent / 100);
         m_report->show();
-        m_reportSplitter->show();
+        const int reportWidth = width * m_reportWidthPercent / 100;
+        m_reportSplitter->setSizes({width - reportWidth - m_reportSplitter->handleWidth(), reportWidth});
     } else {
-        if (m_report->isVisible() && m_host->width() > 0)
-            m_reportWidthPercent = m_report->width() * 100 / m_host->width();
+        if (m_report->isVisible() && width > 0)
+            m_reportWidthPercent = m_report->width() * 100 / width;
         m_report->hide();
-        m_reportSplitter->hide();
     }
 }
 

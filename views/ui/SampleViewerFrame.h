@@ -58,6 +58,7 @@ public:
 
     QWidget *Host() const { return m_host; }
     TQcPlotWidget *QcPlot() const { return m_qcPlot; }
+    QWidget *ReportFrame() const { return m_report; }
     TSampleToolBarFrame *ToolBarFrame() const { return m_toolBar; }
     uint8_t GetStage() const { return m_stage; }
     bool CloseButtonsShown = true;
@@ -70,10 +71,10 @@ private:
     TQcPlotWidget *m_qcPlot;
     QSplitter *m_splitter;
     QPointer<TSampleToolBarFrame> m_toolBar; // docked elsewhere while attached
-    QWidget *m_report = nullptr;
+    QPointer<QWidget> m_report; // not owned
     bool m_reportEnabled = true;
     int m_reportWidthPercent = 40;
     QWidget *m_host;
     bool m_hostGone = false;
-    QWidget *m_reportSplitter;
+    QSplitter *m_reportSplitter;
 };
