@@ -474,3 +474,24 @@ TEST_F(RawDataView, ReportShareIsKeptAcrossHiding)
     view->AttachTo(nullptr, nullptr, false);
     delete report;
 }
+
+TEST_F(RawDataView, PointingAtALaneActivatesItsChart)
+{
+    OpenAll();
+    QApplication::processEvents();
+    ClChartModel &m = view->QcPlot()->Chart().Model();
+    const St_PlotRect plot = m.GetPlotRect();
+    St_ChartMouseEvent e;
+    e.X = plot.Left + 40;
+    e.Y = m.LeftAxis().CalcPosValue(2.0);
+    m.MouseMove(e);
+    EXPECT_EQ(view->QcPlot()->LastHintedLane, 1);
+    EXPECT_EQ(view->GetController()->GetActiveChart(), view->FindChart(samples.GetItem(1)));
+    EXPECT_EQ(view->QcPlot()->LaneHint(1), "  2. -  Positive Control.fsa   ");
+    e.Y = m.LeftAxis().CalcPosValue(4.0);
+    m.MouseMove(e);
+    EXPECT_EQ(view->GetController()->GetActiveChart(), view->FindChart(samples.GetItem(3)));
+    e.X = plot.Left - 5;
+    m.MouseMove(e);
+    EXPECT_EQ(view->QcPlot()->LastHintedLane, -1);
+}
