@@ -13,7 +13,7 @@ namespace {
 
 // One repaint of a 5-dye chart of a real run into a 1600-pixel-wide picture:
 // the whole run, and a window of a seventh of it.
-void RepaintFiveDyes(benchmark::State &state, bool zoomed, bool bare = false)
+void RepaintFiveDyes(benchmark::State &state, bool zoomed, bool bare = false, bool unchanged = false)
 {
     St_RunTraces traces;
     std::string error;
@@ -34,6 +34,10 @@ void RepaintFiveDyes(benchmark::State &state, bool zoomed, bool bare = false)
     }
     QImage image(1600, 400, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
+        // A new state of the data each time, unless a repaint without change is measured.
+        if (!unchanged)
+            for (int s = 0; s < model.GetSeriesCount(); ++s)
+                model.GetSeries(s)->SetY(0, model.GetSeries(s)->GetY(0));
         QPainter painter(&image);
         RenderChart(model, painter, QRect(0, 0, 1600, 400));
         painter.end();
@@ -43,6 +47,8 @@ void RepaintFiveDyes(benchmark::State &state, bool zoomed, bool bare = false)
 
 void BM_RepaintFiveDyesWholeRun(benchmark::State &state) { RepaintFiveDyes(state, false); }
 void BM_RepaintFiveDyesZoomed(benchmark::State &state) { RepaintFiveDyes(state, true); }
+// The same picture again: the reduced lines are kept.
+void BM_RepaintFiveDyesUnchanged(benchmark::State &state) { RepaintFiveDyes(state, false, false, true); }
 // Without axes: the traces alone.
 void BM_RepaintFiveDyesTracesOnly(benchmark::State &state) { RepaintFiveDyes(state, false, true); }
 
@@ -70,6 +76,7 @@ BENCHMARK(BM_DecimateOneDye)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintFiveDyesWholeRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintFiveDyesZoomed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RepaintFiveDyesTracesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepaintFiveDyesUnchanged)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,4 +1,7 @@
 #include "RunChartFixture.h"
+#include "common/TempFolder.h"
+#include "platform/pictures/Pictures.h"
+#include "views/chart/ChartPicture.h"
 #include "views/chart/ChartRenderer.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,8 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +96,36 @@ TEST(ChartRender, ALoneSpikeAmongThousandsOfPointsReachesItsTop)
                 reached = SameColor(image.pixel(x + dx, top + dy), QColor(0, 0, 255));
         EXPECT_TRUE(reached) << "spike at scan " << i;
     }
+}
+
+// Reduced lines are kept between paints: a change of points or range shows.
+TEST(ChartRender, ARepaintShowsChangedPointsAndRanges)
+{
+    ClChartModel model;
+    model.SetBounds(QRect(0, 0, 800, 300));
+    std::vector<double> y(5000, 10.0);
+    auto *line = model.AddSeries<ClFastLineSeries>();
+    line->SetColor(QColor(255, 0, 0));
+    line->SetPointsEvenlySpaced(0.0, 1.0, y.data(), y.size());
+    model.LeftAxis().SetMinMax(0, 100);
+    model.BottomAxis().SetMinMax(0, 4999);
+    auto spikeShows = [&](int scan) {
+        const QImage image = RenderChartImage(model, QSize(800, 300));
+        const int x = static_cast<int>(std::floor(model.BottomAxis().ValueToPixel(scan)));
+        const int top = model.LeftAxis().CalcPosValue(90);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = 0; dy <= 1; ++dy)
+                if (SameColor(image.pixel(x + dx, top + dy), QColor(255, 0, 0)))
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(spikeShows(2500));
+    line->SetY(2500, 95);
+    EXPECT_TRUE(spikeShows(2500));
+    model.BottomAxis().SetMinMax(2000, 3000);
+    EXPECT_TRUE(spikeShows(2500));
+    line->SetY(2500, 10);
+    EXPECT_FALSE(spikeShows(2500));
 }
 
 TEST(ChartRender, NoPictureForAnEmptySize)
@@ -191,6 +226,26 @@ TEST_F(RealRunRender, AllFiveDyesShowUnzoomedAndZoomed)
     SavePicture(zoomed, "run_positive_control_zoomed");
     for (int count : DyePixels(zoomed))
         EXPECT_GT(count, 200);
+}
+
+TEST_F(RealRunRender, SavedPicturesHoldTheChart)
+{
+    const QImage picture = RenderChartImage(m_model, QSize(1024, 768));
+    TempFolder temp;
+    std::string error;
+    for (En_PictureFormat format : {En_PictureFormat::Png, En_PictureFormat::Jpeg, En_PictureFormat::Bmp}) {
+        const std::string path = temp.File(std::string("chart") + PictureExtension(format));
+        ASSERT_TRUE(SavePictureFile(picture, path, format, &error)) << error;
+        const QImage back(QString::fromStdString(path));
+        ASSERT_EQ(back.size(), QSize(1024, 768)) << path;
+    }
+    St_Picture png;
+    ASSERT_TRUE(ReadPngFile(temp.File("chart.png"), png, &error)) << error;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    for (int y = 0; y < 768; y += 97)
+        ASSERT_EQ(0, std::memcmp(png.Pixels.data() + y * png.Stride(), rgb.constScanLine(y), 1024 * 3)) << "row " << y;
+    EXPECT_FALSE(SavePictureFile(QImage(), temp.File("empty.png"), En_PictureFormat::Png, &error));
+    EXPECT_FALSE(std::filesystem::exists(temp.File("empty.png")));
 }
 
 } // namespace

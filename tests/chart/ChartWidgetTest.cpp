@@ -61,14 +61,18 @@ TEST(ChartWidget, OverlayChangesRepaintWithoutRedrawingTheChart)
     w.Chart.Model().SetOverlay(1, {St_ChartOverlayItem::MakeLine(QLine(100, 10, 100, 300), QPen(Qt::black, 1, Qt::DotLine))});
     w.Chart.repaint();
     EXPECT_EQ(w.Paints, before);
-    const QImage withLine = w.Chart.grab().toImage();
+    const QImage withLine = w.Chart.grab().toImage(); // a paint of its own: drawn anew
     EXPECT_EQ(qGray(withLine.pixel(100, 150)) < 128 || qGray(withLine.pixel(100, 151)) < 128, true);
+    EXPECT_EQ(w.Paints, before + 1);
     w.Chart.Model().ClearOverlay(1);
     w.Chart.repaint();
-    EXPECT_EQ(w.Paints, before);
+    EXPECT_EQ(w.Paints, before + 1);
     w.Chart.RepaintChart();
     w.Chart.repaint();
-    EXPECT_EQ(w.Paints, before + 1);
+    EXPECT_EQ(w.Paints, before + 2);
+    w.Chart.update(); // the owner's own repaint request draws anew too
+    w.Chart.repaint();
+    EXPECT_EQ(w.Paints, before + 3);
 }
 
 TEST(ChartWidget, RendersItsModelAtAnotherSize)

@@ -32,8 +32,11 @@ void ClChartModel::SetBounds(const QRect &bounds)
 {
     if (bounds == m_bounds)
         return;
+    const bool resized = bounds.size() != m_bounds.size();
     m_bounds = bounds;
     Invalidate();
+    if (resized && OnResize)
+        OnResize();
 }
 
 void ClChartModel::SetBoundsForDrawing(const QRect &bounds)

@@ -189,6 +189,8 @@ public:
     std::function<void()> OnZoom;
     std::function<void()> OnUndoZoom;
     std::function<void()> OnScroll;
+    // The chart's size changed (SetBounds with another width or height).
+    std::function<void()> OnResize;
     std::function<void(St_ChartMouseEvent &)> OnMouseDown;
     std::function<void(St_ChartMouseEvent &)> OnMouseMove;
     std::function<void(St_ChartMouseEvent &)> OnMouseUp;

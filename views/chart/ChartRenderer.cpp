@@ -89,9 +89,25 @@ void VisibleRange(const ClChartSeries &series, const ClChartAxis &axis, int &fir
     last = std::min(series.Count(), series.UpperBound(b) + 1);
 }
 
-// Label texts laid out once and drawn again at every paint.
-struct St_TextCache {
+// The reduced vertices of a line, valid while the series and its mapping stay.
+struct St_LineCache {
+    std::uint64_t Revision = 0;
+    St_AxisMapping X, Y;
+    double From = 0, To = 0;
+    std::vector<QPointF> Vertices;
+
+    bool Matches(std::uint64_t revision, const St_AxisMapping &x, const St_AxisMapping &y, double from, double to) const
+    {
+        return Revision == revision && X.Offset == x.Offset && X.Scale == x.Scale && Y.Offset == y.Offset && Y.Scale == y.Scale &&
+               From == from && To == to;
+    }
+};
+
+// What a chart keeps between paints: label texts laid out once, and the
+// reduced lines, so a repaint without a change of data or axes draws at once.
+struct St_RenderCache {
     std::unordered_map<QString, QStaticText> Texts;
+    std::unordered_map<const ClChartSeries *, St_LineCache> Lines;
 };
 
 class ClChartPainter {
@@ -100,8 +116,8 @@ public:
     {
         std::shared_ptr<void> &slot = model.GetRenderCache();
         if (!slot)
-            slot = std::make_shared<St_TextCache>();
-        m_texts = static_cast<St_TextCache *>(slot.get());
+            slot = std::make_shared<St_RenderCache>();
+        m_cache = static_cast<St_RenderCache *>(slot.get());
     }
 
     void Paint(bool withOverlay)
@@ -137,9 +153,9 @@ public:
 private:
     const QStaticText &Text(const QString &fontKey, const QFont &font, const QString &text)
     {
-        if (m_texts->Texts.size() > 4000)
-            m_texts->Texts.clear();
-        auto [it, inserted] = m_texts->Texts.try_emplace(fontKey + QChar(0x1f) + text, text);
+        if (m_cache->Texts.size() > 4000)
+            m_cache->Texts.clear();
+        auto [it, inserted] = m_cache->Texts.try_emplace(fontKey + QChar(0x1f) + text, text);
         if (inserted) {
             it->second.setTextFormat(Qt::PlainText);
             it->second.prepare(QTransform(), font);
@@ -309,6 +325,9 @@ private:
     void DrawSeries(const St_PlotRect &plot)
     {
         const int depth = m_model.Get3DDepth();
+        // Lines of series that are gone.
+        if (m_cache->Lines.size() > 2 * static_cast<std::size_t>(m_model.GetSeriesCount()) + 8)
+            m_cache->Lines.clear();
         m_painter.save();
         m_painter.setClipRect(QRect(plot.Left, plot.Top - depth, plot.Width() + depth + 1, plot.Height() + depth + 1));
         for (int s = 0; s < m_model.GetSeriesCount(); ++s) {
@@ -344,23 +363,32 @@ private:
         m_painter.setPen(pen);
         m_painter.setBrush(Qt::NoBrush);
         if (series.GetPenStyle() != Qt::NoPen && series.GetPenWidth() > 0) {
-            double xFirst = 0, xStep = 0;
-            if (series.GetEvenSpacing(xFirst, xStep)) {
-                DecimateEvenLine(xFirst, xStep, series.YValues().data(), series.YValues().size(), xAxis.GetMinimum(),
-                                 xAxis.GetMaximum(), xMap, yMap, m_vertices);
-            } else if (series.IsXSorted()) {
-                DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(),
-                                   xAxis.GetMinimum(), xAxis.GetMaximum(), xMap, yMap, m_vertices);
-            } else {
-                m_vertices.clear();
-                for (int i = 0; i < series.Count(); ++i)
-                    if (std::isfinite(series.GetX(i)) && std::isfinite(series.GetY(i)))
-                        m_vertices.emplace_back(Pixel(xMap.Pixel(series.GetX(i))), Pixel(yMap.Pixel(series.GetY(i))));
+            const double from = xAxis.GetMinimum(), to = xAxis.GetMaximum();
+            St_LineCache &line = m_cache->Lines[&series];
+            if (!line.Matches(series.GetRevision(), xMap, yMap, from, to)) {
+                double xFirst = 0, xStep = 0;
+                if (series.GetEvenSpacing(xFirst, xStep)) {
+                    DecimateEvenLine(xFirst, xStep, series.YValues().data(), series.YValues().size(), from, to, xMap, yMap, line.Vertices);
+                } else if (series.IsXSorted()) {
+                    DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(), from, to, xMap, yMap,
+                                       line.Vertices);
+                } else {
+                    line.Vertices.clear();
+                    for (int i = 0; i < series.Count(); ++i)
+                        if (std::isfinite(series.GetX(i)) && std::isfinite(series.GetY(i)))
+                            line.Vertices.emplace_back(Pixel(xMap.Pixel(series.GetX(i))), Pixel(yMap.Pixel(series.GetY(i))));
+                }
+                line.Revision = series.GetRevision();
+                line.X = xMap;
+                line.Y = yMap;
+                line.From = from;
+                line.To = to;
             }
-            if (m_vertices.size() == 1)
-                m_painter.drawPoint(m_vertices.front());
-            else if (!m_vertices.empty() && !DrawPolylineDirect(m_painter, m_vertices.data(), m_vertices.size(), series.GetColor()))
-                m_painter.drawPolyline(m_vertices.data(), static_cast<int>(m_vertices.size()));
+            const std::vector<QPointF> &vertices = line.Vertices;
+            if (vertices.size() == 1)
+                m_painter.drawPoint(vertices.front());
+            else if (!vertices.empty() && !DrawPolylineDirect(m_painter, vertices.data(), vertices.size(), series.GetColor()))
+                m_painter.drawPolyline(vertices.data(), static_cast<int>(vertices.size()));
         }
         if (series.Pointer().Visible && series.Pointer().Style != En_PointerStyle::Nothing)
             DrawPoints(series);
@@ -467,8 +495,7 @@ private:
 
     ClChartModel &m_model;
     QPainter &m_painter;
-    St_TextCache *m_texts = nullptr;
-    std::vector<QPointF> m_vertices;
+    St_RenderCache *m_cache = nullptr;
 };
 
 } // namespace

@@ -3,15 +3,28 @@
 #include "views/chart/ChartModel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
-ClChartSeries::ClChartSeries(En_SeriesKind kind) : m_kind(kind) {}
+namespace {
+
+// Revisions are unique over all series, so a revision names one state of one series.
+std::uint64_t NextRevision()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+} // namespace
+
+ClChartSeries::ClChartSeries(En_SeriesKind kind) : m_kind(kind), m_revision(NextRevision()) {}
 
 ClChartSeries::~ClChartSeries() = default;
 
 void ClChartSeries::Changed()
 {
+    m_revision = NextRevision();
     if (m_owner)
         m_owner->SeriesChanged();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     ClChartSeries &operator=(const ClChartSeries &) = delete;
 
     En_SeriesKind GetKind() const { return m_kind; }
+    // Changes with every change of the series' points or look; never the same
+    // for two series.
+    std::uint64_t GetRevision() const { return m_revision; }
     ClChartModel *GetOwner() const { return m_owner; }
 
     const QString &GetTitle() const { return m_title; }
@@ -145,6 +149,7 @@ private:
     friend class ClChartModel;
 
     En_SeriesKind m_kind;
+    std::uint64_t m_revision;
     ClChartModel *m_owner = nullptr;
     QString m_title;
     void *m_tag = nullptr;

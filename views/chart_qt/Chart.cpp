@@ -13,7 +13,10 @@ ClChart::ClChart(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_model.SetBounds(rect());
     m_model.OnInvalidate = [this] { update(); };
-    m_model.OnOverlayChanged = [this] { update(); };
+    m_model.OnOverlayChanged = [this] {
+        m_overlayOnly = true;
+        update();
+    };
 }
 
 ClChart::~ClChart()
@@ -39,7 +42,12 @@ void ClChart::paintEvent(QPaintEvent *)
     if (pixels.isEmpty())
         return;
     m_model.SetBounds(rect());
-    if (!m_pictureValid || m_picture.size() != pixels || m_pictureRevision != m_model.GetRevision()) {
+    // The kept picture serves only paints asked for by an overlay change; any
+    // other paint (exposure, update() by the owner) draws the chart anew, so
+    // what the paint hooks draw is never stale.
+    const bool overlayOnly = m_overlayOnly;
+    m_overlayOnly = false;
+    if (!overlayOnly || !m_pictureValid || m_picture.size() != pixels || m_pictureRevision != m_model.GetRevision()) {
         m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(ratio);
         QPainter picturePainter(&m_picture);

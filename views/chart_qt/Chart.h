@@ -1,7 +1,8 @@
 #pragma once
 // The chart widget: owns a chart model (views/chart/ChartModel.h), paints it,
 // and hands mouse events to it. The finished picture is kept, so overlay
-// changes (rubber bands, cross-hairs) repaint without redrawing the series.
+// changes (rubber bands, cross-hairs) repaint without redrawing the chart;
+// every other paint draws it anew.
 
 #include "views/chart/ChartModel.h"
 
@@ -38,4 +39,5 @@ private:
     QImage m_picture;
     unsigned m_pictureRevision = 0;
     bool m_pictureValid = false;
+    bool m_overlayOnly = false;
 };
