@@ -4,12 +4,12 @@
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "views/chart/ChartModel.h"
+#include "views/chart/ChartPicture.h"
 #include "views/chart/ChartRenderer.h"
 #include "views/core/ChartController.h"
 #include "views/core/TraceExport.h"
 #include "views/ui/SampleChartWidget.h"
 #include "platform/pictures/Pictures.h"
-#include "views/ui/TracePictures.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,8 +214,8 @@ bool TDlgOutputTraceGraph::ExportTraceImages(const std::string &folder)
     const St_TraceExportResult result = ::ExportTraceImages(job, [&](ClSample &sample, int dye, const std::string &path) {
         if (width < 1 || height < 1 || width > MaxPictureSide || height > MaxPictureSide)
             return false;
-        return SaveTracePicture(TraceImage(sample, dye, width, height), path, job.Format == 0 ? En_TracePicture::Jpeg
-                                                                                            : En_TracePicture::Png);
+        return SavePictureFile(TraceImage(sample, dye, width, height), path,
+                               job.Format == 0 ? En_PictureFormat::Jpeg : En_PictureFormat::Png);
     });
     return result.Success;
 }
