@@ -4,6 +4,7 @@
 #include "views/core/ChartController.h"
 #include "views/core/SampleChartFrame.h"
 #include "views/ui/DlgSetAxis.h"
+#include "views/ui/ModelChartSurface.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -48,6 +50,82 @@ QIcon DyeIcon(int dye)
     return QIcon(square);
 }
 
+namespace {
+
+enum class En_ToolIcon { ZoomIn, ZoomOut, Axis, AllColor, Spike, Saturation, Smooth, Baseline, Matrix, PullUp, Derivative };
+
+// The toolbar's pictograms, drawn at 16 x 16.
+QIcon ToolIcon(En_ToolIcon kind)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    const auto trace = [&p](std::initializer_list<QPointF> points, const QColor &colour) {
+        p.setPen(QPen(colour, 1.3));
+        QPolygonF line(points);
+        p.drawPolyline(line);
+    };
+    switch (kind) {
+    case En_ToolIcon::ZoomIn:
+    case En_ToolIcon::ZoomOut:
+        p.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+        p.setPen(QPen(Qt::black, 2.2));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+        p.setPen(QPen(Qt::black, 1.4));
+        p.drawLine(QPointF(3.5, 6), QPointF(8.5, 6));
+        if (kind == En_ToolIcon::ZoomIn)
+            p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
+        break;
+    case En_ToolIcon::Axis:
+        p.drawLine(QPointF(3, 1), QPointF(3, 13));
+        p.drawLine(QPointF(3, 13), QPointF(15, 13));
+        trace({{4, 12}, {7, 11}, {9, 4}, {11, 11}, {14, 12}}, Qt::blue);
+        break;
+    case En_ToolIcon::AllColor:
+        for (int i = 0; i < ViewDyeCount; ++i)
+            p.fillRect(QRectF(1, 1 + i * 3, 14, 2.4), ToQColor(DyeColorTable[i]));
+        break;
+    case En_ToolIcon::Spike:
+        trace({{1, 13}, {6, 13}, {7, 1}, {8, 13}, {15, 13}}, Qt::red);
+        break;
+    case En_ToolIcon::Saturation:
+        trace({{1, 14}, {4, 12}, {6, 3}, {10, 3}, {12, 12}, {15, 14}}, QColor(0, 128, 0));
+        p.setPen(QPen(Qt::red, 1, Qt::DotLine));
+        p.drawLine(QPointF(1, 3), QPointF(15, 3));
+        break;
+    case En_ToolIcon::Smooth:
+        trace({{1, 12}, {3, 10}, {5, 5}, {8, 3}, {11, 5}, {13, 10}, {15, 12}}, Qt::blue);
+        break;
+    case En_ToolIcon::Baseline:
+        trace({{1, 8}, {5, 9}, {7, 2}, {9, 10}, {15, 12}}, Qt::blue);
+        p.setPen(QPen(Qt::red, 1.2));
+        p.drawLine(QPointF(1, 14), QPointF(15, 14));
+        break;
+    case En_ToolIcon::Matrix:
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                p.fillRect(QRectF(1.5 + j * 5, 1.5 + i * 5, 3.6, 3.6), i == j ? QColor(Qt::black) : QColor(160, 160, 160));
+        break;
+    case En_ToolIcon::PullUp:
+        trace({{1, 14}, {4, 14}, {6, 2}, {8, 14}, {15, 14}}, Qt::blue);
+        trace({{1, 14}, {4, 14}, {6, 10}, {8, 14}, {15, 14}}, QColor(0, 128, 0));
+        break;
+    case En_ToolIcon::Derivative: {
+        QFont font = p.font();
+        font.setPixelSize(11);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromUtf8("d\u00b2"));
+        break;
+    }
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 TToolBarFrame::TToolBarFrame(QWidget *owner, ClChartController *controller)
     : QWidget(owner), m_toolBar(new QToolBar(this)), m_controller(controller)
 {
@@ -55,7 +133,7 @@ TToolBarFrame::TToolBarFrame(QWidget *owner, ClChartController *controller)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_toolBar);
     m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 TSampleToolBarFrame::TSampleToolBarFrame(QWidget *owner, uint8_t stage, ClSampleArray *samples,
@@ -76,16 +154,17 @@ TSampleToolBarFrame::TSampleToolBarFrame(QWidget *owner, uint8_t stage, ClSample
     connect(m_showColor, &QToolButton::clicked, this, [this] { ShowColorClick(); });
     m_toolBar->addWidget(m_showColor);
 
-    const auto button = [this](const char *text, const char *hint, std::function<void()> run) {
-        QAction *a = m_toolBar->addAction(text);
+    const auto button = [this](En_ToolIcon icon, const char *text, const char *hint, std::function<void()> run) {
+        QAction *a = m_toolBar->addAction(ToolIcon(icon), text);
         a->setToolTip(hint);
         connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
-    button("+", "Zoom In", [this] { m_controller->ZoomIn(); });
-    button("-", "Zoom Out", [this] { m_controller->ZoomOut(); });
+    button(En_ToolIcon::ZoomIn, "Zoom In", "Zoom In", [this] { m_controller->ZoomIn(); });
+    button(En_ToolIcon::ZoomOut, "Zoom Out", "Zoom Out", [this] { m_controller->ZoomOut(); });
     auto *axis = new QToolButton(m_toolBar);
-    axis->setText("Axis");
+    axis->setText("Set Axis");
+    axis->setIcon(ToolIcon(En_ToolIcon::Axis));
     axis->setToolTip("Set Axis");
     axis->setPopupMode(QToolButton::InstantPopup);
     auto *axisMenu = new QMenu(axis);
@@ -97,16 +176,16 @@ TSampleToolBarFrame::TSampleToolBarFrame(QWidget *owner, uint8_t stage, ClSample
     connect(m_autoY, &QAction::triggered, this, [this](bool on) { SetAutoY(on); });
     axis->setMenu(axisMenu);
     m_toolBar->addWidget(axis);
-    button("All", "Browse by All Color", [this] { BrowseAllColorClick(); });
+    button(En_ToolIcon::AllColor, "Browse by All Color", "Browse by All Color", [this] { BrowseAllColorClick(); });
     m_toolBar->addSeparator();
-    button("Spike", "Spike Removal", [this] { RunCommand(En_RawDataCommand::SpikeRemoval); });
-    button("Sat", "Saturation Correction", [this] { RunCommand(En_RawDataCommand::Saturation); });
-    button("Smooth", "Smooth", [this] { RunCommand(En_RawDataCommand::Smooth); });
-    button("Base", "Baseline Subtraction", [this] { RunCommand(En_RawDataCommand::Baseline); });
-    button("Refine Matrix", "Auto Pullup Removal", [this] { RunCommand(En_RawDataCommand::RefineMatrix); });
-    button("Pull-up", "Manual Pull-up Correction ", [this] { RevPullUpClick(); });
+    button(En_ToolIcon::Spike, "Spike Removal", "Spike Removal", [this] { RunCommand(En_RawDataCommand::SpikeRemoval); });
+    button(En_ToolIcon::Saturation, "Saturation Correction", "Saturation Correction", [this] { RunCommand(En_RawDataCommand::Saturation); });
+    button(En_ToolIcon::Smooth, "Smooth", "Smooth", [this] { RunCommand(En_RawDataCommand::Smooth); });
+    button(En_ToolIcon::Baseline, "Baseline Subtraction", "Baseline Subtraction", [this] { RunCommand(En_RawDataCommand::Baseline); });
+    button(En_ToolIcon::Matrix, "Refine Matrix", "Auto Pullup Removal", [this] { RunCommand(En_RawDataCommand::RefineMatrix); });
+    button(En_ToolIcon::PullUp, "Manual Pull-up Correction", "Manual Pull-up Correction ", [this] { RevPullUpClick(); });
     m_toolBar->addSeparator();
-    button("d2", "2nd Derivative Trace", [this] { RunCommand(En_RawDataCommand::Derivative); });
+    button(En_ToolIcon::Derivative, "2nd Derivative Trace", "2nd Derivative Trace", [this] { RunCommand(En_RawDataCommand::Derivative); });
 
     AskAxis = [](St_AxisRanges &r) { return ShowSetAxisDialog(r.XFrom, r.XTo, r.YFrom, r.YTo, r.SetY); };
 }
