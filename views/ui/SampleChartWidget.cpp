@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 void BindChartEvents(ClChart &chart, TParentChartFrame &frame)
@@ -81,22 +80,16 @@ TSampleChartWidget::TSampleChartWidget(QWidget *parent, int8_t stage)
     m.BottomAxis().SetVisible(false);
     m.LeftAxis().SetLabelSeparation(50);
     BindChartEvents(*ChartWidget, *this);
-    ChartWidget->installEventFilter(this);
+    // A new chart size changes the room the Y fit leaves above the top.
+    m.OnResize = [this] {
+        if (GetAutoY())
+            AutoScaleY();
+    };
     SetFocusHook([](void *self) {
         if (QWidget *p = static_cast<QWidget *>(self)->parentWidget())
             p->setFocus();
     }, this);
     TitleChanged();
-}
-
-bool TSampleChartWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == ChartWidget && event->type() == QEvent::Resize) {
-        ChartWidget->Model().SetBounds(QRect(QPoint(0, 0), static_cast<QResizeEvent *>(event)->size()));
-        if (GetAutoY())
-            AutoScaleY();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void TSampleChartWidget::SetTitleVisible(bool visible) { m_title->setVisible(visible); }

@@ -31,8 +31,6 @@ public:
 
 protected:
     void TitleChanged() override;
-    // A new chart size changes the room the Y fit leaves above the top.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QFrame *m_title;
