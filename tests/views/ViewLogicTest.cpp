@@ -175,11 +175,25 @@ TEST(GelImage, LaneAndColourMapping)
     p = g.gel.RenderPicture(10);
     EXPECT_NE(p.At(10, 5), 0xFF000000u);
     EXPECT_EQ(p.At(10, 5), p.At(10, 30));
+    // Out-of-range track positions are limited; a range of a thousandth
+    // still maps to full brightness without overflow.
+    EXPECT_EQ(g.gel.RenderPicture(0).At(20, 5), g.gel.RenderPicture(1).At(20, 5));
     // No dye shown: black only.
     g.Show({0, 0});
     p = g.gel.RenderPicture(10);
     for (uint32_t pixel : p.Pixels)
         ASSERT_EQ(pixel, 0xFF000000u);
+}
+
+TEST(GelImage, ATinyIntensityRangeSaturatesWithoutOverflow)
+{
+    Gel g({MakeTraces({{0, 0.001f, 0, 0}}), MakeTraces({{0, 0, 0, 0}})});
+    g.gel.SetStartMarks(false);
+    g.surface.SetAxisRange(En_ChartAxis::Bottom, 0, 4);
+    g.Show({1});
+    EXPECT_FLOAT_EQ(g.gel.IntensityMax() - g.gel.IntensityMin(), 0.001f);
+    const St_GelPicture p = g.gel.RenderPicture(1);
+    EXPECT_EQ(p.At(10, 5), 0xFF0000FFu);
 }
 
 TEST(GelImage, NarrowPeakShowsWhenZoomedOutAndThinLanesDrawOnce)

@@ -118,7 +118,7 @@ St_GelPicture TQcPlotFrame::RenderPicture(int grayScalePercent) const
     GetLeftRange(lMin, lMax);
     if (!(hMax > hMin) || !(lMax > lMin))
         return picture;
-    const float s = grayScalePercent * (m_intensityMax - m_intensityMin) * 0.01f;
+    const float s = std::clamp(grayScalePercent, 1, 100) * (m_intensityMax - m_intensityMin) * 0.01f;
     const int d = int(((hMax - hMin) / m_xScale + 0.5) / plot.Width);
     const int e = d / 2;
     const int f = d - e - 1;
@@ -165,10 +165,12 @@ St_GelPicture TQcPlotFrame::RenderPicture(int grayScalePercent) const
                                 v = std::max(v, row[j]);
                         }
                     }
+                    // Limited as floats first: a tiny range must not overflow the integers.
+                    const float scaled = 255 * (v - m_intensityMin) / s;
                     if (k == 1)
-                        level = std::clamp(int(255 * (v - m_intensityMin) / s + 0.5f), 0, 255);
+                        level = int(std::clamp(scaled + 0.5f, 0.0f, 255.0f));
                     else
-                        weights[i] = std::clamp(int(255 * (v - m_intensityMin) / s * 100) / 255, 0, 100);
+                        weights[i] = int(std::clamp(scaled * 100, 0.0f, 25500.0f)) / 255;
                 }
                 TColorValue c;
                 if (k == 1) {
