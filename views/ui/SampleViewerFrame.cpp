@@ -198,6 +198,8 @@ void TSampleViewerFrame::BuildGelImage()
 
 void TSampleViewerFrame::RefreshAll()
 {
+    if (!GetController() || !m_toolBar)
+        return; // not initialised yet
     m_qcPlot->ClearData();
     std::vector<void *> open;
     GetOpenSamples(open);
@@ -312,9 +314,16 @@ void TSampleViewerFrame::ShowReport(bool show)
     }
 }
 
-void TSampleViewerFrame::SelectChannel(int dye, bool exclusive) { m_toolBar->SelectChannel(dye, exclusive); }
+void TSampleViewerFrame::SelectChannel(int dye, bool exclusive)
+{
+    if (m_toolBar)
+        m_toolBar->SelectChannel(dye, exclusive);
+}
 
-int TSampleViewerFrame::SetChannelFlags(const char *flags, int count) { return m_toolBar->SetChannelFlags(flags, count); }
+int TSampleViewerFrame::SetChannelFlags(const char *flags, int count)
+{
+    return m_toolBar ? m_toolBar->SetChannelFlags(flags, count) : 0;
+}
 
 int TSampleViewerFrame::GetOpenSamples(std::vector<void *> &out) const
 {
