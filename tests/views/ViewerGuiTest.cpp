@@ -495,3 +495,40 @@ TEST_F(RawDataView, PointingAtALaneActivatesItsChart)
     m.MouseMove(e);
     EXPECT_EQ(view->QcPlot()->LastHintedLane, -1);
 }
+
+TEST_F(RawDataView, DragZoomsAndABackwardDragUndoesOnEveryChart)
+{
+    OpenAll();
+    ClChartModel &m = Chart(1)->Chart().Model();
+    const St_PlotRect plot = m.GetPlotRect();
+    const auto drag = [&m](int fromX, int toX, int y) {
+        St_ChartMouseEvent e;
+        e.X = fromX;
+        e.Y = y;
+        e.Button = Qt::LeftButton;
+        e.Buttons = Qt::LeftButton;
+        m.MousePress(e);
+        e.X = toX;
+        e.Y = y + 30;
+        e.Button = Qt::NoButton;
+        m.MouseMove(e);
+        e.Button = Qt::LeftButton;
+        e.Buttons = Qt::NoButton;
+        m.MouseRelease(e);
+    };
+    drag(plot.Left + 100, plot.Left + 300, plot.Top + 10);
+    const double from = TopMin(1);
+    EXPECT_GT(from, 500);
+    EXPECT_LT(TopMax(1), 5000);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(TopMin(i), from);
+    drag(plot.Left + 300, plot.Left + 100, plot.Top + 10);
+    // Back to the full range of the chart that was undone, spread to all.
+    float fullFrom = 0;
+    float fullTo = 0;
+    Chart(1)->GetXRange(fullFrom, fullTo);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(float(TopMin(i)), fullFrom);
+        EXPECT_FLOAT_EQ(float(TopMax(i)), fullTo);
+    }
+}
