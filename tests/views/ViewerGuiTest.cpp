@@ -216,6 +216,8 @@ TEST_F(RawDataView, CommandsChangeTheTracesTheChartsShow)
     EXPECT_NE(after.GetY(5000), before);
     view->ToolBarFrame()->RunCommand(En_RawDataCommand::Smooth);
     EXPECT_EQ(Chart(3)->Chart().Model().GetSeries(1)->GetY(6000), double(mix.RawData.Traces.At(1, 6000)));
+    view->GetController()->SetXRange(3000, 3600, nullptr);
+    SaveScreenshot(*view->Host(), "rawdata_view_baseline_smoothed");
     view->ToolBarFrame()->RunCommand(En_RawDataCommand::Derivative);
     EXPECT_EQ(modified.count, 3);
     EXPECT_EQ(Chart(3)->Chart().Model().GetSeries(2)->GetY(7000), double(mix.RawData.Traces.At(2, 7000)));
