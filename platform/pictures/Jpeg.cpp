@@ -165,13 +165,5 @@ bool WriteJpegFile(const std::string &path, const St_PixelView &pixels, int qual
 
 bool ReadJpegFile(const std::string &path, St_Picture &picture, std::string *error)
 {
-    std::string bytes;
-    if (!pictures::ReadWholeFile(path, bytes, error))
-        return false;
-    if (!DecodeJpeg(bytes, picture, error)) {
-        if (error)
-            *error = path + ": " + *error;
-        return false;
-    }
-    return true;
+    return pictures::DecodeFile(path, picture, error, &DecodeJpeg);
 }

@@ -63,4 +63,18 @@ bool WriteWholeFile(const std::string &path, const std::string &bytes, std::stri
     return true;
 }
 
+bool DecodeFile(const std::string &path, St_Picture &picture, std::string *error,
+                bool (*decode)(std::string_view, St_Picture &, std::string *))
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, error))
+        return false;
+    if (!decode(bytes, picture, error)) {
+        if (error)
+            *error = path + ": " + *error;
+        return false;
+    }
+    return true;
+}
+
 } // namespace pictures

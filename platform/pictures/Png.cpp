@@ -45,23 +45,28 @@ int Paeth(int a, int b, int c)
     return pb <= pc ? b : c;
 }
 
+// The value a row filter predicts for byte i of a row from the bytes left
+// (a), above (b) and above-left (c) of it; bpp bytes per pixel.
+int Predicted(int filter, const unsigned char *row, const unsigned char *previous, std::size_t i, int bpp)
+{
+    const std::size_t step = static_cast<std::size_t>(bpp);
+    const int a = i >= step ? row[i - step] : 0;
+    const int b = previous ? previous[i] : 0;
+    const int c = previous && i >= step ? previous[i - step] : 0;
+    switch (filter) {
+    case 1: return a;
+    case 2: return b;
+    case 3: return (a + b) / 2;
+    case 4: return Paeth(a, b, c);
+    default: return 0;
+    }
+}
+
 // Filters one row with the given filter type into out (without the type byte).
 void FilterRow(int type, const unsigned char *row, const unsigned char *previous, std::size_t length, int bpp, unsigned char *out)
 {
-    for (std::size_t i = 0; i < length; ++i) {
-        const int a = i >= static_cast<std::size_t>(bpp) ? row[i - static_cast<std::size_t>(bpp)] : 0;
-        const int b = previous ? previous[i] : 0;
-        const int c = previous && i >= static_cast<std::size_t>(bpp) ? previous[i - static_cast<std::size_t>(bpp)] : 0;
-        int predicted = 0;
-        switch (type) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = Paeth(a, b, c); break;
-        default: break;
-        }
-        out[i] = static_cast<unsigned char>(row[i] - predicted);
-    }
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<unsigned char>(row[i] - Predicted(type, row, previous, i, bpp));
 }
 
 bool Deflate(const std::vector<unsigned char> &raw, std::string &compressed)
@@ -223,20 +228,9 @@ bool DecodePng(std::string_view bytes, St_Picture &picture, std::string *error)
         if (filter > 4)
             return Fail(error, "the PNG picture data are damaged (unknown row filter)");
         unsigned char *row = line + 1;
-        for (std::size_t i = 0; i < rowLength; ++i) {
-            const int a = i >= static_cast<std::size_t>(channels) ? row[i - static_cast<std::size_t>(channels)] : 0;
-            const int b = previous ? previous[i] : 0;
-            const int c = previous && i >= static_cast<std::size_t>(channels) ? previous[i - static_cast<std::size_t>(channels)] : 0;
-            int predicted = 0;
-            switch (filter) {
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = Paeth(a, b, c); break;
-            default: break;
-            }
-            row[i] = static_cast<unsigned char>(row[i] + predicted);
-        }
+        // Left to right: each byte's prediction reads bytes already restored.
+        for (std::size_t i = 0; i < rowLength; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + Predicted(filter, row, previous, i, channels));
     }
 
     St_Picture result;
@@ -276,13 +270,5 @@ bool WritePngFile(const std::string &path, const St_PixelView &pixels, std::stri
 
 bool ReadPngFile(const std::string &path, St_Picture &picture, std::string *error)
 {
-    std::string bytes;
-    if (!pictures::ReadWholeFile(path, bytes, error))
-        return false;
-    if (!DecodePng(bytes, picture, error)) {
-        if (error)
-            *error = path + ": " + *error;
-        return false;
-    }
-    return true;
+    return pictures::DecodeFile(path, picture, error, &DecodePng);
 }

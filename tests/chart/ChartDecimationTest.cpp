@@ -92,29 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, DecimationTest,
                                            St_DecimationCase{"WindowInverted", 3000.5, 9000.25, 800, true}),
                          [](const auto &caseInfo) { return std::string(caseInfo.param.Name); });
 
-// Evenly spaced X without an X array gives the very vertices of the array form.
-TEST_P(DecimationTest, EvenlySpacedLinesMatchTheArrayForm)
-{
-    const St_DecimationCase c = GetParam();
-    St_Trace trace = NoisyTrace(13450, 11);
-    for (std::size_t i = 0; i < trace.X.size(); ++i)
-        trace.X[i] = 12.5 + static_cast<double>(i) * 0.1;
-    const double from = 12.5 + c.XFrom * 0.1, to = 12.5 + c.XTo * 0.1;
-    St_AxisMapping xMap, yMap{320, -0.05};
-    xMap.Scale = (c.Inverted ? -1 : 1) * c.Width / (to - from);
-    xMap.Offset = (c.Inverted ? 10 + c.Width : 10) - from * xMap.Scale;
-    std::vector<QPointF> fromArray, fromSpacing;
-    DecimateSortedLine(trace.X.data(), trace.Y.data(), trace.X.size(), from, to, xMap, yMap, fromArray);
-    DecimateEvenLine(12.5, 0.1, trace.Y.data(), trace.Y.size(), from, to, xMap, yMap, fromSpacing);
-    EXPECT_EQ(fromArray, fromSpacing);
-    // Zoomed in far enough to keep every point.
-    xMap.Scale *= 40;
-    DecimateSortedLine(trace.X.data(), trace.Y.data(), trace.X.size(), from, from + 5, xMap, yMap, fromArray);
-    DecimateEvenLine(12.5, 0.1, trace.Y.data(), trace.Y.size(), from, from + 5, xMap, yMap, fromSpacing);
-    EXPECT_EQ(fromArray, fromSpacing);
-    EXPECT_GT(fromSpacing.size(), 50u);
-}
-
 TEST(Decimation, AZoomedInWindowKeepsEveryPointAndOneNeighbourEachSide)
 {
     const St_Trace trace = NoisyTrace(13450, 3);

@@ -1,31 +1,29 @@
 #include "RunChartFixture.h"
 
-#include "model/io/Abidata.h"
+#include "common/AbifTestTraces.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <exception>
 
 std::string IdentifilerRun(const std::string &fileName)
 {
-    return std::string(PLEXO_TEST_DATA_DIR) + "/runs/identifiler/" + fileName;
+    return TestDataPath("runs/identifiler/" + fileName);
 }
 
 bool LoadRunTraces(const std::string &path, St_RunTraces &traces, std::string &error)
 {
-    abidata::St_ABIInfo info;
-    ClMatrix<float> raw;
-    AbifReadTargets targets;
-    targets.Info = &info;
-    targets.Raw = &raw;
-    AbifReadOptions options;
-    options.ReadInfo = 1;
-    options.ReadRaw = 1;
-    if (!ReadAbifFile(path, targets, options, &error))
+    try {
+        const St_AbifTestRun run = LoadAbifTestRun(path);
+        traces.Dyes.clear();
+        for (const std::vector<int16_t> &channel : run.channels)
+            traces.Dyes.emplace_back(channel.begin(), channel.end());
+        traces.ScanCount = traces.Dyes.empty() ? 0 : static_cast<int>(traces.Dyes.front().size());
+        return !traces.Dyes.empty();
+    } catch (const std::exception &e) {
+        error = e.what();
         return false;
-    traces.Dyes.clear();
-    traces.ScanCount = raw.GetColCount();
-    for (int dye = 0; dye < raw.GetRowCount(); ++dye)
-        traces.Dyes.emplace_back(raw.GetRow(dye), raw.GetRow(dye) + raw.GetColCount());
-    return !traces.Dyes.empty();
+    }
 }
 
 QColor TraceDyeColor(int dye)

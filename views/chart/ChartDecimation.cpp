@@ -59,19 +59,21 @@ void EmitLine(XOf xOf, const double *y, std::size_t first, std::size_t last, con
 
     out.reserve(static_cast<std::size_t>(2 * columns) + 4);
     std::size_t i = first;
+    double column = ColumnOf(xMap, xOf(i));
     while (i < last) {
-        const double column = ColumnOf(xMap, xOf(i));
         std::size_t j = std::clamp(columnEnd(i, column), i + 1, last);
         while (j > i + 1 && ColumnOf(xMap, xOf(j - 1)) != column)
             --j;
-        while (j < last && ColumnOf(xMap, xOf(j)) == column)
+        double next = column; // the column of point j, once j < last
+        while (j < last && (next = ColumnOf(xMap, xOf(j))) == column)
             ++j;
         // Lowest and highest value (NaN never wins a comparison), then which
         // of the two comes first.
         double lowValue = std::numeric_limits<double>::infinity(), highValue = -lowValue;
         for (std::size_t k = i; k < j; ++k) {
-            lowValue = std::min(lowValue, y[k]);
-            highValue = std::max(highValue, y[k]);
+            const double v = y[k];
+            lowValue = v < lowValue ? v : lowValue;
+            highValue = v > highValue ? v : highValue;
         }
         if (!std::isfinite(lowValue) || !std::isfinite(highValue)) {
             // Infinite values: the finite extremes only.
@@ -86,15 +88,17 @@ void EmitLine(XOf xOf, const double *y, std::size_t first, std::size_t last, con
         }
         const std::size_t start = i;
         i = j;
+        const double thisColumn = column;
+        column = next;
         if (!(lowValue <= highValue))
             continue;
         std::size_t k = start;
         while (k < j && y[k] != lowValue && y[k] != highValue)
             ++k;
         const bool lowFirst = k < j && y[k] == lowValue;
-        out.emplace_back(column, Limited(yMap.Pixel(lowFirst ? lowValue : highValue)));
+        out.emplace_back(thisColumn, Limited(yMap.Pixel(lowFirst ? lowValue : highValue)));
         if (highValue != lowValue)
-            out.emplace_back(column, Limited(yMap.Pixel(lowFirst ? highValue : lowValue)));
+            out.emplace_back(thisColumn, Limited(yMap.Pixel(lowFirst ? highValue : lowValue)));
     }
 }
 
@@ -115,14 +119,15 @@ void DecimateSortedLine(const double *x, const double *y, std::size_t count, dou
     if (last < count)
         ++last;
     const double scale = xMap.Scale;
+    const double inverse = scale != 0 ? 1 / scale : 0; // a guess needs no division
     auto columnEnd = [&](std::size_t i, double column) {
         std::size_t j = i + 1;
         if (scale > 0) {
-            const double edge = (column + 1 - xMap.Offset) / scale;
+            const double edge = (column + 1 - xMap.Offset) * inverse;
             while (j < last && x[j] < edge)
                 ++j;
         } else if (scale < 0) {
-            const double edge = (column - xMap.Offset) / scale;
+            const double edge = (column - xMap.Offset) * inverse;
             while (j < last && x[j] <= edge)
                 ++j;
         } else {
@@ -131,47 +136,4 @@ void DecimateSortedLine(const double *x, const double *y, std::size_t count, dou
         return j;
     };
     EmitLine([x](std::size_t i) { return x[i]; }, y, first, last, xMap, yMap, columnEnd, out);
-}
-
-void DecimateEvenLine(double xFirst, double xStep, const double *y, std::size_t count, double xFrom, double xTo,
-                      const St_AxisMapping &xMap, const St_AxisMapping &yMap, std::vector<QPointF> &out)
-{
-    out.clear();
-    if (count == 0 || !(xStep > 0))
-        return;
-    if (xFrom > xTo)
-        std::swap(xFrom, xTo);
-    auto xOf = [xFirst, xStep](std::size_t i) { return xFirst + static_cast<double>(i) * xStep; };
-    // Index of the first point at or after a value, limited to 0..count.
-    auto indexAt = [&](double value) {
-        const double position = std::ceil((value - xFirst) / xStep);
-        if (!(position > 0))
-            return std::size_t{0};
-        return position >= static_cast<double>(count) ? count : static_cast<std::size_t>(position);
-    };
-    std::size_t first = indexAt(xFrom);
-    while (first > 0 && xOf(first - 1) >= xFrom)
-        --first;
-    while (first < count && xOf(first) < xFrom)
-        ++first;
-    std::size_t last = indexAt(xTo);
-    while (last < count && xOf(last) <= xTo)
-        ++last;
-    while (last > 0 && xOf(last - 1) > xTo)
-        --last;
-    if (first > 0)
-        --first;
-    if (last < count)
-        ++last;
-    const double scale = xMap.Scale;
-    auto columnEnd = [&](std::size_t i, double column) {
-        if (scale == 0)
-            return last;
-        const double edge = scale > 0 ? (column + 1 - xMap.Offset) / scale : (column - xMap.Offset) / scale;
-        const double position = (edge - xFirst) / xStep + (scale > 0 ? 0 : 1);
-        if (!(position > static_cast<double>(i)))
-            return i + 1;
-        return position >= static_cast<double>(last) ? last : static_cast<std::size_t>(position);
-    };
-    EmitLine(xOf, y, first, last, xMap, yMap, columnEnd, out);
 }

@@ -27,7 +27,3 @@ St_AxisMapping AxisMappingOf(const ClChartAxis &axis);
 void DecimateSortedLine(const double *x, const double *y, std::size_t count, double xFrom, double xTo,
                         const St_AxisMapping &xMap, const St_AxisMapping &yMap, std::vector<QPointF> &out);
 
-// The same for X = xFirst + index × xStep (xStep > 0), without an X array;
-// the vertices are those DecimateSortedLine gives for that array.
-void DecimateEvenLine(double xFirst, double xStep, const double *y, std::size_t count, double xFrom, double xTo,
-                      const St_AxisMapping &xMap, const St_AxisMapping &yMap, std::vector<QPointF> &out);

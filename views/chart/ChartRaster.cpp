@@ -47,9 +47,10 @@ bool ClipSegment(double &x0, double &y0, double &x1, double &y1, const St_Clip &
 
 class ClPixelLines {
 public:
-    ClPixelLines(uchar *bits, qsizetype stride, const QRect &clip, uint32_t pixel)
-        : m_bits(bits), m_stride(stride), m_clip(clip), m_pixel(pixel),
-          m_bounds{clip.left() - 0.5, clip.top() - 0.5, clip.right() + 0.49, clip.bottom() + 0.49}
+    ClPixelLines(uchar *bits, qsizetype stride, const QRect &clip, uint32_t pixel, int period)
+        : m_bits(bits), m_stride(stride), m_clip(clip), m_pixel(pixel), m_period(period),
+          m_bounds{clip.left() - 0.5, clip.top() - 0.5, clip.right() + 0.49, clip.bottom() + 0.49}, m_left(clip.left()),
+          m_top(clip.top()), m_right(clip.right()), m_bottom(clip.bottom())
     {
     }
 
@@ -61,15 +62,16 @@ public:
         // Inside the clip every coordinate is at least -0.5: truncation rounds.
         int ax = static_cast<int>(x0 + 0.5), ay = static_cast<int>(y0 + 0.5);
         const int bx = static_cast<int>(x1 + 0.5), by = static_cast<int>(y1 + 0.5);
-        if (ax == bx) {
+        if (ax == bx && m_period == 1) {
             VerticalRun(ax, std::min(ay, by), std::max(ay, by));
             return;
         }
         const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
         const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
         int error = dx + dy;
-        for (;;) {
-            Plot(ax, ay);
+        for (int step = 0;; ++step) {
+            if (step % m_period == 0)
+                Plot(ax, ay);
             if (ax == bx && ay == by)
                 break;
             const int e2 = 2 * error;
@@ -91,7 +93,7 @@ private:
     }
     void Plot(int x, int y)
     {
-        if (m_clip.contains(x, y))
+        if (x >= m_left && x <= m_right && y >= m_top && y <= m_bottom)
             reinterpret_cast<uint32_t *>(m_bits + y * m_stride)[x] = m_pixel;
     }
     void VerticalRun(int x, int top, int bottom)
@@ -109,44 +111,76 @@ private:
     qsizetype m_stride;
     QRect m_clip;
     uint32_t m_pixel;
+    int m_period; // 1: solid; 3: one pixel in three, as dotted pens
     St_Clip m_bounds;
+    int m_left, m_top, m_right, m_bottom;
 };
 
 } // namespace
 
-bool DrawPolylineDirect(QPainter &painter, const QPointF *points, std::size_t count, const QColor &color)
+namespace {
+
+// The pixel writer for the painter's present state, or false when its state
+// needs the painter's own drawing. clip receives the device clip.
+bool PixelTarget(QPainter &painter, const QColor &color, Qt::PenStyle style, QImage *&image, QRect &clip, QPointF &offset)
 {
-    if (count < 2 || color.alpha() != 255)
+    if (color.alpha() != 255)
         return false;
     QPaintEngine *engine = painter.paintEngine();
     QPaintDevice *device = painter.device();
     if (!engine || engine->type() != QPaintEngine::Raster || !device || device->devType() != QInternal::Image)
         return false;
-    auto *image = static_cast<QImage *>(device);
+    image = static_cast<QImage *>(device);
     const QImage::Format format = image->format();
     if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
         return false;
     if (!image->isDetached() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QPen pen = painter.pen();
-    if (pen.style() != Qt::SolidLine || pen.widthF() > 1 || pen.brush().style() != Qt::SolidPattern)
+    if (pen.style() != style || pen.widthF() > 1 || pen.brush().style() != Qt::SolidPattern)
         return false;
     const QTransform transform = painter.deviceTransform();
     if (transform.type() > QTransform::TxTranslate)
         return false;
-    const double dx = transform.dx(), dy = transform.dy();
-
-    QRect clip = image->rect();
+    offset = QPointF(transform.dx(), transform.dy());
+    clip = image->rect();
     if (painter.hasClipping()) {
         if (painter.clipRegion().rectCount() > 1)
             return false;
-        clip &= painter.clipBoundingRect().translated(dx, dy).toAlignedRect();
+        clip &= painter.clipBoundingRect().translated(offset).toAlignedRect();
     }
+    return true;
+}
+
+} // namespace
+
+bool DrawPolylineDirect(QPainter &painter, const QPointF *points, std::size_t count, const QColor &color)
+{
+    QImage *image = nullptr;
+    QRect clip;
+    QPointF offset;
+    if (count < 2 || !PixelTarget(painter, color, Qt::SolidLine, image, clip, offset))
+        return false;
     if (clip.isEmpty())
         return true;
-
-    ClPixelLines lines(image->bits(), image->bytesPerLine(), clip, color.rgba());
+    ClPixelLines lines(image->bits(), image->bytesPerLine(), clip, color.rgba(), 1);
+    const double dx = offset.x(), dy = offset.y();
     for (std::size_t i = 1; i < count; ++i)
         lines.Line(points[i - 1].x() + dx, points[i - 1].y() + dy, points[i].x() + dx, points[i].y() + dy);
+    return true;
+}
+
+bool DrawLinesDirect(QPainter &painter, const QLineF *lines, std::size_t count, const QColor &color, bool dotted)
+{
+    QImage *image = nullptr;
+    QRect clip;
+    QPointF offset;
+    if (!PixelTarget(painter, color, dotted ? Qt::DotLine : Qt::SolidLine, image, clip, offset))
+        return false;
+    if (clip.isEmpty())
+        return true;
+    ClPixelLines writer(image->bits(), image->bytesPerLine(), clip, color.rgba(), dotted ? 3 : 1);
+    for (std::size_t i = 0; i < count; ++i)
+        writer.Line(lines[i].x1() + offset.x(), lines[i].y1() + offset.y(), lines[i].x2() + offset.x(), lines[i].y2() + offset.y());
     return true;
 }

@@ -6,6 +6,7 @@
 // a translation, a rectangular clip (or none), source-over composition.
 
 #include <QColor>
+#include <QLineF>
 #include <QPointF>
 
 #include <cstddef>
@@ -15,3 +16,6 @@ class QPainter;
 // Draws the polyline and returns true, or returns false, drawing nothing,
 // when the painter's state needs the painter's own line drawing.
 bool DrawPolylineDirect(QPainter &painter, const QPointF *points, std::size_t count, const QColor &color);
+
+// Separate lines, solid or dotted (one pixel in three), under the same rules.
+bool DrawLinesDirect(QPainter &painter, const QLineF *lines, std::size_t count, const QColor &color, bool dotted);

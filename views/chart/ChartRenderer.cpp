@@ -213,15 +213,18 @@ private:
         QPen pen(axis.GetGridColor(), 1, Qt::DotLine);
         pen.setCosmetic(true);
         m_painter.setPen(pen);
+        std::vector<QLineF> lines;
         for (double value : axis.GetLabelValues()) {
             const int p = axis.CalcPosValue(value);
             if (axis.IsHorizontal()) {
                 if (p > plot.Left && p < plot.Right)
-                    m_painter.drawLine(p, plot.Top, p, plot.Bottom);
+                    lines.emplace_back(p, plot.Top, p, plot.Bottom);
             } else if (p > plot.Top && p < plot.Bottom) {
-                m_painter.drawLine(plot.Left, p, plot.Right, p);
+                lines.emplace_back(plot.Left, p, plot.Right, p);
             }
         }
+        if (!lines.empty() && !DrawLinesDirect(m_painter, lines.data(), lines.size(), axis.GetGridColor(), true))
+            m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
         m_painter.restore();
     }
 
@@ -366,10 +369,7 @@ private:
             const double from = xAxis.GetMinimum(), to = xAxis.GetMaximum();
             St_LineCache &line = m_cache->Lines[&series];
             if (!line.Matches(series.GetRevision(), xMap, yMap, from, to)) {
-                double xFirst = 0, xStep = 0;
-                if (series.GetEvenSpacing(xFirst, xStep)) {
-                    DecimateEvenLine(xFirst, xStep, series.YValues().data(), series.YValues().size(), from, to, xMap, yMap, line.Vertices);
-                } else if (series.IsXSorted()) {
+                if (series.IsXSorted()) {
                     DecimateSortedLine(series.XValues().data(), series.YValues().data(), series.XValues().size(), from, to, xMap, yMap,
                                        line.Vertices);
                 } else {
@@ -540,7 +540,6 @@ QImage RenderChartImage(ClChartModel &model, const QSize &size)
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.fill(model.GetBackColor());
     QPainter painter(&image);
     RenderChart(model, painter, QRect(QPoint(0, 0), size), false);
     painter.end();

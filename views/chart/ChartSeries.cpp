@@ -103,7 +103,6 @@ void ClChartSeries::Clear()
     m_colors.clear();
     m_labels.clear();
     m_xSorted = true;
-    m_evenStep = 0;
     CountChanged();
     Changed();
 }
@@ -116,7 +115,6 @@ void ClChartSeries::Reserve(std::size_t count)
 
 void ClChartSeries::PointsAppended(std::size_t firstNew)
 {
-    m_evenStep = 0;
     for (std::size_t i = std::max<std::size_t>(firstNew, 1); m_xSorted && i < m_x.size(); ++i)
         if (!(m_x[i] >= m_x[i - 1]))
             m_xSorted = false;
@@ -173,23 +171,6 @@ void ClChartSeries::SetPointsEvenlySpaced(double first, double step, const doubl
     for (std::size_t i = 0; i < count; ++i)
         xs[i] = first + static_cast<double>(i) * step;
     SetPoints(std::move(xs), std::vector<double>(y, y + count));
-    MarkEvenlySpaced(first, step);
-}
-
-void ClChartSeries::MarkEvenlySpaced(double first, double step)
-{
-    const bool even = std::isfinite(first) && std::isfinite(step) && step > 0;
-    m_evenFirst = even ? first : 0;
-    m_evenStep = even ? step : 0;
-}
-
-bool ClChartSeries::GetEvenSpacing(double &first, double &step) const
-{
-    if (!(m_evenStep > 0))
-        return false;
-    first = m_evenFirst;
-    step = m_evenStep;
-    return true;
 }
 
 void ClChartSeries::SetY(int index, double y)

@@ -102,7 +102,6 @@ public:
             ys[i] = static_cast<double>(y[i]);
         }
         SetPoints(std::move(xs), std::move(ys));
-        MarkEvenlySpaced(first, step);
     }
     void SetY(int index, double y);
 
@@ -118,9 +117,6 @@ public:
     // True while the X values never decrease; the drawing and hit-testing of
     // such series look up the visible points by binary search.
     bool IsXSorted() const { return m_xSorted; }
-    // True while X = first + index × step for every point, as set by
-    // SetPointsEvenlySpaced with a step above 0.
-    bool GetEvenSpacing(double &first, double &step) const;
     // First index whose X is >= x (Count() when none); only for sorted X.
     int LowerBound(double x) const;
     // First index whose X is > x (Count() when none); only for sorted X.
@@ -137,7 +133,6 @@ protected:
     explicit ClChartSeries(En_SeriesKind kind);
     void Changed();
     void PointsAppended(std::size_t firstNew);
-    void MarkEvenlySpaced(double first, double step);
     // Called after the point count changed; kinds with arrays of their own
     // keep them as long as the X values.
     virtual void CountChanged() {}
@@ -165,8 +160,6 @@ private:
     QColor m_marksBackColor = QColor(255, 255, 225);
     bool m_marksClipped = false;
     bool m_xSorted = true;
-    double m_evenFirst = 0;
-    double m_evenStep = 0; // 0: not evenly spaced
     std::vector<QRgb> m_colors;    // empty, or one per point (0: the series colour)
     std::vector<QString> m_labels; // empty, or one per point
 };

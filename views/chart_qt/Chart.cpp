@@ -81,30 +81,29 @@ St_ChartMouseEvent ClChart::EventOf(const QMouseEvent &event) const
     return chartEvent;
 }
 
-void ClChart::mousePressEvent(QMouseEvent *event)
+void ClChart::Forward(QMouseEvent *event, void (ClChartModel::*handler)(St_ChartMouseEvent &))
 {
     St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MousePress(chartEvent);
+    (m_model.*handler)(chartEvent);
     event->accept();
+}
+
+void ClChart::mousePressEvent(QMouseEvent *event)
+{
+    Forward(event, &ClChartModel::MousePress);
 }
 
 void ClChart::mouseMoveEvent(QMouseEvent *event)
 {
-    St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MouseMove(chartEvent);
-    event->accept();
+    Forward(event, &ClChartModel::MouseMove);
 }
 
 void ClChart::mouseReleaseEvent(QMouseEvent *event)
 {
-    St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MouseRelease(chartEvent);
-    event->accept();
+    Forward(event, &ClChartModel::MouseRelease);
 }
 
 void ClChart::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    St_ChartMouseEvent chartEvent = EventOf(*event);
-    m_model.MouseDoubleClick(chartEvent);
-    event->accept();
+    Forward(event, &ClChartModel::MouseDoubleClick);
 }

@@ -34,6 +34,7 @@ protected:
 
 private:
     St_ChartMouseEvent EventOf(const QMouseEvent &event) const;
+    void Forward(QMouseEvent *event, void (ClChartModel::*handler)(St_ChartMouseEvent &));
 
     ClChartModel m_model;
     QImage m_picture;
