@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${PLEXO_FUZZ_SECONDS:-60}
-TARGETS=(fuzz_abif fuzz_scf fuzz_history fuzz_panelrecord fuzz_panelfiles)
+TARGETS=(fuzz_abif fuzz_scf fuzz_history fuzz_panelrecord fuzz_panelfiles fuzz_pictures)
 JOBS=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPLEXO_FUZZ=ON -DPLEXO_TESTS=OFF -DPLEXO_BENCHMARKS=OFF

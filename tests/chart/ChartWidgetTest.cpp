@@ -75,6 +75,23 @@ TEST(ChartWidget, OverlayChangesRepaintWithoutRedrawingTheChart)
     EXPECT_EQ(w.Paints, before + 3);
 }
 
+TEST(ChartWidget, AHookThatAsksForARepaintDoesNotRepaintForever)
+{
+    St_WidgetChart w;
+    int invalidations = 0;
+    w.Chart.Model().OnAfterDraw = [&](QPainter &) { w.Chart.RepaintChart(); };
+    const auto former = w.Chart.Model().OnInvalidate;
+    w.Chart.Model().OnInvalidate = [&] {
+        ++invalidations;
+        former();
+    };
+    w.Chart.repaint();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(invalidations, 0);
+    w.Chart.Model().OnAfterDraw = nullptr;
+}
+
 TEST(ChartWidget, RendersItsModelAtAnotherSize)
 {
     St_WidgetChart w;

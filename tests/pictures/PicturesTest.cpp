@@ -351,6 +351,32 @@ TEST(JpegRead, DamagedFilesAreRefused)
     EXPECT_NE(error.find("missing.jpg"), std::string::npos) << error;
 }
 
+// The fuzz seeds, other encoders' files in every layout: each one is decoded or
+// refused with a reason, never read wrongly.
+TEST(PictureSeeds, EverySeedDecodesOrIsRefused)
+{
+    const std::filesystem::path folder = std::filesystem::path(PLEXO_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_pictures";
+    struct {
+        const char *Name;
+        bool Png;
+        int Width, Height; // 0: refused
+    } seeds[] = {{"rgb.png", true, 6, 4},    {"rgba.png", true, 6, 4},    {"palette.png", true, 7, 3}, {"grey.png", true, 5, 5},
+                 {"interlaced.png", true, 0, 0}, {"colour.jpg", false, 16, 8}, {"grey.jpg", false, 9, 9}};
+    for (const auto &seed : seeds) {
+        St_Picture picture;
+        std::string error;
+        const std::string path = (folder / seed.Name).string();
+        const bool ok = seed.Png ? ReadPngFile(path, picture, &error) : ReadJpegFile(path, picture, &error);
+        EXPECT_EQ(ok, seed.Width > 0) << seed.Name << ": " << error;
+        if (ok) {
+            EXPECT_EQ(picture.Width, seed.Width) << seed.Name;
+            EXPECT_EQ(picture.Height, seed.Height) << seed.Name;
+        } else {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
 } // namespace
 
 #include <zlib.h>

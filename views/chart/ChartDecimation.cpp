@@ -38,69 +38,23 @@ double ColumnOf(const St_AxisMapping &xMap, double value)
     return static_cast<double>(static_cast<double>(whole) > pixel ? whole - 1 : whole);
 }
 
-// Emits the vertices of points [first, last). xOf(i) gives a point's X;
-// columnEnd(i, column) a first guess of the end of the column that starts at
-// point i, which the pixel formula then settles.
-template <class XOf, class ColumnEnd>
-void EmitLine(XOf xOf, const double *y, std::size_t first, std::size_t last, const St_AxisMapping &xMap,
-              const St_AxisMapping &yMap, ColumnEnd columnEnd, std::vector<QPointF> &out)
-{
-    out.clear();
-    if (first >= last)
-        return;
-    const double columns = std::abs(xMap.Scale * (xOf(last - 1) - xOf(first))) + 2;
-    if (static_cast<double>(last - first) <= 2 * columns) {
-        out.reserve(last - first);
-        for (std::size_t i = first; i < last; ++i)
-            if (std::isfinite(y[i]))
-                out.emplace_back(Limited(xMap.Pixel(xOf(i))), Limited(yMap.Pixel(y[i])));
-        return;
-    }
+// Lowest and highest value of one column and where each first stands. NaN
+// never wins a comparison; infinite values are taken and sorted out after.
+struct St_ColumnExtent {
+    double Low = std::numeric_limits<double>::infinity();
+    double High = -std::numeric_limits<double>::infinity();
+    std::size_t LowAt = 0;
+    std::size_t HighAt = 0;
 
-    out.reserve(static_cast<std::size_t>(2 * columns) + 4);
-    std::size_t i = first;
-    double column = ColumnOf(xMap, xOf(i));
-    while (i < last) {
-        std::size_t j = std::clamp(columnEnd(i, column), i + 1, last);
-        while (j > i + 1 && ColumnOf(xMap, xOf(j - 1)) != column)
-            --j;
-        double next = column; // the column of point j, once j < last
-        while (j < last && (next = ColumnOf(xMap, xOf(j))) == column)
-            ++j;
-        // Lowest and highest value (NaN never wins a comparison), then which
-        // of the two comes first.
-        double lowValue = std::numeric_limits<double>::infinity(), highValue = -lowValue;
-        for (std::size_t k = i; k < j; ++k) {
-            const double v = y[k];
-            lowValue = v < lowValue ? v : lowValue;
-            highValue = v > highValue ? v : highValue;
-        }
-        if (!std::isfinite(lowValue) || !std::isfinite(highValue)) {
-            // Infinite values: the finite extremes only.
-            lowValue = std::numeric_limits<double>::infinity();
-            highValue = -lowValue;
-            for (std::size_t k = i; k < j; ++k) {
-                if (std::isfinite(y[k])) {
-                    lowValue = std::min(lowValue, y[k]);
-                    highValue = std::max(highValue, y[k]);
-                }
-            }
-        }
-        const std::size_t start = i;
-        i = j;
-        const double thisColumn = column;
-        column = next;
-        if (!(lowValue <= highValue))
-            continue;
-        std::size_t k = start;
-        while (k < j && y[k] != lowValue && y[k] != highValue)
-            ++k;
-        const bool lowFirst = k < j && y[k] == lowValue;
-        out.emplace_back(thisColumn, Limited(yMap.Pixel(lowFirst ? lowValue : highValue)));
-        if (highValue != lowValue)
-            out.emplace_back(thisColumn, Limited(yMap.Pixel(lowFirst ? highValue : lowValue)));
+    void Take(double v, std::size_t k)
+    {
+        const bool lower = v < Low, higher = v > High;
+        Low = lower ? v : Low;
+        LowAt = lower ? k : LowAt;
+        High = higher ? v : High;
+        HighAt = higher ? k : HighAt;
     }
-}
+};
 
 } // namespace
 
@@ -118,22 +72,64 @@ void DecimateSortedLine(const double *x, const double *y, std::size_t count, dou
         --first;
     if (last < count)
         ++last;
+    if (first >= last)
+        return;
+
+    const double columns = std::abs(xMap.Scale * (x[last - 1] - x[first])) + 2;
+    if (static_cast<double>(last - first) <= 2 * columns) {
+        out.reserve(last - first);
+        for (std::size_t i = first; i < last; ++i)
+            if (std::isfinite(y[i]))
+                out.emplace_back(Limited(xMap.Pixel(x[i])), Limited(yMap.Pixel(y[i])));
+        return;
+    }
+
+    // One pass per column: its points are taken while X stays below the
+    // column's far edge (a guess that needs no division), then the pixel
+    // formula itself settles the boundary.
+    out.reserve(static_cast<std::size_t>(2 * columns) + 4);
     const double scale = xMap.Scale;
-    const double inverse = scale != 0 ? 1 / scale : 0; // a guess needs no division
-    auto columnEnd = [&](std::size_t i, double column) {
+    const double inverse = scale != 0 ? 1 / scale : 0;
+    std::size_t i = first;
+    double column = ColumnOf(xMap, x[i]);
+    while (i < last) {
+        St_ColumnExtent extent;
+        extent.Take(y[i], i);
         std::size_t j = i + 1;
         if (scale > 0) {
             const double edge = (column + 1 - xMap.Offset) * inverse;
-            while (j < last && x[j] < edge)
-                ++j;
+            for (; j < last && x[j] < edge; ++j)
+                extent.Take(y[j], j);
         } else if (scale < 0) {
             const double edge = (column - xMap.Offset) * inverse;
-            while (j < last && x[j] <= edge)
-                ++j;
-        } else {
-            j = last;
+            for (; j < last && x[j] <= edge; ++j)
+                extent.Take(y[j], j);
         }
-        return j;
-    };
-    EmitLine([x](std::size_t i) { return x[i]; }, y, first, last, xMap, yMap, columnEnd, out);
+        if (j > i + 1 && ColumnOf(xMap, x[j - 1]) != column) {
+            // The guess went past the column (rounding at the edge): take it again exactly.
+            extent = St_ColumnExtent();
+            extent.Take(y[i], i);
+            for (j = i + 1; j < last && ColumnOf(xMap, x[j]) == column; ++j)
+                extent.Take(y[j], j);
+        }
+        double next = column; // the column of point j, once j < last
+        for (; j < last && (next = ColumnOf(xMap, x[j])) == column; ++j)
+            extent.Take(y[j], j);
+        if (!std::isfinite(extent.Low) || !std::isfinite(extent.High)) {
+            // Infinite values: the finite extremes only.
+            extent = St_ColumnExtent();
+            for (std::size_t k = i; k < j; ++k)
+                if (std::isfinite(y[k]))
+                    extent.Take(y[k], k);
+        }
+        const double thisColumn = column;
+        i = j;
+        column = next;
+        if (!(extent.Low <= extent.High))
+            continue;
+        const bool lowFirst = extent.LowAt <= extent.HighAt;
+        out.emplace_back(thisColumn, Limited(yMap.Pixel(lowFirst ? extent.Low : extent.High)));
+        if (extent.LowAt != extent.HighAt)
+            out.emplace_back(thisColumn, Limited(yMap.Pixel(lowFirst ? extent.High : extent.Low)));
+    }
 }

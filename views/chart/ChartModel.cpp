@@ -16,7 +16,7 @@ void ClChartModel::Invalidate()
 {
     ++m_revision;
     m_layoutDirty = true;
-    if (OnInvalidate)
+    if (OnInvalidate && !m_painting)
         OnInvalidate();
 }
 

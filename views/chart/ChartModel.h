@@ -183,6 +183,11 @@ public:
     // Grows with every change of the picture; the widget redraws its cached
     // picture when it differs.
     unsigned GetRevision() const { return m_revision; }
+    // Set by the renderer while it draws: changes made by paint hooks then
+    // raise no OnInvalidate, so a hook that asks for a repaint cannot start
+    // an endless chain of paints.
+    void SetPainting(bool painting) { m_painting = painting; }
+    bool IsPainting() const { return m_painting; }
 
     // --- Events and hooks ---
     // Zoom, undo and scroll events come after the axes changed.
@@ -261,6 +266,7 @@ private:
 
     std::map<int, std::vector<St_ChartOverlayItem>> m_overlays;
     unsigned m_revision = 0;
+    bool m_painting = false;
     mutable bool m_rangesDirty = true;
     mutable bool m_layoutDirty = true;
     mutable St_PlotRect m_plot;

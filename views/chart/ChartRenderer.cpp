@@ -528,9 +528,12 @@ void RenderChartOverlay(const ClChartModel &model, QPainter &painter)
 void RenderChart(ClChartModel &model, QPainter &painter, const QRect &bounds, bool withOverlay)
 {
     const QRect former = model.GetBounds();
+    const bool nested = model.IsPainting();
+    model.SetPainting(true);
     model.SetBoundsForDrawing(bounds);
     ClChartPainter(model, painter).Paint(withOverlay);
     model.SetBoundsForDrawing(former);
+    model.SetPainting(nested);
 }
 
 QImage RenderChartImage(ClChartModel &model, const QSize &size)
