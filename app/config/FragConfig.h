@@ -372,6 +372,7 @@ public:
     std::string TCReportKey;
     std::string ProjectReportKey;
     // Defaults of the allele-list and peak-table report styles.
+    bool CustomBinSites = false;
     bool UseSizeRange = false;
     int SizeFrom = 0;
     int SizeTo = 1000;

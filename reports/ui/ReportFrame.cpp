@@ -1,0 +1,387 @@
+#include "reports/ui/ReportFrame.h"
+
+#include "reports/allele/ReportDrawing.h"
+#include "reports/ui/ReportCellDelegate.h"
+#include "reports/ui/ReportGridModel.h"
+
+#include "platform/messages/Messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TReportFrame *CurrentReportFrame = nullptr;
+static TReportFrame *SavedReportFrame = nullptr;
+
+void SaveCurrentReportFrame() { SavedReportFrame = CurrentReportFrame; }
+void RestoreCurrentReportFrame() { CurrentReportFrame = SavedReportFrame; }
+
+TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(parent), Core(core)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *panel = new QWidget(this);
+    panel->setFixedHeight(26);
+    m_panelLayout = new QHBoxLayout(panel);
+    m_panelLayout->setContentsMargins(2, 2, 2, 2);
+    Panel1 = new QLabel("  Report", panel);
+    QFont title("Times New Roman");
+    title.setPixelSize(15);
+    title.setBold(true);
+    Panel1->setFont(title);
+    Panel1->setMinimumWidth(60);
+    const auto button = [&](const char *hint, const char *text) {
+        auto *b = new QToolButton(panel);
+        b->setToolTip(hint);
+        b->setText(text);
+        b->setAutoRaise(true);
+        b->setFixedSize(25, 22);
+        return b;
+    };
+    spbReportSetting = button("Report Settings", "\u2699");
+    sbSaveReport = button("Save Report", "");
+    sbSaveReport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_panelLayout->addWidget(Panel1);
+    m_panelLayout->addWidget(spbReportSetting);
+    m_panelLayout->addWidget(sbSaveReport);
+    layout->addWidget(panel);
+
+    grdReport = new QTableView(this);
+    m_model = new ClReportGridModel(Core.Grid, this);
+    m_delegate = new ClReportCellDelegate(this);
+    m_delegate->SortColumn = [this] { return Core.SortColumn; };
+    QFont font("Courier New");
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(11);
+    const auto setUp = [&](QTableView *view) {
+        view->setModel(m_model);
+        view->setItemDelegate(m_delegate);
+        view->horizontalHeader()->hide();
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(18);
+        view->verticalHeader()->setMinimumSectionSize(10);
+        view->horizontalHeader()->setMinimumSectionSize(0);
+        view->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        view->setMouseTracking(true);
+        view->viewport()->installEventFilter(this);
+        view->setFont(font);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
+            PreparePopup();
+            pmnGrid->popup(view->viewport()->mapToGlobal(at));
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+            TakeSelection();
+            CellDoubleClicked();
+        });
+    };
+    setUp(grdReport);
+    grdReport->installEventFilter(this);
+    for (QTableView *&view : m_frozen) {
+        view = new QTableView(grdReport);
+        setUp(view);
+        view->setSelectionModel(grdReport->selectionModel());
+        view->setFocusPolicy(Qt::NoFocus);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->hide();
+    }
+    connect(grdReport->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    connect(grdReport->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
+            &QScrollBar::setValue);
+    layout->addWidget(grdReport);
+
+    pmnGrid = new QMenu(this);
+    Copy1 = pmnGrid->addAction("&Copy");
+    Copy1->setShortcut(QKeySequence("Ctrl+C"));
+    Copy1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(Copy1);
+    pmnGrid->addSeparator();
+    Sort1 = pmnGrid->addMenu("Sort");
+    Ascend1 = Sort1->addAction("&Ascend");
+    Decend1 = Sort1->addAction("&Descend");
+    for (QAction *a : {Ascend1, Decend1})
+        a->setCheckable(true);
+    Ascend1->setChecked(true);
+    connect(Copy1, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    connect(Ascend1, &QAction::triggered, this, [this] { SortClick(true); });
+    connect(Decend1, &QAction::triggered, this, [this] { SortClick(false); });
+    connect(sbSaveReport, &QToolButton::clicked, this, [this] { SaveReportClick(); });
+    connect(spbReportSetting, &QToolButton::clicked, this, [this] { SettingsClick(); });
+    SetReportRepaintHook([] {
+        if (CurrentReportFrame)
+            CurrentReportFrame->grdReport->viewport()->repaint();
+    });
+}
+
+TReportFrame::~TReportFrame()
+{
+    if (CurrentReportFrame == this)
+        CurrentReportFrame = nullptr;
+    if (SavedReportFrame == this)
+        SavedReportFrame = nullptr;
+}
+
+void TReportFrame::ShowGrid()
+{
+    m_showing = true;
+    const ClReportGrid &g = Core.Grid;
+    m_delegate->HeaderRows = Core.HeaderRows;
+    m_delegate->HeaderCols = Core.HeaderCols;
+    m_model->Refresh();
+    for (int c = 0; c < g.GetColCount(); ++c)
+        SetColumnWidth(c, g.GetColWidth(c));
+    const St_GridRect sel = g.Selection;
+    QItemSelectionModel *selection = grdReport->selectionModel();
+    if (sel.Right >= sel.Left && sel.Bottom >= sel.Top)
+        selection->select(QItemSelection(m_model->index(sel.Top, sel.Left), m_model->index(sel.Bottom, sel.Right)),
+                          QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(m_model->index(g.Row, g.Col), QItemSelectionModel::NoUpdate);
+    grdReport->verticalScrollBar()->setValue(g.TopRow - g.FixedRows);
+    grdReport->horizontalScrollBar()->setValue(g.LeftCol - g.FixedCols);
+    const int rowHeight = std::max(grdReport->verticalHeader()->defaultSectionSize(), 1);
+    Core.SetVisibleExtent(grdReport->viewport()->height() / rowHeight,
+                          std::max(grdReport->viewport()->width() / std::max(Core.ColumnUnit, 1), 1));
+    UpdateFrozen();
+    m_showing = false;
+}
+
+void TReportFrame::SetColumnWidth(int col, int width)
+{
+    grdReport->setColumnWidth(col, width);
+    for (QTableView *view : m_frozen)
+        view->setColumnWidth(col, width);
+}
+
+void TReportFrame::UpdateFrozen()
+{
+    const ClReportGrid &g = Core.Grid;
+    const int rows = std::min(g.FixedRows, g.GetRowCount()), cols = std::min(g.FixedCols, g.GetColCount());
+    int height = 0, width = 0;
+    for (int r = 0; r < rows; ++r)
+        height += grdReport->rowHeight(r);
+    for (int c = 0; c < cols; ++c)
+        width += grdReport->columnWidth(c);
+    const QRect area = grdReport->viewport()->geometry();
+    const QRect places[] = {{area.x(), area.y(), area.width(), height},
+                            {area.x(), area.y(), width, area.height()},
+                            {area.x(), area.y(), width, height}};
+    const bool shown[] = {rows > 0, cols > 0, rows > 0 && cols > 0};
+    const int rowHeight = grdReport->verticalHeader()->defaultSectionSize();
+    for (size_t k = 0; k < m_frozen.size(); ++k) {
+        m_frozen[k]->verticalHeader()->setDefaultSectionSize(rowHeight);
+        m_frozen[k]->setVisible(shown[k]);
+        m_frozen[k]->setGeometry(places[k]);
+    }
+    m_frozen[0]->horizontalScrollBar()->setValue(grdReport->horizontalScrollBar()->value());
+    m_frozen[1]->verticalScrollBar()->setValue(grdReport->verticalScrollBar()->value());
+    m_frozen[2]->raise();
+}
+
+void TReportFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    UpdateFrozen();
+}
+
+QTableView *TReportFrame::ViewOf(QObject *viewport) const
+{
+    if (viewport == grdReport->viewport())
+        return grdReport;
+    for (QTableView *view : m_frozen)
+        if (view && viewport == view->viewport())
+            return view;
+    return nullptr;
+}
+
+void TReportFrame::TakeSelection()
+{
+    ClReportGrid &g = Core.Grid;
+    const QModelIndexList selected = grdReport->selectionModel()->selectedIndexes();
+    if (!selected.isEmpty()) {
+        St_GridRect rect{selected[0].column(), selected[0].row(), selected[0].column(), selected[0].row()};
+        for (const QModelIndex &i : selected) {
+            rect.Left = std::min(rect.Left, i.column());
+            rect.Right = std::max(rect.Right, i.column());
+            rect.Top = std::min(rect.Top, i.row());
+            rect.Bottom = std::max(rect.Bottom, i.row());
+        }
+        g.Selection = rect;
+    }
+    const QModelIndex current = grdReport->currentIndex();
+    if (current.isValid())
+        Core.SetCurrentCell(current.column(), current.row());
+}
+
+void TReportFrame::CopyToClipboard()
+{
+    TakeSelection();
+    QApplication::clipboard()->setText(QString::fromStdString(Core.CopySelection()));
+}
+
+void TReportFrame::SaveReportClick()
+{
+    static const QString xls = "Excel File, tab-separated text (*.xls)";
+    static const QString txt = "Text File (*.txt)";
+    QString filter = xls;
+    QString path = QFileDialog::getSaveFileName(this, "Save Report to File",
+                                                QString::fromStdString(Core.GetDefaultFileName()) + ".xls",
+                                                xls + ";;" + txt, &filter);
+    if (path.isEmpty())
+        return;
+    const QString extension = filter == txt ? ".txt" : ".xls";
+    if (!path.endsWith(extension, Qt::CaseInsensitive) && !path.contains('.'))
+        path += extension;
+    std::string error;
+    if (!Core.SaveReport(path.toStdString(), error))
+        ShowError("The report could not be saved to " + path.toStdString() + ": " + error);
+}
+
+void TReportFrame::SettingsClick()
+{
+    const int r = EditSettings();
+    if (r < 0)
+        return;
+    TakeSelection();
+    Core.UpdateReport(false, r == 0);
+    ShowGrid();
+}
+
+void TReportFrame::SortClick(bool ascending)
+{
+    Ascend1->setChecked(ascending);
+    Decend1->setChecked(!ascending);
+    TakeSelection();
+    Core.SortAscending = ascending;
+    Core.SortMode = 0;
+    Core.UpdateReport(true, false);
+    ShowGrid();
+}
+
+void TReportFrame::PreparePopup()
+{
+    const bool vertical = Core.ReportSettings.Vertical;
+    Sort1->setTitle(vertical ? "Sort by This Row" : "Sort by This Column");
+    Sort1->setEnabled(!vertical);
+    TakeSelection();
+}
+
+void TReportFrame::CellDoubleClicked() {}
+
+void TReportFrame::CellMouseUp(Qt::KeyboardModifiers) {}
+
+bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grdReport && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            TakeSelection();
+            CellDoubleClicked();
+            return true;
+        }
+        static constexpr std::pair<int, int> arrows[] = {
+            {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ShiftModifier))
+            for (const auto &[code, direction] : arrows)
+                if (key->key() == code) {
+                    MoveCell(direction);
+                    return true;
+                }
+        return false;
+    }
+    QTableView *view = ViewOf(watched);
+    if (!view)
+        return false;
+    const ClReportGrid &g = Core.Grid;
+    QItemSelectionModel *selection = grdReport->selectionModel();
+    switch (event->type()) {
+    case QEvent::Show: UpdateFrozen(); return false;
+    case QEvent::MouseMove: {
+        const QPoint mouse = static_cast<QMouseEvent *>(event)->position().toPoint();
+        m_mouseIndex = view->indexAt(mouse);
+        if (m_resizing) {
+            const int width = mouse.x() - m_resizeView->columnViewportPosition(m_resizeColumn);
+            if (width >= 3) {
+                Core.Grid.SetColWidth(m_resizeColumn, width);
+                SetColumnWidth(m_resizeColumn, width);
+                UpdateFrozen();
+            }
+            return true;
+        }
+        m_resizeColumn = -1;
+        for (int c = 0; c < g.GetColCount() - 1; ++c) {
+            const int right = view->columnViewportPosition(c) + view->columnWidth(c);
+            if (view->columnWidth(c) > 0 && std::abs(right - mouse.x()) < 2 && !view->isColumnHidden(c)) {
+                m_resizeColumn = c;
+                m_resizeView = view;
+                break;
+            }
+        }
+        view->viewport()->setCursor(m_resizeColumn >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+        return false;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_resizeColumn >= 0 && mouse->button() == Qt::LeftButton) {
+            m_resizing = true;
+            return true;
+        }
+        const QModelIndex at = view->indexAt(mouse->position().toPoint());
+        if (!at.isValid())
+            return false;
+        const int row = at.row(), col = at.column();
+        if (row < Core.HeaderRows && col >= Core.HeaderCols) {
+            selection->select(
+                QItemSelection(m_model->index(Core.HeaderRows, col), m_model->index(g.GetRowCount() - 1, col)),
+                QItemSelectionModel::ClearAndSelect);
+            selection->setCurrentIndex(m_model->index(Core.HeaderRows, col), QItemSelectionModel::NoUpdate);
+            return true;
+        }
+        if (col < Core.HeaderCols && row >= Core.HeaderRows) {
+            selection->select(
+                QItemSelection(m_model->index(row, Core.HeaderCols), m_model->index(row, g.GetColCount() - 1)),
+                QItemSelectionModel::ClearAndSelect);
+            selection->setCurrentIndex(m_model->index(row, Core.HeaderCols), QItemSelectionModel::NoUpdate);
+            return true;
+        }
+        if (row < Core.HeaderRows && col < Core.HeaderCols)
+            return true;
+        if (mouse->button() == Qt::RightButton) {
+            if (!selection->isSelected(at))
+                selection->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_resizing = false;
+        const QModelIndex at = view->indexAt(mouse->position().toPoint());
+        if (at.isValid()) {
+            TakeSelection();
+            Core.CurrentCol = at.column();
+            Core.CurrentRow = at.row();
+            CellMouseUp(mouse->modifiers());
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
