@@ -2,10 +2,9 @@
 // size standard: loaded, run to allele calling and saved; then opened again.
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
-#include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
-#include "sample/SampleFixtures.h"
+#include "project/RealPlate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,34 +22,12 @@ double ResidentMegabytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::vector<std::string> PlatePaths()
-{
-    std::vector<std::string> paths;
-    for (int copy = 0; copy < 24; ++copy)
-        for (const std::string &path : IdentifilerRunPaths())
-            paths.push_back(path);
-    return paths;
-}
-
 struct St_Plate {
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
 };
 
-bool LoadAndRun(ClProject &project)
-{
-    std::vector<int16_t> flags;
-    if (!project.LoadSampleFiles(PlatePaths(), flags))
-        return false;
-    project.Options = IdentifilerOptions();
-    project.AnalysisType = IdentifilerAnalysisType;
-    const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-    const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-    project.ChangePanel(panel.get());
-    project.SetSizeStandard(standard.get());
-    project.SetReferenceSample(0);
-    return project.RunStages(0, 1) == 1;
-}
+bool LoadAndRun(ClProject &project) { return LoadAndRunIdentifiler(project, IdentifilerPlatePaths(24)); }
 
 void BM_PlateLoadRunAndSave(benchmark::State &state)
 {

@@ -1,0 +1,76 @@
+#pragma once
+// Framed text cells from which the print forms build their tables. A cell is a
+// rectangle on a band with labels laid out left to right inside it; labels are
+// never clipped, so callers size the box (GetContentWidth). Lengths are in the
+// band's unit (millimetres), the margins and gaps below too.
+
+#include "model/base/PointerArray.h"
+#include "reports/print/PrintLayer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct St_QRCell {
+    explicit St_QRCell(ClPrintBand &band);
+    virtual ~St_QRCell();
+    St_QRCell(const St_QRCell &) = delete;
+    St_QRCell &operator=(const St_QRCell &) = delete;
+
+    std::unique_ptr<ClPrintShape> Shape;
+    ClPointerArray<ClPrintLabel> Labels; // in layout order; label 0 is the main text
+
+    // A label of 8 pt, 3.8 high, whose width follows its caption.
+    ClPrintLabel *AddLabel(const std::string &text, bool bold);
+    // Caption of label 0; a cell without labels is left as it is.
+    void SetText(const std::string &text);
+    virtual void SetEnabled(bool enabled);
+    // Silver while shaded, white otherwise.
+    void SetShaded(bool shaded);
+    // Every label becomes exactly bold, or exactly plain.
+    void SetBold(bool bold);
+    virtual void SetBounds(float left, float top, float width, float height);
+    float GetContentWidth() const;
+    float GetHeight() const;
+
+protected:
+    const ITextMeasure &Measure() const;
+    ClPrintBand &m_band;
+};
+
+// Flows one long text over lines inside its width: in wrap mode one
+// multi-line label, in line mode a label per line. Lines break at any
+// character. A height of 0 or less makes the cell as tall as its text.
+struct St_AltHeightQRCell : St_QRCell {
+    St_AltHeightQRCell(ClPrintBand &band, bool wrap);
+    ~St_AltHeightQRCell() override;
+
+    std::string FlowText;
+    float Scale = 1.0f; // multiplies every margin and gap
+    bool HasTitle = false;
+    bool WrapLines;
+
+    // The first call replaces every label by the bold title; later calls only
+    // change its caption.
+    void SetTitle(const std::string &text);
+    void SetFlowText(const std::string &text);
+    void SetBounds(float left, float top, float width, float height) override;
+
+private:
+    void LayOutLines(float left, float top, float width, float height);
+    void LayOutWrapped(float left, float top, float width, float height);
+};
+
+// A plain cell that can show a square image (such as a colour swatch) in front
+// of any of its labels. The cell owns its images.
+struct St_QRImageCell : St_QRCell {
+    explicit St_QRImageCell(ClPrintBand &band);
+    ~St_QRImageCell() override;
+
+    std::vector<ClPrintImage *> Images; // by label position; null: no image
+
+    // Ignored (the image is freed) when the position already has an entry.
+    void SetImage(int position, std::unique_ptr<ClPrintImage> image);
+    void SetEnabled(bool enabled) override;
+    void SetBounds(float left, float top, float width, float height) override;
+};

@@ -1,0 +1,219 @@
+// The framed print cells: label placement, content width, flowing text in
+// line and wrap mode, image swatches, enabling and freeing.
+#include "print/FixedTextMeasure.h"
+#include "reports/print/PrintCells.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const ClFixedTextMeasure g_measure;
+
+struct CellFixture {
+    ClPrintReport report;
+    ClPrintBand *band;
+    CellFixture()
+    {
+        report.Measure = &g_measure;
+        band = report.AddBand(En_BandType::Detail);
+    }
+};
+
+std::vector<std::string> Captions(const St_QRCell &cell, int from = 0)
+{
+    std::vector<std::string> captions;
+    for (int i = from; i < cell.Labels.GetCount(); ++i)
+        captions.push_back(cell.Labels.GetItem(i)->Caption);
+    return captions;
+}
+
+} // namespace
+
+TEST(PrintCells, LabelsSitSideBySideAtEightTenthsOfTheFreeHeight)
+{
+    CellFixture f;
+    St_QRCell cell(*f.band);
+    cell.AddLabel("Name:", true);  // 5 characters bold: 7.5 mm
+    cell.AddLabel("value", false); // 5 mm
+    cell.SetBounds(10, 20, 40, 8.8f);
+    const ClPrintLabel *caption = cell.Labels.GetItem(0);
+    const ClPrintLabel *value = cell.Labels.GetItem(1);
+    EXPECT_FLOAT_EQ(caption->Left, 11.2f);
+    EXPECT_FLOAT_EQ(value->Left, 11.2f + 7.5f + 2.0f);
+    EXPECT_FLOAT_EQ(caption->Top, 20 + (8.8f - 3.8f) * 1.6f / 2); // 4 mm down
+    EXPECT_FLOAT_EQ(cell.GetHeight(), 8.8f);
+    // A label taller than the cell stays at the cell's top.
+    cell.SetBounds(10, 20, 40, 2);
+    EXPECT_FLOAT_EQ(caption->Top, 20);
+}
+
+TEST(PrintCells, ContentWidthTruncatesAtEveryStep)
+{
+    CellFixture f;
+    struct Case {
+        std::vector<float> widths;
+        float expected;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{10.5f}, 12},       // int(2 + 10.5 + 2) - 2
+        {{10.5f, 3.7f}, 17}, // int(14 + 3.7 + 2) - 2
+        {{0}, 2},
+    };
+    for (const Case &c : cases) {
+        St_QRCell cell(*f.band);
+        for (float w : c.widths) {
+            ClPrintLabel *label = cell.AddLabel("", false);
+            label->AutoSize = false;
+            label->Width = w;
+        }
+        EXPECT_FLOAT_EQ(cell.GetContentWidth(), c.expected) << c.widths.size();
+    }
+}
+
+TEST(PrintCells, TextBoldShadeAndEnabled)
+{
+    CellFixture f;
+    St_QRCell empty(*f.band);
+    empty.SetText("ignored");
+    EXPECT_EQ(empty.Labels.GetCount(), 0);
+
+    St_QRCell cell(*f.band);
+    ClPrintLabel *label = cell.AddLabel("abc", false);
+    label->Font.Italic = true;
+    label->Font.Underline = true;
+    cell.SetBold(true);
+    EXPECT_TRUE(label->Font.Bold);
+    EXPECT_FLOAT_EQ(label->Width, 4.5f); // re-measured bold
+    cell.SetBold(false);
+    EXPECT_FALSE(label->Font.Bold || label->Font.Italic || label->Font.Underline);
+    cell.SetText("abcd");
+    EXPECT_EQ(label->Caption, "abcd");
+    cell.SetShaded(true);
+    EXPECT_EQ(cell.Shape->Brush, QColor(192, 192, 192));
+    cell.SetEnabled(false);
+    EXPECT_FALSE(cell.Shape->Enabled || label->Enabled);
+}
+
+TEST(PrintCells, CellsLeaveTheirBandWhenFreed)
+{
+    CellFixture f;
+    {
+        St_QRImageCell cell(*f.band);
+        cell.AddLabel("a", false);
+        cell.SetImage(0, std::make_unique<ClPrintImage>());
+        EXPECT_EQ(f.band->Controls().size(), 3u);
+        // The image is in front of the shape and the label.
+        EXPECT_EQ(f.band->Controls().back(), cell.Images[0]);
+    }
+    EXPECT_TRUE(f.band->Controls().empty());
+    ClPointerArray<St_QRCell> cells;
+    cells.Add(new St_AltHeightQRCell(*f.band, false))->AddLabel("x", false);
+    cells.Clear(); // through the virtual destructor
+    EXPECT_TRUE(f.band->Controls().empty());
+}
+
+TEST(PrintCells, LineModeBreaksAtAnyCharacterByBisection)
+{
+    CellFixture f;
+    struct Case {
+        std::string text;
+        float width; // room for text: width - 2.4, truncated
+        std::vector<std::string> lines;
+        float height;
+    };
+    const Case cases[] = {
+        {"a", 20, {"a"}, 1 + 3.8f + 1},
+        {"abcdef", 20, {"abcdef"}, 1 + 3.8f + 1},
+        {"abcdefghijk", 7.5f, {"abcde", "fghij", "k"}, 0}, // 5 mm per line; the single last character stays
+        {"µµµµµµµ", 6.5f, {"µµµµ", "µµµ"}, 0},           // characters, not bytes
+        {"", 20, {}, 0},
+    };
+    for (const Case &c : cases) {
+        St_AltHeightQRCell cell(*f.band, false);
+        cell.Shape->Height = 7;
+        cell.SetFlowText(c.text);
+        cell.SetBounds(0, 0, c.width, 0);
+        EXPECT_EQ(Captions(cell), c.lines) << c.text;
+        if (c.lines.empty()) {
+            EXPECT_FLOAT_EQ(cell.GetHeight(), 7) << "keeps its previous height";
+        } else if (c.height > 0) {
+            EXPECT_FLOAT_EQ(cell.GetHeight(), c.height) << c.text;
+        }
+    }
+}
+
+TEST(PrintCells, LineModeWithTitleHangsTheFollowingLinesAndStopsAtAFixedHeight)
+{
+    CellFixture f;
+    St_AltHeightQRCell cell(*f.band, false);
+    cell.SetTitle("T:"); // bold: 3 mm
+    cell.SetTitle("Ti:"); // later calls change the caption only
+    cell.SetFlowText("abcdefghijklmnopqrstuvwxyz");
+    cell.SetBounds(0, 0, 22.5f, 0); // W = 20.1
+    ASSERT_GE(cell.Labels.GetCount(), 3);
+    EXPECT_EQ(cell.Labels.GetItem(0)->Caption, "Ti:");
+    EXPECT_TRUE(cell.Labels.GetItem(0)->Font.Bold);
+    const ClPrintLabel *first = cell.Labels.GetItem(1);
+    const ClPrintLabel *second = cell.Labels.GetItem(2);
+    // First line on the title's row: avail = int(20 - 4.5) = 15.
+    EXPECT_EQ(first->Caption.size(), 15u);
+    EXPECT_FLOAT_EQ(first->Left, static_cast<float>(static_cast<int>(1.2f + 4.5f + 2.0f)));
+    // Lines under the title hang 5 mm right: x = int(1.2 + 5), avail = int(20 - 5).
+    EXPECT_FLOAT_EQ(second->Left, 6);
+    EXPECT_FLOAT_EQ(second->Top, static_cast<float>(static_cast<int>(1 + 3.8f + 1)));
+    EXPECT_EQ(Captions(cell, 1), (std::vector<std::string>{"abcdefghijklmno", "pqrstuvwxyz"}));
+
+    // A fixed height keeps the first line whose bottom passes it, then stops.
+    cell.SetFlowText(std::string(60, 'x'));
+    cell.SetBounds(0, 0, 22.5f, 6);
+    EXPECT_EQ(cell.Labels.GetCount(), 1 + 2);
+    EXPECT_FLOAT_EQ(cell.GetHeight(), 6);
+}
+
+TEST(PrintCells, WrapModeFlowsTheTextIntoOneLabel)
+{
+    CellFixture f;
+    St_AltHeightQRCell cell(*f.band, true);
+    cell.SetFlowText("abcdefghijkl");
+    cell.SetBounds(0, 0, 7.5f, 0); // avail 5
+    ASSERT_EQ(cell.Labels.GetCount(), 1);
+    const ClPrintLabel *text = cell.Labels.GetItem(0);
+    EXPECT_EQ(text->Caption, "abcde\rfghij\rkl\r");
+    EXPECT_FLOAT_EQ(cell.GetHeight(), 3 * 3.0f + 0.4f);
+    EXPECT_FLOAT_EQ(text->Height, 9);
+    EXPECT_FLOAT_EQ(text->Width, 5);
+
+    St_AltHeightQRCell empty(*f.band, true);
+    empty.Scale = 10;
+    empty.SetBounds(0, 0, 100, 0);
+    EXPECT_FLOAT_EQ(empty.GetHeight(), 4); // 0.4 s
+    EXPECT_EQ(empty.Labels.GetItem(0)->Caption, "");
+}
+
+TEST(PrintCells, ImagesAreSquaresCentredInFrontOfTheirLabel)
+{
+    CellFixture f;
+    St_QRImageCell cell(*f.band);
+    cell.AddLabel("ab", false);
+    cell.AddLabel("cd", false);
+    cell.AddLabel("ef", false);
+    cell.SetImage(2, std::make_unique<ClPrintImage>());
+    EXPECT_EQ(cell.Images.size(), 3u);
+    EXPECT_EQ(cell.Images[0], nullptr);
+    EXPECT_EQ(cell.Images[1], nullptr);
+    ClPrintImage *swatch = cell.Images[2];
+    cell.SetImage(2, std::make_unique<ClPrintImage>()); // ignored
+    cell.SetImage(0, std::make_unique<ClPrintImage>()); // ignored: entry 0 exists, though null
+    EXPECT_EQ(cell.Images[2], swatch);
+    EXPECT_EQ(cell.Images[0], nullptr);
+
+    cell.SetBounds(0, 0, 50, 5.8f); // d = (5.8 - 3.8) * 0.8 = 1.6
+    EXPECT_FLOAT_EQ(swatch->Top, 1.6f);
+    EXPECT_FLOAT_EQ(swatch->Height, 5.8f - 3.2f);
+    EXPECT_FLOAT_EQ(swatch->Width, swatch->Height);
+    EXPECT_FLOAT_EQ(swatch->Left, 1.2f + 2 + 2 + 2 + 2); // after two labels and their gaps
+    EXPECT_FLOAT_EQ(cell.Labels.GetItem(2)->Left, swatch->Left + swatch->Width);
+    cell.SetEnabled(false);
+    EXPECT_FALSE(swatch->Enabled);
+}

@@ -1,0 +1,323 @@
+// The band-and-page layer: band flow, page breaks, sub-detail records, page
+// headers and names, stretching memos, cancelling, and the PDF and image output.
+#include "common/QtTestSupport.h"
+#include "common/TempFolder.h"
+#include "print/FixedTextMeasure.h"
+#include "reports/print/PrintLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("print_tests"));
+
+namespace {
+
+const ClFixedTextMeasure g_measure;
+
+// A report on a 100 x 100 mm page with 10 mm margins: 80 mm of room.
+struct ReportFixture {
+    ClPrintReport report;
+    ReportFixture()
+    {
+        report.Measure = &g_measure;
+        report.Page = {100, 100, 10, 10, 10, 10};
+    }
+};
+
+std::vector<std::string> TextsOf(const St_PrintedPage &page)
+{
+    std::vector<std::string> texts;
+    for (const St_PageItem &item : page.Items)
+        if (item.Kind == St_PageItem::En_Kind::Text)
+            for (const std::string &line : item.Lines)
+                texts.push_back(line);
+    return texts;
+}
+
+const St_PageItem *FindText(const St_PrintedPage &page, const std::string &text)
+{
+    for (const St_PageItem &item : page.Items)
+        if (item.Kind == St_PageItem::En_Kind::Text && !item.Lines.empty() && item.Lines[0] == text)
+            return &item;
+    return nullptr;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+TEST(PrintLayer, DetailRecordsFlowDownAndBreakToTheNextPageWithTheHeaderRepeated)
+{
+    ReportFixture f;
+    ClPrintBand *header = f.report.AddBand(En_BandType::PageHeader);
+    header->Height = 10;
+    auto *page = header->Add<ClPrintSysData>();
+    page->Caption = "Page ";
+    page->Data = En_SysData::PageNumber;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 25;
+    ClPrintLabel *label = detail->AddLabel("", 0, 0);
+    int record = 0;
+    f.report.NeedData = [&] {
+        if (record == 5)
+            return false;
+        label->SetCaption("Record " + std::to_string(++record), g_measure);
+        return true;
+    };
+    ASSERT_TRUE(f.report.Generate());
+    // 80 mm of room: the header (10) and two records (50) fit, a third would end at 85.
+    ASSERT_EQ(f.report.Pages().size(), 3u);
+    EXPECT_EQ(TextsOf(f.report.Pages()[0]), (std::vector<std::string>{"Page 1", "Record 1", "Record 2"}));
+    EXPECT_EQ(TextsOf(f.report.Pages()[2]), (std::vector<std::string>{"Page 3", "Record 5"}));
+    const St_PageItem *second = FindText(f.report.Pages()[0], "Record 2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(second->Rect.top(), 10 + 10 + 25); // margin, header, first record
+    EXPECT_FLOAT_EQ(second->Rect.left(), 10);
+}
+
+TEST(PrintLayer, BandsOfHeightZeroOrRefusedByBeforePrintPrintNothing)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 10;
+    ClPrintLabel *label = detail->AddLabel("", 0, 0);
+    int record = 0;
+    f.report.NeedData = [&] { return ++record <= 4; };
+    detail->BeforePrint = [&](ClPrintBand &band) {
+        label->SetCaption("R" + std::to_string(record), g_measure);
+        band.Height = record == 2 ? 0 : 10; // record 2 is empty
+        return record != 3;                 // record 3 is left out
+    };
+    ASSERT_TRUE(f.report.Generate());
+    ASSERT_EQ(f.report.Pages().size(), 1u);
+    EXPECT_EQ(TextsOf(f.report.Pages()[0]), (std::vector<std::string>{"R1", "R4"}));
+    EXPECT_FLOAT_EQ(FindText(f.report.Pages()[0], "R4")->Rect.top(), 20);
+}
+
+TEST(PrintLayer, SubDetailsLoopOverTheirRecordsUnderTheirMaster)
+{
+    ReportFixture f;
+    ClPrintBand *sample = f.report.AddBand(En_BandType::Detail);
+    sample->Height = 5;
+    ClPrintLabel *sampleLabel = sample->AddLabel("", 0, 0);
+    ClPrintBand *chart = f.report.AddBand(En_BandType::SubDetail); // master: the report's record
+    chart->Height = 5;
+    ClPrintLabel *chartLabel = chart->AddLabel("", 0, 0);
+    ClPrintBand *row = f.report.AddBand(En_BandType::SubDetail);
+    row->Master = chart;
+    row->Height = 4;
+    ClPrintLabel *rowLabel = row->AddLabel("", 0, 0);
+    int s = 0, c = 0, r = 0;
+    f.report.NeedData = [&] {
+        if (s == 2)
+            return false;
+        sampleLabel->SetCaption("S" + std::to_string(++s), g_measure);
+        c = 0;
+        return true;
+    };
+    chart->NeedData = [&] {
+        if (c == 2)
+            return false;
+        chartLabel->SetCaption("S" + std::to_string(s) + "C" + std::to_string(++c), g_measure);
+        r = 0;
+        return true;
+    };
+    row->NeedData = [&] {
+        if (r == c) // chart 1 has one row, chart 2 two
+            return false;
+        rowLabel->SetCaption("r" + std::to_string(++r), g_measure);
+        return true;
+    };
+    ASSERT_TRUE(f.report.Generate());
+    ASSERT_EQ(f.report.Pages().size(), 1u);
+    EXPECT_EQ(TextsOf(f.report.Pages()[0]), (std::vector<std::string>{"S1", "S1C1", "r1", "S1C2", "r1", "r2", "S2",
+                                                                      "S2C1", "r1", "S2C2", "r1", "r2"}));
+}
+
+TEST(PrintLayer, ForcedPagesSpaceLeftPageNamesAndChildBands)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 10;
+    detail->ForceNewPage = true;
+    ClPrintBand *child = f.report.AddBand(En_BandType::Child);
+    child->Height = 5;
+    child->AddLabel("child", 0, 0);
+    detail->Child = child;
+    int record = 0;
+    std::vector<float> spaceLeft;
+    f.report.NeedData = [&] { return ++record <= 3; };
+    f.report.OnStartPage = [&] { f.report.PageNames.push_back("page" + std::to_string(f.report.PageNumber())); };
+    detail->BeforePrint = [&](ClPrintBand &) {
+        spaceLeft.push_back(f.report.SpaceLeft());
+        return true;
+    };
+    ASSERT_TRUE(f.report.Generate());
+    ASSERT_EQ(f.report.Pages().size(), 3u); // the first record needs no new page
+    EXPECT_EQ(f.report.Pages()[2].Name, "page3");
+    EXPECT_EQ(TextsOf(f.report.Pages()[1]), std::vector<std::string>{"child"});
+    EXPECT_EQ(spaceLeft, (std::vector<float>{80, 65, 65})); // asked before the break
+}
+
+TEST(PrintLayer, MemosWrapAtWordsAndStretchTheirBand)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 4;
+    auto *memo = detail->Add<ClPrintMemo>();
+    memo->Font.Size = 8;
+    memo->Width = 10;
+    memo->Height = 3;
+    memo->SetText("aaaa bbbb cccc\ndddddddddddddd");
+    ClPrintBand *after = f.report.AddBand(En_BandType::Detail);
+    after->Height = 5;
+    after->AddLabel("after", 0, 0);
+    ASSERT_TRUE(f.report.Generate());
+    const St_PrintedPage &page = f.report.Pages()[0];
+    // "aaaa bbbb" is 9 mm wide; a word wider than the memo keeps its own line.
+    EXPECT_EQ(TextsOf(page), (std::vector<std::string>{"aaaa bbbb", "cccc", "dddddddddddddd", "after"}));
+    EXPECT_FLOAT_EQ(FindText(page, "after")->Rect.top(), 10 + 9); // three lines of 3 mm
+}
+
+TEST(PrintLayer, CancelStopsBetweenPagesAndKeepsThePagesMade)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 50;
+    int record = 0;
+    f.report.NeedData = [&] { return ++record <= 10; };
+    int asked = 0;
+    EXPECT_FALSE(f.report.Generate([&] { return ++asked == 3; }));
+    EXPECT_EQ(f.report.Pages().size(), 3u);
+    EXPECT_LE(record, 4);
+    // A later run starts afresh.
+    record = 0;
+    EXPECT_TRUE(f.report.Generate());
+    EXPECT_EQ(f.report.Pages().size(), 10u);
+}
+
+TEST(PrintLayer, ABandTallerThanThePageStillPrintsOnce)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 500;
+    detail->AddLabel("tall", 0, 0);
+    ASSERT_TRUE(f.report.Generate());
+    ASSERT_EQ(f.report.Pages().size(), 1u);
+    EXPECT_EQ(TextsOf(f.report.Pages()[0]), std::vector<std::string>{"tall"});
+}
+
+TEST(PrintLayer, FootersCloseEveryPageAtTheBottomMargin)
+{
+    ReportFixture f;
+    ClPrintBand *footer = f.report.AddBand(En_BandType::PageFooter);
+    footer->Height = 6;
+    footer->AddLabel("footer", 0, 0);
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 40;
+    int record = 0;
+    f.report.NeedData = [&] { return ++record <= 2; };
+    ASSERT_TRUE(f.report.Generate());
+    // 80 mm less the 6 mm footer: the second 40 mm record goes to page 2.
+    ASSERT_EQ(f.report.Pages().size(), 2u);
+    for (const St_PrintedPage &page : f.report.Pages())
+        EXPECT_FLOAT_EQ(FindText(page, "footer")->Rect.top(), 100 - 10 - 6);
+}
+
+TEST(PrintOutput, PdfHasOnePagePerPageAndAFailedWriteLeavesNoFile)
+{
+    ReportFixture f;
+    f.report.Measure = nullptr; // Qt's metrics
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 50;
+    detail->AddLabel("Allele Report", 0, 0);
+    auto *shape = detail->Add<ClPrintShape>();
+    shape->Top = 10;
+    shape->Width = 30;
+    shape->Height = 20;
+    shape->BrushStyle = En_BrushStyle::Horizontal;
+    int record = 0;
+    f.report.NeedData = [&] { return ++record <= 3; };
+    ASSERT_TRUE(f.report.Generate());
+    ASSERT_EQ(f.report.Pages().size(), 3u);
+
+    TempFolder folder;
+    std::string error;
+    const std::string path = folder.File("report.pdf");
+    ASSERT_TRUE(WritePdf(path, f.report.Pages(), f.report.Page, &error)) << error;
+    const std::string pdf = ReadFile(path);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    size_t pages = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        if (pdf.compare(at, 12, "/Type /Pages") != 0)
+            ++pages;
+    EXPECT_EQ(pages, 3u);
+
+    const std::string missing = folder.File("no/such/folder/report.pdf");
+    EXPECT_FALSE(WritePdf(missing, f.report.Pages(), f.report.Page, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(PrintOutput, PageImagesHaveThePaperSizeAndShowTheContent)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 40;
+    auto *image = detail->Add<ClPrintImage>();
+    image->Width = 80;
+    image->Height = 40;
+    image->Paint = [](QPainter &painter, const QRectF &rect) { painter.fillRect(rect, Qt::red); };
+    ASSERT_TRUE(f.report.Generate());
+    const QImage page = RenderPageImage(f.report.Pages()[0], f.report.Page, 254); // 10 px per mm
+    EXPECT_EQ(page.size(), QSize(1000, 1000));
+    EXPECT_EQ(page.pixelColor(500, 300), QColor(Qt::red)); // inside 10..90 x 10..50 mm
+    EXPECT_EQ(page.pixelColor(500, 700), QColor(Qt::white));
+    EXPECT_EQ(page.pixelColor(50, 300), QColor(Qt::white)); // left margin
+}
+
+TEST(PrintOutput, PageImagesAreNamedByPageAndOpenInStandardTools)
+{
+    ReportFixture f;
+    ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
+    detail->Height = 50;
+    detail->AddLabel("text", 0, 0);
+    int record = 0;
+    f.report.NeedData = [&] { return ++record <= 3; };
+    f.report.OnStartPage = [&] {
+        const char *names[] = {"Positive Control", "Positive Control_01", "../x"};
+        f.report.PageNames.push_back(names[f.report.PageNumber() - 1]);
+    };
+    ASSERT_TRUE(f.report.Generate());
+    TempFolder folder;
+    std::string error;
+    const auto written = ExportPageImages(f.report.Pages(), f.report.Page, folder.File("report.png"), 100, &error);
+    ASSERT_EQ(written.size(), 3u) << error;
+    EXPECT_EQ(written[0], folder.File("report_Positive Control.png"));
+    EXPECT_EQ(written[2], folder.File("report_.._x.png")); // stays in the folder
+    const QImage png(QString::fromStdString(written[1]));
+    EXPECT_EQ(png.size(), QSize(394, 394)); // 100 mm at 100 dpi
+
+    const auto jpeg = ExportPageImages({f.report.Pages()[0]}, f.report.Page, folder.File("one.jpg"), 100, &error);
+    ASSERT_EQ(jpeg, std::vector<std::string>{folder.File("one.jpg")});
+    const std::string bytes = ReadFile(jpeg[0]);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+
+    EXPECT_TRUE(ExportPageImages(f.report.Pages(), f.report.Page, folder.File("report.gif"), 100, &error).empty());
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(ExportPageImages(f.report.Pages(), f.report.Page, folder.File("none/report.png"), 100, &error).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none")));
+}

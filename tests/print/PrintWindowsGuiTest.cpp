@@ -1,0 +1,197 @@
+// The preview window and the print dialogs on real widgets.
+#include "common/QtTestSupport.h"
+#include "platform/messages/Messages.h"
+#include "reports/print_qt/MLPAPrintOptionDialog.h"
+#include "reports/print_qt/PageSetupDialog.h"
+#include "reports/print_qt/PrintPreview.h"
+#include "reports/print_qt/ReportSetupDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("print_gui_tests"));
+
+namespace {
+
+// Five pages, each with a header line and a framed box.
+void BuildReport(ClPrintReport &report)
+{
+    ClPrintBand *header = report.AddBand(En_BandType::PageHeader);
+    header->Height = 12;
+    St_PrintFont title;
+    title.Family = "Times New Roman";
+    title.Size = 18;
+    title.Bold = true;
+    auto *caption = header->Add<ClPrintSysData>();
+    caption->Data = En_SysData::ReportTitle;
+    caption->Font = title;
+    caption->AlignToBand = true;
+    caption->Align = En_PrintAlign::Center;
+    caption->Height = 8;
+    auto *page = header->Add<ClPrintSysData>();
+    page->Caption = "Page ";
+    page->Align = En_PrintAlign::Right;
+    page->AlignToBand = true;
+    page->Top = 6;
+    page->Height = 4;
+    report.Title = "Allele Report";
+    ClPrintBand *detail = report.AddBand(En_BandType::Detail);
+    detail->Height = 200;
+    auto *box = detail->Add<ClPrintShape>();
+    box->Width = 120;
+    box->Height = 80;
+    box->BrushStyle = En_BrushStyle::Horizontal;
+    auto record = std::make_shared<int>(0);
+    report.NeedData = [record] { return ++*record <= 5 || (*record = 0, false); };
+}
+
+} // namespace
+
+TEST(PrintPreviewWindow, PagesStatusNavigationAndZoom)
+{
+    TFrmPrintPreview preview;
+    EXPECT_EQ(FrmPrintPreview, &preview);
+    ClPrintReport report;
+    BuildReport(report);
+    preview.SetMargins({1440, 1500, 1440, 1500});
+    preview.SetPortrait(true);
+    preview.AttachReport(&report, {}, {});
+    EXPECT_FALSE(preview.OptionsAction()->isEnabled()); // no options callback
+    EXPECT_EQ(preview.StatusLabel()->text(), "  Ready");
+    preview.resize(900, 900);
+    preview.show();
+    ASSERT_TRUE(preview.Generate());
+    EXPECT_EQ(preview.StatusLabel()->text(), "  Done");
+    EXPECT_EQ(preview.PageLabel()->text(), "Page 1/5");
+    QTest::keyClick(&preview, Qt::Key_End);
+    EXPECT_EQ(preview.State.CurrentPage, 5);
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    EXPECT_EQ(preview.State.CurrentPage, 4);
+    preview.PageEdit()->setText("2");
+    QTest::keyClick(preview.PageEdit(), Qt::Key_Return);
+    EXPECT_EQ(preview.State.CurrentPage, 2);
+    preview.PageEdit()->setText("9");
+    QTest::keyClick(preview.PageEdit(), Qt::Key_Return);
+    EXPECT_EQ(preview.State.CurrentPage, 2);
+    EXPECT_EQ(preview.PageEdit()->text(), "2");
+    preview.ZoomToWidth();
+    EXPECT_GE(preview.State.Zoom, 20);
+    SaveScreenshot(preview, "print_preview");
+
+    // Landscape turns the attached report's page.
+    preview.SetPortrait(false);
+    EXPECT_FLOAT_EQ(report.Page.Width, 279.4f);
+    preview.DetachReport();
+    EXPECT_EQ(preview.Report(), nullptr);
+    EXPECT_EQ(preview.StatusLabel()->text(), "");
+}
+
+TEST(PrintPreviewWindow, PreviewReturnsWhenTheWindowCloses)
+{
+    TFrmPrintPreview preview;
+    ClPrintReport report;
+    BuildReport(report);
+    bool optionsCalled = false;
+    QTimer::singleShot(0, &preview, [&] {
+        EXPECT_TRUE(preview.OptionsAction()->isEnabled());
+        preview.OptionsClicked();
+        preview.close();
+    });
+    preview.Preview(&report, [&] { optionsCalled = true; });
+    EXPECT_TRUE(optionsCalled);
+    EXPECT_EQ(preview.Report(), nullptr);
+    EXPECT_FALSE(preview.isVisible());
+}
+
+TEST(PageSetupWindow, PaperChoiceAndRefusedMargins)
+{
+    ClRecordingMessageSink sink;
+    IMessageSink *previous = SetMessageSink(&sink);
+    TDlgPageSetup dialog;
+    dialog.LoadPageSetup(1, 21590, 27940, {1440, 1500, 1440, 1500}, true);
+    dialog.PaperSize()->setCurrentIndex(4);
+    EXPECT_EQ(dialog.Edit(ClPageSetupState::Width)->text(), "210.0");
+    EXPECT_TRUE(dialog.Edit(ClPageSetupState::Width)->isReadOnly());
+    dialog.PaperSize()->setCurrentIndex(0);
+    EXPECT_FALSE(dialog.Edit(ClPageSetupState::Width)->isReadOnly());
+    dialog.Landscape()->setChecked(true);
+    EXPECT_FALSE(dialog.State.IsPortrait);
+    dialog.Edit(ClPageSetupState::Left)->setText("300");
+    dialog.show();
+    SaveScreenshot(dialog, "page_setup");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()); // stays open
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Margin out of page!");
+    EXPECT_TRUE(dialog.Edit(ClPageSetupState::Left)->hasSelectedText());
+    dialog.Edit(ClPageSetupState::Left)->setText("20");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.State.Margins.Left, 2000);
+    SetMessageSink(previous);
+}
+
+TEST(ReportSetupWindow, ChartOverlayAndThePreviewMode)
+{
+    St_SamplePrintOption option;
+    option.DyeCount = 4;
+    TReportSetupDialog dialog(option, true);
+    EXPECT_FALSE(dialog.Dye(4)->isEnabled());
+    EXPECT_TRUE(dialog.Dye(3)->isEnabled());
+    dialog.PrintType(1)->click();
+    EXPECT_FALSE(dialog.PeakTable()->isChecked());
+    EXPECT_FALSE(dialog.PeakTable()->isEnabled());
+    dialog.show();
+    SaveScreenshot(dialog, "report_setup");
+    dialog.PrintButton()->click();
+    EXPECT_EQ(dialog.Action(), 1);
+    dialog.State.Store(option, static_cast<uint8_t>(dialog.Action()));
+    EXPECT_EQ(option.PrintType, 1);
+    EXPECT_FALSE(option.ShowPeakTable);
+
+    TReportSetupDialog fromPreview(option, false);
+    EXPECT_EQ(fromPreview.PreviewButton()->text(), "&OK");
+    EXPECT_TRUE(fromPreview.PrintButton()->isHidden());
+}
+
+TEST(MLPAPrintWindow, FirstPrintDefaultsAndTheSampleChoice)
+{
+    St_MLPAPrintOption option;
+    option.Samples.Append({"A01.fsa", false, 0});
+    option.Samples.Append({"A02.fsa", false, 0});
+    TDlgMLPAPrintOption dialog(option, true);
+    EXPECT_FALSE(dialog.SelectedSamples()->isChecked());
+    EXPECT_EQ(dialog.SyntheticCount()->value(), 10);
+    EXPECT_FALSE(dialog.SyntheticSamples()->isEnabled()); // the reference is not synthetic
+    // "..." selects "Selected Samples" even when the choice is cancelled.
+    QTimer::singleShot(0, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            if (auto *box = dynamic_cast<QDialog *>(modal))
+                box->reject();
+    });
+    dialog.SelectSamplesButton()->click();
+    EXPECT_TRUE(dialog.SelectedSamples()->isChecked());
+    dialog.show();
+    SaveScreenshot(dialog, "mlpa_print_option");
+    dialog.PrintButton()->click();
+    EXPECT_EQ(dialog.Result(), 1);
+    dialog.State.Store(option, dialog.Result());
+    EXPECT_EQ(option.SampleMode, 1);
+    EXPECT_EQ(option.OutputMode, 1);
+
+    TDlgMLPAPrintOption fromPreview(option, false);
+    EXPECT_EQ(fromPreview.PreviewButton()->text(), "&OK");
+    EXPECT_TRUE(fromPreview.PrintButton()->isHidden());
+}
