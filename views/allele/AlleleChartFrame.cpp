@@ -866,6 +866,13 @@ void ClTableChartController::NextTableMode()
     ApplyTableMode();
 }
 
+void ClTableChartController::MatchChartHeights(TAlleleChartFrame *chart)
+{
+    for (TAlleleChartFrame *other : AlleleCharts())
+        if (other != chart)
+            other->SetChartHeight(chart->GetChartHeight());
+}
+
 void ClTableChartController::ApplyColumnVisibility(TAlleleChartFrame *chart)
 {
     for (TAlleleChartFrame *other : AlleleCharts())

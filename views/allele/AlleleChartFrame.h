@@ -135,6 +135,10 @@ public:
     void InsertAlleleClick(int x);
     bool IsEdited() const { return m_edited; }
 
+    // Height of the chart above the table, in pixels (0 headless).
+    virtual int GetChartHeight() const { return 0; }
+    virtual void SetChartHeight(int height) {}
+
     void SetAutoYByAllele(bool on) { m_autoYByAllele = on; }
     bool GetAutoYByAllele() const { return m_autoYByAllele; }
     void SetCurrentLocus(ClLocus *locus);
@@ -196,6 +200,8 @@ public:
     void ApplyTableMode();
     void NextTableMode();
     int GetTableMode() const { return m_tableMode; }
+    // The other allele charts take the chart height of the given one.
+    void MatchChartHeights(TAlleleChartFrame *chart);
     // The other allele charts take the column flags of the given one.
     void ApplyColumnVisibility(TAlleleChartFrame *chart);
     void SetAutoYByAllele(bool on);

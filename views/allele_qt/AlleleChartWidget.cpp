@@ -127,6 +127,8 @@ TAlleleChartWidget::TAlleleChartWidget(QWidget *parent)
     m.SetMarginTop(0);
     m.SetMarginBottom(8);
     m.TopAxis().SetVisible(true);
+    // Room for the marker boxes above the axis labels.
+    m.TopAxis().SetLabelSize(34);
     m.TopAxis().SetLabelSeparation(40);
     m.BottomAxis().SetVisible(false);
     m.LeftAxis().SetLabelSeparation(50);
@@ -362,6 +364,8 @@ void TAlleleChartWidget::SetChartHeight(int height)
     const int h = m_splitter->height();
     m_splitter->setSizes({height, std::max(0, h - height)});
 }
+
+int TAlleleChartWidget::GetChartHeight() const { return m_splitter->sizes().value(0); }
 
 void TAlleleChartWidget::LocateInReport(St_AllelePeak *peak)
 {

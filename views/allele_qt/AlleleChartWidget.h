@@ -40,7 +40,8 @@ public:
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
     // Called with the chart's new height after the splitter moved.
     std::function<void(TAlleleChartWidget *)> OnSplitterMoved;
-    void SetChartHeight(int height);
+    void SetChartHeight(int height) override;
+    int GetChartHeight() const override;
 
 protected:
     void TitleChanged() override;

@@ -60,6 +60,8 @@ public:
     TQcPlotWidget *QcPlot() const { return m_qcPlot; }
     TSampleToolBarFrame *ToolBarFrame() const { return m_toolBar; }
     uint8_t GetStage() const { return m_stage; }
+    ClSampleArray *Samples() const { return m_samples; }
+    QWidget *Report() const { return m_report; }
     bool CloseButtonsShown = true;
 
 private:

@@ -1,0 +1,154 @@
+// The allele viewer on the called Identifiler plate: the ladder and the
+// positive control with marker boxes, bins and allele labels (pictures saved
+// when PLEXO_SCREENSHOT_DIR names a folder), the chart/table switch, the
+// toolbar's marker list and edits through the chart's keys.
+
+#include "AlleleViewFixtures.h"
+#include "app/config/FragConfig.h"
+#include "common/QtTestSupport.h"
+#include "model/sample/Sample.h"
+#include "panels/model/Panel.h"
+#include "views/allele_qt/AlleleChartWidget.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/allele_qt/AlleleViewerFrame.h"
+#include "views/chart/ChartModel.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("allele_view_gui_tests"));
+
+class AlleleViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plate.Ran);
+        FragConfig.DoDataEditHistoryRecord = true;
+        view = std::make_unique<TAlleleViewerFrame>(nullptr, &plate.Project->Samples);
+        view->Initialize([this](TChartContainFrame *, void *, int change) { changes.push_back(change); });
+        view->RefreshAll();
+        view->Host()->resize(1400, 900);
+        view->Host()->show();
+        std::vector<void *> open;
+        view->OpenInitialCharts(open);
+        QApplication::processEvents();
+    }
+    TAlleleChartWidget *Chart(int i) const { return dynamic_cast<TAlleleChartWidget *>(view->GetChart(i)); }
+
+    St_CalledPlate &plate = CalledPlate();
+    std::unique_ptr<TAlleleViewerFrame> view;
+    std::vector<int> changes;
+};
+
+} // namespace
+
+TEST_F(AlleleViewer, OpensTheLadderAndThePositiveControlWithTheirOverlays)
+{
+    ASSERT_EQ(view->GetChartCount(), 2);
+    EXPECT_EQ(Chart(0)->GetSample(), plate.Ladder());
+    EXPECT_EQ(Chart(1)->GetSample(), plate.PositiveControl());
+    EXPECT_TRUE(Chart(0)->TitleText().endsWith(" -- Allelic Ladder"));
+    EXPECT_EQ(changes.back(), 1);
+    for (int dye : {0, 1, 2, 3}) {
+        view->SelectChannel(dye, true);
+        for (int i = 0; i < 2; ++i) {
+            TAlleleChartWidget *chart = Chart(i);
+            chart->resize(1400, 400);
+            QApplication::processEvents();
+            EXPECT_TRUE(chart->IsSeriesActive(dye));
+            const QImage picture = chart->grab().toImage();
+            EXPECT_FALSE(picture.isNull());
+            const std::string name =
+                std::string(i == 0 ? "allele_ladder_dye" : "allele_positive_control_dye") + std::to_string(dye);
+            SaveScreenshot(*chart, name.c_str());
+        }
+    }
+    view->SelectChannel(0, true);
+    SaveScreenshot(*view->Host(), "allele_viewer");
+}
+
+TEST_F(AlleleViewer, ZoomedToAMarkerTheLabelsAndBinsFillTheWindow)
+{
+    ClLocus *locus = plate.Project->Panel.FindLocus("D8S1179");
+    ASSERT_NE(locus, nullptr);
+    view->ZoomToLocus(locus, true);
+    QApplication::processEvents();
+    double from = 0, to = 0;
+    Chart(1)->GetHorizontalRange(from, to);
+    float low = 0, high = 0;
+    locus->GetRange(low, high);
+    EXPECT_NEAR(from, low - 5, 0.01);
+    EXPECT_NEAR(to, high + 5, 0.01);
+    EXPECT_EQ(Chart(1)->GetCurrentLocus(), locus);
+    for (int i = 0; i < 2; ++i)
+        SaveScreenshot(*Chart(i), i == 0 ? "allele_ladder_D8S1179" : "allele_positive_control_D8S1179");
+}
+
+TEST_F(AlleleViewer, TheChartTableSwitchCyclesEveryChartAndLaterCharts)
+{
+    ClTableChartController *table = view->TableController();
+    ASSERT_NE(table, nullptr);
+    for (int expected : {1, 2, 0, 1}) {
+        table->NextTableMode();
+        for (int i = 0; i < view->GetChartCount(); ++i)
+            EXPECT_EQ(Chart(i)->GetTableMode(), expected);
+    }
+    view->OpenChart(plate.Project->Samples.GetItem(2), true);
+    QApplication::processEvents();
+    EXPECT_EQ(Chart(2)->GetTableMode(), 1);
+    Chart(1)->resize(1400, 500);
+    Chart(1)->SetTableMode(-1);
+    QApplication::processEvents();
+    EXPECT_GT(Chart(1)->PeakTable()->height(), 100);
+    EXPECT_EQ(Chart(1)->PeakTable()->columnCount(), 16);
+    EXPECT_EQ(Chart(1)->PeakTable()->rowCount(), int(Chart(1)->Rows().size()));
+    SaveScreenshot(*Chart(1), "allele_positive_control_table");
+}
+
+TEST_F(AlleleViewer, TheMarkerListHoldsThePanelAndTheRecallButtonRepeatsItsCommand)
+{
+    TAlleleToolBarFrame *toolbar = view->AlleleToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->SelectMarker(nullptr);
+    QComboBox *combo = toolbar->MarkerCombo();
+    EXPECT_EQ(combo->count(), plate.Project->Panel.Loci.GetCount() + 1);
+    EXPECT_EQ(combo->itemText(0), "--None--");
+    ClLocus *locus = plate.Project->Panel.Loci.GetItem(3);
+    toolbar->SelectMarker(locus);
+    EXPECT_EQ(toolbar->GetSelectedLocus(), locus);
+    EXPECT_EQ(view->GetSelectedLocus(), locus);
+    toolbar->SetRecallMode(3);
+    EXPECT_TRUE(toolbar->RecallItem(3)->isChecked());
+    EXPECT_EQ(toolbar->CallAlleleButton()->toolTip(), "Call the Marker");
+    toolbar->SetRecallMode(7);
+    EXPECT_EQ(toolbar->GetRecallMode(), 2);
+}
+
+TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
+{
+    TAlleleChartWidget *chart = Chart(1);
+    ClSample &sample = *chart->GetSample();
+    ASSERT_FALSE(chart->Rows().empty());
+    St_AllelePeak *peak = chart->Rows().front().Peak;
+    const int index = sample.AlleleData.AllelePeaks.IndexOf(peak);
+    const int before = sample.AlleleEditHistories[size_t(index)].GetCount();
+    chart->SelectPeak(peak);
+    EXPECT_EQ(chart->PeakTable()->currentRow(), 0);
+    EXPECT_TRUE(chart->HandleKey(Qt::Key_Delete, Qt::NoModifier));
+    EXPECT_TRUE(peak->Deleted);
+    EXPECT_TRUE(chart->HandleKey(Qt::Key_Delete, Qt::ShiftModifier));
+    EXPECT_FALSE(peak->Deleted);
+    EXPECT_EQ(sample.AlleleEditHistories[size_t(index)].GetCount(), before + 2);
+    EXPECT_TRUE(view->IsEdited());
+    QMenu *menu = chart->EditMenu();
+    for (QAction *a : menu->actions())
+        if (a->text() == "Undelete") {
+            EXPECT_FALSE(a->isEnabled());
+        }
+}
