@@ -9,6 +9,7 @@
 #include "panels/model/Panel.h"
 #include "reports/allele/ReportDrawing.h"
 #include "views/allele/AlleleChartFrame.h"
+#include "views/allele/AlleleEditor.h"
 #include "views/allele/AlleleRecall.h"
 
 #include <gtest/gtest.h>
@@ -513,4 +514,58 @@ TEST_F(AlleleChartTest, RecallResumesReportDrawingWhenCallingFails)
     ClTableChartController empty;
     context.Controller = &empty;
     EXPECT_EQ(RunAlleleRecall(rmOpenedSamples, context), En_RecallOutcome::NoScope);
+}
+
+TEST(AlleleEditorTest, TheLabelListPutsThePeaksOwnLabelInSizeOrder)
+{
+    ClPanel panel;
+    auto *locus = new ClLocus(MakeLocus("vWA", 148, 3)); // "10" 148, "11" 152, "12" 156
+    panel.Loci.Add(locus);
+    struct Case {
+        const char *what;
+        float size;
+        const char *allele;
+        std::vector<std::string> labels;
+        int labelIndex, nearest;
+    };
+    const Case cases[] = {
+        {"off-ladder between bins", 152.3f, "OL", {"10", "11", "OL", "12"}, 2, 1},
+        {"above every bin", 170.0f, "OL", {"10", "11", "12", "OL"}, 3, 2},
+        {"a bin in another case", 156.1f, "12", {"10", "11", "12"}, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        St_AllelePeak peak;
+        peak.Size = c.size;
+        peak.SetMarkerName("VWA");
+        peak.SetAlleleName(c.allele);
+        const St_AlleleEditorState state = FillAlleleEditor(peak, &panel, false);
+        EXPECT_EQ(state.Marker, "VWA");
+        EXPECT_EQ(state.Labels, c.labels);
+        EXPECT_EQ(state.LabelIndex, c.labelIndex);
+        EXPECT_EQ(state.NearestIndex, c.nearest);
+        EXPECT_TRUE(state.Confirm);
+        EXPECT_TRUE(state.ConfirmEnabled);
+    }
+    St_AllelePeak lone;
+    lone.Size = 100;
+    lone.SetAlleleName("7");
+    const St_AlleleEditorState none = FillAlleleEditor(lone, nullptr, true);
+    EXPECT_EQ(none.Labels, std::vector<std::string>{"7"});
+    EXPECT_TRUE(none.Confirm);
+    EXPECT_FALSE(none.ConfirmEnabled);
+}
+
+TEST(AlleleEditorTest, ReadingBackRefusesASizeThatIsNoNumber)
+{
+    St_AllelePeak peak;
+    peak.Size = 150;
+    EXPECT_FALSE(ReadAlleleEditor("11", "abc", true, peak));
+    EXPECT_FLOAT_EQ(peak.Size, 150);
+    EXPECT_EQ(peak.Confirmed, 0);
+    EXPECT_TRUE(ReadAlleleEditor("11", "152.5", true, peak));
+    EXPECT_FLOAT_EQ(peak.Size, 152.5f);
+    EXPECT_STREQ(peak.AlleleName, "11");
+    EXPECT_EQ(peak.Confirmed, 1);
+    EXPECT_NE(std::string(peak.Comment).find("Confirmed"), std::string::npos);
 }

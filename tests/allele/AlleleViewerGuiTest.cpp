@@ -11,9 +11,12 @@
 #include "views/allele_qt/AlleleChartWidget.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
+#include "views/allele_qt/DlgAlleleEditor.h"
 #include "views/chart/ChartModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableWidget>
@@ -70,6 +73,18 @@ TEST_F(AlleleViewer, OpensTheLadderAndThePositiveControlWithTheirOverlays)
         }
     }
     view->SelectChannel(0, true);
+    view->UpdateLayout();
+    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        TAlleleChartWidget *chart = Chart(i);
+        EXPECT_LE(chart->Chart().height() + 18, chart->height()) << i;
+        // The label rows fit under the plot.
+        double margin = 0;
+        const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+        EXPECT_DOUBLE_EQ(chart->Chart().Model().GetMarginBottom(), margin) << i;
+        for (const St_OverlayItem &item : items)
+            EXPECT_LE(std::max(item.Y1, item.Y2), chart->Chart().height()) << i;
+    }
     SaveScreenshot(*view->Host(), "allele_viewer");
 }
 
@@ -151,4 +166,31 @@ TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
         if (a->text() == "Undelete") {
             EXPECT_FALSE(a->isEnabled());
         }
+}
+
+TEST(AlleleEditorDialog, ABadSizeKeepsTheDialogOpenAndInsertingForcesConfirmation)
+{
+    ClRecordingMessageSink messages;
+    St_AllelePeak peak;
+    peak.Size = 152.3f;
+    peak.SetAlleleName("OL");
+    TDlgAlleleEditor dialog;
+    dialog.Fill(peak, nullptr, true);
+    EXPECT_TRUE(dialog.ConfirmBox()->isChecked());
+    EXPECT_FALSE(dialog.ConfirmBox()->isEnabled());
+    EXPECT_EQ(dialog.Labels()->currentText(), "OL");
+    dialog.SizeEdit()->setText("abc");
+    dialog.show();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, AlleleEditorSizeError);
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    SaveScreenshot(dialog, "allele_editor");
+    dialog.SizeEdit()->setText("152.5");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.Read(peak);
+    EXPECT_FLOAT_EQ(peak.Size, 152.5f);
+    EXPECT_EQ(peak.Confirmed, 1);
 }

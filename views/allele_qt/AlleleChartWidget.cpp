@@ -33,19 +33,26 @@ TAlleleReportFrame *AlleleReport() { return dynamic_cast<TAlleleReportFrame *>(C
 
 } // namespace
 
-int ClQtTextMetrics::TextWidth(const std::string &text, int pointSize) const
+const QFontMetrics &ClQtTextMetrics::MetricsOf(int pointSize) const
 {
-    return QFontMetrics(FontOf(pointSize)).horizontalAdvance(QString::fromStdString(text));
+    auto found = m_metrics.find(pointSize);
+    if (found == m_metrics.end())
+        found = m_metrics.emplace(pointSize, QFontMetrics(FontOf(pointSize))).first;
+    return found->second;
 }
 
-int ClQtTextMetrics::TextHeight(const std::string &, int pointSize) const
+int ClQtTextMetrics::TextWidth(const std::string &text, int pointSize) const
 {
-    return QFontMetrics(FontOf(pointSize)).height();
+    return MetricsOf(pointSize).horizontalAdvance(QString::fromStdString(text));
 }
+
+int ClQtTextMetrics::TextHeight(const std::string &, int pointSize) const { return MetricsOf(pointSize).height(); }
 
 void PaintOverlay(QPainter &painter, const TOverlayList &items)
 {
     painter.save();
+    int fontSize = 0;
+    int ascent = 0;
     for (const St_OverlayItem &item : items) {
         const QColor pen = ToQColor(item.Pen);
         const QColor fill = ToQColor(item.Fill);
@@ -67,9 +74,12 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
             break;
         case St_OverlayItem::Text: {
             painter.setPen(pen);
-            painter.setFont(FontOf(item.PointSize));
-            const QFontMetrics metrics(painter.font());
-            painter.drawText(item.X1, item.Y1 + metrics.ascent(), QString::fromStdString(item.Caption));
+            if (item.PointSize != fontSize) {
+                fontSize = item.PointSize;
+                painter.setFont(FontOf(fontSize));
+                ascent = painter.fontMetrics().ascent();
+            }
+            painter.drawText(item.X1, item.Y1 + ascent, QString::fromStdString(item.Caption));
             break;
         }
         case St_OverlayItem::Triangle: {
@@ -177,11 +187,10 @@ void TAlleleChartWidget::BindEvents()
     m.OnUndoZoom = [this] { ChartUndoZoom(this); };
     m.OnBeforeDrawAxes = [this](QPainter &painter) {
         double margin = -1;
-        const TOverlayList items = BuildOverlay(ClQtTextMetrics(), margin);
+        const TOverlayList items = BuildOverlay(m_metrics, margin);
         PaintOverlay(painter, items);
         if (margin >= 0 && std::abs(margin - ChartWidget->Model().GetMarginBottom()) > 0.01)
-            QMetaObject::invokeMethod(this, [this, margin] { ChartWidget->Model().SetMarginBottom(margin); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { UpdateLabelMargin(); }, Qt::QueuedConnection);
     };
     m.OnMouseDown = [this](St_ChartMouseEvent &e) {
         ChartMouseDown(e.X, e.Y);
@@ -236,6 +245,14 @@ void TAlleleChartWidget::BindEvents()
         if (OnSplitterMoved)
             OnSplitterMoved(this);
     });
+}
+
+void TAlleleChartWidget::UpdateLabelMargin()
+{
+    double margin = -1;
+    BuildOverlay(m_metrics, margin);
+    if (margin >= 0 && std::abs(margin - ChartWidget->Model().GetMarginBottom()) > 0.01)
+        ChartWidget->Model().SetMarginBottom(margin);
 }
 
 QMenu *TAlleleChartWidget::EditMenu()
@@ -399,6 +416,7 @@ bool TAlleleChartWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ChartWidget && event->type() == QEvent::Resize) {
         ChartWidget->Model().SetBounds(QRect(QPoint(0, 0), static_cast<QResizeEvent *>(event)->size()));
+        UpdateLabelMargin();
         if (GetAutoY() || GetAutoYByAllele())
             AutoScaleY();
     }

@@ -6,7 +6,10 @@
 #include "views/allele/AlleleChartFrame.h"
 #include "views/ui/ModelChartSurface.h"
 
+#include <QFontMetrics>
 #include <QWidget>
+
+#include <map>
 
 class QLabel;
 class QMenu;
@@ -14,11 +17,15 @@ class QPainter;
 class QSplitter;
 class QTableWidget;
 
-// Text sizes from Qt's font metrics.
+// Text sizes from Qt's font metrics, kept per point size.
 class ClQtTextMetrics : public ITextMetrics {
 public:
     int TextWidth(const std::string &text, int pointSize) const override;
     int TextHeight(const std::string &text, int pointSize) const override;
+
+private:
+    const QFontMetrics &MetricsOf(int pointSize) const;
+    mutable std::map<int, QFontMetrics> m_metrics;
 };
 
 // Paints a display list of the overlays.
@@ -41,6 +48,8 @@ public:
     // Called with the chart's new height after the splitter moved.
     std::function<void(TAlleleChartWidget *)> OnSplitterMoved;
     void SetChartHeight(int height) override;
+    // The bottom margin the allele label rows need at the chart's height.
+    void UpdateLabelMargin();
     int GetChartHeight() const override;
 
 protected:
@@ -56,6 +65,7 @@ protected:
 
 private:
     void BindEvents();
+    ClQtTextMetrics m_metrics;
     void FillTable();
 
     QLabel *m_file;
