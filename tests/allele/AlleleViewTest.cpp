@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -568,4 +570,117 @@ TEST(AlleleEditorTest, ReadingBackRefusesASizeThatIsNoNumber)
     EXPECT_STREQ(peak.AlleleName, "11");
     EXPECT_EQ(peak.Confirmed, 1);
     EXPECT_NE(std::string(peak.Comment).find("Confirmed"), std::string::npos);
+}
+
+TEST_F(AlleleChartTest, WithoutTheRightEveryEditIsRefusedAndNothingChanges)
+{
+    ClSample &sample = *plate.PositiveControl();
+    St_Chart chart(&sample, {1});
+    const auto editor = SetAlleleEditorHook([](St_AllelePeak &peak, ClPanel *, const char *, bool) {
+        peak.SetAlleleName("77");
+        return true;
+    });
+    const auto comments = SetCommentEditorHook([](std::string &text) {
+        text = "refused";
+        return true;
+    });
+    St_AllelePeak *peak = chart.frame.Rows().at(1).Peak;
+    const St_AllelePeak before = *peak;
+    const int count = sample.AlleleData.AllelePeaks.GetCount();
+    const int index = sample.AlleleData.AllelePeaks.IndexOf(peak);
+    const int histories = sample.AlleleEditHistories[size_t(index)].GetCount();
+    struct Case {
+        const char *right;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Edit Alleles", [&] { chart.frame.EditAlleleClick(); }},
+        {"Delete Alleles", [&] { chart.frame.DeleteClick(); }},
+        {"Confirm Alleles", [&] { chart.frame.ConfirmClick(); }},
+        {"Confirm Alleles", [&] { chart.frame.ConfirmAllClick(); }},
+        {"Comment Alleles", [&] { chart.frame.EditCommentsClick(); }},
+        {"Insert Alleles", [&] {
+             chart.frame.SelectPeak(nullptr);
+             chart.frame.InsertAlleleClick(chart.surface.Plot.Left + 5);
+             chart.frame.SelectPeak(peak);
+         }},
+    };
+    FragConfig.DoSecurityProtect = true;
+    chart.frame.SelectPeak(peak);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.right);
+        plate.Messages.shown.clear();
+        c.run();
+        ASSERT_EQ(plate.Messages.shown.size(), 1u);
+        EXPECT_NE(plate.Messages.shown[0].text.find(std::string("\"") + c.right + "\" is refused."), std::string::npos);
+    }
+    FragConfig.DoSecurityProtect = false;
+    EXPECT_EQ(std::memcmp(static_cast<const St_AllelePeakData *>(peak), static_cast<const St_AllelePeakData *>(&before),
+                          sizeof(St_AllelePeakData)),
+              0);
+    EXPECT_EQ(sample.AlleleData.AllelePeaks.GetCount(), count);
+    EXPECT_EQ(sample.AlleleEditHistories[size_t(index)].GetCount(), histories);
+    EXPECT_FALSE(chart.frame.IsEdited());
+    SetAlleleEditorHook(editor);
+    SetCommentEditorHook(comments);
+}
+
+TEST_F(AlleleChartTest, ViewHistoryRecoversAnOldValueAndRecordsTheRecovery)
+{
+    ClSample &sample = *plate.PositiveControl();
+    St_Chart chart(&sample, {2});
+    St_AllelePeak *peak = chart.frame.Rows().at(0).Peak;
+    const std::string original = peak->AlleleName;
+    const auto editor = SetAlleleEditorHook([](St_AllelePeak &p, ClPanel *, const char *, bool) {
+        p.SetAlleleName("55");
+        return true;
+    });
+    chart.frame.SelectPeak(peak);
+    chart.frame.EditAlleleClick();
+    ASSERT_STREQ(peak->AlleleName, "55");
+    const int index = sample.AlleleData.AllelePeaks.IndexOf(peak);
+    St_AlleleEditHistory &history = sample.AlleleEditHistories[size_t(index)];
+    const int items = history.GetCount();
+    size_t offered = 0;
+    const auto viewer = SetEditHistoryHook(
+        [&](const std::vector<St_ABT_RecoverableOperationHistoryItem *> &records,
+            const St_ABT_RecoverableOperationHistoryItem *current) -> St_ABT_RecoverableOperationHistoryItem * {
+            offered = records.size();
+            EXPECT_EQ(current->GetOperation(), "Recover");
+            return records.back();
+        });
+    chart.frame.ViewHistoryClick();
+    EXPECT_EQ(offered, size_t(items));
+    EXPECT_EQ(std::string(peak->AlleleName), original);
+    ASSERT_EQ(history.GetCount(), items + 1);
+    EXPECT_EQ(history.GetItem(items)->GetOperation(), "Recover");
+    EXPECT_STREQ(history.GetItem(items)->OldValue.AlleleName, "55");
+    SetEditHistoryHook(viewer);
+    SetAlleleEditorHook(editor);
+}
+
+TEST_F(AlleleChartTest, TheProjectSavedAndOpenedAgainKeepsCallsAndHistories)
+{
+    ClSample &sample = *plate.PositiveControl();
+    St_Chart chart(&sample, {3});
+    St_AllelePeak *peak = chart.frame.Rows().at(0).Peak;
+    chart.frame.SelectPeak(peak);
+    chart.frame.DeleteClick();
+    const int index = sample.AlleleData.AllelePeaks.IndexOf(peak);
+    const int items = sample.AlleleEditHistories[size_t(index)].GetCount();
+    ASSERT_GT(items, 0);
+    const std::string path = (plate.Folder.Path() / "edited.fpj").string();
+    ASSERT_TRUE(plate.Project->WriteProjectFile(path));
+    ClProject reopened;
+    ASSERT_TRUE(ReadProjectFile(reopened, path));
+    SetCurrentProject(plate.Project.get());
+    ClSample &copy = *reopened.Samples.GetItem(1);
+    ASSERT_EQ(copy.AlleleData.AllelePeaks.GetCount(), sample.AlleleData.AllelePeaks.GetCount());
+    const St_AllelePeak &kept = *copy.AlleleData.AllelePeaks.GetItem(index);
+    EXPECT_EQ(kept.Deleted, 1);
+    EXPECT_STREQ(kept.AlleleName, peak->AlleleName);
+    ASSERT_EQ(copy.AlleleEditHistories.size(), sample.AlleleEditHistories.size());
+    EXPECT_EQ(copy.AlleleEditHistories[size_t(index)].GetCount(), items);
+    EXPECT_EQ(copy.AlleleEditHistories[size_t(index)].GetItem(items - 1)->GetOperation(), "Delete Allele");
+    chart.frame.UndeleteClick();
 }

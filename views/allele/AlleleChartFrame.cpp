@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -18,6 +19,7 @@ namespace {
 TAlleleEditorHook g_alleleEditor;
 TCommentEditorHook g_commentEditor;
 TWarningHook g_warning;
+TEditHistoryHook g_history;
 
 const TColorValue CheckOrange = MakeColor(223, 148, 34);
 
@@ -29,6 +31,7 @@ TCommentEditorHook SetCommentEditorHook(TCommentEditorHook hook)
     return std::exchange(g_commentEditor, std::move(hook));
 }
 TWarningHook SetChartWarningHook(TWarningHook hook) { return std::exchange(g_warning, std::move(hook)); }
+TEditHistoryHook SetEditHistoryHook(TEditHistoryHook hook) { return std::exchange(g_history, std::move(hook)); }
 
 TAlleleChartFrame::TAlleleChartFrame(IChartSurface &surface) : TSampleChartFrame(surface, StageAllele) {}
 
@@ -831,6 +834,34 @@ void TAlleleChartFrame::InsertAlleleClick(int x)
     SelectPeak(outcome.Peak);
     std::vector<St_AllelePeak *> touched{outcome.Peak};
     PeaksChanged(aeInsertAllele, touched);
+}
+
+void TAlleleChartFrame::ViewHistoryClick()
+{
+    ClSample *sample = GetSample();
+    if (!sample || !m_selectedPeak || !g_history)
+        return;
+    const int index = sample->AlleleData.AllelePeaks.IndexOf(m_selectedPeak);
+    if (index < 0 || size_t(index) >= sample->AlleleEditHistories.size())
+        return;
+    St_AlleleEditHistory &history = sample->AlleleEditHistories[size_t(index)];
+    std::vector<St_ABT_RecoverableOperationHistoryItem *> records;
+    for (int i = 0; i < history.GetCount(); ++i)
+        records.push_back(history.GetItem(i));
+    auto recovery = std::make_unique<St_AlleleEditHistoryItem>(aeRecover, Caller, *m_selectedPeak);
+    auto *chosen = dynamic_cast<St_AlleleEditHistoryItem *>(g_history(records, recovery.get()));
+    if (!chosen)
+        return;
+    const St_AllelePeak old = chosen->OldValue;
+    history.Add(recovery.release());
+    St_AllelePeak &peak = *m_selectedPeak;
+    St_AllelePeak *reference = peak.ReferencePeak;
+    peak = old;
+    peak.ReferencePeak = reference;
+    sample->AlleleData.CollectActiveLocusPeaks();
+    UpdatePeakRow(&peak);
+    std::vector<St_AllelePeak *> touched{&peak};
+    PeaksChanged(aeEditAllele, touched);
 }
 
 int ClTableChartController::AddChart(TParentChartFrame *chart)

@@ -19,6 +19,7 @@ class ClPanel;
 class ClSample;
 struct St_PeakSite;
 class TAlleleChartFrame;
+class St_ABT_RecoverableOperationHistoryItem;
 
 // (chart, edit kind, touched peaks, count): after every edit of calls.
 using TPeaksChangedEvent = std::function<void(TAlleleChartFrame *, int, St_AllelePeak **, int)>;
@@ -28,7 +29,13 @@ using TAlleleEditorHook = std::function<bool(St_AllelePeak &peak, ClPanel *panel
 using TCommentEditorHook = std::function<bool(std::string &text)>;
 // A warning box with the text.
 using TWarningHook = std::function<void(const std::string &text)>;
+// The edit-history view: the peak's records and its current value; the record
+// to recover, or null.
+using TEditHistoryHook = std::function<St_ABT_RecoverableOperationHistoryItem *(
+    const std::vector<St_ABT_RecoverableOperationHistoryItem *> &records,
+    const St_ABT_RecoverableOperationHistoryItem *current)>;
 // Each returns the previous hook.
+TEditHistoryHook SetEditHistoryHook(TEditHistoryHook hook);
 TAlleleEditorHook SetAlleleEditorHook(TAlleleEditorHook hook);
 TCommentEditorHook SetCommentEditorHook(TCommentEditorHook hook);
 TWarningHook SetChartWarningHook(TWarningHook hook);
@@ -133,6 +140,9 @@ public:
     void EditCommentsClick();
     // Insert at the axis value of the pixel x (the last press).
     void InsertAlleleClick(int x);
+    // The selected peak's history; a chosen record's old value is recovered
+    // and the recovery appended to the history.
+    void ViewHistoryClick();
     bool IsEdited() const { return m_edited; }
 
     // Height of the chart above the table, in pixels (0 headless).

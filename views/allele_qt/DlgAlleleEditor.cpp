@@ -1,6 +1,8 @@
 #include "views/allele_qt/DlgAlleleEditor.h"
 
+#include "app/dialogs_qt/CommentsEditor.h"
 #include "model/base/PeakRecords.h"
+#include "security/ui/DlgShowEditHist.h"
 #include "platform/messages/Messages.h"
 #include "views/allele/AlleleChartFrame.h"
 
@@ -109,9 +111,12 @@ bool ShowAlleleEditor(St_AllelePeak *peak, ClPanel *panel, const char *caption, 
     return true;
 }
 
-void InstallAlleleEditor()
+void InstallAlleleChartDialogs()
 {
     SetAlleleEditorHook([](St_AllelePeak &peak, ClPanel *panel, const char *caption, bool insert) {
         return ShowAlleleEditor(&peak, panel, caption, insert);
     });
+    SetCommentEditorHook([](std::string &text) { return EditAlleleComments(text); });
+    SetEditHistoryHook(ShowEditHistory);
+    SetChartWarningHook([](const std::string &text) { ShowMessage(text, "", En_MsgIcon::Warning); });
 }

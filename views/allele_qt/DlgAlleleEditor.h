@@ -33,5 +33,6 @@ private:
 
 // True on OK; the peak edited in place. A null peak gives false at once.
 bool ShowAlleleEditor(St_AllelePeak *peak, ClPanel *panel, const char *caption, bool forceConfirm);
-// Puts the dialog behind the allele charts' editor hook.
-void InstallAlleleEditor();
+// Puts this dialog, the comment editor, the edit-history view and the
+// warning box behind the allele charts' hooks.
+void InstallAlleleChartDialogs();
