@@ -684,3 +684,35 @@ TEST_F(AlleleChartTest, TheProjectSavedAndOpenedAgainKeepsCallsAndHistories)
     EXPECT_EQ(copy.AlleleEditHistories[size_t(index)].GetItem(items - 1)->GetOperation(), "Delete Allele");
     chart.frame.UndeleteClick();
 }
+
+TEST(AlleleOverlayTest, PeakLabelsStackUpwardsAndStopAtTheTop)
+{
+    // Three peaks at one place: each box rises above the one before it; the
+    // third finds no room under the top limit and takes the start position.
+    std::vector<St_PeakLabel> labels(3);
+    for (St_PeakLabel &label : labels) {
+        label.PeakX = 100;
+        label.PeakTop = 90;
+        label.Lines = {"150.2", "812"};
+    }
+    TOverlayList out;
+    DrawPeakLabelBoxes(labels, 0, 20, 200, Metrics, OverlayColors::LightGrey, out);
+    std::vector<St_OverlayItem> boxes;
+    for (const St_OverlayItem &item : out)
+        if (item.Kind == St_OverlayItem::Rect)
+            boxes.push_back(item);
+    ASSERT_EQ(boxes.size(), 3u);
+    const int b = 13 * 2 + 2;
+    EXPECT_EQ(boxes[0].Y2, 85); // anchor 90 - 5, box above it
+    EXPECT_EQ(boxes[0].Y2 - boxes[0].Y1, b);
+    EXPECT_GT(boxes[0].Y1 - boxes[1].Y1, b + 1 - 5);
+    for (const St_OverlayItem &box : boxes)
+        EXPECT_GE(box.Y1, 20);
+    // "Peak Right": the box hangs below its anchor, to the right of the peak.
+    out.clear();
+    DrawPeakLabelBoxes({labels[0]}, 1, 20, 200, Metrics, OverlayColors::LightGrey, out);
+    const auto box = std::find_if(out.begin(), out.end(), [](const St_OverlayItem &i) { return i.Kind == St_OverlayItem::Rect; });
+    ASSERT_NE(box, out.end());
+    EXPECT_EQ(box->X1, 103);
+    EXPECT_EQ(box->Y1, 90);
+}

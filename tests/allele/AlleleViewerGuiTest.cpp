@@ -194,3 +194,40 @@ TEST(AlleleEditorDialog, ABadSizeKeepsTheDialogOpenAndInsertingForcesConfirmatio
     EXPECT_FLOAT_EQ(peak.Size, 152.5f);
     EXPECT_EQ(peak.Confirmed, 1);
 }
+
+TEST_F(AlleleViewer, PeakLabelsAndTheRangeSelectionAreDrawnOverThePlot)
+{
+    FragConfig.IsShowPeakLabelSize = true;
+    FragConfig.IsShowPeakLabelHeight = true;
+    FragConfig.PeakLabelPosition = 0;
+    view->ZoomToLocus(plate.Project->Panel.FindLocus("D21S11"), true);
+    TAlleleChartWidget *chart = Chart(1);
+    chart->resize(1400, 400);
+    QApplication::processEvents();
+    double margin = 0;
+    const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+    const auto sizeText = std::count_if(items.begin(), items.end(), [](const St_OverlayItem &item) {
+        return item.Kind == St_OverlayItem::Text && item.Caption == "210.1";
+    });
+    EXPECT_EQ(sizeText, 1);
+    const St_SurfaceRect plot = chart->Surface().GetPlotRect();
+    chart->SetRangeSelection(plot.Left + plot.Width / 3, plot.Left + plot.Width * 2 / 3);
+    EXPECT_FALSE(chart->RangePeaks().empty());
+    chart->Chart().RepaintChart();
+    SaveScreenshot(*chart, "allele_positive_control_peak_labels_and_range");
+    chart->ClearRangeSelection();
+    FragConfig.IsShowPeakLabelSize = false;
+    FragConfig.IsShowPeakLabelHeight = false;
+}
+
+TEST_F(AlleleViewer, TheCloseButtonOfAChartClosesIt)
+{
+    ASSERT_EQ(view->GetChartCount(), 2);
+    auto *button = Chart(1)->ReservedPanel()->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Close Chart");
+    button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetChartCount(), 1);
+    EXPECT_EQ(changes.back(), 0);
+}

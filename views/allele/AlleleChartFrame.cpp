@@ -3,6 +3,7 @@
 #include "analysis/text/CommentTags.h"
 #include "analysis/text/TextConvert.h"
 #include "app/config/FragConfig.h"
+#include "app/project/Project.h"
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "model/sites/PeakSite.h"
@@ -22,6 +23,7 @@ TWarningHook g_warning;
 TEditHistoryHook g_history;
 
 const TColorValue CheckOrange = MakeColor(223, 148, 34);
+constexpr int SnapshotAnalysisType = 1;
 
 } // namespace
 
@@ -233,18 +235,19 @@ TOverlayList TAlleleChartFrame::BuildOverlay(const ITextMetrics &metrics, double
     DrawPeakBars(g, metrics, out);
     DrawMarkers(g, metrics, out);
     bottomMarginPercent = DrawAlleleLabels(g, metrics, out);
+    DrawPeakLabels(g, metrics, out);
     if (HasRangeSelection()) {
         St_OverlayItem band;
-        band.Kind = St_OverlayItem::Rect;
+        band.Kind = St_OverlayItem::Hatch;
         band.X1 = m_rangeLeft;
         band.X2 = m_rangeRight;
         band.Y1 = g.Plot.Top + 1;
         band.Y2 = g.Plot.Bottom() - 1;
-        band.Filled = false;
-        band.Framed = true;
         band.Pen = OverlayColors::Aqua;
         out.push_back(band);
     }
+    if (g_CurrentProject && g_CurrentProject->AnalysisType == SnapshotAnalysisType)
+        DrawBaseLetters(g, metrics, out);
     return out;
 }
 
@@ -368,6 +371,70 @@ double TAlleleChartFrame::DrawAlleleLabels(const St_OverlayGeometry &g, const IT
         layout = LayoutAlleleLabels(g, {}, metrics, pointSize, fieldCount, FragConfig.MaxAlleleLabelLayer);
     }
     return AlleleLabelMarginPercent(layout.MaxRow, layout.RowPitch, g.ChartHeight);
+}
+
+void TAlleleChartFrame::DrawPeakLabels(const St_OverlayGeometry &g, const ITextMetrics &metrics,
+                                       TOverlayList &out) const
+{
+    const int position = FragConfig.PeakLabelPosition;
+    const bool fields[4] = {FragConfig.IsShowPeakLabelSize, FragConfig.IsShowPeakLabelHeight,
+                            FragConfig.IsShowPeakLabelArea, FragConfig.IsShowPeakLabelScore};
+    if (position == 2 || !(fields[0] || fields[1] || fields[2] || fields[3]) || !g.IsDrawable())
+        return;
+    double yMin = 0;
+    double yMax = 0;
+    GetLeftRange(yMin, yMax);
+    if (yMax - yMin <= 0)
+        return;
+    const St_SurfaceRect &plot = g.Plot;
+    auto yPixel = [&](double v) { return plot.Bottom() - int((v - yMin) * plot.Height / (yMax - yMin)); };
+    std::vector<St_PeakLabel> labels;
+    for (const St_AllelePeak *peak : GetDisplayPeaks()) {
+        if (!IsDyeShown(peak->Dye) || peak->Size < g.AxisMin || peak->Size > g.AxisMax)
+            continue;
+        St_PeakLabel label;
+        label.PeakX = g.XPixel(peak->Size);
+        label.PeakTop = yPixel(peak->Height);
+        if (fields[0])
+            label.Lines.push_back(peak->GetSizeText());
+        if (fields[1])
+            label.Lines.push_back(std::to_string(peak->Height));
+        if (fields[2])
+            label.Lines.push_back(std::to_string(peak->Area));
+        if (fields[3])
+            label.Lines.push_back(FloatToText(peak->Score, 1));
+        labels.push_back(std::move(label));
+    }
+    DrawPeakLabelBoxes(std::move(labels), position, yPixel(yMax), yPixel(yMin), metrics,
+                       TColorValue(FragConfig.PeakLabelColor), out);
+}
+
+void TAlleleChartFrame::DrawBaseLetters(const St_OverlayGeometry &g, const ITextMetrics &metrics,
+                                        TOverlayList &out) const
+{
+    const ClSample *sample = GetSample();
+    if (!sample || !g.IsDrawable())
+        return;
+    static constexpr char Letters[] = "GACT";
+    for (const St_AllelePeak *peak : GetDisplayPeaks()) {
+        const int dye = peak->Dye;
+        if (dye < 0 || dye > 3 || dye == sample->Status.StandardDye || !IsDyeShown(dye) ||
+            (peak->Deleted && peak != m_selectedPeak))
+            continue;
+        const std::string letter(1, Letters[dye]);
+        const int x = g.XPixel(peak->Size);
+        const int left = x - metrics.TextWidth(letter, 8) / 2;
+        if (left < g.Plot.Left || x > g.Plot.Right())
+            continue;
+        St_OverlayItem text;
+        text.Kind = St_OverlayItem::Text;
+        text.X1 = left;
+        text.Y1 = g.Plot.Top + 4;
+        text.Pen = DyeChartColor(dye);
+        text.Filled = false;
+        text.Caption = letter;
+        out.push_back(text);
+    }
 }
 
 void TAlleleChartFrame::MagnifyMarkers(int from, int to, int dye)

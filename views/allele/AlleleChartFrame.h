@@ -87,6 +87,10 @@ public:
     void DrawPeakBars(const St_OverlayGeometry &g, const ITextMetrics &metrics, TOverlayList &out) const;
     // Returns the bottom margin in percent (-1: leave it).
     double DrawAlleleLabels(const St_OverlayGeometry &g, const ITextMetrics &metrics, TOverlayList &out) const;
+    // Size, height, area and score boxes in the "Peak Top" and "Peak Right" positions.
+    void DrawPeakLabels(const St_OverlayGeometry &g, const ITextMetrics &metrics, TOverlayList &out) const;
+    // The dye letters of SNaPshot projects over their peaks.
+    void DrawBaseLetters(const St_OverlayGeometry &g, const ITextMetrics &metrics, TOverlayList &out) const;
     // The first shown dye that is not the standard dye (unless included); -1.
     int LabelDye() const;
     // Scales up the weaker markers of the dye over points [from, to).

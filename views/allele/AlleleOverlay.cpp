@@ -248,3 +248,78 @@ void DrawAlleleLabelBoxes(const St_OverlayGeometry &g, const std::vector<St_Labe
         }
     }
 }
+
+void DrawPeakLabelBoxes(std::vector<St_PeakLabel> labels, int position, int yTop, int yBottom,
+                        const ITextMetrics &metrics, TColorValue fill, TOverlayList &out)
+{
+    if (labels.empty() || labels.front().Lines.empty())
+        return;
+    const int dx = position == 0 ? 0 : 3;
+    const int dy = position == 0 ? -5 : 0;
+    const int n = int(labels.front().Lines.size());
+    const int h = metrics.TextHeight("TEST", 8);
+    const int b = h * n + 2;
+    const int t = position == 1 ? b : 0;
+    const int topLimit = yTop + b - t;
+    const int bottomLimit = std::max(topLimit, yBottom - t - 5);
+    struct St_Placed {
+        int X, Y, W;
+    };
+    struct St_Anchor {
+        const St_PeakLabel *Label;
+        int X, Y, W;
+    };
+    std::vector<St_Anchor> anchors;
+    for (const St_PeakLabel &label : labels) {
+        int widest = 0;
+        for (const std::string &line : label.Lines)
+            widest = std::max(widest, metrics.TextWidth(line, 8));
+        anchors.push_back({&label, label.PeakX + dx, std::clamp(label.PeakTop + dy, topLimit, bottomLimit), widest + 6});
+    }
+    std::stable_sort(anchors.begin(), anchors.end(), [](const St_Anchor &a, const St_Anchor &b2) { return a.X < b2.X; });
+    std::vector<St_Placed> placed;
+    for (St_Anchor &a : anchors) {
+        std::erase_if(placed, [&](const St_Placed &p) { return p.X + p.W < a.X; });
+        int y = a.Y;
+        int chosen = a.Y;
+        bool free = false;
+        int bestEdge = a.X + a.W;
+        int bestY = a.Y;
+        while (true) {
+            int edge = -1;
+            for (const St_Placed &p : placed)
+                if (std::abs(p.Y - y) <= b + 1 && p.X + p.W >= a.X)
+                    edge = edge < 0 ? p.X + p.W : std::min(edge, p.X + p.W);
+            if (edge < 0) {
+                free = true;
+                chosen = y;
+                break;
+            }
+            if (edge < bestEdge) {
+                bestEdge = edge;
+                bestY = y;
+            }
+            if (y - 5 <= topLimit)
+                break;
+            y -= 5;
+        }
+        a.Y = free ? chosen : bestY;
+        placed.push_back({a.X, a.Y, a.W});
+        St_OverlayItem leader = LineItem(a.X, a.Y, a.X - dx, a.Y, OverlayColors::Black);
+        leader.Dotted = true;
+        out.push_back(leader);
+        leader = LineItem(a.X - dx, a.Y, a.X - dx, a.Label->PeakTop - 1, OverlayColors::Black);
+        leader.Dotted = true;
+        out.push_back(leader);
+        out.push_back(RectItem(a.X, a.Y + t - b, a.X + a.W, a.Y + t, fill, true, OverlayColors::Black));
+        for (int j = 0; j < n; ++j) {
+            St_OverlayItem text;
+            text.Kind = St_OverlayItem::Text;
+            text.X1 = a.X + 3;
+            text.Y1 = a.Y + t - (n - j) * h - 1;
+            text.Filled = false;
+            text.Caption = a.Label->Lines[size_t(j)];
+            out.push_back(text);
+        }
+    }
+}

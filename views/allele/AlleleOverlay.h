@@ -48,14 +48,16 @@ inline const TColorValue Black = MakeColor(0, 0, 0);
 // One drawing step. Rect: (X1, Y1) to (X2, Y2) exclusive of the far edges,
 // filled when Filled, framed when Framed. Line: (X1, Y1) to (X2, Y2). Text:
 // top-left at (X1, Y1). Triangle: apex (X1, Y1), base (X2, Y2) and (X3, Y2).
+// Hatch: the rectangle hatched with diagonal lines 4 pixels apart.
 struct St_OverlayItem {
-    enum En_Kind { Rect, Line, Text, Triangle };
+    enum En_Kind { Rect, Line, Text, Triangle, Hatch };
     En_Kind Kind = Rect;
     int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0;
     TColorValue Fill = 0;
     TColorValue Pen = 0;
     bool Filled = true;
     bool Framed = false;
+    bool Dotted = false; // lines
     int PointSize = 8;
     std::string Caption;
 };
@@ -74,6 +76,17 @@ struct St_OverlayGeometry {
     double PixelsPerBp() const { return IsDrawable() ? Plot.Width / (AxisMax - AxisMin) : 0; }
     int XPixel(double size) const { return int((size - AxisMin) * PixelsPerBp()) + Plot.Left; }
 };
+
+// Peak information boxes inside the plot, stacked upwards from their anchors.
+struct St_PeakLabel {
+    int PeakX = 0;   // pixel of the peak's size
+    int PeakTop = 0; // pixel of the peak's height
+    std::vector<std::string> Lines;
+};
+// Position 0 puts the boxes above their peaks, 1 to their right. yTop and
+// yBottom are the pixels of the left axis's maximum and minimum.
+void DrawPeakLabelBoxes(std::vector<St_PeakLabel> labels, int position, int yTop, int yBottom,
+                        const ITextMetrics &metrics, TColorValue fill, TOverlayList &out);
 
 // The marker box of the locus: its range, 16 pixels high, 18 pixels (2
 // without axis labels) above the plot, clipped to the plot. False, adding

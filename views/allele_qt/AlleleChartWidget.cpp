@@ -69,9 +69,18 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
             break;
         }
         case St_OverlayItem::Line:
-            painter.setPen(pen);
+            painter.setPen(QPen(pen, 1, item.Dotted ? Qt::DotLine : Qt::SolidLine));
             painter.drawLine(item.X1, item.Y1, item.X2, item.Y2);
             break;
+        case St_OverlayItem::Hatch: {
+            painter.save();
+            painter.setClipRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2, item.Y2)));
+            painter.setPen(pen);
+            for (int x = item.X1 - (item.Y2 - item.Y1); x < item.X2; x += 4)
+                painter.drawLine(x, item.Y2, x + (item.Y2 - item.Y1), item.Y1);
+            painter.restore();
+            break;
+        }
         case St_OverlayItem::Text: {
             painter.setPen(pen);
             if (item.PointSize != fontSize) {

@@ -75,6 +75,16 @@ TAlleleToolBarFrame::TAlleleToolBarFrame(TSampleViewerFrame *owner, uint8_t stag
         m_autoYByAllele->setCheckable(true);
         connect(m_autoYByAllele, &QAction::triggered, this, [this] { AutoYByAlleleClick(); });
     }
+    // After the base handlers of the dye button and its menu: the report's dye
+    // columns follow, and cycling the dye clears the marker filter.
+    connect(ShowColorButton(), &QToolButton::clicked, this, [this] {
+        SelectMarkerItem(nullptr, false);
+        UpdateReportDyes();
+    });
+    if (QMenu *dyeMenu = ShowColorButton()->menu())
+        for (QAction *action : dyeMenu->actions())
+            if (action->text() == "&Show All" || action->text() == "&Hide All")
+                connect(action, &QAction::triggered, this, [this] { UpdateReportDyes(); });
     SetRecallMode(rmAllSamples);
     FillMarkerCombo(nullptr, {});
 }

@@ -32,6 +32,12 @@ TParentChartFrame *TAlleleViewerFrame::NewChartFrame()
     return chart;
 }
 
+QWidget *TAlleleViewerFrame::CloseButtonCorner(TParentChartFrame *chart) const
+{
+    auto *allele = dynamic_cast<TAlleleChartWidget *>(chart);
+    return allele ? allele->ReservedPanel() : nullptr;
+}
+
 ClChartController *TAlleleViewerFrame::CreateController() { return new ClTableChartController; }
 
 ClTableChartController *TAlleleViewerFrame::TableController() const

@@ -39,4 +39,7 @@ public:
     ClTableChartController *TableController() const;
     TAlleleToolBarFrame *AlleleToolBar() const;
     TAlleleChartFrame *AlleleChart(int index) const;
+
+protected:
+    QWidget *CloseButtonCorner(TParentChartFrame *chart) const override;
 };

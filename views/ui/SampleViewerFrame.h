@@ -64,8 +64,12 @@ public:
     QWidget *Report() const { return m_report; }
     bool CloseButtonsShown = true;
 
+protected:
+    // The title-bar corner of a chart that takes its close button; null: none.
+    virtual QWidget *CloseButtonCorner(TParentChartFrame *chart) const;
+
 private:
-    void AddCloseButton(TSampleChartWidget *chart);
+    void AddCloseButton(QWidget *corner, TParentChartFrame *chart);
 
     uint8_t m_stage;
     ClSampleArray *m_samples;
