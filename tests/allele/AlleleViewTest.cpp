@@ -716,3 +716,45 @@ TEST(AlleleOverlayTest, PeakLabelsStackUpwardsAndStopAtTheTop)
     EXPECT_EQ(box->X1, 103);
     EXPECT_EQ(box->Y1, 90);
 }
+
+TEST_F(AlleleChartTest, SetAxisKeepsAutoYByAllelesWhenYIsNotSet)
+{
+    ClTableChartController controller;
+    St_Chart chart(plate.PositiveControl(), {0});
+    controller.AddChart(&chart.frame);
+    controller.SetAutoYByAllele(true);
+    EXPECT_TRUE(chart.frame.GetAutoYByAllele());
+    struct Case {
+        bool setY;
+        bool autoY, byAlleles;         // in
+        bool autoYOut, byAllelesOut;   // out
+    };
+    const Case cases[] = {
+        {false, false, true, false, true},
+        {false, false, false, true, false},
+        {true, true, true, false, false},
+    };
+    for (const Case &c : cases) {
+        controller.SetAutoYByAllele(c.byAlleles);
+        St_AxisRanges ranges;
+        ranges.XFrom = 120;
+        ranges.XTo = 180;
+        ranges.YFrom = 0;
+        ranges.YTo = 5000;
+        ranges.SetY = c.setY;
+        bool autoY = c.autoY;
+        bool byAlleles = c.byAlleles;
+        ApplyAlleleAxisRanges(controller, ranges, autoY, byAlleles);
+        EXPECT_EQ(autoY, c.autoYOut);
+        EXPECT_EQ(byAlleles, c.byAllelesOut);
+        EXPECT_EQ(controller.GetAutoYByAllele(), c.byAllelesOut);
+        double from = 0, to = 0;
+        chart.frame.GetHorizontalRange(from, to);
+        EXPECT_NEAR(from, 120, 1e-3);
+        EXPECT_NEAR(to, 180, 1e-3);
+    }
+    double yMin = 0, yMax = 0;
+    chart.frame.GetLeftRange(yMin, yMax);
+    EXPECT_NEAR(yMax, 5000, 1e-3);
+    controller.RemoveChart(&chart.frame);
+}

@@ -231,3 +231,32 @@ TEST_F(AlleleViewer, TheCloseButtonOfAChartClosesIt)
     EXPECT_EQ(view->GetChartCount(), 1);
     EXPECT_EQ(changes.back(), 0);
 }
+
+TEST_F(AlleleViewer, SetAxisRangesFromTheToolbarKeepsAutoFitYByAlleles)
+{
+    TAlleleToolBarFrame *toolbar = view->AlleleToolBar();
+    ASSERT_NE(toolbar->AutoYByAlleleItem(), nullptr);
+    toolbar->AutoYByAlleleItem()->setChecked(true);
+    toolbar->AutoYByAlleleClick();
+    EXPECT_TRUE(view->TableController()->GetAutoYByAllele());
+    bool asked = false;
+    toolbar->AskAxis = [&](St_AxisRanges &ranges) {
+        asked = true;
+        EXPECT_FALSE(ranges.SetY);
+        ranges.XFrom = 200;
+        ranges.XTo = 260;
+        return true;
+    };
+    QMenu *axisMenu = qobject_cast<QMenu *>(toolbar->AutoYItem()->parent());
+    ASSERT_NE(axisMenu, nullptr);
+    for (QAction *action : axisMenu->actions())
+        if (action->text() == "Set Axis Ranges")
+            action->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(toolbar->AutoYByAlleleItem()->isChecked());
+    EXPECT_TRUE(view->TableController()->GetAutoYByAllele());
+    double from = 0, to = 0;
+    Chart(1)->GetHorizontalRange(from, to);
+    EXPECT_NEAR(from, 200, 1e-3);
+    EXPECT_NEAR(to, 260, 1e-3);
+}

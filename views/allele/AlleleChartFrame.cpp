@@ -990,3 +990,21 @@ void ClTableChartController::SetAutoYByAllele(bool on)
         SetXRange(from, to, nullptr);
     }
 }
+
+void ApplyAlleleAxisRanges(ClTableChartController &controller, const St_AxisRanges &ranges, bool &autoY,
+                           bool &autoYByAllele)
+{
+    if (!ranges.SetY) {
+        if (!autoYByAllele) {
+            autoY = true;
+            controller.SetAutoY(true);
+        }
+        controller.SetXRange(float(ranges.XFrom), float(ranges.XTo), nullptr);
+        return;
+    }
+    autoY = false;
+    autoYByAllele = false;
+    controller.SetAutoYByAllele(false);
+    controller.SetAutoY(false);
+    controller.SetAxisRanges(float(ranges.XFrom), float(ranges.XTo), float(ranges.YFrom), float(ranges.YTo));
+}

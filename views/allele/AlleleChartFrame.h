@@ -8,6 +8,7 @@
 #include "model/base/PeakRecords.h"
 #include "views/allele/AlleleOverlay.h"
 #include "views/core/ChartController.h"
+#include "views/core/RawDataCommands.h"
 #include "views/core/SampleChartFrame.h"
 
 #include <functional>
@@ -226,3 +227,10 @@ private:
     int m_tableMode = 0;
     bool m_autoYByAllele = false;
 };
+
+// The set-axis dialog's result in the allele view. Without Y: auto-Y is
+// switched on unless auto-Y by alleles is, then the X range is applied. With
+// Y: both auto fits off and the four ranges applied. The flags are the menu's
+// check marks, in and out.
+void ApplyAlleleAxisRanges(ClTableChartController &controller, const St_AxisRanges &ranges, bool &autoY,
+                           bool &autoYByAllele);

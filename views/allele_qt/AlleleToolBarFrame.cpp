@@ -74,6 +74,11 @@ TAlleleToolBarFrame::TAlleleToolBarFrame(TSampleViewerFrame *owner, uint8_t stag
         m_autoYByAllele = axisMenu->addAction("Auto Fit Y By Alleles");
         m_autoYByAllele->setCheckable(true);
         connect(m_autoYByAllele, &QAction::triggered, this, [this] { AutoYByAlleleClick(); });
+        for (QAction *action : axisMenu->actions())
+            if (action->text() == "Set Axis Ranges") {
+                disconnect(action, &QAction::triggered, nullptr, nullptr);
+                connect(action, &QAction::triggered, this, [this] { AlleleSetAxisClick(); });
+            }
     }
     // After the base handlers of the dye button and its menu: the report's dye
     // columns follow, and cycling the dye clears the marker filter.
@@ -227,4 +232,19 @@ void TAlleleToolBarFrame::AutoYByAlleleClick()
 {
     if (auto *table = dynamic_cast<ClTableChartController *>(m_controller))
         table->SetAutoYByAllele(m_autoYByAllele->isChecked());
+}
+
+void TAlleleToolBarFrame::AlleleSetAxisClick()
+{
+    auto *table = dynamic_cast<ClTableChartController *>(m_controller);
+    if (!table || !m_autoYByAllele)
+        return;
+    bool autoY = AutoYItem()->isChecked();
+    bool byAlleles = m_autoYByAllele->isChecked();
+    St_AxisRanges ranges = ProposeAxisRanges(*table, autoY || byAlleles);
+    if (!AskAxis || !AskAxis(ranges))
+        return;
+    ApplyAlleleAxisRanges(*table, ranges, autoY, byAlleles);
+    AutoYItem()->setChecked(autoY);
+    m_autoYByAllele->setChecked(byAlleles);
 }

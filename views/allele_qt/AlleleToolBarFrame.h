@@ -31,6 +31,8 @@ public:
     void MarkerChange();
     void ShowChartTableClick();
     void AutoYByAlleleClick();
+    // "Set Axis Ranges" with the two auto fits of the allele view.
+    void AlleleSetAxisClick();
 
     QComboBox *MarkerCombo() const { return m_marker; }
     QToolButton *CallAlleleButton() const { return m_callAllele; }
