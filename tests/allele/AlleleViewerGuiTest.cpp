@@ -10,6 +10,7 @@
 #include "panels/model/Panel.h"
 #include "views/allele_qt/AlleleChartWidget.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/allele_qt/SizeToolBarFrame.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/allele_qt/DlgAlleleEditor.h"
 #include "views/chart/ChartModel.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -259,4 +261,34 @@ TEST_F(AlleleViewer, SetAxisRangesFromTheToolbarKeepsAutoFitYByAlleles)
     Chart(1)->GetHorizontalRange(from, to);
     EXPECT_NEAR(from, 200, 1e-3);
     EXPECT_NEAR(to, 260, 1e-3);
+}
+
+TEST_F(AlleleViewer, TheSizeToolbarHidesTheRawDataCommandsAndRefreshesAfterACalibration)
+{
+    TAlleleToolBarFrame *toolbar = view->AlleleToolBar();
+    for (QAction *action : toolbar->ToolBar()->actions())
+        for (const char *hidden : {"Spike Removal", "Saturation Correction", "Smooth", "Baseline Subtraction",
+                                   "2nd Derivative Trace"})
+            if (action->toolTip() == hidden) {
+                EXPECT_FALSE(action->isVisible()) << hidden;
+            }
+    ASSERT_NE(toolbar->CalibrationItem(), nullptr);
+    EXPECT_EQ(toolbar->CalibrationItem()->toolTip(), "Size Calibration");
+    int reviews = 0;
+    bool changed = false;
+    const auto previous = SetCalibrationReview([&](QWidget *, ClSampleArray *samples) {
+        ++reviews;
+        EXPECT_EQ(samples, &plate.Project->Samples);
+        return changed;
+    });
+    const size_t before = changes.size();
+    toolbar->CalibrationItem()->trigger();
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(changes.size(), before); // nothing changed: the view is left alone
+    changed = true;
+    toolbar->CalibrationItem()->trigger();
+    EXPECT_EQ(reviews, 2);
+    ASSERT_GT(changes.size(), before);
+    EXPECT_EQ(changes.back(), 2); // the view refreshed everything
+    SetCalibrationReview(previous);
 }

@@ -405,6 +405,14 @@ void TAlleleChartWidget::LocateSiteInReport(St_PeakSite *site)
         report->FollowViewerSite(GetSample(), site);
 }
 
+void TAlleleChartWidget::SetActive(bool active)
+{
+    TAlleleChartFrame::SetActive(active);
+    if (active && GetSample())
+        if (TAlleleReportFrame *report = AlleleReport())
+            report->FollowViewer(GetSample(), nullptr);
+}
+
 bool TAlleleChartWidget::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_Delete) {

@@ -45,6 +45,8 @@ public:
     void ApplyColumnVisibility() override;
     // Delete, Shift+Delete and Ctrl+M on the chart area; true when taken.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The current allele report moves to this chart's sample when it becomes active.
+    void SetActive(bool active) override;
     // Called with the chart's new height after the splitter moved.
     std::function<void(TAlleleChartWidget *)> OnSplitterMoved;
     void SetChartHeight(int height) override;

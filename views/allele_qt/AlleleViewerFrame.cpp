@@ -9,6 +9,7 @@
 #include "reports/ui/ReportFrame.h"
 #include "views/allele_qt/AlleleChartWidget.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/chart/ChartModel.h"
 #include "views/ui/QcPlotWidget.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ TAlleleViewerFrame::TAlleleViewerFrame(QWidget *owner, ClSampleArray *samples)
     : TSampleViewerFrame(owner, StageAllele, samples)
 {
     QcPlot()->SetXScale(0.1f);
+    QcPlot()->SetStartMarks(false);
+    QcPlot()->Chart().Model().OnClick = nullptr; // no start-point menu at this stage
 }
 
 TParentChartFrame *TAlleleViewerFrame::NewChartFrame()
