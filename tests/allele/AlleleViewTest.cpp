@@ -345,6 +345,7 @@ TEST_F(AlleleChartTest, AScriptedEditSessionRecordsOneHistoryItemEach)
     std::vector<int> kinds;
     chart.frame.OnPeaksChanged = [&](TAlleleChartFrame *, int kind, St_AllelePeak **, int) { kinds.push_back(kind); };
     St_AllelePeak *peak = chart.frame.Rows().at(2).Peak;
+    const std::string originalName = peak->AlleleName;
     const int before = historyOf(peak);
     chart.frame.SelectPeak(peak);
     chart.frame.EditAlleleClick();
@@ -362,8 +363,18 @@ TEST_F(AlleleChartTest, AScriptedEditSessionRecordsOneHistoryItemEach)
     const St_AlleleEditHistory &history =
         sample.AlleleEditHistories[size_t(sample.AlleleData.AllelePeaks.IndexOf(peak))];
     const uint8_t expectedKinds[] = {aeEditAllele, aeDeleteAllele, aeUndeleteAllele, aeConfirmAllele, aeCommentAllele};
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 5; ++k) {
         EXPECT_EQ(history.GetItem(before + k)->GetOperation(), GetAlleleEditOperationName(expectedKinds[k]));
+        EXPECT_GT(history.GetItem(before + k)->GetTime(), 0);
+        EXPECT_EQ(history.GetItem(before + k)->GetModule(), TAlleleChartFrame::Caller);
+    }
+    // Each record holds the value before its edit.
+    EXPECT_EQ(std::string(history.GetItem(before)->OldValue.AlleleName), originalName);
+    EXPECT_STREQ(history.GetItem(before + 1)->OldValue.AlleleName, "99");
+    EXPECT_EQ(history.GetItem(before + 1)->OldValue.Deleted, 0);
+    EXPECT_EQ(history.GetItem(before + 2)->OldValue.Deleted, 1);
+    EXPECT_EQ(history.GetItem(before + 3)->OldValue.Confirmed, 0);
+    EXPECT_EQ(std::string(history.GetItem(before + 4)->OldValue.Comment).find("checked by hand"), std::string::npos);
 
     // An insert away from every peak enters the table with its own history.
     chart.frame.SelectPeak(nullptr);
