@@ -769,3 +769,22 @@ TEST_F(AlleleChartTest, SetAxisKeepsAutoYByAllelesWhenYIsNotSet)
     EXPECT_NEAR(yMax, 5000, 1e-3);
     controller.RemoveChart(&chart.frame);
 }
+
+TEST_F(AlleleChartTest, WithAutoYByAllelesTheTopFollowsTheTallestAlleleInView)
+{
+    St_Chart chart(plate.PositiveControl(), {0});
+    chart.frame.SetAutoY(false);
+    chart.frame.SetAutoYByAllele(true);
+    const St_AllelePeak *first = chart.frame.Rows().front().Peak;
+    chart.Window(first->Size - 5, first->Size + 5);
+    chart.frame.ChartScrolled();
+    double yMin = 0, yMax = 0;
+    chart.frame.GetLeftRange(yMin, yMax);
+    EXPECT_GE(yMax, first->Height);
+    EXPECT_LT(yMax, first->Height * 1.5);
+    // A window without allele peaks keeps the trace maximum.
+    chart.Window(500, 520);
+    chart.frame.ChartScrolled();
+    chart.frame.GetLeftRange(yMin, yMax);
+    EXPECT_LT(yMax, first->Height / 4.0);
+}

@@ -135,6 +135,20 @@ void TAlleleChartFrame::ShowChannels(const char *flags, int count)
     RebuildPeakTable();
 }
 
+void TAlleleChartFrame::ChartScrolled()
+{
+    ChartScroll();
+    if (m_autoYByAllele && !GetAutoY())
+        AutoScaleY();
+}
+
+void TAlleleChartFrame::ChartZoomUndone(const void *sender)
+{
+    ChartUndoZoom(sender);
+    if (m_autoYByAllele && !GetAutoY())
+        AutoScaleY();
+}
+
 bool TAlleleChartFrame::SetData(void *sample)
 {
     m_selectedPeak = nullptr;

@@ -69,6 +69,9 @@ public:
     void ShowChannels(const char *flags, int count) override;
     bool SetData(void *sample) override;
     void UpdateView() override;
+    // The chart's own pan, box zoom and undo zoom, with the Y fit by alleles.
+    void ChartScrolled();
+    void ChartZoomUndone(const void *sender);
 
     virtual bool IsPeakShown(const St_AllelePeak *peak) const;
     // -1 pass, 0 check, 1 undetermined or unknown with a panel.

@@ -191,9 +191,9 @@ TAlleleChartWidget::TAlleleChartWidget(QWidget *parent)
 void TAlleleChartWidget::BindEvents()
 {
     ClChartModel &m = ChartWidget->Model();
-    m.OnScroll = [this] { ChartScroll(); };
-    m.OnZoom = [this] { ChartZoom(); };
-    m.OnUndoZoom = [this] { ChartUndoZoom(this); };
+    m.OnScroll = [this] { ChartScrolled(); };
+    m.OnZoom = [this] { ChartScrolled(); };
+    m.OnUndoZoom = [this] { ChartZoomUndone(this); };
     m.OnBeforeDrawAxes = [this](QPainter &painter) {
         double margin = -1;
         const TOverlayList items = BuildOverlay(m_metrics, margin);
