@@ -39,8 +39,9 @@ St_Plate &Plate96()
     return *plate;
 }
 
-// The chart's paint: traces of the four dyes, 205 labelled ladder peaks with
-// their bars, 16 marker boxes with their bins.
+// The chart's paint: traces of the four dyes, 205 ladder peaks with their bars,
+// the labels of the first dye, 16 marker boxes with their bins (argument 1),
+// or the traces alone (argument 0).
 void BM_RedrawLadderAlleleChart(benchmark::State &state)
 {
     St_Plate &plate = Plate96();
@@ -55,6 +56,7 @@ void BM_RedrawLadderAlleleChart(benchmark::State &state)
     controller.AddChart(&chart);
     char flags[MaxViewChannels] = {1, 1, 1, 1, 0};
     chart.ShowChannels(flags, MaxViewChannels);
+    chart.DrawMarkerBoxes = chart.DrawPeakBarsAndLabels = state.range(0) != 0;
     chart.show();
     QApplication::processEvents();
     QImage image(chart.Chart().size(), QImage::Format_ARGB32_Premultiplied);
@@ -70,7 +72,7 @@ void BM_RedrawLadderAlleleChart(benchmark::State &state)
         state.SkipWithError("the chart was not redrawn");
     controller.RemoveChart(&chart);
 }
-BENCHMARK(BM_RedrawLadderAlleleChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawLadderAlleleChart)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // "Call Allele - All Samples" with the options confirmed: the calling of the
 // 96 samples and the refreshes.

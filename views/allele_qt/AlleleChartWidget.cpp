@@ -20,6 +20,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 QFont FontOf(int pointSize)
@@ -51,38 +53,61 @@ int ClQtTextMetrics::TextHeight(const std::string &, int pointSize) const { retu
 void PaintOverlay(QPainter &painter, const TOverlayList &items)
 {
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     int fontSize = 0;
     int ascent = 0;
+    // Lines of one pen are drawn together; the pen changes only when it must.
+    QPen current(Qt::NoPen);
+    std::vector<QLine> lines;
+    auto usePen = [&](const QPen &pen) {
+        if (pen == current)
+            return;
+        if (!lines.empty()) {
+            painter.drawLines(lines.data(), int(lines.size()));
+            lines.clear();
+        }
+        current = pen;
+        painter.setPen(pen);
+    };
+    auto flush = [&] {
+        if (!lines.empty()) {
+            painter.drawLines(lines.data(), int(lines.size()));
+            lines.clear();
+        }
+    };
     for (const St_OverlayItem &item : items) {
         const QColor pen = ToQColor(item.Pen);
-        const QColor fill = ToQColor(item.Fill);
         switch (item.Kind) {
         case St_OverlayItem::Rect: {
             const QRect r(QPoint(item.X1, item.Y1), QPoint(item.X2 - 1, item.Y2 - 1));
+            flush();
             if (item.Filled)
-                painter.fillRect(r, fill);
+                painter.fillRect(r, ToQColor(item.Fill));
             if (item.Framed) {
-                painter.setPen(pen);
+                usePen(QPen(pen));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(r);
             }
             break;
         }
         case St_OverlayItem::Line:
-            painter.setPen(QPen(pen, 1, item.Dotted ? Qt::DotLine : Qt::SolidLine));
-            painter.drawLine(item.X1, item.Y1, item.X2, item.Y2);
+            usePen(QPen(pen, 1, item.Dotted ? Qt::DotLine : Qt::SolidLine));
+            lines.emplace_back(item.X1, item.Y1, item.X2, item.Y2);
             break;
         case St_OverlayItem::Hatch: {
+            flush();
+            usePen(QPen(pen));
             painter.save();
             painter.setClipRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2, item.Y2)));
-            painter.setPen(pen);
             for (int x = item.X1 - (item.Y2 - item.Y1); x < item.X2; x += 4)
-                painter.drawLine(x, item.Y2, x + (item.Y2 - item.Y1), item.Y1);
+                lines.emplace_back(x, item.Y2, x + (item.Y2 - item.Y1), item.Y1);
+            flush();
             painter.restore();
             break;
         }
         case St_OverlayItem::Text: {
-            painter.setPen(pen);
+            flush();
+            usePen(QPen(pen));
             if (item.PointSize != fontSize) {
                 fontSize = item.PointSize;
                 painter.setFont(FontOf(fontSize));
@@ -92,14 +117,16 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
             break;
         }
         case St_OverlayItem::Triangle: {
+            flush();
             const QPoint points[3] = {{item.X1, item.Y1}, {item.X2, item.Y2}, {item.X3, item.Y2}};
-            painter.setPen(pen);
-            painter.setBrush(fill);
+            usePen(QPen(pen));
+            painter.setBrush(ToQColor(item.Fill));
             painter.drawPolygon(points, 3);
             break;
         }
         }
     }
+    flush();
     painter.restore();
 }
 
