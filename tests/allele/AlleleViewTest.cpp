@@ -788,3 +788,28 @@ TEST_F(AlleleChartTest, WithAutoYByAllelesTheTopFollowsTheTallestAlleleInView)
     chart.frame.GetLeftRange(yMin, yMax);
     EXPECT_LT(yMax, first->Height / 4.0);
 }
+
+TEST_F(AlleleChartTest, InsertingOutsideTheDataWarnsAndLeavesTheTable)
+{
+    ClSample &sample = *plate.PositiveControl();
+    St_Chart chart(&sample, {0});
+    std::vector<std::string> warnings;
+    const auto warning = SetChartWarningHook([&](const std::string &text) { warnings.push_back(text); });
+    const auto editor = SetAlleleEditorHook([](St_AllelePeak &, ClPanel *, const char *caption, bool insert) {
+        EXPECT_STREQ(caption, "Insert Allele Peak");
+        EXPECT_TRUE(insert);
+        return true;
+    });
+    const int count = sample.AlleleData.AllelePeaks.GetCount();
+    for (auto [from, to] : {std::pair{-40.0, -20.0}, std::pair{5000.0, 5020.0}}) {
+        chart.Window(from, to);
+        chart.frame.SelectPeak(nullptr);
+        chart.frame.InsertAlleleClick(chart.surface.Plot.Left + chart.surface.Plot.Width / 2);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Out of data range.", "Out of data range."}));
+    EXPECT_EQ(sample.AlleleData.AllelePeaks.GetCount(), count);
+    EXPECT_EQ(sample.AlleleEditHistories.size(), size_t(count));
+    EXPECT_FALSE(chart.frame.IsEdited());
+    SetAlleleEditorHook(editor);
+    SetChartWarningHook(warning);
+}
