@@ -164,6 +164,13 @@ TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
     EXPECT_EQ(sample.AlleleEditHistories[size_t(index)].GetCount(), before + 2);
     EXPECT_TRUE(view->IsEdited());
     QMenu *menu = chart->EditMenu();
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, QStringList({"Edit Allele", "Edit Comments", "Insert Allele", "Delete", "Undelete", "Confirm",
+                                     "Unconfirm", "Confirm All", "Unconfirm All", "Show Columns", "Copy Table",
+                                     "View History..."}));
     for (QAction *a : menu->actions())
         if (a->text() == "Undelete") {
             EXPECT_FALSE(a->isEnabled());

@@ -210,6 +210,7 @@ TAlleleChartWidget::TAlleleChartWidget(QWidget *parent)
     }
     add("Copy Table", [this] { QApplication::clipboard()->setText(QString::fromStdString(CopyTableText())); },
         QKeySequence(Qt::CTRL | Qt::Key_C));
+    add("View History...", [this] { ViewHistoryClick(); });
     BindEvents();
     SetTableMode(0);
     TitleChanged();
@@ -265,7 +266,7 @@ void TAlleleChartWidget::BindEvents()
             SetRangeSelection(m_pressX, e.X);
             ChartWidget->RepaintChart();
         }
-        if (e.Button == Qt::RightButton && IsClick(e.X, e.Y))
+        if (e.Button == Qt::RightButton && IsClick(e.X, e.Y) && m_editMenuEnabled)
             EditMenu()->popup(ChartWidget->mapToGlobal(QPoint(e.X, e.Y)));
     };
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -312,6 +313,8 @@ QMenu *TAlleleChartWidget::EditMenu()
     find("Copy Table")->setVisible(state.TableItems);
     return m_menu;
 }
+
+void TAlleleChartWidget::EnableEditMenu(bool enable) { m_editMenuEnabled = enable; }
 
 QString TAlleleChartWidget::TitleText() const { return m_file->text(); }
 

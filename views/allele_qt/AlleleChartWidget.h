@@ -42,6 +42,8 @@ public:
     QString TitleText() const;
     // The edit menu with its items enabled for the current selection.
     QMenu *EditMenu();
+    // Whether the chart opens the edit menu; the table always does.
+    void EnableEditMenu(bool enable);
     void ApplyColumnVisibility() override;
     // Delete, Shift+Delete and Ctrl+M on the chart area; true when taken.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
@@ -77,6 +79,7 @@ private:
     QTableWidget *m_table;
     QMenu *m_menu;
     bool m_fillingTable = false;
+    bool m_editMenuEnabled = true;
     bool m_ranging = false;
     int m_pressX = 0;
     int m_pressY = 0;
