@@ -53,6 +53,14 @@ void ConfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller
     MarkProjectModified();
 }
 
+void UnconfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller)
+{
+    ClSample::AddAlleleEditHistory(sample, aeUnconfirmAllele, caller, peak);
+    peak.Confirmed = 0;
+    RemoveCommentTag(peak.Comment, "Confirmed");
+    MarkProjectModified();
+}
+
 void CommentAllelePeak(ClSample &sample, St_AllelePeak &peak, const std::string &text, const char *caller)
 {
     ClSample::AddAlleleEditHistory(sample, aeCommentAllele, caller, peak);

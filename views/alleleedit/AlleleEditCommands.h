@@ -23,6 +23,7 @@ bool MayEditAlleles(uint8_t kind);
 void DeleteAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller);
 void UndeleteAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller);
 void ConfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller);
+void UnconfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller);
 // Replaces the free text of the comment, keeping its tags.
 void CommentAllelePeak(ClSample &sample, St_AllelePeak &peak, const std::string &text, const char *caller);
 // Marker and allele names of the peak become the given ones.

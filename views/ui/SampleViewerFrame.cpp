@@ -124,9 +124,14 @@ bool TSampleViewerFrame::CanOpenChart(void *data)
     return TChartContainFrame::CanOpenChart(sample) && sample && !sample->Status.Disabled;
 }
 
-void TSampleViewerFrame::AddCloseButton(TSampleChartWidget *chart)
+QWidget *TSampleViewerFrame::CloseButtonCorner(TParentChartFrame *chart) const
 {
-    QWidget *corner = chart->ReservedPanel();
+    auto *sampleChart = dynamic_cast<TSampleChartWidget *>(chart);
+    return sampleChart ? sampleChart->ReservedPanel() : nullptr;
+}
+
+void TSampleViewerFrame::AddCloseButton(QWidget *corner, TParentChartFrame *chart)
+{
     corner->setFixedWidth(18);
     auto *button = new QToolButton(corner);
     button->setAutoRaise(true);
@@ -147,8 +152,8 @@ TParentChartFrame *TSampleViewerFrame::OpenChart(void *data, bool scrollIntoView
         return nullptr;
     TParentChartFrame *chart = TChartContainFrame::OpenChart(data, scrollIntoView);
     if (chart && !wasOpen && CloseButtonsShown)
-        if (auto *sampleChart = dynamic_cast<TSampleChartWidget *>(chart))
-            AddCloseButton(sampleChart);
+        if (QWidget *corner = CloseButtonCorner(chart))
+            AddCloseButton(corner, chart);
     return chart;
 }
 

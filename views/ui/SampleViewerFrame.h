@@ -61,10 +61,16 @@ public:
     QWidget *ReportFrame() const { return m_report; }
     TSampleToolBarFrame *ToolBarFrame() const { return m_toolBar; }
     uint8_t GetStage() const { return m_stage; }
+    ClSampleArray *Samples() const { return m_samples; }
+    QWidget *Report() const { return m_report; }
     bool CloseButtonsShown = true;
 
+protected:
+    // The title-bar corner of a chart that takes its close button; null: none.
+    virtual QWidget *CloseButtonCorner(TParentChartFrame *chart) const;
+
 private:
-    void AddCloseButton(TSampleChartWidget *chart);
+    void AddCloseButton(QWidget *corner, TParentChartFrame *chart);
 
     uint8_t m_stage;
     ClSampleArray *m_samples;

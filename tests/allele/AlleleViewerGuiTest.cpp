@@ -1,0 +1,301 @@
+// The allele viewer on the called Identifiler plate: the ladder and the
+// positive control with marker boxes, bins and allele labels (pictures saved
+// when PLEXO_SCREENSHOT_DIR names a folder), the chart/table switch, the
+// toolbar's marker list and edits through the chart's keys.
+
+#include "AlleleViewFixtures.h"
+#include "app/config/FragConfig.h"
+#include "common/QtTestSupport.h"
+#include "model/sample/Sample.h"
+#include "panels/model/Panel.h"
+#include "views/allele_qt/AlleleChartWidget.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/allele_qt/SizeToolBarFrame.h"
+#include "views/allele_qt/AlleleViewerFrame.h"
+#include "views/allele_qt/DlgAlleleEditor.h"
+#include "views/chart/ChartModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("allele_view_gui_tests"));
+
+class AlleleViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plate.Ran);
+        FragConfig.DoDataEditHistoryRecord = true;
+        view = std::make_unique<TAlleleViewerFrame>(nullptr, &plate.Project->Samples);
+        view->Initialize([this](TChartContainFrame *, void *, int change) { changes.push_back(change); });
+        view->RefreshAll();
+        view->Host()->resize(1400, 900);
+        view->Host()->show();
+        std::vector<void *> open;
+        view->OpenInitialCharts(open);
+        QApplication::processEvents();
+    }
+    TAlleleChartWidget *Chart(int i) const { return dynamic_cast<TAlleleChartWidget *>(view->GetChart(i)); }
+
+    St_CalledPlate &plate = CalledPlate();
+    std::unique_ptr<TAlleleViewerFrame> view;
+    std::vector<int> changes;
+};
+
+} // namespace
+
+TEST_F(AlleleViewer, OpensTheLadderAndThePositiveControlWithTheirOverlays)
+{
+    ASSERT_EQ(view->GetChartCount(), 2);
+    EXPECT_EQ(Chart(0)->GetSample(), plate.Ladder());
+    EXPECT_EQ(Chart(1)->GetSample(), plate.PositiveControl());
+    EXPECT_TRUE(Chart(0)->TitleText().endsWith(" -- Allelic Ladder"));
+    EXPECT_EQ(changes.back(), 1);
+    for (int dye : {0, 1, 2, 3}) {
+        view->SelectChannel(dye, true);
+        for (int i = 0; i < 2; ++i) {
+            TAlleleChartWidget *chart = Chart(i);
+            chart->resize(1400, 400);
+            QApplication::processEvents();
+            EXPECT_TRUE(chart->IsSeriesActive(dye));
+            const QImage picture = chart->grab().toImage();
+            EXPECT_FALSE(picture.isNull());
+            const std::string name =
+                std::string(i == 0 ? "allele_ladder_dye" : "allele_positive_control_dye") + std::to_string(dye);
+            SaveScreenshot(*chart, name.c_str());
+        }
+    }
+    view->SelectChannel(0, true);
+    view->UpdateLayout();
+    QApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        TAlleleChartWidget *chart = Chart(i);
+        EXPECT_LE(chart->Chart().height() + 18, chart->height()) << i;
+        // The label rows fit under the plot.
+        double margin = 0;
+        const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+        EXPECT_DOUBLE_EQ(chart->Chart().Model().GetMarginBottom(), margin) << i;
+        for (const St_OverlayItem &item : items)
+            EXPECT_LE(std::max(item.Y1, item.Y2), chart->Chart().height()) << i;
+    }
+    SaveScreenshot(*view->Host(), "allele_viewer");
+}
+
+TEST_F(AlleleViewer, ZoomedToAMarkerTheLabelsAndBinsFillTheWindow)
+{
+    ClLocus *locus = plate.Project->Panel.FindLocus("D8S1179");
+    ASSERT_NE(locus, nullptr);
+    view->ZoomToLocus(locus, true);
+    QApplication::processEvents();
+    double from = 0, to = 0;
+    Chart(1)->GetHorizontalRange(from, to);
+    float low = 0, high = 0;
+    locus->GetRange(low, high);
+    EXPECT_NEAR(from, low - 5, 0.01);
+    EXPECT_NEAR(to, high + 5, 0.01);
+    EXPECT_EQ(Chart(1)->GetCurrentLocus(), locus);
+    for (int i = 0; i < 2; ++i)
+        SaveScreenshot(*Chart(i), i == 0 ? "allele_ladder_D8S1179" : "allele_positive_control_D8S1179");
+}
+
+TEST_F(AlleleViewer, TheChartTableSwitchCyclesEveryChartAndLaterCharts)
+{
+    ClTableChartController *table = view->TableController();
+    ASSERT_NE(table, nullptr);
+    for (int expected : {1, 2, 0, 1}) {
+        table->NextTableMode();
+        for (int i = 0; i < view->GetChartCount(); ++i)
+            EXPECT_EQ(Chart(i)->GetTableMode(), expected);
+    }
+    view->OpenChart(plate.Project->Samples.GetItem(2), true);
+    QApplication::processEvents();
+    EXPECT_EQ(Chart(2)->GetTableMode(), 1);
+    Chart(1)->resize(1400, 500);
+    Chart(1)->SetTableMode(-1);
+    QApplication::processEvents();
+    EXPECT_GT(Chart(1)->PeakTable()->height(), 100);
+    EXPECT_EQ(Chart(1)->PeakTable()->columnCount(), 16);
+    EXPECT_EQ(Chart(1)->PeakTable()->rowCount(), int(Chart(1)->Rows().size()));
+    SaveScreenshot(*Chart(1), "allele_positive_control_table");
+}
+
+TEST_F(AlleleViewer, TheMarkerListHoldsThePanelAndTheRecallButtonRepeatsItsCommand)
+{
+    TAlleleToolBarFrame *toolbar = view->AlleleToolBar();
+    ASSERT_NE(toolbar, nullptr);
+    toolbar->SelectMarker(nullptr);
+    QComboBox *combo = toolbar->MarkerCombo();
+    EXPECT_EQ(combo->count(), plate.Project->Panel.Loci.GetCount() + 1);
+    EXPECT_EQ(combo->itemText(0), "--None--");
+    ClLocus *locus = plate.Project->Panel.Loci.GetItem(3);
+    toolbar->SelectMarker(locus);
+    EXPECT_EQ(toolbar->GetSelectedLocus(), locus);
+    EXPECT_EQ(view->GetSelectedLocus(), locus);
+    toolbar->SetRecallMode(3);
+    EXPECT_TRUE(toolbar->RecallItem(3)->isChecked());
+    EXPECT_EQ(toolbar->CallAlleleButton()->toolTip(), "Call the Marker");
+    toolbar->SetRecallMode(7);
+    EXPECT_EQ(toolbar->GetRecallMode(), 2);
+}
+
+TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
+{
+    TAlleleChartWidget *chart = Chart(1);
+    ClSample &sample = *chart->GetSample();
+    ASSERT_FALSE(chart->Rows().empty());
+    St_AllelePeak *peak = chart->Rows().front().Peak;
+    const int index = sample.AlleleData.AllelePeaks.IndexOf(peak);
+    const int before = sample.AlleleEditHistories[size_t(index)].GetCount();
+    chart->SelectPeak(peak);
+    EXPECT_EQ(chart->PeakTable()->currentRow(), 0);
+    EXPECT_TRUE(chart->HandleKey(Qt::Key_Delete, Qt::NoModifier));
+    EXPECT_TRUE(peak->Deleted);
+    EXPECT_TRUE(chart->HandleKey(Qt::Key_Delete, Qt::ShiftModifier));
+    EXPECT_FALSE(peak->Deleted);
+    EXPECT_EQ(sample.AlleleEditHistories[size_t(index)].GetCount(), before + 2);
+    EXPECT_TRUE(view->IsEdited());
+    QMenu *menu = chart->EditMenu();
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, QStringList({"Edit Allele", "Edit Comments", "Insert Allele", "Delete", "Undelete", "Confirm",
+                                     "Unconfirm", "Confirm All", "Unconfirm All", "Show Columns", "Copy Table",
+                                     "View History..."}));
+    for (QAction *a : menu->actions())
+        if (a->text() == "Undelete") {
+            EXPECT_FALSE(a->isEnabled());
+        }
+}
+
+TEST(AlleleEditorDialog, ABadSizeKeepsTheDialogOpenAndInsertingForcesConfirmation)
+{
+    ClRecordingMessageSink messages;
+    St_AllelePeak peak;
+    peak.Size = 152.3f;
+    peak.SetAlleleName("OL");
+    TDlgAlleleEditor dialog;
+    dialog.Fill(peak, nullptr, true);
+    EXPECT_TRUE(dialog.ConfirmBox()->isChecked());
+    EXPECT_FALSE(dialog.ConfirmBox()->isEnabled());
+    EXPECT_EQ(dialog.Labels()->currentText(), "OL");
+    dialog.SizeEdit()->setText("abc");
+    dialog.show();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, AlleleEditorSizeError);
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    SaveScreenshot(dialog, "allele_editor");
+    dialog.SizeEdit()->setText("152.5");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.Read(peak);
+    EXPECT_FLOAT_EQ(peak.Size, 152.5f);
+    EXPECT_EQ(peak.Confirmed, 1);
+}
+
+TEST_F(AlleleViewer, PeakLabelsAndTheRangeSelectionAreDrawnOverThePlot)
+{
+    FragConfig.IsShowPeakLabelSize = true;
+    FragConfig.IsShowPeakLabelHeight = true;
+    FragConfig.PeakLabelPosition = 0;
+    view->ZoomToLocus(plate.Project->Panel.FindLocus("D21S11"), true);
+    TAlleleChartWidget *chart = Chart(1);
+    chart->resize(1400, 400);
+    QApplication::processEvents();
+    double margin = 0;
+    const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+    const auto sizeText = std::count_if(items.begin(), items.end(), [](const St_OverlayItem &item) {
+        return item.Kind == St_OverlayItem::Text && item.Caption == "210.1";
+    });
+    EXPECT_EQ(sizeText, 1);
+    const St_SurfaceRect plot = chart->Surface().GetPlotRect();
+    chart->SetRangeSelection(plot.Left + plot.Width / 3, plot.Left + plot.Width * 2 / 3);
+    EXPECT_FALSE(chart->RangePeaks().empty());
+    chart->Chart().RepaintChart();
+    SaveScreenshot(*chart, "allele_positive_control_peak_labels_and_range");
+    chart->ClearRangeSelection();
+    FragConfig.IsShowPeakLabelSize = false;
+    FragConfig.IsShowPeakLabelHeight = false;
+}
+
+TEST_F(AlleleViewer, TheCloseButtonOfAChartClosesIt)
+{
+    ASSERT_EQ(view->GetChartCount(), 2);
+    auto *button = Chart(1)->ReservedPanel()->findChild<QToolButton *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), "Close Chart");
+    button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetChartCount(), 1);
+    EXPECT_EQ(changes.back(), 0);
+}
+
+TEST_F(AlleleViewer, SetAxisRangesFromTheToolbarKeepsAutoFitYByAlleles)
+{
+    TAlleleToolBarFrame *toolbar = view->AlleleToolBar();
+    ASSERT_NE(toolbar->AutoYByAlleleItem(), nullptr);
+    toolbar->AutoYByAlleleItem()->setChecked(true);
+    toolbar->AutoYByAlleleClick();
+    EXPECT_TRUE(view->TableController()->GetAutoYByAllele());
+    bool asked = false;
+    toolbar->AskAxis = [&](St_AxisRanges &ranges) {
+        asked = true;
+        EXPECT_FALSE(ranges.SetY);
+        ranges.XFrom = 200;
+        ranges.XTo = 260;
+        return true;
+    };
+    QMenu *axisMenu = qobject_cast<QMenu *>(toolbar->AutoYItem()->parent());
+    ASSERT_NE(axisMenu, nullptr);
+    for (QAction *action : axisMenu->actions())
+        if (action->text() == "Set Axis Ranges")
+            action->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(toolbar->AutoYByAlleleItem()->isChecked());
+    EXPECT_TRUE(view->TableController()->GetAutoYByAllele());
+    double from = 0, to = 0;
+    Chart(1)->GetHorizontalRange(from, to);
+    EXPECT_NEAR(from, 200, 1e-3);
+    EXPECT_NEAR(to, 260, 1e-3);
+}
+
+TEST_F(AlleleViewer, TheSizeToolbarHidesTheRawDataCommandsAndRefreshesAfterACalibration)
+{
+    TAlleleToolBarFrame *toolbar = view->AlleleToolBar();
+    for (QAction *action : toolbar->ToolBar()->actions())
+        for (const char *hidden : {"Spike Removal", "Saturation Correction", "Smooth", "Baseline Subtraction",
+                                   "2nd Derivative Trace"})
+            if (action->toolTip() == hidden) {
+                EXPECT_FALSE(action->isVisible()) << hidden;
+            }
+    ASSERT_NE(toolbar->CalibrationItem(), nullptr);
+    EXPECT_EQ(toolbar->CalibrationItem()->toolTip(), "Size Calibration");
+    int reviews = 0;
+    bool changed = false;
+    const auto previous = SetCalibrationReview([&](QWidget *, ClSampleArray *samples) {
+        ++reviews;
+        EXPECT_EQ(samples, &plate.Project->Samples);
+        return changed;
+    });
+    const size_t before = changes.size();
+    toolbar->CalibrationItem()->trigger();
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(changes.size(), before); // nothing changed: the view is left alone
+    changed = true;
+    toolbar->CalibrationItem()->trigger();
+    EXPECT_EQ(reviews, 2);
+    ASSERT_GT(changes.size(), before);
+    EXPECT_EQ(changes.back(), 2); // the view refreshed everything
+    SetCalibrationReview(previous);
+}
