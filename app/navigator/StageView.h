@@ -12,9 +12,6 @@ class ClProject;
 class ClSample;
 class IStageView;
 
-// A chart was opened (1), closed (0), or the list of charts replaced (2).
-using TChartsChangedEvent = std::function<void(IStageView *sender, ClSample *sample, int change)>;
-
 class IReportFrame {
 public:
     virtual ~IReportFrame() = default;
@@ -36,6 +33,9 @@ public:
 
 class IStageView {
 public:
+    // A chart was opened (1), closed (0), or the list of charts replaced (2).
+    using TChartsChangedEvent = std::function<void(IStageView *sender, ClSample *sample, int change)>;
+
     virtual ~IStageView() = default;
     virtual void SetChartsChanged(TChartsChangedEvent handler) = 0;
     virtual void SetReportFrame(IReportFrame *report) = 0;

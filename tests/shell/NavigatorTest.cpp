@@ -447,7 +447,7 @@ public:
             changed(this, sample, 1);
     }
 
-    TChartsChangedEvent changed;
+    IStageView::TChartsChangedEvent changed;
     IReportFrame *report = nullptr;
     IViewHost *host = nullptr;
     std::vector<ClSample *> open, fixed, initial;
