@@ -5,6 +5,7 @@
 #include "app/dialogs_qt/Preferences.h"
 #include "app/dialogs_qt/StartGuide.h"
 #include "app/project/ProgressModel.h"
+#include "app/stageviews_qt/StageViews.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/ui/FrmMain.h"
@@ -92,6 +93,7 @@ int main(int argc, char **argv)
     InstallQtCursorHooks();
     InstallChannelCountQuestion();
     InstallUseOldCalibrationDialog();
+    InstallStageViews();
     SetRunOptionsEditor([](ClProject &project, bool wizard) { return ShowOptionsDialog(&project, wizard, FrmMain); });
     SetDisableReasonAsker([](std::string &reason) { return EditDisableReason(reason, FrmMain); });
 

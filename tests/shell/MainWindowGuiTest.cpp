@@ -12,6 +12,7 @@
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/shell/ShellActions.h"
+#include "app/stageviews_qt/StageViews.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
 #include "common/AbifTestTraces.h"
@@ -389,6 +390,27 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
     EXPECT_EQ(messages.shown[0].text, "File " + savePath + " already exists, replace it?");
     EXPECT_EQ(messages.shown[0].caption, "Wanrnning");
     EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - other.BXF");
+}
+
+TEST_F(MainWindowGuiTest, TheStageAreaShowsTheRawDataAndTheAlleleViews)
+{
+    InstallStageViews();
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_FALSE(window->pnSampleView->IsCoverShown());
+    EXPECT_FALSE(window->GetNavigator()->GetCurrentView()->GetOpenSamples().empty());
+    QTest::qWait(50);
+    SaveScreenshot(*window, "main_raw_data_view");
+    window->Action("actRunProject")->trigger();
+    EXPECT_EQ(window->GetCurrentStage(), 1);
+    EXPECT_FALSE(window->pnSampleView->IsCoverShown());
+    EXPECT_NE(window->GetNavigator()->GetCurrentReport(), nullptr);
+    QTest::qWait(50);
+    SaveScreenshot(*window, "main_allele_view");
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
 }
 
 TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
