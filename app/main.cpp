@@ -57,6 +57,7 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
     };
     dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
     dialogs.SplashInfo = [](const std::string &text) { SetSplashInfo(text); };
+    dialogs.PrintReport = [](ClProject &project, IStageView &view) { PrintReportOfView(project, view); };
     dialogs.ShowStartGuide = [&guide](bool) {
         if (guide)
             guide->UpdateVisibility();

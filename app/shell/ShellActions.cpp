@@ -18,6 +18,7 @@ const std::vector<St_ActionDef> Actions = {
     {"actAutoRun", "&Auto Run", "Automatically run project with last options", R::ProjectOpen, Right_ReRun},
     {"actShowReport", "Show &Report", "Show/Hide Report", R::Always, -1, true},
     {"actSaveReport", "Save &Report", "Save Report", R::Hidden, Right_SaveProject},
+    {"actPrint", "&Print Report", "Print Report", R::Called},
     {"actSetComments", "Project &Comments", "Set Project Comments", R::ProjectOpen, Right_CommentProject},
     {"actMagicWizard", "Magic Wizard", "", R::Always, -1, true},
     {"actPedFileNameMatch", "&Pedigree File Name Match", "Pedigree File Name Match", R::Always},
@@ -45,7 +46,8 @@ bool IsActionEnabledAt(const St_ActionDef &action, int stage)
     switch (action.Rule) {
     case En_ActionRule::Always: return true;
     case En_ActionRule::ProjectOpen: return stage >= 0;
-    case En_ActionRule::Hidden: return stage >= 1;
+    case En_ActionRule::Hidden:
+    case En_ActionRule::Called: return stage >= 1;
     }
     return false;
 }

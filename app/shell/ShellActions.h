@@ -7,7 +7,8 @@
 #include <vector>
 
 // Hidden actions have no menu entry and are enabled from stage 1.
-enum class En_ActionRule { Always, ProjectOpen, Hidden };
+// Hidden actions are enabled from stage 1 but not shown; Called ones are shown.
+enum class En_ActionRule { Always, ProjectOpen, Hidden, Called };
 
 struct St_ActionDef {
     const char *Name;

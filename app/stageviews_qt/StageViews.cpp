@@ -2,7 +2,9 @@
 
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
+#include "reports/print_qt/SampleReportPrint.h"
 #include "reports/ui/AlleleReportFrame.h"
+#include "views/core/ChartController.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/allele_qt/DlgAlleleEditor.h"
 #include "views/ui/SampleToolBarFrame.h"
@@ -147,4 +149,19 @@ void InstallStageViews()
             return std::make_unique<TAlleleReportFrame>();
         return nullptr;
     });
+}
+
+bool PrintReportOfView(ClProject &project, IStageView &view)
+{
+    auto *widget = dynamic_cast<TStageViewWidget *>(&view);
+    auto *viewer = widget ? dynamic_cast<TAlleleViewerFrame *>(&widget->View()) : nullptr;
+    if (!viewer)
+        return false;
+    St_PrintChartState chart;
+    if (const ClChartController *controller = viewer->GetController()) {
+        chart.AutoY = controller->GetAutoY();
+        controller->GetXRange(chart.XMin, chart.XMax);
+        chart.HasYRange = controller->GetYRange(1, chart.YMin, chart.YMax);
+    }
+    return PrintSampleReport(&project, view.GetOpenSamples(), &chart);
 }

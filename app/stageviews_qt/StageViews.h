@@ -50,3 +50,7 @@ private:
 // Installs the factories of the stage views and report frames, and the allele
 // chart's dialogs.
 void InstallStageViews();
+
+// "&Print Report": the sample report of the samples whose charts the allele
+// view shows, with its chart ranges; nothing without the allele view.
+bool PrintReportOfView(ClProject &project, IStageView &view);

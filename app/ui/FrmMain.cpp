@@ -215,6 +215,13 @@ void TFrmMain::BuildMenus()
     });
     MakeAction("actSaveProject", [this] { SaveProject(); });
     MakeAction("actSaveReport", [this] { SaveProject(); });
+    MakeAction("actPrint", [this] {
+        // Without the allele view nothing is printed.
+        if (!CurrentNavigator || !m_dialogs.PrintReport || CurrentStage < 1)
+            return;
+        if (IStageView *view = CurrentNavigator->GetCurrentView())
+            m_dialogs.PrintReport(CurrentNavigator->Project, *view);
+    });
     MakeAction("actExit", [this] { close(); });
     MakeAction("actImportData", [this] { OpenData(); });
     MakeAction("actCloseAll", [this] { CloseProject(true); });
@@ -295,6 +302,7 @@ void TFrmMain::BuildMenus()
     project->addSeparator();
     project->addAction(Action("actAddSamples"));
     project->addAction(Action("actSaveReport"));
+    project->addAction(Action("actPrint"));
     project->addAction(Action("actSampleGrouping"));
     project->addSeparator();
     project->addAction(Action("actSettings"));

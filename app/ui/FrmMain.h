@@ -66,6 +66,8 @@ struct St_ShellDialogs {
     std::function<void(int step, int reached)> StartGuideStep;
     std::function<QWidget *(QWidget *parent)> MakeCover;
     std::function<void(const std::string &text)> SplashInfo;
+    // Prints the project's report from the stage view that shows it.
+    std::function<void(ClProject &project, IStageView &view)> PrintReport;
 };
 
 class TFrmMain : public QMainWindow {

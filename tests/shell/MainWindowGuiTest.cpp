@@ -492,7 +492,8 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
                  "actAddSamples", "actSampleGrouping"});
-    const std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
+    std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
+    sized.insert("actPrint");
     EXPECT_EQ(EnabledActions(*window), always);
     importList = runs;
     window->Action("actImportData")->trigger();

@@ -34,7 +34,7 @@ TEST(ShellActionsTest, EnabledActionsByStage)
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun", "actSetComments",
                  "actAddSamples", "actSampleGrouping"});
     std::set<std::string> sized = open;
-    sized.insert("actSaveReport");
+    sized.insert({"actSaveReport", "actPrint"});
     EXPECT_EQ(EnabledAt(-1), always);
     EXPECT_EQ(EnabledAt(0), open);
     EXPECT_EQ(EnabledAt(1), sized);
