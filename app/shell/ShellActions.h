@@ -1,0 +1,34 @@
+#pragma once
+// The main window's actions: names, captions, hints, the stage from which each
+// is enabled and the user right it asks for. UpdateActions enables them from
+// this table only.
+
+#include <string>
+#include <vector>
+
+// Hidden actions have no menu entry and are enabled from stage 1.
+enum class En_ActionRule { Always, ProjectOpen, Hidden };
+
+struct St_ActionDef {
+    const char *Name;
+    const char *Caption;
+    const char *Hint;
+    En_ActionRule Rule;
+    int Right = -1;          // the rights-table operation asked before acting, -1 none
+    bool Checkable = false;  // starts checked
+    const char *Shortcut = "";
+};
+
+const std::vector<St_ActionDef> &ShellActions();
+const St_ActionDef *FindShellAction(const std::string &name);
+
+// Whether the action is enabled at the stage (-1 no project, 0, 1, 2).
+bool IsActionEnabledAt(const St_ActionDef &action, int stage);
+
+// The rights-table operations the shell asks for.
+enum : int { Right_ReRun = 8, Right_SetRunOption = 9, Right_EnableDisable = 12, Right_CommentSamples = 13,
+             Right_AddSamples = 14, Right_CommentProject = 15, Right_SaveProject = 16 };
+
+// Every run after a project's first asks "Re-Run": once it has a file name or
+// has been run.
+bool RunNeedsReRunRight(bool untitled, int stage);

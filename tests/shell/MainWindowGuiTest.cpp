@@ -1,0 +1,883 @@
+// The main window on the real widgets: the analyst's road from the run files
+// to a saved project and back, the stage-driven actions, a damaged project
+// file, a refused run file and Cancel during a run.
+#include "app/config/FragConfig.h"
+#include "app/dialogs_qt/DlgDataImport.h"
+#include "app/dialogs_qt/DlgOptions.h"
+#include "app/dialogs_qt/DlgOptionsForm.h"
+#include "app/dialogs_qt/StartGuide.h"
+#include "app/project/ProgressModel.h"
+#include "app/shell/ErrorReport.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/DlgProgress.h"
+#include "app/ui/ErrorProcessDlg.h"
+#include "app/shell/ShellActions.h"
+#include "app/ui/FrmMain.h"
+#include "app/ui/StartGuideHost.h"
+#include "common/AbifTestTraces.h"
+#include "common/QtTestSupport.h"
+#include "common/TempProgramFolder.h"
+#include "common/TestFiles.h"
+#include "panels/library/PanelManager.h"
+#include "panels/library/SizeManager.h"
+#include "platform/messages/Messages.h"
+#include "sample/SampleFixtures.h"
+#include "security/SecurityTestSupport.h"
+#include "security/core/AccessRights.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ClShellTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_argv[0] = m_name;
+        app = new ClPlexoApplication(m_argc, m_argv);
+        progress = new TProgressDlg(*ProgressDlg);
+        errors = new TErrorProcessDlg;
+    }
+    void TearDown() override
+    {
+        delete errors;
+        delete progress;
+        delete app;
+    }
+
+    static inline TProgressDlg *progress = nullptr;
+    static inline TErrorProcessDlg *errors = nullptr;
+
+private:
+    char m_name[16] = "shell_gui_tests";
+    int m_argc = 1;
+    char *m_argv[2] = {nullptr, nullptr};
+    QApplication *app = nullptr;
+};
+
+const auto *const environment = ::testing::AddGlobalTestEnvironment(new ClShellTestEnvironment);
+
+// Closes the finished event log whenever it is shown modally.
+class ClEventLogCloser {
+public:
+    ClEventLogCloser()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QApplication::activeModalWidget() == ClShellTestEnvironment::progress) {
+                ++closed;
+                ClShellTestEnvironment::progress->btnCancel->click();
+            }
+        });
+        m_timer.start();
+    }
+    int closed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// Acts once on the dialog of that class as soon as it is shown modally.
+template <class Dialog>
+class ClWhenShown {
+public:
+    explicit ClWhenShown(std::function<void(Dialog &)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *dialog = dynamic_cast<Dialog *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                ++shown;
+                m_act(*dialog);
+            }
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+
+private:
+    std::function<void(Dialog &)> m_act;
+    QTimer m_timer;
+};
+
+void Choose(QComboBox *combo, const std::string &text)
+{
+    const int index = combo->findText(QString::fromStdString(text));
+    ASSERT_GE(index, 0) << text;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+std::vector<std::string> TreeTexts(const TNavigatorFrame &frame)
+{
+    std::vector<std::string> texts;
+    std::vector<QStandardItem *> stack;
+    for (int r = frame.Model->rowCount() - 1; r >= 0; --r)
+        stack.push_back(frame.Model->item(r));
+    while (!stack.empty()) {
+        QStandardItem *node = stack.back();
+        stack.pop_back();
+        texts.push_back(std::string(static_cast<std::size_t>(2 * (node->parent() ? node->parent()->parent() ? 2 : 1 : 0)),
+                                    ' ') +
+                        node->text().toStdString());
+        for (int r = node->rowCount() - 1; r >= 0; --r)
+            stack.push_back(node->child(r));
+    }
+    return texts;
+}
+
+std::set<std::string> EnabledActions(const TFrmMain &window)
+{
+    std::set<std::string> names;
+    for (const auto &[name, action] : window.Actions())
+        if (action->isEnabled())
+            names.insert(name);
+    return names;
+}
+
+bool HasColouredPixels(const QImage &image, QColor colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+class MainWindowGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+        panelName = panel->GetPanelName();
+        fs::create_directories(folder.File("Panel"));
+        ASSERT_TRUE(panel->SaveToFile(folder.File("Panel/BXPanel_Identifiler.xml")));
+        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
+        standardName = standard->Name;
+        fs::create_directories(folder.File("SizeStd"));
+        ASSERT_TRUE(standard->SaveToFile(folder.File("SizeStd/BXSize_LIZ.xml")));
+        GetPanelManager().Clear();
+        GetPanelManager().FileNames.Clear();
+        GetSizeManager().Standards.Clear();
+        GetSizeManager().FilePaths.Clear();
+
+        runs = IdentifilerRunPaths();
+        SetRunOptionsEditor([this](ClProject &project, bool wizard) {
+            wizardShown += wizard;
+            // What the analyst picks in the wizard: the kit's panel and standard, the ladder, the options.
+            project.ChangePanel(GetPanelManager().FindPanel(panelName));
+            project.SetSizeStandard(GetSizeManager().FindSizeStandard(standardName));
+            project.SetStandardColor(4);
+            project.Options = IdentifilerOptions();
+            project.AnalysisType = IdentifilerAnalysisType;
+            project.SetReferenceSample(0);
+            return true;
+        });
+        St_ShellDialogs dialogs;
+        dialogs.ImportData = [this](St_ImportRequest &request) {
+            if (!useImportDialog) {
+                lastOffered = request.Files;
+                request.Files = importList;
+                return true;
+            }
+            useImportDialog->Result() = request.Files;
+            if (useImportDialog->exec() != QDialog::Accepted)
+                return false;
+            request.Files = useImportDialog->Result();
+            return true;
+        };
+        dialogs.ChooseProjectToSave = [this](const std::string &) { return savePath; };
+        dialogs.ChooseProjectToOpen = [this](const std::string &) { return openPath; };
+        dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
+        window = std::make_unique<TFrmMain>(dialogs);
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(940, 640);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        if (window && window->GetNavigator())
+            window->GetNavigator()->Project.Modified = false;
+        window.reset();
+        SetRunOptionsEditor({});
+        GetPanelManager().Clear();
+        GetPanelManager().FileNames.Clear();
+        GetSizeManager().Standards.Clear();
+        GetSizeManager().FilePaths.Clear();
+    }
+
+    ClProject &Project() { return window->GetNavigator()->Project; }
+
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    ClEventLogCloser closer;
+    std::unique_ptr<TFrmMain> window;
+    std::string panelName, standardName;
+    std::vector<std::string> runs, importList;
+    std::string savePath, openPath;
+    int wizardShown = 0;
+    TDlgDataImport *useImportDialog = nullptr;
+    std::vector<std::string> lastOffered;
+};
+
+TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
+{
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace");
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1), (std::vector<std::string>{"Untitled"}));
+    EXPECT_TRUE(window->pnSampleView->IsCoverShown());
+    SaveScreenshot(*window, "main_stage_-1");
+
+    // Open Data: the four runs and a run of a format the program does not read.
+    folder.WriteText("plate1.hid", "not a run");
+    std::vector<std::string> chosen = runs;
+    chosen.insert(chosen.begin() + 2, folder.File("plate1.hid"));
+    TDlgDataImport importDialog(window.get());
+    useImportDialog = &importDialog;
+    ClWhenShown<TDlgDataImport> importing([&](TDlgDataImport &dialog) {
+        dialog.AddFiles(chosen, false);
+        EXPECT_EQ(dialog.List().Paths.size(), chosen.size());
+        dialog.btnOk->click();
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << (messages.shown.empty() ? std::string("still open") : messages.shown.back().text);
+            dialog.reject();
+        }
+    });
+    window->Action("actImportData")->trigger();
+    ASSERT_EQ(importing.shown, 1);
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_EQ(window->GetCurrentStage(), 0);
+    EXPECT_EQ(Project().Samples.GetCount(), 4);
+    bool refused = false;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        if (line.Text == "plate1.hid") {
+            refused = true;
+            EXPECT_EQ(line.StatusColour, En_LogColour::Red) << line.Shown();
+        }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(closer.closed, 1); // the log with the refused file was shown
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - Untitled");
+    const std::vector<std::string> rawTree = TreeTexts(*window->NavigatorFrame1);
+    ASSERT_EQ(rawTree.size(), 6u);
+    EXPECT_EQ(rawTree[0], "Untitled");
+    EXPECT_EQ(rawTree[1], "  Raw Data");
+    // The control names of this plate, as set in the preferences, and Auto Identify in the tree's menu.
+    FragConfig.PC_ID = "Positive Control";
+    FragConfig.NC_ID = "Negative Control";
+    window->miAutoIdentify->trigger();
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1)[3], "    PC: Positive Control.fsa");
+    SaveScreenshot(*window, "main_stage_0");
+
+    // Run: the wizard, then the pipeline with its log in the progress window.
+    SetRunOptionsEditor([this](ClProject &project, bool wizard) {
+        ++wizardShown;
+        return ShowOptionsDialog(&project, wizard, window.get());
+    });
+    ClWhenShown<TDlgOptions> wizard([&](TDlgOptions &dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Run Wizard");
+        Choose(dialog.cboAnalysisType, GetAnalysisTypeName(IdentifilerAnalysisType));
+        Choose(dialog.cboPanel, panelName);
+        Choose(dialog.cboSizeStd, standardName);
+        Choose(dialog.cboStdColor, "Orange");
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        Choose(dialog.cboLadder, "Identifiler LADDER.fsa");
+        QTest::mouseClick(dialog.btnNext, Qt::LeftButton);
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    window->Action("actRunProject")->trigger();
+    EXPECT_EQ(wizard.shown, 1);
+    EXPECT_EQ(wizardShown, 1);
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    EXPECT_EQ(Project().GetStage(), 1);
+    std::vector<std::string> log;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        log.push_back(line.Shown());
+    for (int k = 0; k < 4; ++k) {
+        const std::string line = Project().Samples.GetItem(k)->GetDisplayName(true) + "...Completed.";
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+    }
+    EXPECT_NE(ClShellTestEnvironment::progress->reEvents->toPlainText().indexOf("Completed."), -1);
+
+    const std::vector<std::string> tree = TreeTexts(*window->NavigatorFrame1);
+    ASSERT_EQ(tree.size(), 11u);
+    EXPECT_EQ(tree[6], "  Allele Call");
+    std::set<std::string> sampleNodes(tree.begin() + 7, tree.end());
+    EXPECT_EQ(sampleNodes, (std::set<std::string>{"    LD: Identifiler LADDER.fsa", "    PC: Positive Control.fsa",
+                                                   "    NC: Negative Control.fsa", "    MIX05case2_victim.fsa"}));
+    // Every sample is sized: the green or the yellow page, by the quality of its size match.
+    QStandardItem *allele = window->NavigatorFrame1->Model->item(0)->child(1);
+    for (int r = 0; r < allele->rowCount(); ++r) {
+        const auto *item = static_cast<ClTreeItem *>(allele->child(r)->data(Qt::UserRole + 1).value<void *>());
+        ASSERT_NE(item, nullptr);
+        const ClSample *sample = static_cast<const ClSample *>(item->Data);
+        EXPECT_EQ(TNavigatorFrame::ImageIndexOf(*item), sample->Status.SizeCallScore > 80 ? 5 : 7) << item->Text;
+        EXPECT_TRUE(sample->IsSized()) << item->Text;
+    }
+    SaveScreenshot(*window, "main_stage_1");
+    // The sample types' colours: the ladder blue, the controls green and red.
+    window->NavigatorFrame1->TreeView->setCurrentIndex(window->NavigatorFrame1->Model->item(0)->index());
+    const QImage picture = window->NavigatorFrame1->TreeView->viewport()->grab().toImage();
+    EXPECT_TRUE(HasColouredPixels(picture, QColor(0, 0, 255)));
+    EXPECT_TRUE(HasColouredPixels(picture, QColor(0, 128, 0)));
+    EXPECT_TRUE(HasColouredPixels(picture, QColor(255, 0, 0)));
+
+    // Save, close, reopen from the recent list.
+    savePath = folder.File("plate.BXF");
+    window->Action("actSaveProject")->trigger();
+    ASSERT_TRUE(fs::exists(savePath));
+    EXPECT_FALSE(Project().Modified);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - plate.BXF");
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1)[0], "plate.BXF");
+
+    std::vector<std::pair<std::string, int>> before;
+    for (const ClSample *sample : Project().Samples.GetVector())
+        before.emplace_back(sample->GetDisplayName(true), sample->Status.SizeCallScore);
+    window->Action("actCloseAll")->trigger();
+    EXPECT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_EQ(window->GetCurrentStage(), -1);
+    EXPECT_TRUE(messages.shown.empty()); // saved: no question on closing
+    ASSERT_TRUE(window->mnuRecentProject[0]->isVisible());
+    EXPECT_EQ(window->mnuRecentProject[0]->text().toStdString(), "1 " + savePath);
+
+    window->mnuRecentProject[0]->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_EQ(window->GetCurrentStage(), 1);
+    std::vector<std::string> reopened = TreeTexts(*window->NavigatorFrame1);
+    reopened[0] = tree[0];
+    EXPECT_EQ(reopened, tree);
+    std::vector<std::pair<std::string, int>> after;
+    for (const ClSample *sample : Project().Samples.GetVector())
+        after.emplace_back(sample->GetDisplayName(true), sample->Status.SizeCallScore);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Project().CurrentPanel ? Project().CurrentPanel->GetPanelName() : "", panelName);
+
+    // Saving under its own name asks nothing; over another existing file it asks first.
+    window->Action("actSaveProject")->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    folder.WriteText("other.BXF", "x");
+    savePath = folder.File("other.BXF");
+    messages.answers = {En_MsgResult::No, En_MsgResult::Yes};
+    window->Action("actSaveProject")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "File " + savePath + " already exists, replace it?");
+    EXPECT_EQ(messages.shown[0].caption, "Wanrnning");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - other.BXF");
+}
+
+TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    messages.answers = {En_MsgResult::No};
+    window->Action("actCloseAll")->trigger();
+    ASSERT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_EQ(FragConfig.LastProjectTemplate.PanelType, panelName);
+
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_EQ(Project().Panel.GetPanelName(), panelName);
+    ASSERT_NE(Project().CurrentSizeStandard, nullptr);
+    EXPECT_EQ(Project().CurrentSizeStandard->Name, standardName);
+    EXPECT_EQ(Project().AnalysisType, IdentifilerAnalysisType);
+    EXPECT_EQ(Project().TargetStage, 2);
+    // Auto Run uses them without the wizard.
+    window->Action("actAutoRun")->trigger();
+    EXPECT_EQ(wizardShown, 1);
+    EXPECT_EQ(window->GetCurrentStage(), 1);
+}
+
+TEST_F(MainWindowGuiTest, AddSamplesProcessesTheNewRunsAndTheListIsKept)
+{
+    importList = {runs[0], runs[1], runs[2]};
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    importList = {runs[3]};
+    window->Action("actAddSamples")->trigger();
+    ASSERT_EQ(Project().Samples.GetCount(), 4);
+    EXPECT_EQ(Project().GetStage(), 1);
+    EXPECT_TRUE(Project().Samples.GetItem(3)->IsSized());
+    const std::vector<std::string> tree = TreeTexts(*window->NavigatorFrame1);
+    ASSERT_EQ(tree.size(), 11u);
+    EXPECT_EQ(tree.back(), "    MIX05case2_victim.fsa");
+
+    // The next Open Data lists the project's files again.
+    messages.answers = {En_MsgResult::No};
+    importList.clear();
+    window->Action("actImportData")->trigger();
+    EXPECT_TRUE(window->GetNavigator() != nullptr);
+    EXPECT_EQ(lastOffered, runs);
+}
+
+TEST_F(MainWindowGuiTest, ACommandLineProjectIsOpenedWhenShown)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    savePath = folder.File("plate.bxf");
+    window->Action("actSaveProject")->trigger();
+    window.reset();
+    for (const char *argument : {"plate.txt", "plate.bxf"}) {
+        St_ShellDialogs dialogs;
+        TFrmMain second(dialogs);
+        second.SetCommandLine({argument == std::string("plate.txt") ? folder.File("plate.txt") : savePath});
+        second.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+        if (argument == std::string("plate.txt")) {
+            EXPECT_EQ(second.GetNavigator(), nullptr);
+        } else {
+            ASSERT_NE(second.GetNavigator(), nullptr);
+            EXPECT_EQ(second.windowTitle().toStdString(), "Plexotrace - plate.bxf");
+            EXPECT_EQ(second.GetNavigator()->Project.Samples.GetCount(), 4);
+        }
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
+{
+    const std::set<std::string> always = {"actOpenProject", "actExit",    "actImportData", "actCloseAll",
+                                          "actShowNavigate", "actAbout",  "actShowReport", "actMagicWizard",
+                                          "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount"};
+    std::set<std::string> open = always;
+    open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
+                 "actAddSamples", "actSampleGrouping"});
+    const std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
+    EXPECT_EQ(EnabledActions(*window), always);
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    EXPECT_EQ(EnabledActions(*window), open);
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    EXPECT_EQ(EnabledActions(*window), sized);
+    EXPECT_FALSE(window->Action("actSaveReport")->isVisible());
+}
+
+TEST_F(MainWindowGuiTest, ADamagedProjectFileLeavesTheOpenProjectAsItWas)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    ClProjectNavigator *open = window->GetNavigator();
+    Project().Modified = true;
+    Project().Comments = "kept";
+    const std::vector<std::string> tree = TreeTexts(*window->NavigatorFrame1);
+
+    folder.WriteText("broken.BXF", std::string("BFP\0\x20\x01", 6) + std::string(300, 'x'));
+    openPath = folder.File("broken.BXF");
+    messages.answers = {En_MsgResult::No}; // do not save the open project first
+    window->Action("actOpenProject")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].buttons, En_MsgButtons::YesNoCancel);
+    EXPECT_EQ(messages.shown[1].caption, "Error");
+    EXPECT_EQ(window->GetNavigator(), open);
+    EXPECT_EQ(g_CurrentProject, &Project());
+    EXPECT_EQ(Project().Samples.GetCount(), 4);
+    EXPECT_EQ(Project().Comments, "kept");
+    EXPECT_TRUE(Project().Modified);
+    EXPECT_EQ(window->GetCurrentStage(), 0);
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1), tree);
+}
+
+TEST_F(MainWindowGuiTest, ClosingAModifiedProjectAsksAndCancelKeepsIt)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    Project().Modified = true;
+    messages.answers = {En_MsgResult::Cancel};
+    window->Action("actCloseAll")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Save changes to Untitled?");
+
+    // Yes with a save that is cancelled keeps the project open and modified.
+    messages.answers = {En_MsgResult::Yes};
+    savePath.clear();
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(Project().Modified);
+
+    // Yes with a save that works closes it.
+    messages.answers = {En_MsgResult::Yes};
+    savePath = folder.File("closing.BXF");
+    window->Action("actCloseAll")->trigger();
+    EXPECT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(fs::exists(savePath));
+}
+
+TEST_F(MainWindowGuiTest, CancelStopsTheRunBetweenSamples)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    // Cancel is pressed once the first sample is logged as done.
+    QTimer canceller;
+    canceller.setInterval(0);
+    bool pressed = false;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (pressed)
+            return;
+        for (const St_LogLine &line : ProgressDlg->Lines())
+            if (line.Status == "Completed." && line.Text == "Positive Control.fsa") {
+                QTest::mouseClick(ClShellTestEnvironment::progress->btnCancel, Qt::LeftButton);
+                pressed = true;
+                return;
+            }
+    });
+    canceller.start();
+    const int shownBefore = closer.closed;
+    window->Action("actRunProject")->trigger();
+    canceller.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_GT(closer.closed, shownBefore); // the log of a failed run is shown
+    EXPECT_EQ(window->GetCurrentStage(), 0);
+    std::string log;
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        log += line.Shown() + "\n";
+    // The ladder and the positive control were processed, the two after them untouched.
+    for (const ClSample *sample : Project().Samples.GetVector()) {
+        const std::string name = sample->GetDisplayName(false);
+        if (name == "Identifiler LADDER.fsa" || name == "Positive Control.fsa") {
+            EXPECT_FALSE(sample->MatchedPoints.empty()) << name << "\n" << log;
+        } else {
+            EXPECT_TRUE(sample->MatchedPoints.empty()) << name << "\n" << log;
+            EXPECT_EQ(sample->AlleleData.AllelePeaks.GetCount(), 0) << name;
+            EXPECT_EQ(log.find(name + "..."), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(MainWindowGuiTest, HelpAndToolMissingAreReported)
+{
+    window->Action("actHelp")->trigger();
+    window->Action("actPedFileNameMatch")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Help file cannot be found!", 0), 0u);
+    EXPECT_EQ(messages.shown[1].text.rfind("Tool cannot be found!", 0), 0u);
+}
+
+// With protection on, a reviewer whose rights lack "Save Project" and "Re-Run".
+TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
+{
+    ClSecurityTestFolder folder;
+    folder.CreateDatabase();
+    {
+        ClAccountManage manager;
+        ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
+        AddStaffAccounts(manager);
+        RightsMatrix rights{};
+        manager.GetRights(rights);
+        rights[0][Right_SaveProject] = 0;
+        rights[0][Right_ReRun] = 0;
+        ASSERT_EQ(manager.SetAccessRights(rights, false), 0);
+    }
+    ClRecordingMessageSink messages;
+    ClScriptedSecurityDialogs security;
+    security.loginSteps.push_back({"reviewer", "reviewer-pass"});
+    ClEventLogCloser closer;
+    St_ShellDialogs dialogs;
+    int imports = 0;
+    dialogs.ImportData = [&](St_ImportRequest &request) {
+        ++imports;
+        request.Files = IdentifilerRunPaths();
+        return true;
+    };
+    int saveDialogs = 0;
+    dialogs.ChooseProjectToSave = [&](const std::string &) {
+        ++saveDialogs;
+        return (folder.Folder() / "plate.BXF").string();
+    };
+    int wizards = 0;
+    SetRunOptionsEditor([&](ClProject &project, bool) {
+        ++wizards;
+        project.SetStandardColor(4);
+        return true;
+    });
+    {
+        TFrmMain window(dialogs);
+        FragConfig.DoSecurityProtect = true;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NE(window.GetSecurity(), nullptr);
+        window.Action("actImportData")->trigger();
+        ASSERT_NE(window.GetNavigator(), nullptr);
+        // "Add Samples to Project" is refused before the import dialog opens.
+        window.Action("actAddSamples")->trigger();
+        EXPECT_EQ(imports, 1);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, AccessRefusedMessage(Right_AddSamples));
+
+        window.Action("actSaveProject")->trigger();
+        EXPECT_EQ(saveDialogs, 0);
+        EXPECT_FALSE(fs::exists(folder.Folder() / "plate.BXF"));
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, AccessRefusedMessage(Right_SaveProject));
+
+        // The first run of a new project needs no "Re-Run"; the next one does.
+        window.Action("actRunProject")->trigger();
+        EXPECT_EQ(wizards, 1);
+        messages.shown.clear();
+        window.Action("actAutoRun")->trigger();
+        window.Action("actRunProject")->trigger();
+        EXPECT_EQ(wizards, 1);
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, AccessRefusedMessage(Right_ReRun));
+        // The start guide's own run road asks the same right.
+        ClStartGuideHost guide(window);
+        EXPECT_FALSE(guide.ShowClassicOptions());
+        EXPECT_FALSE(guide.RunProject());
+        EXPECT_EQ(wizards, 1);
+        ASSERT_EQ(messages.shown.size(), 4u);
+        EXPECT_EQ(messages.shown[3].text, AccessRefusedMessage(Right_ReRun));
+        window.GetNavigator()->Project.Modified = false;
+    }
+    FragConfig.DoSecurityProtect = false;
+    SetRunOptionsEditor({});
+}
+
+// An exception no handler caught: shown with its class and message and the
+// marked position; the registered window is closed and the program goes on.
+TEST(ErrorHandlerGuiTest, UncaughtExceptionIsShownAndTheRegisteredWindowClosed)
+{
+    TErrorProcessDlg &handler = *ErrorProcessDlg;
+    QWidget progressWindow;
+    progressWindow.show();
+    handler.SetFormToClose(&progressWindow);
+    std::string shownText, shownPosition;
+    ClWhenShown<TErrorProcessDlg> closing([&](TErrorProcessDlg &dialog) {
+        shownText = dialog.memErrorInfo->toPlainText().toStdString();
+        shownPosition = dialog.lbProgramPosition->text().toStdString();
+        SaveScreenshot(dialog, "error_handler");
+        dialog.accept();
+    });
+    g_ProgramPosition = 11;
+    QTimer::singleShot(0, [] { throw std::runtime_error("cannot write the export"); });
+    QTest::qWait(200);
+    EXPECT_EQ(shownText, "Exception caught in class::std::runtime_error with the message:cannot write the export");
+    EXPECT_EQ(shownPosition, "Stop at: 11");
+    EXPECT_EQ(g_ProgramPosition, -1);
+    EXPECT_FALSE(progressWindow.isVisible());
+
+    // The next error closes nothing and shows no position.
+    progressWindow.show();
+    ClWhenShown<TErrorProcessDlg> again([&](TErrorProcessDlg &dialog) {
+        shownPosition = dialog.lbProgramPosition->text().toStdString();
+        dialog.accept();
+    });
+    QTimer::singleShot(0, [] { throw std::out_of_range("vector"); });
+    QTest::qWait(200);
+    EXPECT_EQ(again.shown, 1);
+    EXPECT_EQ(shownPosition, "");
+    EXPECT_TRUE(progressWindow.isVisible());
+}
+
+TEST(AboutBoxGuiTest, VersionAndFileDateLines)
+{
+    TAboutBox box(new TProgramCover);
+    SaveScreenshot(box, "about_box");
+    EXPECT_EQ(box.windowTitle().toStdString(), "About Plexotrace");
+    EXPECT_EQ(box.lbVersion->text().toStdString(), "Version 1.75");
+    EXPECT_EQ(box.Label1->text().toStdString(), "Brindlecorex Plexotrace");
+    EXPECT_EQ(box.Label8->text().left(5).toStdString(), "Time:");
+    EXPECT_EQ(AboutFileDateLine(QString::fromStdString(TestDataPath("runs/identifiler/Positive Control.fsa"))),
+              "Time:" + QLocale().toString(QFileInfo(QString::fromStdString(
+                                               TestDataPath("runs/identifiler/Positive Control.fsa")))
+                                               .lastModified()
+                                               .date(),
+                                           QLocale::ShortFormat));
+}
+
+TEST(ToolBarHostGuiTest, ASecondToolBarSendsTheFirstBackToItsOwner)
+{
+    QWidget host, ownerA, ownerB;
+    host.setLayout(new QVBoxLayout);
+    auto *barA = new QWidget(&ownerA);
+    auto *barB = new QWidget(&ownerB);
+    ClToolBarHost dock;
+    dock.SetHostPanel(&host);
+    dock.Detach(); // nothing docked: nothing changes
+    dock.Attach(&ownerA, barA);
+    EXPECT_EQ(barA->parentWidget(), &host);
+    dock.Attach(&ownerB, barB);
+    EXPECT_EQ(barA->parentWidget(), &ownerA);
+    EXPECT_EQ(barB->parentWidget(), &host);
+    EXPECT_EQ(dock.DockedToolBar(), barB);
+    dock.Detach();
+    EXPECT_EQ(barB->parentWidget(), &ownerB);
+    EXPECT_EQ(dock.DockedToolBar(), nullptr);
+}
+
+TEST(NavigatorFrameGuiTest, WithoutANavigatorOneUntitledNodeAndKeysDoNothing)
+{
+    TNavigatorFrame frame;
+    frame.show();
+    ASSERT_EQ(frame.Model->rowCount(), 1);
+    EXPECT_EQ(frame.Model->item(0)->text().toStdString(), "Untitled");
+    frame.TreeView->setCurrentIndex(frame.Model->item(0)->index());
+    EXPECT_TRUE(frame.TreeViewKeyDown(Qt::Key_PageDown, Qt::NoModifier));
+    EXPECT_FALSE(frame.TreeViewKeyDown(Qt::Key_A, Qt::NoModifier));
+    EXPECT_EQ(frame.GetSelectedSample(), nullptr);
+    frame.miSearchFile->trigger();
+    EXPECT_TRUE(frame.SelectOnClose);
+}
+
+TEST_F(MainWindowGuiTest, PopupFollowsTheSelectionAndGroupNumbersAreDrawn)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    TNavigatorFrame &frame = *window->NavigatorFrame1;
+    QStandardItem *root = frame.Model->item(0);
+    // Names wider than the pane can be scrolled to.
+    window->pnlNavigator->resize(120, window->pnlNavigator->height());
+    QTest::qWait(50);
+    EXPECT_GT(frame.TreeView->horizontalScrollBar()->maximum(), 0);
+    frame.TreeView->setCurrentIndex(root->index());
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_FALSE(window->miDisable->isEnabled());
+    EXPECT_FALSE(window->miSampleInfo->isEnabled());
+    EXPECT_FALSE(frame.miSelectPage->isEnabled());
+
+    QStandardItem *sampleNode = root->child(0)->child(1);
+    frame.TreeView->setCurrentIndex(sampleNode->index());
+    ClSample *sample = frame.GetSelectedSample();
+    ASSERT_NE(sample, nullptr);
+    sample->Status.Disabled = 1;
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(window->miDisable->isEnabled());
+    EXPECT_EQ(window->miDisable->text().toStdString(), "Enable");
+    sample->Status.Disabled = 0;
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_EQ(window->miDisable->text().toStdString(), "Disable");
+
+    // The hidden Sort commands order the stage's nodes, one level, without touching the samples.
+    frame.miSortDescend->trigger();
+    std::vector<std::string> names;
+    for (int r = 0; r < root->child(0)->rowCount(); ++r)
+        names.push_back(root->child(0)->child(r)->text().toStdString());
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend())) << names.front();
+    EXPECT_EQ(frame.GetSelectedSample(), sample);
+    EXPECT_EQ(Project().Samples.GetItem(1), sample);
+    frame.miSortAscend->trigger();
+    EXPECT_EQ(root->child(0)->child(0)->text().toStdString(), "Identifiler LADDER.fsa");
+    sampleNode = root->child(0)->child(frame.TreeView->currentIndex().row());
+
+    // With grouping on, the group number is drawn at the row's left edge.
+    const QRect row = frame.TreeView->visualRect(sampleNode->index());
+    const auto leftEdgeInk = [&] {
+        const QImage image = frame.TreeView->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = 0; x < 12; ++x)
+                dark += image.pixelColor(x, y).lightness() < 128;
+        return dark;
+    };
+    frame.TreeView->setCurrentIndex(root->index());
+    const int without = leftEdgeInk();
+    sample->GroupInfo.GroupNumber = 6;
+    FragConfig.DoSampleGrouping = true;
+    frame.TreeView->viewport()->update();
+    const int with = leftEdgeInk();
+    FragConfig.DoSampleGrouping = false;
+    EXPECT_EQ(without, 0);
+    EXPECT_GT(with, 0);
+}
+
+TEST(MainWindowBoundsGuiTest, FirstStartMaximizedLaterStartsAtTheDesignedSize)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    {
+        TFrmMain window{St_ShellDialogs{}};
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        EXPECT_TRUE(window.Action("actShowNavigate")->isChecked());
+        EXPECT_FALSE(window.Action("actShowGelImage")->isChecked());
+        EXPECT_FALSE(window.Action("actShowReport")->isChecked());
+    }
+    folder.WriteText("Plexotrace.ini", "[Form]\nLeft=10\nTop=20\nWidth=700\nHeight=500\n");
+    TFrmMain window{St_ShellDialogs{}};
+    EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.size(), QSize(940, 640));
+}
+
+// The start guide beside the main window, as the program builds them.
+TEST(StartGuideGuiTest, FollowsTheStageAndHidesWhileBusy)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+    TFrmMagic *guide = nullptr;
+    bool guideVisibleWhileImporting = true;
+    St_ShellDialogs dialogs;
+    dialogs.ImportData = [&](St_ImportRequest &request) {
+        guideVisibleWhileImporting = guide->isVisible();
+        request.Files = IdentifilerRunPaths();
+        return true;
+    };
+    dialogs.ShowStartGuide = [&](bool) {
+        if (guide)
+            guide->UpdateVisibility();
+    };
+    dialogs.StartGuideBusy = [&](bool busy) {
+        if (guide && busy)
+            guide->hide();
+        else if (guide)
+            guide->UpdateVisibility();
+    };
+    dialogs.StartGuideStep = [&](int step, int reached) {
+        if (guide)
+            guide->ShowStep(step, reached);
+    };
+    TFrmMain window(dialogs);
+    window.setWindowState(Qt::WindowNoState);
+    ClStartGuideHost host(window);
+    TFrmMagic startGuide(host, &window);
+    guide = &startGuide;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(startGuide.isVisible());
+    EXPECT_EQ(startGuide.State().Station, 1);
+    SaveScreenshot(startGuide, "start_guide_1");
+
+    window.Action("actImportData")->trigger();
+    EXPECT_FALSE(guideVisibleWhileImporting);
+    EXPECT_TRUE(startGuide.isVisible());
+    EXPECT_EQ(startGuide.State().Station, 2);
+    SaveScreenshot(startGuide, "start_guide_2");
+
+    window.Action("actMagicWizard")->trigger();
+    EXPECT_FALSE(window.Action("actMagicWizard")->isChecked());
+    EXPECT_FALSE(startGuide.isVisible());
+    window.GetNavigator()->Project.Modified = false;
+    guide = nullptr;
+}
+
+} // namespace
