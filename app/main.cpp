@@ -16,6 +16,7 @@
 #include "platform/inputbox_qt/QtInputSink.h"
 #include "platform/messages_qt/QtMessageSink.h"
 #include "security/ui/QtSecurityDialogs.h"
+#include "views/stage_qt/RawDataStageView.h"
 
 #include <memory>
 #include <string>
@@ -86,6 +87,7 @@ int main(int argc, char **argv)
     SetSecurityDialogs(&securityDialogs);
     InstallQtCursorHooks();
     InstallChannelCountQuestion();
+    InstallStageViews();
     SetRunOptionsEditor([](ClProject &project, bool wizard) { return ShowOptionsDialog(&project, wizard, FrmMain); });
     SetDisableReasonAsker([](std::string &reason) { return EditDisableReason(reason, FrmMain); });
 
