@@ -5,7 +5,7 @@
 #include "app/dialogs_qt/Preferences.h"
 #include "app/dialogs_qt/StartGuide.h"
 #include "app/project/ProgressModel.h"
-#include "app/stageviews_qt/StageViews.h"
+#include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/ui/FrmMain.h"

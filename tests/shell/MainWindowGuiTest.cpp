@@ -12,7 +12,7 @@
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/shell/ShellActions.h"
-#include "app/stageviews_qt/StageViews.h"
+#include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
 #include "common/AbifTestTraces.h"

@@ -61,7 +61,7 @@ TParentChartFrame *TChartContainFrame::NewChartFrame() { return new TSampleChart
 
 ClChartController *TChartContainFrame::CreateController() { return new ClChartController; }
 
-void TChartContainFrame::Initialize(TChartsChangedEvent event)
+void TChartContainFrame::Initialize(TContainerChartsChangedEvent event)
 {
     m_controller.reset(CreateController());
     m_changed = std::move(event);

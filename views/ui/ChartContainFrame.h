@@ -17,7 +17,7 @@ class QVBoxLayout;
 class TChartContainFrame;
 
 // (container, data object, change): 1 opened, 0 closed, 2 list replaced.
-using TChartsChangedEvent = std::function<void(TChartContainFrame *, void *, int)>;
+using TContainerChartsChangedEvent = std::function<void(TChartContainFrame *, void *, int)>;
 
 class TChartContainFrame : public QWidget {
 public:
@@ -28,7 +28,7 @@ public:
     virtual ClChartController *CreateController();
     virtual bool GetFullXRange(float &from, float &to) { return false; }
     virtual void ArrangeCharts();
-    virtual void Initialize(TChartsChangedEvent event);
+    virtual void Initialize(TContainerChartsChangedEvent event);
     virtual void GetFixedCharts(std::vector<void *> &out) {}
     virtual void OpenInitialCharts(std::vector<void *> &out) {}
     virtual TParentChartFrame *OpenChart(void *data, bool scrollIntoView);
@@ -77,7 +77,7 @@ private:
     float m_relativeScroll = 0;
     std::vector<TParentChartFrame *> m_charts;
     std::unique_ptr<ClChartController> m_controller;
-    TChartsChangedEvent m_changed;
+    TContainerChartsChangedEvent m_changed;
     bool m_syncingBar = false;
     int m_updating = 0;
 };

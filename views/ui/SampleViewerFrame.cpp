@@ -103,7 +103,7 @@ bool TSampleViewerFrame::GetFullXRange(float &from, float &to)
     return true;
 }
 
-void TSampleViewerFrame::Initialize(TChartsChangedEvent event)
+void TSampleViewerFrame::Initialize(TContainerChartsChangedEvent event)
 {
     TChartContainFrame::Initialize(std::move(event));
     GetController()->AddChart(m_qcPlot);

@@ -30,7 +30,7 @@ public:
 
     TParentChartFrame *NewChartFrame() override;
     bool GetFullXRange(float &from, float &to) override;
-    void Initialize(TChartsChangedEvent event) override;
+    void Initialize(TContainerChartsChangedEvent event) override;
     void OpenInitialCharts(std::vector<void *> &out) override;
     TParentChartFrame *OpenChart(void *data, bool scrollIntoView) override;
     bool CanOpenChart(void *data) override;

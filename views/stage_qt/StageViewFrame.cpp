@@ -1,0 +1,152 @@
+#include "views/stage_qt/StageViewFrame.h"
+
+#include "app/dialogs/RunOptionsModel.h"
+#include "app/dialogs_qt/SmallDialogs.h"
+#include "app/project/Project.h"
+#include "app/ui/FrmMain.h"
+#include "editors/rawdata_qt/RawDataDialogsQt.h"
+#include "reports/print_qt/SampleReportPrint.h"
+#include "reports/ui/AlleleReportFrame.h"
+#include "views/allele_qt/AlleleViewerFrame.h"
+#include "views/allele_qt/DlgAlleleEditor.h"
+#include "views/core/ChartController.h"
+#include "views/ui/SampleToolBarFrame.h"
+#include "views/ui/SampleViewerFrame.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+std::vector<ClSample *> SamplesOf(const std::vector<void *> &data)
+{
+    std::vector<ClSample *> samples;
+    for (void *d : data)
+        samples.push_back(static_cast<ClSample *>(d));
+    return samples;
+}
+
+} // namespace
+
+TStageViewFrame::TStageViewFrame(ClProject &project)
+    : TStageViewFrame(std::make_unique<TSampleViewerFrame>(nullptr, StageRaw, &project.Samples))
+{
+}
+
+TStageViewFrame::TStageViewFrame(std::unique_ptr<TSampleViewerFrame> viewer) : m_viewer(std::move(viewer))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_viewer->setParent(this);
+    m_viewer->Initialize([this](TChartContainFrame *, void *data, int change) {
+        if (m_changed)
+            m_changed(this, static_cast<ClSample *>(data), change);
+    });
+    layout->addWidget(m_viewer->Host());
+}
+
+TStageViewFrame::~TStageViewFrame()
+{
+    if (m_host)
+        AttachTo(nullptr);
+}
+
+void TStageViewFrame::SetReportFrame(IReportFrame *report)
+{
+    m_viewer->SetReportFrame(dynamic_cast<QWidget *>(report));
+    auto *viewer = dynamic_cast<TAlleleViewerFrame *>(m_viewer.get());
+    auto *alleleReport = dynamic_cast<TAlleleReportFrame *>(report);
+    if (viewer && alleleReport) {
+        // The viewer follows the report's cursor to its marker.
+        alleleReport->OnCursorMoved = [viewer](ClSample *, ClLocus *marker, int) {
+            if (marker)
+                viewer->ZoomToLocus(marker, true);
+        };
+    }
+}
+
+void TStageViewFrame::AttachTo(IViewHost *host)
+{
+    if (m_host && m_host != host) {
+        if (auto *area = dynamic_cast<TStageArea *>(m_host))
+            area->ToolBarHost().Detach();
+        m_host->RemoveView(this);
+    }
+    m_host = host;
+    if (!host)
+        return;
+    host->PlaceView(this);
+    m_viewer->AttachTo(this, nullptr, true);
+    if (auto *area = dynamic_cast<TStageArea *>(host))
+        area->ToolBarHost().Attach(this, m_viewer->ToolBarFrame());
+}
+
+void TStageViewFrame::RefreshAll() { m_viewer->RefreshAll(); }
+
+std::vector<ClSample *> TStageViewFrame::OpenInitialCharts()
+{
+    std::vector<void *> opened;
+    m_viewer->OpenInitialCharts(opened);
+    return SamplesOf(opened);
+}
+
+bool TStageViewFrame::OpenChart(ClSample *sample) { return m_viewer->ShowSample(sample, 0) != nullptr; }
+
+void TStageViewFrame::CloseChartByData(ClSample *sample, bool relayout) { m_viewer->CloseChartByData(sample, relayout); }
+
+void TStageViewFrame::ShowCharts(const std::vector<ClSample *> &samples)
+{
+    m_viewer->ShowCharts(std::vector<void *>(samples.begin(), samples.end()));
+}
+
+void TStageViewFrame::BeginUpdate() { m_viewer->BeginUpdate(); }
+void TStageViewFrame::UpdateLayout() { m_viewer->UpdateLayout(); }
+void TStageViewFrame::EndUpdate() { m_viewer->EndUpdate(); }
+void TStageViewFrame::ShowSelected(bool undoZoom) { m_viewer->ShowSelected(undoZoom); }
+void TStageViewFrame::BuildGelImage() { m_viewer->BuildGelImage(); }
+
+std::vector<ClSample *> TStageViewFrame::GetOpenSamples()
+{
+    std::vector<void *> open;
+    m_viewer->GetOpenSamples(open);
+    return SamplesOf(open);
+}
+
+void TStageViewFrame::ShowGelImage(bool show) { m_viewer->ShowGelImage(show); }
+void TStageViewFrame::ShowReport(bool show) { m_viewer->ShowReport(show); }
+
+void InstallStageViews()
+{
+    InstallRawDataDialogs();
+    SetStartPointAsker([](bool &automatic, int &start) { return ShowGetStartEndDialog(automatic, start); });
+    RunOptionsTools().EditIntensityCorrection = [](bool &enabled, float *coefficients, int channelCount) {
+        ShowIntensityCorrection(enabled, coefficients, channelCount);
+    };
+    InstallAlleleChartDialogs();
+    SetStageViewFactory([](int stage, ClProject &project) -> std::unique_ptr<IStageView> {
+        if (stage == 0)
+            return std::make_unique<TStageViewFrame>(project);
+        if (stage == 1)
+            return std::make_unique<TStageViewFrame>(std::make_unique<TAlleleViewerFrame>(nullptr, &project.Samples));
+        return nullptr;
+    });
+    SetReportFrameFactory([](int stage, ClProject &) -> std::unique_ptr<IReportFrame> {
+        if (stage == 1)
+            return std::make_unique<TAlleleReportFrame>();
+        return nullptr;
+    });
+}
+
+bool PrintReportOfView(ClProject &project, IStageView &view)
+{
+    auto *frame = dynamic_cast<TStageViewFrame *>(&view);
+    auto *viewer = frame ? dynamic_cast<TAlleleViewerFrame *>(&frame->Viewer()) : nullptr;
+    if (!viewer)
+        return false;
+    St_PrintChartState chart;
+    if (const ClChartController *controller = viewer->GetController()) {
+        chart.AutoY = controller->GetAutoY();
+        controller->GetXRange(chart.XMin, chart.XMax);
+        chart.HasYRange = controller->GetYRange(1, chart.YMin, chart.YMax);
+    }
+    return PrintSampleReport(&project, view.GetOpenSamples(), &chart);
+}
