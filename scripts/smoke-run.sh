@@ -4,7 +4,7 @@
 # the program to close with SIGTERM and checks that it ends with status 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-TITLE="Brindlecorex Plexotrace"
+TITLE="Plexotrace"
 # The release build of a fresh clone is part of the wait for the window.
 START_SECONDS=${PLEXO_SMOKE_START_SECONDS:-900}
 CLOSE_SECONDS=${PLEXO_SMOKE_CLOSE_SECONDS:-30}
