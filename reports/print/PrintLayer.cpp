@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicWrite.h"
 #include "views/chart/ChartPicture.h"
+#include "views/core/DyeTables.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -91,9 +92,8 @@ void WrapParagraph(const std::string &paragraph, float width, const ITextMeasure
 
 QColor PrintDyeColor(int dye)
 {
-    static const QColor colors[] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(0, 0, 0), QColor(255, 0, 0),
-                                    QColor(255, 128, 0)};
-    return dye >= 0 && dye < 5 ? colors[dye] : QColor(Qt::darkGray);
+    const TColorValue colour = DyeChartColor(dye);
+    return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
 const ITextMeasure &QtTextMeasure()

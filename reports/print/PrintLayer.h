@@ -46,8 +46,8 @@ public:
 // Qt's font metrics at a fine reference resolution; needs a QGuiApplication.
 const ITextMeasure &QtTextMeasure();
 
-// The print colour of a dye: blue, green, black for yellow, red, orange; dark
-// grey past the fifth.
+// The print colour of a dye: the charts' blue, green, black for yellow, red,
+// orange; grey past the fifth.
 QColor PrintDyeColor(int dye);
 
 // Millimetres per typographic point.
