@@ -1,7 +1,6 @@
 #include "ReportFixtures.h"
 
-#include "common/AbifTestTraces.h"
-#include "sample/SampleFixtures.h"
+#include "project/RealPlate.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,23 +9,9 @@
 std::unique_ptr<ClProject> MakeIdentifilerProject(int copies)
 {
     auto project = std::make_unique<ClProject>();
-    std::vector<std::string> paths;
-    for (int k = 0; k < copies; ++k)
-        for (const std::string &path : IdentifilerRunPaths())
-            paths.push_back(path);
-    std::vector<int16_t> flags;
-    if (project->LoadSampleFiles(paths, flags) != 1)
+    if (!LoadAndRunIdentifiler(*project, IdentifilerPlatePaths(copies)))
         return nullptr;
-    project->Options = IdentifilerOptions();
-    project->AnalysisType = IdentifilerAnalysisType;
-    const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-    const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-    project->ChangePanel(panel.get());
-    project->SetSizeStandard(standard.get());
-    project->SetReferenceSample(0);
     project->FileName = "/data/plates/identifiler.runs/plate7.BXF";
-    if (project->RunStages(0, 1) != 1)
-        return nullptr;
     return project;
 }
 
