@@ -3,8 +3,11 @@
 #include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
 #include "model/sample/Sample.h"
 #include "platform/messages/Messages.h"
+#include "reports/print_qt/SampleReportPrint.h"
+#include "views/allele/AlleleChartFrame.h"
 #include "views/core/ChartController.h"
 #include "views/core/DyeTables.h"
 #include "views/ui/ModelChartSurface.h"
@@ -272,9 +275,17 @@ TDlgAllColorBrowse::TDlgAllColorBrowse()
     };
     QToolButton *zoomIn = flat("+", "Zoom In");
     QToolButton *zoomOut = flat("-", "Zoom Out");
-    spbMouseCross = flat("+|", "Show Mouse Cross Lines");
-    spbMouseCross->setCheckable(true);
-    spbMouseCross->setChecked(FragConfig.IsShowMouseCross);
+    spbPrint = flat("Print", "Print");
+    strip->addSpacing(8);
+    const auto toggle = [&flat](const char *text, const char *hint, bool down) {
+        QToolButton *b = flat(text, hint);
+        b->setCheckable(true);
+        b->setChecked(down);
+        return b;
+    };
+    spbShowBins = toggle("[ ]", "Show Bin Ranges", FragConfig.IsShowBinRanges);
+    spbMouseCross = toggle("+|", "Show Mouse Cross Lines", FragConfig.IsShowMouseCross);
+    spbScaleMarker = toggle("^", "Auto Scale Markers", FragConfig.IsNOrmalizeMarker);
     strip->addStretch(1);
     cbSamples = new QComboBox(this);
     cbSamples->setMaxVisibleItems(15);
@@ -299,14 +310,20 @@ TDlgAllColorBrowse::TDlgAllColorBrowse()
     });
     const auto crossHint = [this] {
         spbMouseCross->setToolTip(spbMouseCross->isChecked() ? "Hide Mouse Cross Lines" : "Show Mouse Cross Lines");
-        for (TSampleChartWidget *chart : m_charts) {
-            chart->SetCrossHairOn(spbMouseCross->isChecked());
-            chart->Surface().SetCrossHair(-1, -1, std::string());
-            chart->RepaintChart();
+        for (const St_StageChart &chart : m_charts) {
+            chart.Frame->SetCrossHairOn(spbMouseCross->isChecked());
+            chart.Frame->Surface().SetCrossHair(-1, -1, std::string());
+            chart.Frame->RepaintChart();
         }
     };
     connect(spbMouseCross, &QToolButton::toggled, this, crossHint);
     crossHint();
+    connect(spbShowBins, &QToolButton::toggled, this, [this] { ShowBinsChanged(); });
+    ShowBinsChanged();
+    connect(spbScaleMarker, &QToolButton::toggled, this, [this] { LoadCharts(); });
+    connect(spbPrint, &QToolButton::clicked, this, [this] { Print(); });
+    for (QToolButton *b : {spbPrint, spbShowBins, spbScaleMarker})
+        b->setVisible(false);
     connect(cbSamples, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_browsing && index >= 0 && index < int(m_samples.size()))
             ShowSample(m_samples[size_t(index)], 2);
@@ -316,10 +333,28 @@ TDlgAllColorBrowse::TDlgAllColorBrowse()
 
 TDlgAllColorBrowse::~TDlgAllColorBrowse()
 {
+    FragConfig.IsShowBinRanges = spbShowBins->isChecked();
     FragConfig.IsShowMouseCross = spbMouseCross->isChecked();
-    for (TSampleChartWidget *chart : m_charts)
+    FragConfig.IsNOrmalizeMarker = spbScaleMarker->isChecked();
+    for (const St_StageChart &chart : m_charts)
         if (m_controller)
-            m_controller->RemoveChart(chart);
+            m_controller->RemoveChart(chart.Frame);
+}
+
+void TDlgAllColorBrowse::ShowBinsChanged()
+{
+    spbShowBins->setToolTip(spbShowBins->isChecked() ? "Hide Bin Ranges" : "Show Bin Ranges");
+    for (const St_StageChart &chart : m_charts)
+        if (auto *allele = dynamic_cast<TAlleleChartFrame *>(chart.Frame))
+            allele->SetShowBinMarks(spbShowBins->isChecked());
+}
+
+void TDlgAllColorBrowse::Print()
+{
+    if (!g_CurrentProject || m_samples.empty() || !m_current || m_stage <= 0 || !m_controller)
+        return;
+    const St_PrintChartState chart = PrintChartStateOf(*m_controller, 0);
+    PrintChartOverlayReport(g_CurrentProject, {m_current}, &chart);
 }
 
 bool TDlgAllColorBrowse::SetSamples(int stage, const std::vector<ClSample *> &samples, ClSample *start)
@@ -328,19 +363,23 @@ bool TDlgAllColorBrowse::SetSamples(int stage, const std::vector<ClSample *> &sa
     if (samples.empty() || samples.front()->GetData(uint8_t(stage)).Traces.GetRowCount() == 0)
         return false;
     m_samples = samples;
-    for (TSampleChartWidget *chart : m_charts) {
+    for (const St_StageChart &chart : m_charts) {
         if (m_controller)
-            m_controller->RemoveChart(chart);
-        delete chart;
+            m_controller->RemoveChart(chart.Frame);
+        delete chart.Widget;
     }
     m_charts.clear();
-    m_controller = std::make_unique<ClChartController>();
+    if (stage > 0)
+        m_controller = std::make_unique<ClTableChartController>();
+    else
+        m_controller = std::make_unique<ClChartController>();
     const int dyes = samples.front()->GetData(uint8_t(stage)).Traces.GetRowCount();
     for (int i = 0; i < dyes; ++i) {
-        auto *chart = new TSampleChartWidget(pnlCharts, int8_t(stage));
-        chart->SetTitleVisible(false);
+        const St_StageChart chart = CreateStageChart(pnlCharts, int8_t(stage));
+        if (chart.Title)
+            chart.Title->setVisible(false);
         m_charts.push_back(chart);
-        m_controller->AddChart(chart);
+        m_controller->AddChart(chart.Frame);
     }
     LayoutCharts();
     m_browsing = true;
@@ -353,6 +392,9 @@ bool TDlgAllColorBrowse::SetSamples(int stage, const std::vector<ClSample *> &sa
     m_browsing = false;
     ShowSample(start ? start : m_samples.front(), 0);
     m_controller->UndoZoomAll(nullptr);
+    for (QToolButton *b : {spbPrint, spbShowBins, spbScaleMarker})
+        b->setVisible(stage > 0);
+    ShowBinsChanged();
     return true;
 }
 
@@ -363,9 +405,10 @@ void TDlgAllColorBrowse::LayoutCharts()
     int top = 0;
     for (int i = 0; i < n; ++i) {
         const int height = BrowserChartHeight(h, n, i);
-        m_charts[size_t(i)]->setGeometry(0, top, pnlCharts->width(), height);
-        m_charts[size_t(i)]->SetCrossHairOn(spbMouseCross->isChecked());
-        m_charts[size_t(i)]->show();
+        const St_StageChart &chart = m_charts[size_t(i)];
+        chart.Widget->setGeometry(0, top, pnlCharts->width(), height);
+        chart.Frame->SetCrossHairOn(spbMouseCross->isChecked());
+        chart.Widget->show();
         top += height;
     }
 }
@@ -383,12 +426,15 @@ void TDlgAllColorBrowse::LoadCharts()
     __RunCursorSetup wait;
     const int dyes = m_current->GetData(uint8_t(m_stage)).Traces.GetRowCount();
     for (int i = 0; i < std::min(dyes, ChartCount()); ++i) {
-        TSampleChartWidget *chart = m_charts[size_t(i)];
+        TSampleChartFrame *chart = m_charts[size_t(i)].Frame;
         chart->SetData(m_current);
         m_controller->SyncChart(chart);
         char flags[MaxViewChannels] = {};
         flags[i] = 1;
         chart->ShowChannels(flags, MaxViewChannels);
+        auto *allele = dynamic_cast<TAlleleChartFrame *>(chart);
+        if (allele && m_stage > 0 && spbScaleMarker->isChecked())
+            allele->MagnifyMarkers(0, 10000, i);
     }
 }
 

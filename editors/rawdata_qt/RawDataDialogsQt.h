@@ -3,6 +3,7 @@
 // and the "All Color Browser".
 
 #include "editors/rawdata/RawDataDialogs.h"
+#include "views/ui/SampleChartWidget.h"
 
 #include <QDialog>
 
@@ -19,7 +20,6 @@ class QRadioButton;
 class QScrollBar;
 class QToolButton;
 class QWidget;
-class TSampleChartWidget;
 
 class TRawDataCorrectDlg : public QDialog {
 public:
@@ -68,11 +68,14 @@ public:
     void ShowSample(ClSample *sample, int source);
     void LayoutCharts();
     int ChartCount() const { return int(m_charts.size()); }
-    TSampleChartWidget *Chart(int i) const { return m_charts[size_t(i)]; }
+    const St_StageChart &Chart(int i) const { return m_charts[size_t(i)]; }
     ClChartController *Controller() const { return m_controller.get(); }
     ClSample *CurrentSample() const { return m_current; }
 
+    QToolButton *spbPrint;
+    QToolButton *spbShowBins;
     QToolButton *spbMouseCross;
+    QToolButton *spbScaleMarker;
     QComboBox *cbSamples;
     QScrollBar *ScrollBar1;
 
@@ -83,10 +86,12 @@ protected:
 private:
     void LoadCharts();
     void ScrollBarChange();
+    void ShowBinsChanged();
+    void Print();
 
     int m_stage = 0;
     std::vector<ClSample *> m_samples;
-    std::vector<TSampleChartWidget *> m_charts;
+    std::vector<St_StageChart> m_charts;
     std::unique_ptr<ClChartController> m_controller;
     ClSample *m_current = nullptr;
     QWidget *pnlCharts;

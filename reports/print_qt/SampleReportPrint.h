@@ -16,6 +16,18 @@ struct St_PrintChartState {
     float YMin = -1, YMax = -1;
 };
 
+// The axis settings of a chart controller (auto-Y, the shared X range and the
+// Y range of the given chart).
+template <class Controller>
+St_PrintChartState PrintChartStateOf(const Controller &controller, int chart)
+{
+    St_PrintChartState state;
+    state.AutoY = controller.GetAutoY();
+    controller.GetXRange(state.XMin, state.XMax);
+    state.HasYRange = controller.GetYRange(chart, state.YMin, state.YMax);
+    return state;
+}
+
 // The samples are those whose charts are open; chart may be null.
 bool PrintSampleReport(ClProject *project, const std::vector<ClSample *> &selected, const St_PrintChartState *chart);
 // The same with the print type fixed to "Chart Overlay", without peak table

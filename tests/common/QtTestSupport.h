@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -37,4 +38,11 @@ inline void SaveScreenshot(QWidget &widget, const char *name)
 {
     if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
         widget.grab().save(QString(dir) + "/" + name + ".png");
+}
+
+// The same for a picture drawn without a widget.
+inline void SaveScreenshot(const QImage &image, const char *name)
+{
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        image.save(QString(dir) + "/" + name + ".png");
 }

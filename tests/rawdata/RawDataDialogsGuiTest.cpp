@@ -98,9 +98,9 @@ TEST(AllColorBrowserDialog, OneChartPerDyeOnTheRealRuns)
     EXPECT_EQ(dialog.ScrollBar1->value(), 1);
     EXPECT_EQ(dialog.windowTitle().toStdString(), "All Color Browser - " + list[1]->GetDisplayName(true));
     for (int i = 0; i < 5; ++i) {
-        EXPECT_TRUE(dialog.Chart(i)->IsSeriesActive(i));
-        EXPECT_FALSE(dialog.Chart(i)->IsSeriesActive((i + 1) % 5));
-        EXPECT_LE(std::abs(dialog.Chart(i)->height() - dialog.Chart(0)->height()), 1);
+        EXPECT_TRUE(dialog.Chart(i).Frame->IsSeriesActive(i));
+        EXPECT_FALSE(dialog.Chart(i).Frame->IsSeriesActive((i + 1) % 5));
+        EXPECT_LE(std::abs(dialog.Chart(i).Widget->height() - dialog.Chart(0).Widget->height()), 1);
     }
     SaveScreenshot(dialog, "all_color_browser");
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
@@ -115,6 +115,6 @@ TEST(AllColorBrowserDialog, OneChartPerDyeOnTheRealRuns)
     EXPECT_EQ(dialog.ScrollBar1->value(), 0);
     // Zooming moves all five together.
     dialog.Controller()->ZoomIn();
-    const double from = dialog.Chart(4)->Chart().Model().TopAxis().GetMinimum();
-    EXPECT_DOUBLE_EQ(dialog.Chart(0)->Chart().Model().TopAxis().GetMinimum(), from);
+    const double from = dialog.Chart(4).Chart->Model().TopAxis().GetMinimum();
+    EXPECT_DOUBLE_EQ(dialog.Chart(0).Chart->Model().TopAxis().GetMinimum(), from);
 }

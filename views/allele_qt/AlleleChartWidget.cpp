@@ -137,6 +137,7 @@ TAlleleChartWidget::TAlleleChartWidget(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *title = new QFrame(this);
+    m_title = title;
     title->setObjectName("pnlTitle");
     title->setFrameShape(QFrame::Panel);
     title->setFrameShadow(QFrame::Sunken);

@@ -36,6 +36,7 @@ public:
     explicit TAlleleChartWidget(QWidget *parent);
 
     ClChart &Chart() const { return *ChartWidget; }
+    QWidget *TitlePanel() const { return m_title; }
     QTableWidget *PeakTable() const { return m_table; }
     QSplitter *Splitter() const { return m_splitter; }
     QWidget *ReservedPanel() const { return m_reserved; }
@@ -72,6 +73,7 @@ private:
     ClQtTextMetrics m_metrics;
     void FillTable();
 
+    QWidget *m_title;
     QLabel *m_file;
     QLabel *m_mouse;
     QWidget *m_reserved;

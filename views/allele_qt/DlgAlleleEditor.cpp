@@ -5,6 +5,8 @@
 #include "security/ui/DlgShowEditHist.h"
 #include "platform/messages/Messages.h"
 #include "views/allele/AlleleChartFrame.h"
+#include "views/allele_qt/AlleleChartWidget.h"
+#include "views/ui/SampleChartWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,4 +121,8 @@ void InstallAlleleChartDialogs()
     SetCommentEditorHook([](std::string &text) { return EditAlleleComments(text); });
     SetEditHistoryHook(ShowEditHistory);
     SetChartWarningHook([](const std::string &text) { ShowMessage(text, "", En_MsgIcon::Warning); });
+    SetAlleleStageChart([](QWidget *parent) -> St_StageChart {
+        auto *chart = new TAlleleChartWidget(parent);
+        return {chart, chart, &chart->Chart(), chart->TitlePanel()};
+    });
 }

@@ -34,5 +34,6 @@ private:
 // True on OK; the peak edited in place. A null peak gives false at once.
 bool ShowAlleleEditor(St_AllelePeak *peak, ClPanel *panel, const char *caption, bool forceConfirm);
 // Puts this dialog, the comment editor, the edit-history view and the
-// warning box behind the allele charts' hooks.
+// warning box behind the allele charts' hooks, and makes the allele chart the
+// stage chart of the dialogs above stage 0 (`CreateStageChart`).
 void InstallAlleleChartDialogs();

@@ -143,10 +143,7 @@ bool PrintReportOfView(ClProject &project, IStageView &view)
     if (!viewer)
         return false;
     St_PrintChartState chart;
-    if (const ClChartController *controller = viewer->GetController()) {
-        chart.AutoY = controller->GetAutoY();
-        controller->GetXRange(chart.XMin, chart.XMax);
-        chart.HasYRange = controller->GetYRange(1, chart.YMin, chart.YMax);
-    }
+    if (const ClChartController *controller = viewer->GetController())
+        chart = PrintChartStateOf(*controller, 1);
     return PrintSampleReport(&project, view.GetOpenSamples(), &chart);
 }

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 const char *const Section = "OutputTraceGraph";
@@ -167,27 +168,34 @@ void TDlgOutputTraceGraph::CheckSamples(bool check, bool selectedOnly)
 
 QImage TDlgOutputTraceGraph::TraceImage(ClSample &sample, int dye, int width, int height)
 {
-    TSampleChartWidget chart(nullptr, int8_t(m_stage));
-    const int title = chart.TitlePanel()->sizeHint().height() > 0 ? 18 : 0;
-    chart.resize(width, height);
-    chart.Chart().resize(width, std::max(1, height - title));
-    chart.Chart().Model().SetBounds(QRect(0, 0, width, std::max(1, height - title)));
-    chart.SetData(&sample);
-    chart.SetSeriesColors(DyeColorTable, 0);
+    const St_StageChart chart = CreateStageChart(nullptr, int8_t(m_stage));
+    const std::unique_ptr<QWidget> owner(chart.Widget);
+    TSampleChartFrame &frame = *chart.Frame;
+    const int title = chart.Title ? chart.Title->minimumHeight() : 0;
+    const QSize plot(width, std::max(1, height - title));
+    chart.Widget->resize(width, height);
+    chart.Chart->resize(plot);
+    chart.Chart->Model().SetBounds(QRect(QPoint(0, 0), plot));
+    frame.SetData(&sample);
+    frame.SetSeriesColors(DyeColorTable, 0);
     if (m_xMax - m_xMin > 0.01f)
-        chart.Surface().SetAxisRange(En_ChartAxis::Top, m_xMin, m_xMax);
+        frame.Surface().SetAxisRange(En_ChartAxis::Top, m_xMin, m_xMax);
     if (!m_autoY && m_yMax - m_yMin > 0.01f) {
-        chart.SetAutoY(false);
-        chart.Surface().SetAxisRange(En_ChartAxis::Left, m_yMin, m_yMax);
+        frame.SetAutoY(false);
+        frame.Surface().SetAxisRange(En_ChartAxis::Left, m_yMin, m_yMax);
     }
     char flags[MaxViewChannels] = {};
     if (dye >= 0 && dye < MaxViewChannels)
         flags[dye] = 1;
-    chart.ShowChannels(flags, m_samples ? m_samples->DyeCount : MaxViewChannels);
+    frame.ShowChannels(flags, m_samples ? m_samples->DyeCount : MaxViewChannels);
+    // The first drawing may ask for room below the plot (the allele chart's
+    // label rows); the second one has it.
+    chart.Chart->RenderImage(plot);
+    QCoreApplication::sendPostedEvents(chart.Widget, QEvent::MetaCall);
+    const QImage picture = chart.Chart->RenderImage(plot);
     QImage page(width, height, QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
-    const QImage picture = chart.Chart().RenderImage(QSize(width, std::max(1, height - title)));
     painter.drawImage(0, title, picture);
     painter.setPen(Qt::black);
     painter.drawText(QPoint(2, 2 + painter.fontMetrics().ascent()), QString::fromStdString(sample.GetDisplayName(false)));

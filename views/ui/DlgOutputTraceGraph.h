@@ -18,7 +18,8 @@ class QListWidget;
 class TDlgOutputTraceGraph : public QDialog {
 public:
     // The view's controller gives the axis settings the images follow; the
-    // charts show the samples' data of the stage (the allele stage by default).
+    // charts show the samples' data of the stage (the allele stage by default),
+    // above stage 0 on the stage chart the allele views install.
     TDlgOutputTraceGraph(QWidget *owner, ClChartController *controller, ClSampleArray *samples,
                          uint8_t stage = 2);
     ~TDlgOutputTraceGraph() override;

@@ -92,6 +92,27 @@ TSampleChartWidget::TSampleChartWidget(QWidget *parent, int8_t stage)
     TitleChanged();
 }
 
+namespace {
+std::function<St_StageChart(QWidget *)> &AlleleStageChart()
+{
+    static std::function<St_StageChart(QWidget *)> maker;
+    return maker;
+}
+} // namespace
+
+St_StageChart CreateStageChart(QWidget *parent, int8_t stage)
+{
+    if (stage > 0 && AlleleStageChart())
+        return AlleleStageChart()(parent);
+    auto *chart = new TSampleChartWidget(parent, stage);
+    return {chart, chart, &chart->Chart(), chart->TitlePanel()};
+}
+
+void SetAlleleStageChart(std::function<St_StageChart(QWidget *parent)> maker)
+{
+    AlleleStageChart() = std::move(maker);
+}
+
 void TSampleChartWidget::SetTitleVisible(bool visible) { m_title->setVisible(visible); }
 
 QString TSampleChartWidget::TitleText() const { return m_file->text(); }

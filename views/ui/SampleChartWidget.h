@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -39,3 +41,17 @@ private:
     QLabel *m_mouse;
     QWidget *m_reserved;
 };
+
+// A stage's chart as the dialogs use it: the widget, its frame logic, its
+// chart control and its title bar.
+struct St_StageChart {
+    QWidget *Widget = nullptr;
+    TSampleChartFrame *Frame = nullptr;
+    ClChart *Chart = nullptr;
+    QWidget *Title = nullptr;
+};
+// The chart of a stage, owned by parent (by the caller without one): above
+// stage 0 the chart the allele views install (the allele chart), otherwise,
+// and before they install one, a sample chart of the stage.
+St_StageChart CreateStageChart(QWidget *parent, int8_t stage);
+void SetAlleleStageChart(std::function<St_StageChart(QWidget *parent)> maker);
