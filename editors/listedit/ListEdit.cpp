@@ -400,6 +400,11 @@ bool ClListEdit::m_StringGridMouseDown(LEButton button, int row, int column)
         SetCurrentRow(row);
         return true;
     }
+    // A left press on another data cell first commits the editor: a refused text keeps the editor where it
+    // is instead of being replaced by the clicked cell's text.
+    if (button == LEButton::Left && row >= FixedRows && row < m_rowCount && column >= FixedCols &&
+        column < m_colCount && (row != m_row || column != m_col) && !m_editor->Commit())
+        return true;
     // A click on the current cell opens its editor when it is closed (after Clear the first cell is
     // current without having been selected).
     if (button == LEButton::Left && row == m_row && column == m_col && !m_editor->IsShown() &&

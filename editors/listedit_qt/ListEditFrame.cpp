@@ -141,6 +141,9 @@ TListEditFrame::TListEditFrame(QWidget *parent) : QWidget(parent), m_StringGrid(
     m_StringGrid->setGeometry(0, 0, 417, 300);
     m_StringGrid->setFrameShape(QFrame::NoFrame);
     m_StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A click does not take the focus from the cell editor: the press commits it once (m_StringGridMouseDown)
+    // and the selection gives the grid the focus when it opens no editor.
+    m_StringGrid->setFocusPolicy(Qt::TabFocus);
     m_StringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_StringGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_StringGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -91,6 +91,10 @@ TEST(ListEditFrame, TypingEnterArrowsAndARefusedText)
     EXPECT_EQ(edit->selectedText(), "abc");
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(frame.GetCellText(2, 1), "150.5");
+    ClickCell(frame, 4, 2); // refused again: the click does not move the editor
+    EXPECT_EQ(refusals, 2);
+    EXPECT_EQ(frame.GetCurrentRow(), 2);
+    EXPECT_EQ(edit->text(), "abc");
 
     QTest::keyClicks(edit, "99");
     QTest::keyClick(edit, Qt::Key_Tab);

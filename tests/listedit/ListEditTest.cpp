@@ -514,6 +514,24 @@ TEST(ListEdit, MouseOnHeadersAndCells)
     EXPECT_FALSE(frame.m_StringGridMouseDown(LEButton::Left, 2, 2)); // left to the grid
 }
 
+TEST(ListEdit, ALeftPressElsewhereWithARefusedTextKeepsTheEditor)
+{
+    TestFrame frame;
+    Fill(frame, 3);
+    bool accept = false;
+    frame.OnCellEdited = [&](St_LEItem *item, int column, const std::string &oldText, std::string &newText) {
+        return accept && frame.StoreCellText(item, column, oldText, newText);
+    };
+    frame.GridCellChanged(2, 1);
+    frame.edit->Type("bad");
+    EXPECT_TRUE(frame.m_StringGridMouseDown(LEButton::Left, 3, 2)); // swallowed
+    EXPECT_EQ(frame.GetCurrentRow(), 2);
+    EXPECT_EQ(frame.edit->text, "bad");
+    accept = true;
+    EXPECT_FALSE(frame.m_StringGridMouseDown(LEButton::Left, 3, 2)); // committed, left to the grid
+    EXPECT_EQ(frame.GetCellText(2, 1), "bad");
+}
+
 TEST(ListEdit, AClickOnTheCurrentCellAfterClearOpensItsEditor)
 {
     TestFrame frame;
