@@ -63,6 +63,38 @@ LEButton ToButton(Qt::MouseButton button)
     return button == Qt::RightButton ? LEButton::Right : LEButton::Other;
 }
 
+// Draws a cell's text moved in by the column's indent, clipped, centred with alignment 2 when narrower.
+void DrawCellText(QPainter &painter, const St_LEColumn *column, const QRect &rect, const std::string &text)
+{
+    const QRect textRect = rect.adjusted(column ? column->indent : 5, 1, -1, -1);
+    const QString shown = QString::fromStdString(text);
+    int flags = Qt::AlignLeft | Qt::AlignTop;
+    if (column && column->alignment == 2 && painter.fontMetrics().horizontalAdvance(shown) < textRect.width())
+        flags = Qt::AlignHCenter | Qt::AlignTop;
+    painter.setClipRect(textRect);
+    painter.drawText(textRect, flags, shown);
+}
+
+// The header row: the header's own section painting, then the frame's caption.
+class ClHeaderView : public QHeaderView {
+public:
+    explicit ClHeaderView(TListEditFrame &frame) : QHeaderView(Qt::Horizontal), m_frame(frame) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        painter->save();
+        m_frame.m_StringGridDrawHeader(*painter, logicalIndex + 1, rect);
+        painter->restore();
+    }
+
+private:
+    TListEditFrame &m_frame;
+};
+
 // Data cells are painted by the frame.
 class ClCellDelegate : public QStyledItemDelegate {
 public:
@@ -139,6 +171,7 @@ TListEditFrame::TListEditFrame(QWidget *parent) : QWidget(parent), m_StringGrid(
     resize(417, 300);
     m_StringGrid->setObjectName("m_StringGrid");
     m_StringGrid->setGeometry(0, 0, 417, 300);
+    m_StringGrid->setHorizontalHeader(new ClHeaderView(*this));
     m_StringGrid->setFrameShape(QFrame::NoFrame);
     m_StringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // A click does not take the focus from the cell editor: the press commits it once (m_StringGridMouseDown)
@@ -155,6 +188,9 @@ TListEditFrame::TListEditFrame(QWidget *parent) : QWidget(parent), m_StringGrid(
     m_StringGrid->setItemDelegate(new ClCellDelegate(*this));
     OnDrawDataCell = [this](QPainter &painter, St_LEItem *item, int row, int column, const QRect &rect,
                             bool selected) { DrawDataCell(painter, item, row, column, rect, selected); };
+    OnDrawHeaderCell = [this](QPainter &painter, St_LEColumn *column, const QRect &rect) {
+        DrawHeaderCell(painter, column, rect);
+    };
     Attach(*this, std::make_unique<ClEditControl>(*this, m_StringGrid->viewport()));
     m_StringGrid->viewport()->installEventFilter(this);
     m_StringGrid->horizontalHeader()->viewport()->installEventFilter(this);
@@ -182,10 +218,8 @@ TListEditFrame::~TListEditFrame()
 
 void TListEditFrame::RefreshHeaders()
 {
-    QStringList captions;
-    for (int c = 1; c < GetGridColumnCount(); ++c)
-        captions << (ColumnAt(c) ? QString::fromStdString(ColumnAt(c)->caption) : QString());
-    m_StringGrid->setHorizontalHeaderLabels(captions);
+    // The captions are drawn by m_StringGridDrawHeader; the header's own labels stay empty.
+    m_StringGrid->setHorizontalHeaderLabels(QStringList(GetGridColumnCount() - 1, QString()));
     QStringList names;
     for (int r = 1; r < GetRowCount(); ++r)
         names << (ItemAt(r - 1) ? QString::fromStdString(ItemAt(r - 1)->name) : QString());
@@ -287,20 +321,25 @@ void TListEditFrame::DrawDataCell(QPainter &painter, St_LEItem *item, int row, i
         DataCellStyle(item, column, FromQColor(m_StringGrid->palette().color(QPalette::Base)));
     painter.save();
     painter.fillRect(rect, ToQColor(style.brushColor));
-    const St_LEColumn *col = ColumnAt(column);
-    const int indent = col ? col->indent : 5;
-    const QRect textRect = rect.adjusted(indent, 1, -1, -1);
     QFont font = painter.font();
     font.setBold(style.bold);
     painter.setFont(font);
     painter.setPen(ToQColor(style.fontColor));
-    const QString text = QString::fromStdString(GetCellText(row, column));
-    int flags = Qt::AlignLeft | Qt::AlignTop;
-    if (col && col->alignment == 2 && painter.fontMetrics().horizontalAdvance(text) < textRect.width())
-        flags = Qt::AlignHCenter | Qt::AlignTop;
-    painter.setClipRect(textRect);
-    painter.drawText(textRect, flags, text);
+    DrawCellText(painter, ColumnAt(column), rect, GetCellText(row, column));
     painter.restore();
+}
+
+void TListEditFrame::m_StringGridDrawHeader(QPainter &painter, int column, const QRect &rect)
+{
+    St_LEColumn *col = ColumnAt(column);
+    if (col && OnDrawHeaderCell)
+        OnDrawHeaderCell(painter, col, rect);
+}
+
+void TListEditFrame::DrawHeaderCell(QPainter &painter, St_LEColumn *column, const QRect &rect)
+{
+    painter.setPen(m_StringGrid->palette().color(QPalette::ButtonText));
+    DrawCellText(painter, column, rect, column->caption);
 }
 
 bool TListEditFrame::eventFilter(QObject *watched, QEvent *event)

@@ -23,8 +23,13 @@ public:
     std::function<void(QPainter &painter, St_LEItem *item, int row, int column, const QRect &rect, bool selected)>
         OnDrawDataCell;
 
+    // Paints the caption of a header cell over the header's own painting; by default DrawHeaderCell.
+    std::function<void(QPainter &painter, St_LEColumn *column, const QRect &rect)> OnDrawHeaderCell;
+
     void DrawDataCell(QPainter &painter, St_LEItem *item, int row, int column, const QRect &rect, bool selected);
+    void DrawHeaderCell(QPainter &painter, St_LEColumn *column, const QRect &rect);
     void m_StringGridDrawCell(QPainter &painter, int row, int column, const QRect &rect, bool selected);
+    void m_StringGridDrawHeader(QPainter &painter, int column, const QRect &rect);
 
     QTableWidget *m_StringGrid = nullptr;
 

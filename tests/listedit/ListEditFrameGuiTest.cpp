@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
+
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("listedit_gui_tests"));
 
@@ -45,6 +47,11 @@ TEST(ListEditFrame, TypingEnterArrowsAndARefusedText)
     };
     std::vector<St_LEItem *> selected;
     frame.OnItemSelected = [&](St_LEItem *item) { selected.push_back(item); };
+    std::vector<std::string> headers;
+    frame.OnDrawHeaderCell = [&](QPainter &painter, St_LEColumn *column, const QRect &rect) {
+        headers.push_back(column->caption);
+        frame.DrawHeaderCell(painter, column, rect);
+    };
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     auto *edit = frame.findChild<QLineEdit *>("CellEditor");
@@ -128,6 +135,8 @@ TEST(ListEditFrame, TypingEnterArrowsAndARefusedText)
     EXPECT_EQ(frame.GetCurrentColumnIndex(), 2);
     EXPECT_EQ(pixel(1), QColor(192, 220, 192));
     EXPECT_EQ(pixel(2), QColor(166, 202, 240));
+    EXPECT_NE(std::find(headers.begin(), headers.end(), "Size"), headers.end());
+    EXPECT_NE(std::find(headers.begin(), headers.end(), "Label"), headers.end());
     SaveScreenshot(frame, "list_edit_frame");
 
     frame.Clear();
