@@ -4,7 +4,6 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
-#include "platform/heap/HeapPolicy.h"
 #include "platform/messages/Messages.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/project/RealPlate.h"
@@ -94,16 +93,3 @@ void BM_RecallAll96Samples(benchmark::State &state)
 BENCHMARK(BM_RecallAll96Samples)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ConfigureProcessHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 // Creates the program's QApplication before the first test and deletes it
@@ -45,4 +48,19 @@ inline void SaveScreenshot(const QImage &image, const char *name)
 {
     if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
         image.save(QString(dir) + "/" + name + ".png");
+}
+
+// Runs the action on the modal dialog once it is shown; a dialog the action
+// leaves open (a failed assertion returns early) is a failure and is rejected.
+inline void WhenShown(std::function<void(QWidget &)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            QMetaObject::invokeMethod(dialog, "reject");
+        }
+    });
 }

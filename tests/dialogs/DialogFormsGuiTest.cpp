@@ -49,20 +49,6 @@ namespace {
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("dialog_forms_gui_tests"));
 
-// Runs the action on the modal dialog once it is shown.
-void WhenShown(std::function<void(QWidget &)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        action(*dialog);
-        // A failed assertion returns early: the dialog must not stay open.
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            QMetaObject::invokeMethod(dialog, "reject");
-        }
-    });
-}
 
 template <class T>
 T *Child(QWidget &dialog, const char *name)

@@ -40,19 +40,6 @@ namespace fs = std::filesystem;
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("import_wizard_gui_tests"));
 
-void WhenShown(std::function<void(QWidget &)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        action(*dialog);
-        // A failed assertion returns early: the dialog must not stay open.
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            QMetaObject::invokeMethod(dialog, "reject");
-        }
-    });
-}
 
 std::string IdentifilerFolder()
 {

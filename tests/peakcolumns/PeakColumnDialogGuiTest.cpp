@@ -27,10 +27,7 @@ TEST(PeakColumnDialog, CtrlASelectsAListAndOkReturnsTheChosenOrder)
     SaveScreenshot(dialog, "peak_table_columns");
 
     std::vector<int> chosen = {1};
-    QTimer::singleShot(0, [] {
-        if (auto *open = dynamic_cast<QDialog *>(QApplication::activeModalWidget()))
-            open->reject();
-    });
+    WhenShown([](QWidget &open) { static_cast<QDialog &>(open).reject(); });
     EXPECT_FALSE(ShowPeakTableColumnDialog(names, chosen));
     EXPECT_EQ(chosen, std::vector<int>{1});
 }

@@ -176,11 +176,7 @@ TEST(MLPAPrintWindow, FirstPrintDefaultsAndTheSampleChoice)
     EXPECT_EQ(dialog.SyntheticCount()->value(), 10);
     EXPECT_FALSE(dialog.SyntheticSamples()->isEnabled()); // the reference is not synthetic
     // "..." selects "Selected Samples" even when the choice is cancelled.
-    QTimer::singleShot(0, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            if (auto *box = dynamic_cast<QDialog *>(modal))
-                box->reject();
-    });
+    WhenShown([](QWidget &open) { static_cast<QDialog &>(open).reject(); });
     dialog.SelectSamplesButton()->click();
     EXPECT_TRUE(dialog.SelectedSamples()->isChecked());
     dialog.show();

@@ -213,8 +213,8 @@ TEST_F(AlleleReportGuiTest, ColumnsChooseThePlainOrTheGroupedPeakTableColumns)
     const std::vector<int> plain = *settings.PeakTableColumns, grouped = *settings.GroupedPeakTableColumns;
     TAlleleReportSettingDlg dialog(nullptr, settings);
     dialog.chkPTGroupByMarker->setChecked(true);
-    QTimer::singleShot(0, [] {
-        auto *columns = dynamic_cast<TDlgPeakTableColumn *>(QApplication::activeModalWidget());
+    WhenShown([](QWidget &open) {
+        auto *columns = dynamic_cast<TDlgPeakTableColumn *>(&open);
         ASSERT_NE(columns, nullptr);
         columns->RemoveAllButton()->click();
         columns->AllList()->item(0)->setSelected(true);

@@ -4,7 +4,6 @@
 
 #include "ViewFixtures.h"
 #include "app/config/FragConfig.h"
-#include "platform/heap/HeapPolicy.h"
 #include "views/chart/ChartModel.h"
 #include "views/ui/SampleChartWidget.h"
 #include "views/ui/SampleToolBarFrame.h"
@@ -79,16 +78,3 @@ void BM_ZoomGesture20Charts(benchmark::State &state)
 BENCHMARK(BM_ZoomGesture20Charts)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ConfigureProcessHeap();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
