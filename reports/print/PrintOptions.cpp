@@ -56,62 +56,28 @@ St_SamplePrintOption &SamplePrintOption()
 
 void St_ReportSetupState::Load(const St_SamplePrintOption &o)
 {
-    PrintType = o.PrintType;
-    PrintRange = o.PrintRange;
-    Graph = o.ShowGraph;
-    PeakTable = o.ShowPeakTable;
-    for (int d = 0; d < PrintDyeCount; ++d) {
-        Dye[d] = o.ShowDye[d];
+    Option = o;
+    Option.ChartHeight = std::clamp(static_cast<int>(o.ChartHeight), 10, 100);
+    for (int d = 0; d < PrintDyeCount; ++d)
         DyeEnabled[d] = d < o.DyeCount;
-    }
-    MixDye = o.MixDyes;
-    ChartHeight = std::clamp(static_cast<int>(o.ChartHeight), 10, 100);
-    UseChartY = o.UseChartY;
-    PrintComments = o.PrintPrjComments;
-    CommentsOnEachPage = o.PrjCommentsOnEachPage;
-    NewPageForSample = o.NewPageForSample;
-    DyeAndNum = o.LabelDyesAndPeakNums;
-    PrintMarkers = o.PrintMarkers;
-    PrintAlleles = o.PrintAlleles;
-    AbideByPanel = o.AbideByPanel;
-    ScaleMarkers = o.AutoScaleMarkers;
-    GroupByDye = o.GroupedByDye;
-    PrintTypeEnabled = o.PrintTypeChoice;
-    RangeEnabled = o.SampleRangeChoice;
-    PeakTableEnabled = DyeAndNumEnabled = PrintType == 0;
-    CommentsOnEachPageEnabled = PrintComments;
+    PeakTableEnabled = DyeAndNumEnabled = Option.PrintType == 0;
+    CommentsOnEachPageEnabled = Option.PrintPrjComments;
 }
 
 void St_ReportSetupState::Store(St_SamplePrintOption &o, uint8_t action) const
 {
+    o = Option;
     o.Action = action;
-    o.PrintType = static_cast<uint8_t>(PrintType);
-    o.PrintRange = static_cast<uint8_t>(PrintRange);
-    o.ShowGraph = Graph;
-    o.ShowPeakTable = PeakTable;
-    for (int d = 0; d < PrintDyeCount; ++d)
-        o.ShowDye[d] = Dye[d];
-    o.MixDyes = MixDye;
-    o.PrintPrjComments = PrintComments;
-    o.PrjCommentsOnEachPage = CommentsOnEachPage;
-    o.NewPageForSample = NewPageForSample;
-    o.LabelDyesAndPeakNums = DyeAndNum;
-    o.PrintMarkers = PrintMarkers;
-    o.PrintAlleles = PrintAlleles;
-    o.AbideByPanel = AbideByPanel;
-    o.AutoScaleMarkers = ScaleMarkers;
-    o.GroupedByDye = GroupByDye;
-    o.UseChartY = UseChartY;
-    o.ChartHeight = std::clamp(ChartHeight, 10, 100);
+    o.ChartHeight = std::clamp(static_cast<int>(Option.ChartHeight), 10, 100);
 }
 
 void St_ReportSetupState::PrintTypeClicked(int printType)
 {
-    PrintType = printType;
+    Option.PrintType = static_cast<uint8_t>(printType);
     if (printType == 1) {
-        PeakTable = false;
-        DyeAndNum = false;
-        PrintComments = false;
+        Option.ShowPeakTable = false;
+        Option.LabelDyesAndPeakNums = false;
+        Option.PrintPrjComments = false;
         CommentsOnEachPageEnabled = false;
     }
     PeakTableEnabled = DyeAndNumEnabled = printType == 0;
@@ -119,7 +85,7 @@ void St_ReportSetupState::PrintTypeClicked(int printType)
 
 void St_ReportSetupState::PrintCommentsClicked(bool on)
 {
-    PrintComments = on;
+    Option.PrintPrjComments = on;
     CommentsOnEachPageEnabled = on;
 }
 

@@ -48,21 +48,11 @@ struct St_SamplePrintOption {
 // The program-wide instance.
 St_SamplePrintOption &SamplePrintOption();
 
-// The state of the print setup dialog ("Print Report") over the record.
+// The state of the print setup dialog ("Print Report"): the record being
+// edited and what the dialog offers.
 struct St_ReportSetupState {
-    int PrintType = 0;
-    int PrintRange = 0;
-    bool Graph = true, PeakTable = true;
-    bool Dye[PrintDyeCount] = {};
+    St_SamplePrintOption Option;
     bool DyeEnabled[PrintDyeCount] = {};
-    bool MixDye = false;
-    int ChartHeight = 45; // 10..100
-    bool UseChartY = true;
-    bool PrintComments = true, CommentsOnEachPage = false;
-    bool NewPageForSample = false, DyeAndNum = true;
-    bool PrintMarkers = true, PrintAlleles = true, AbideByPanel = false;
-    bool ScaleMarkers = false, GroupByDye = false;
-    bool PrintTypeEnabled = true, RangeEnabled = true;
     bool PeakTableEnabled = true, DyeAndNumEnabled = true, CommentsOnEachPageEnabled = true;
 
     void Load(const St_SamplePrintOption &option);

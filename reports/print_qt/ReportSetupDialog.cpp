@@ -133,56 +133,56 @@ void TReportSetupDialog::ToggleAdvance()
 void TReportSetupDialog::ShowState()
 {
     m_showing = true;
-    m_printType[static_cast<size_t>(State.PrintType == 1 ? 1 : 0)]->setChecked(true);
+    m_printType[static_cast<size_t>(State.Option.PrintType == 1 ? 1 : 0)]->setChecked(true);
     for (QRadioButton *button : m_printType)
-        button->setEnabled(State.PrintTypeEnabled);
-    m_range[static_cast<size_t>(State.PrintRange == 1 ? 1 : 0)]->setChecked(true);
+        button->setEnabled(State.Option.PrintTypeChoice);
+    m_range[static_cast<size_t>(State.Option.PrintRange == 1 ? 1 : 0)]->setChecked(true);
     for (QRadioButton *button : m_range)
-        button->setEnabled(State.RangeEnabled);
-    m_graph->setChecked(State.Graph);
-    m_peakTable->setChecked(State.PeakTable);
+        button->setEnabled(State.Option.SampleRangeChoice);
+    m_graph->setChecked(State.Option.ShowGraph);
+    m_peakTable->setChecked(State.Option.ShowPeakTable);
     m_peakTable->setEnabled(State.PeakTableEnabled);
     for (int d = 0; d < PrintDyeCount; ++d) {
-        m_dyes[static_cast<size_t>(d)]->setChecked(State.Dye[d]);
+        m_dyes[static_cast<size_t>(d)]->setChecked(State.Option.ShowDye[d]);
         m_dyes[static_cast<size_t>(d)]->setEnabled(State.DyeEnabled[d]);
     }
-    m_mixDye->setChecked(State.MixDye);
-    m_chartHeight->setValue(State.ChartHeight);
-    m_useChartY->setChecked(State.UseChartY);
-    m_comments->setChecked(State.PrintComments);
-    m_commentsEachPage->setChecked(State.CommentsOnEachPage);
+    m_mixDye->setChecked(State.Option.MixDyes);
+    m_chartHeight->setValue(State.Option.ChartHeight);
+    m_useChartY->setChecked(State.Option.UseChartY);
+    m_comments->setChecked(State.Option.PrintPrjComments);
+    m_commentsEachPage->setChecked(State.Option.PrjCommentsOnEachPage);
     m_commentsEachPage->setEnabled(State.CommentsOnEachPageEnabled);
-    m_newPage->setChecked(State.NewPageForSample);
-    m_dyeAndNum->setChecked(State.DyeAndNum);
+    m_newPage->setChecked(State.Option.NewPageForSample);
+    m_dyeAndNum->setChecked(State.Option.LabelDyesAndPeakNums);
     m_dyeAndNum->setEnabled(State.DyeAndNumEnabled);
-    m_markers->setChecked(State.PrintMarkers);
-    m_alleles->setChecked(State.PrintAlleles);
-    m_abide->setChecked(State.AbideByPanel);
-    m_scaleMarkers->setChecked(State.ScaleMarkers);
-    m_groupByDye->setChecked(State.GroupByDye);
+    m_markers->setChecked(State.Option.PrintMarkers);
+    m_alleles->setChecked(State.Option.PrintAlleles);
+    m_abide->setChecked(State.Option.AbideByPanel);
+    m_scaleMarkers->setChecked(State.Option.AutoScaleMarkers);
+    m_groupByDye->setChecked(State.Option.GroupedByDye);
     m_showing = false;
 }
 
 void TReportSetupDialog::ReadState()
 {
-    State.PrintType = m_printType[1]->isChecked() ? 1 : 0;
-    State.PrintRange = m_range[1]->isChecked() ? 1 : 0;
-    State.Graph = m_graph->isChecked();
-    State.PeakTable = m_peakTable->isChecked();
+    State.Option.PrintType = m_printType[1]->isChecked() ? 1 : 0;
+    State.Option.PrintRange = m_range[1]->isChecked() ? 1 : 0;
+    State.Option.ShowGraph = m_graph->isChecked();
+    State.Option.ShowPeakTable = m_peakTable->isChecked();
     for (int d = 0; d < PrintDyeCount; ++d)
-        State.Dye[d] = m_dyes[static_cast<size_t>(d)]->isChecked();
-    State.MixDye = m_mixDye->isChecked();
-    State.ChartHeight = m_chartHeight->value();
-    State.UseChartY = m_useChartY->isChecked();
-    State.PrintComments = m_comments->isChecked();
-    State.CommentsOnEachPage = m_commentsEachPage->isChecked();
-    State.NewPageForSample = m_newPage->isChecked();
-    State.DyeAndNum = m_dyeAndNum->isChecked();
-    State.PrintMarkers = m_markers->isChecked();
-    State.PrintAlleles = m_alleles->isChecked();
-    State.AbideByPanel = m_abide->isChecked();
-    State.ScaleMarkers = m_scaleMarkers->isChecked();
-    State.GroupByDye = m_groupByDye->isChecked();
+        State.Option.ShowDye[d] = m_dyes[static_cast<size_t>(d)]->isChecked();
+    State.Option.MixDyes = m_mixDye->isChecked();
+    State.Option.ChartHeight = m_chartHeight->value();
+    State.Option.UseChartY = m_useChartY->isChecked();
+    State.Option.PrintPrjComments = m_comments->isChecked();
+    State.Option.PrjCommentsOnEachPage = m_commentsEachPage->isChecked();
+    State.Option.NewPageForSample = m_newPage->isChecked();
+    State.Option.LabelDyesAndPeakNums = m_dyeAndNum->isChecked();
+    State.Option.PrintMarkers = m_markers->isChecked();
+    State.Option.PrintAlleles = m_alleles->isChecked();
+    State.Option.AbideByPanel = m_abide->isChecked();
+    State.Option.AutoScaleMarkers = m_scaleMarkers->isChecked();
+    State.Option.GroupedByDye = m_groupByDye->isChecked();
 }
 
 void TReportSetupDialog::Finish(int action)
