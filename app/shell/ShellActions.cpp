@@ -6,6 +6,7 @@ using R = En_ActionRule;
 
 const std::vector<St_ActionDef> Actions = {
     {"actOpenProject", "Open &Project", "Open Project", R::Always},
+    {"actPanelEditor", "&Panel Editor", "Panel Editor", R::Always},
     {"actSaveProject", "&Save Project", "Save Project", R::ProjectOpen, Right_SaveProject, false, "Ctrl+S"},
     {"actExit", "E&xit", "Exit", R::Always},
     {"actImportData", "&Open Data", "Open Data", R::Always},
@@ -14,6 +15,7 @@ const std::vector<St_ActionDef> Actions = {
     {"actShowGelImage", "Show &Gel Image", "Show/Hide Gel Image", R::ProjectOpen, -1, true},
     {"actSettings", "&Options", "Project Options", R::ProjectOpen, Right_SetRunOption},
     {"actRunProject", "&Run", "Run Project", R::ProjectOpen, Right_ReRun},
+    {"actSizeEditor", "&Size Template Editor", "&Size Template Editor", R::Always},
     {"actAbout", "&About...", "About", R::Always},
     {"actAutoRun", "&Auto Run", "Automatically run project with last options", R::ProjectOpen, Right_ReRun},
     {"actShowReport", "Show &Report", "Show/Hide Report", R::Always, -1, true},
@@ -24,6 +26,7 @@ const std::vector<St_ActionDef> Actions = {
     {"actPedFileNameMatch", "&Pedigree File Name Match", "Pedigree File Name Match", R::Always},
     {"actLastEvent", "Show Last Event", "", R::Always},
     {"actHelp", "&Help", "Help", R::Always, -1, false, "F1"},
+    {"actOverlayView", "Overlay View", "", R::Called},
     {"actAccount", "&User Management", "User Management", R::Always},
     {"actAddSamples", "Add Samples to Project", "", R::ProjectOpen, Right_AddSamples},
     {"actSampleGrouping", "Apply Sample Grouping", "", R::ProjectOpen},

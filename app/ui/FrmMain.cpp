@@ -213,6 +213,18 @@ void TFrmMain::BuildMenus()
         if (!path.empty())
             OpenProjectFile(path);
     });
+    MakeAction("actPanelEditor", [this] {
+        if (m_dialogs.PanelEditor)
+            m_dialogs.PanelEditor(CurrentNavigator ? &CurrentNavigator->Project : nullptr);
+    });
+    MakeAction("actSizeEditor", [this] {
+        if (m_dialogs.SizeTemplateEditor)
+            m_dialogs.SizeTemplateEditor(CurrentNavigator ? &CurrentNavigator->Project : nullptr);
+    });
+    MakeAction("actOverlayView", [this] {
+        if (CurrentNavigator && m_dialogs.OverlayView)
+            m_dialogs.OverlayView(CurrentNavigator->Project);
+    });
     MakeAction("actSaveProject", [this] { SaveProject(); });
     MakeAction("actSaveReport", [this] { SaveProject(); });
     MakeAction("actPrint", [this] {
@@ -308,7 +320,13 @@ void TFrmMain::BuildMenus()
     project->addAction(Action("actSettings"));
     project->addAction(Action("actSetComments"));
 
+    QMenu *applications = menuBar()->addMenu("Applications");
+    applications->addAction(Action("actOverlayView"));
+
     QMenu *tools = menuBar()->addMenu("&Tools");
+    tools->addAction(Action("actPanelEditor"));
+    tools->addAction(Action("actSizeEditor"));
+    tools->addSeparator();
     tools->addAction(Action("actPedFileNameMatch"));
     QAction *group = tools->addAction("File Name Group Tool");
     connect(group, &QAction::triggered, this, [this] {
@@ -448,6 +466,8 @@ bool TFrmMain::CloseProject(bool ask)
         UpdateCaption();
         UpdateActions(-1);
     }
+    if (m_dialogs.LibraryProjectChanged)
+        m_dialogs.LibraryProjectChanged(nullptr);
     return true;
 }
 
@@ -471,6 +491,8 @@ bool TFrmMain::OpenProjectFile(const std::string &path)
     }
     CloseProject(false);
     InstallNavigator(std::move(navigator));
+    if (m_dialogs.LibraryProjectChanged)
+        m_dialogs.LibraryProjectChanged(&CurrentNavigator->Project);
     UpdateActions(CurrentNavigator->Project.GetStage());
     UpdateCaption();
     return true;

@@ -68,6 +68,14 @@ struct St_ShellDialogs {
     std::function<void(const std::string &text)> SplashInfo;
     // Prints the project's report from the stage view that shows it.
     std::function<void(ClProject &project, IStageView &view)> PrintReport;
+    // The panel manager and the size-standard manager shown as editors over
+    // the project's samples (none without a project).
+    std::function<void(ClProject *project)> PanelEditor;
+    std::function<void(ClProject *project)> SizeTemplateEditor;
+    // The overlay view of the project's enabled samples.
+    std::function<void(ClProject &project)> OverlayView;
+    // The project the library editors work on: the opened one, or none after a close.
+    std::function<void(ClProject *project)> LibraryProjectChanged;
 };
 
 class TFrmMain : public QMainWindow {

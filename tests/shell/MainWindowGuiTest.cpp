@@ -488,12 +488,13 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
 {
     const std::set<std::string> always = {"actOpenProject", "actExit",    "actImportData", "actCloseAll",
                                           "actShowNavigate", "actAbout",  "actShowReport", "actMagicWizard",
-                                          "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount"};
+                                          "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount",
+                                          "actPanelEditor", "actSizeEditor"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
                  "actAddSamples", "actSampleGrouping"});
     std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
-    sized.insert("actPrint");
+    sized.insert({"actPrint", "actOverlayView"});
     EXPECT_EQ(EnabledActions(*window), always);
     importList = runs;
     window->Action("actImportData")->trigger();

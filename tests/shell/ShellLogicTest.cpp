@@ -29,12 +29,13 @@ TEST(ShellActionsTest, EnabledActionsByStage)
 {
     const std::set<std::string> always = {"actOpenProject", "actExit",        "actImportData",       "actCloseAll",
                                           "actShowNavigate", "actAbout",      "actShowReport",       "actMagicWizard",
-                                          "actPedFileNameMatch", "actLastEvent", "actHelp",            "actAccount"};
+                                          "actPedFileNameMatch", "actLastEvent", "actHelp",            "actAccount",
+                                          "actPanelEditor",  "actSizeEditor"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun", "actSetComments",
                  "actAddSamples", "actSampleGrouping"});
     std::set<std::string> sized = open;
-    sized.insert({"actSaveReport", "actPrint"});
+    sized.insert({"actSaveReport", "actPrint", "actOverlayView"});
     EXPECT_EQ(EnabledAt(-1), always);
     EXPECT_EQ(EnabledAt(0), open);
     EXPECT_EQ(EnabledAt(1), sized);
