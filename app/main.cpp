@@ -10,6 +10,7 @@
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
+#include "editors/calibration_qt/CalibrationDlg.h"
 #include "editors/calibration_qt/DlgUseOldCalibration.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
 #include "editors/sample_qt/SortSampleDialog.h"
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
     InstallQtCursorHooks();
     InstallChannelCountQuestion();
     InstallUseOldCalibrationDialog();
+    InstallCalibrationReview();
     InstallStageViews();
     SetRunOptionsEditor([](ClProject &project, bool wizard) { return ShowOptionsDialog(&project, wizard, FrmMain); });
     SetDisableReasonAsker([](std::string &reason) { return EditDisableReason(reason, FrmMain); });

@@ -225,7 +225,7 @@ void ClCalibrationReview::Build()
     const ClSizeStandard *standard = m_samples ? ReviewedStandard(*m_samples) : nullptr;
     for (float size : DisabledSizes(standard))
         m_columns.push_back({SizeCaption(size), 58});
-    m_listWidth = 5;
+    m_listWidth = ListMargin;
     for (const St_ScoreColumn &column : m_columns)
         m_listWidth += column.Width;
     m_rows.clear();

@@ -122,6 +122,7 @@ public:
     static constexpr int NameColumn = 1;
     static constexpr int ScoreColumn = 2;
     static constexpr const char *FailedReason = "Size Call Failed";
+    static constexpr int ListMargin = 5;
 
     explicit ClCalibrationReview(ClSampleArray *samples) : m_samples(samples) {}
 
@@ -134,7 +135,7 @@ public:
     const std::vector<St_ScoreColumn> &Columns() const { return m_columns; }
     // The rows in the list's current order, numbered 1, 2, ...
     const std::vector<St_ScoreRow> &Rows() const { return m_rows; }
-    // Width of the score panel: 5 plus every column's width.
+    // Width of the score panel: the margin plus every column's width.
     int ListWidth() const { return m_listWidth; }
     const St_DisabledSizeStatistics &Statistics() const { return m_statistics; }
     const std::vector<std::vector<std::string>> &StatisticsGrid() const { return m_grid; }
