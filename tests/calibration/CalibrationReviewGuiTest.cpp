@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -241,6 +242,44 @@ TEST_F(CalibrationReview, F5OnTheTraceChartRecalibratesAndTheDialogTakesTheChang
     EXPECT_GE(sample->Status.SizeCallScore, 1);
     EXPECT_EQ(Cell(0, 2).toInt(), sample->Status.SizeCallScore);
     EXPECT_EQ(dialog->ChartOf(sample)->Series()->Count(), int(sample->MatchedPoints.size()));
+}
+
+TEST_F(CalibrationReview, TheToolbarSetsTheTraceFramesModes)
+{
+    EXPECT_FALSE(dialog->btSynchronize->isChecked());
+    EXPECT_TRUE(dialog->btnPreprocessed->isChecked());
+    EXPECT_TRUE(dialog->miFitYMatched->isChecked());
+    dialog->btSynchronize->trigger();
+    EXPECT_TRUE(dialog->Trace->IsSynchronized());
+    dialog->btnPreprocessed->trigger();
+    EXPECT_FALSE(dialog->Trace->IsPreprocessed());
+    dialog->btnPreprocessed->trigger();
+    EXPECT_TRUE(dialog->Trace->IsPreprocessed());
+    dialog->miFitYMax->trigger();
+    EXPECT_TRUE(dialog->Trace->IsFitYByMaxData());
+    EXPECT_FALSE(dialog->miFitYMatched->isChecked());
+    dialog->miFitYMatched->trigger();
+    EXPECT_FALSE(dialog->Trace->IsFitYByMaxData());
+    EXPECT_EQ(dialog->tbOtherColors->menu(), dialog->Trace->OtherDyeMenu());
+}
+
+TEST(CalibrationReviewOfNoSamples, ShowsAnEmptyListAndNoCharts)
+{
+    ClSampleArray samples;
+    TCalibrationDlg dialog(nullptr, &samples);
+    dialog.resize(900, 600);
+    dialog.show();
+    dialog.ShowCharts();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.lvScore->topLevelItemCount(), 0);
+    EXPECT_EQ(dialog.lvScore->columnCount(), 3);
+    EXPECT_FALSE(dialog.grdStatDisabledSize->isVisible());
+    EXPECT_TRUE(dialog.Charts().empty());
+    EXPECT_EQ(dialog.CurrentSample(), nullptr);
+    dialog.miMarkFailed->trigger();
+    dialog.miUnmarkFailed->trigger();
+    EXPECT_TRUE(dialog.ChangedSamples().empty());
+    SaveScreenshot(dialog, "calibration_review_empty");
 }
 
 TEST(CalibrationReviewOfTheSizeToolbar, OpensOverTheViewsSamplesAndAChangeRefreshesTheView)
