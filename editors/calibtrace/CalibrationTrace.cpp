@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr TColorValue Green = 0x008000;
-constexpr TColorValue Yellow = 0xffff00;
-constexpr TColorValue Red = 0xff0000;
-constexpr TColorValue Grey = 0x808080;
-constexpr TColorValue Black = 0x000000;
+const TColorValue Green = MakeColor(0, 128, 0);
+const TColorValue Yellow = MakeColor(255, 255, 0);
+const TColorValue Red = MakeColor(255, 0, 0);
+const TColorValue Grey = MakeColor(128, 128, 128);
+const TColorValue Black = MakeColor(0, 0, 0);
 
 // Views and menus handle at most five dyes.
 constexpr int MaxOtherDyes = 5;

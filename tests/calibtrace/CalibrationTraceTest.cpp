@@ -185,7 +185,7 @@ TEST_F(CalibrationTraceTest, APressSelectsTheNearestPeakWithinTenScansOfPixels)
         trace.MouseUp(mouse);
         EXPECT_EQ(trace.SelectedPeak(), c.selected ? peak : -1);
         EXPECT_EQ(trace.SelectedPeakIndex(), c.selected ? 5 : -1);
-        EXPECT_EQ(trace.View().Peaks[5].Colour, c.selected ? 0xffff00u : 0x008000u);
+        EXPECT_EQ(trace.View().Peaks[5].Colour, c.selected ? MakeColor(255, 255, 0) : MakeColor(0, 128, 0));
     }
 }
 
@@ -545,7 +545,11 @@ TEST(CalibrationSizeProfileTest, TheExpectedSizesOfTheStandard)
         double size;
         TColorValue colour;
     };
-    const Row rows[] = {{50, 0xff0000}, {100, 0xff0000}, {150, 0x808080}, {200, 0xff0000}, {250, 0xff0000}};
+    const Row rows[] = {{50, MakeColor(255, 0, 0)},
+                         {100, MakeColor(255, 0, 0)},
+                         {150, MakeColor(128, 128, 128)},
+                         {200, MakeColor(255, 0, 0)},
+                         {250, MakeColor(255, 0, 0)}};
     ASSERT_EQ(view.SizeBars.size(), 5u);
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(view.SizeBars[i].X, rows[i].size);
