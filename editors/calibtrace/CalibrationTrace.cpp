@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr TColorValue Green = 0x008000;
-constexpr TColorValue Yellow = 0xffff00;
-constexpr TColorValue Red = 0xff0000;
-constexpr TColorValue Grey = 0x808080;
-constexpr TColorValue Black = 0x000000;
+const TColorValue Green = MakeColor(0, 128, 0);
+const TColorValue Yellow = MakeColor(255, 255, 0);
+const TColorValue Red = MakeColor(255, 0, 0);
+const TColorValue Grey = MakeColor(128, 128, 128);
+const TColorValue Black = MakeColor(0, 0, 0);
 
 // Views and menus handle at most five dyes.
 constexpr int MaxOtherDyes = 5;
@@ -82,11 +82,15 @@ bool RecordCalibrationEdit(ClSample &sample, const std::vector<St_Point> &before
     return true;
 }
 
-void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, int analysisType)
+void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, int analysisType,
+                            const ClSizeData *processed)
 {
     sample.Status.SizeCallScore = int16_t(SizeMatchQuality(sample.MatchedPoints, EnabledCount(sample.SizeStandard)));
-    sample.ProcessRawData(options, StageSized);
     ClSizeData &sized = sample.SizeData;
+    if (processed)
+        sized.CopySizeDataFrom(*processed);
+    else
+        sample.ProcessRawData(options, StageSized);
     // A calibration that cannot be mapped onto the size axis has failed.
     if (!sized.MapScansToSizes(sample.Status.StandardDye, options.SizeAlignMethod, sample.MatchedPoints))
         sample.Status.SizeCallScore = 0;
@@ -204,6 +208,8 @@ void ClCalibrationTrace::ShowSample(ClSample *sample)
     } else {
         sample->ProcessRawData(Options(), StageSized);
         m_trace = sample->SizeData.Traces.GetMatrix();
+        m_processed.CopySizeDataFrom(sample->SizeData);
+        m_processedSample = sample;
         sample->SizeData.Clear();
     }
     m_view.TraceColour = DyeChartColor(StandardDye());
@@ -863,7 +869,12 @@ void ClCalibrationTrace::ApplyCalibration()
 {
     if (!m_sample)
         return;
-    ApplySampleCalibration(*m_sample, Options(), AnalysisType());
+    if (m_processedSample != m_sample) {
+        m_sample->ProcessRawData(Options(), StageSized);
+        m_processed.CopySizeDataFrom(m_sample->SizeData);
+        m_processedSample = m_sample;
+    }
+    ApplySampleCalibration(*m_sample, Options(), AnalysisType(), &m_processed);
     SampleChanged();
     Repaint();
 }

@@ -14,6 +14,7 @@
 #include "analysis/core/SizePoint.h"
 #include "editors/calibtrace/ManualCalibration.h"
 #include "model/base/Matrix.h"
+#include "model/sample/SizeData.h"
 
 #include <functional>
 #include <string>
@@ -116,11 +117,13 @@ struct St_TracePopup {
 bool RecordCalibrationEdit(ClSample &sample, const std::vector<St_Point> &before);
 
 // Applies the sample's matched points: the score against the standard's
-// enabled sizes, the raw data processed into the sized layer and mapped onto
+// enabled sizes, the raw data processed into the sized layer (or the layer
+// given, processed before from the same raw data and options) and mapped onto
 // the size axis, the usable range between the first and last point, the
 // allele layer from the sized one and the allele calls; a score below 1
 // disables the sample ("Size Call Failed"), otherwise it is enabled.
-void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, int analysisType);
+void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, int analysisType,
+                            const ClSizeData *processed = nullptr);
 
 // The clipboard text of the matched points: scan, tab, tenths, line feed.
 std::string CalibrationPointsText(const std::vector<St_Point> &points);
@@ -241,6 +244,9 @@ private:
     St_CalibrationView m_view;
     St_TracePlot m_plot{0, 0, 1000, 300};
     ClManualCalibration m_manual;
+    // The current sample's raw data processed with the project's options.
+    ClSizeData m_processed;
+    const ClSample *m_processedSample = nullptr;
 
     std::vector<int> m_peaks;
     std::vector<float> m_fixedSizes;

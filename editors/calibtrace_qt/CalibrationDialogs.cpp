@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -106,12 +105,7 @@ TdlgManualCalibration::TdlgManualCalibration(ClManualCalibration &model, QWidget
     connect(bnRestore, &QPushButton::clicked, this, &TdlgManualCalibration::RestoreClick);
     connect(bnAuto, &QPushButton::clicked, this, &TdlgManualCalibration::AutoClick);
     connect(bnClear, &QPushButton::clicked, this, &TdlgManualCalibration::ClearClick);
-    // Enter in a cell's editor commits the cell and applies.
-    connect(sgCalibration->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache)
-                    QMetaObject::invokeMethod(this, [this] { ApplyClick(); }, Qt::QueuedConnection);
-            });
+    // Enter in a cell's editor commits the cell and reaches the default button, "&Apply".
     connect(sgCalibration, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         if (!m_filling && row >= 0 && row < m_model.RowCount() && OnSelectPeak)
             OnSelectPeak(sgCalibration->item(row, 0)->text().toInt());

@@ -21,7 +21,7 @@ namespace {
 
 QColor ColourOf(TColorValue value)
 {
-    return QColor((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff);
+    return QColor(RedOf(value), GreenOf(value), BlueOf(value));
 }
 
 St_TraceMouse MouseOf(const St_ChartMouseEvent &event)
@@ -210,7 +210,7 @@ void TCalibrationTraceFrame::BuildSizeChart()
     m.TopAxis().SetVisible(true);
     m.TopAxis().SetGridVisible(false);
     m.LeftAxis().SetGridVisible(false);
-    m.LeftAxis().SetLabelsVisible(false);
+    m.LeftAxis().SetVisible(false);
     m_series->SizeBar = m.AddSeries<ClBarSeries>();
     m_series->SizeBar->SetHorizontalAxis(En_AxisPosition::Top);
     m_series->SizeBar->SetColor(Qt::red);
