@@ -118,7 +118,14 @@ TCalibrationDlg::TCalibrationDlg(QWidget *owner, ClSampleArray *samples)
     Panel2->installEventFilter(this);
 }
 
-TCalibrationDlg::~TCalibrationDlg() = default;
+TCalibrationDlg::~TCalibrationDlg()
+{
+    // The children outlive the review: they must not call back into it.
+    Trace->OnSampleChanged = nullptr;
+    disconnect(lvScore, nullptr, this, nullptr);
+    ScrollBox1->viewport()->removeEventFilter(this);
+    Panel2->removeEventFilter(this);
+}
 
 void TCalibrationDlg::BuildToolBar()
 {
