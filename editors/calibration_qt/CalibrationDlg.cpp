@@ -14,10 +14,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,6 +30,21 @@ namespace {
 
 constexpr int StatisticsRowHeight = 17;
 const QColor Cream(255, 251, 240);
+
+// Grid lines between the cells of the score list.
+class ClGridLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(216, 216, 216));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -52,7 +69,7 @@ TCalibrationDlg::TCalibrationDlg(QWidget *owner, ClSampleArray *samples)
     lvScore->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvScore->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvScore->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvScore->setAlternatingRowColors(true);
+    lvScore->setItemDelegate(new ClGridLineDelegate(lvScore));
     lvScore->header()->setSectionsClickable(true);
     lvScore->header()->setStretchLastSection(false);
     scoreLayout->addWidget(lvScore, 1);

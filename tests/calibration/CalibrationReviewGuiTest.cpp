@@ -156,6 +156,15 @@ TEST_F(CalibrationReview, TheLayoutOptionsPutEveryChartInOneFullHeightRow)
     const int count = List().topLevelItemCount();
     for (int row = 0; row < count; ++row)
         EXPECT_EQ(ChartPlace(row), QRect(client.width() * row / count, 0, client.width() / count, client.height()));
+    // One chart a screen: selecting a row scrolls its chart to the top.
+    WhenShown([](QWidget &shown) {
+        dynamic_cast<TCaliSettingDlg &>(shown).speMaxCol->setValue(1);
+        dynamic_cast<QDialog &>(shown).accept();
+    });
+    dialog->tbSetting->trigger();
+    EXPECT_EQ(ChartPlace(2), QRect(0, 2 * client.height(), client.width(), client.height()));
+    dialog->SelectRow(2);
+    EXPECT_EQ(dialog->ScrollBox1->verticalScrollBar()->value(), 2 * client.height());
     // Cancel changes nothing.
     WhenShown([](QWidget &shown) {
         dynamic_cast<TCaliSettingDlg &>(shown).speMaxRow->setValue(4);
