@@ -861,8 +861,8 @@ void ClCalibrationTrace::SetFixedSize(float size, bool fixed)
         if (fixed)
             ShowError("Invalid value!");
         m_fixedSizes[selected] = -1.0f;
+        SampleChanged();
     }
-    SampleChanged();
 }
 
 void ClCalibrationTrace::ApplyCalibration()

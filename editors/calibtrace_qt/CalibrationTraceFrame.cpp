@@ -119,7 +119,7 @@ TCalibrationTraceFrame::~TCalibrationTraceFrame()
     ClChartModel &trace = m_chart->Model();
     trace.OnZoom = trace.OnUndoZoom = trace.OnScroll = trace.OnResize = nullptr;
     ClChartModel &size = m_chartSize->Model();
-    size.OnZoom = size.OnUndoZoom = size.OnScroll = nullptr;
+    size.OnZoom = size.OnUndoZoom = size.OnScroll = size.OnResize = nullptr;
 }
 
 void TCalibrationTraceFrame::BuildTraceChart()
@@ -220,6 +220,7 @@ void TCalibrationTraceFrame::BuildSizeChart()
     m_series->IdPeak->SetHorizontalAxis(En_AxisPosition::Top);
     m_series->IdPeak->Pointer().Style = En_PointerStyle::Circle;
     m_series->IdPeak->SetColor(Qt::yellow);
+    m.OnResize = [this] { SyncCharts(); };
     m.OnZoom = m.OnScroll = m.OnUndoZoom = [this] {
         ClChartModel &size = m_chartSize->Model();
         ReadAxis(size.TopAxis(), m_logic->View().SizeTop);
@@ -343,6 +344,13 @@ void TCalibrationTraceFrame::SyncCharts()
     m.Invalidate();
 
     ClChartModel &size = m_chartSize->Model();
+    // The size chart's plot starts where the trace chart's does, so that synchronised sizes stand over their scans.
+    const int sizeWidth = size.GetBounds().width();
+    if (sizeWidth > 0) {
+        const double left = 100.0 * (m.GetPlotRect().Left - m.GetBounds().left() + 0.5) / sizeWidth;
+        if (size.GetMarginLeft() != left)
+            size.SetMargins(left, size.GetMarginTop(), size.GetMarginRight(), size.GetMarginBottom());
+    }
     size.SetTitle(QString::fromStdString(view.SizeTitle));
     SetMarkers(*s.SizeBar, view.SizeBars);
     SetMarkers(*s.IdPeak, view.IdPeaks);

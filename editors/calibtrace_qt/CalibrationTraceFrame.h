@@ -4,7 +4,8 @@
 // peaks and size labels (Chart), the chart's popup menu, the other-dye menu,
 // the size editor and the manual calibration dialog. The editing state lives
 // in ClCalibrationTrace (editors/calibtrace); this frame shows it and hands it
-// the mouse, the keys and the menus.
+// the mouse, the keys and the menus. The trace chart takes Delete ("Delete
+// Peak") and F5 ("Update Calibration") itself while it has the focus.
 
 #include <QWidget>
 

@@ -86,6 +86,11 @@ TEST_F(CalibrationTraceGuiTest, TheChartsShowTheStandardTraceItsPeaksAndTheExpec
 
     frame.SetSynchronize(true);
     QApplication::processEvents();
+    // Both plots span the same pixels, so synchronised sizes stand over their scans.
+    EXPECT_EQ(size.GetPlotRect().Left, Trace().GetPlotRect().Left);
+    EXPECT_EQ(size.GetPlotRect().Right, Trace().GetPlotRect().Right);
+    const St_Point last = pc.MatchedPoints.back();
+    EXPECT_EQ(size.TopAxis().CalcPosValue(last.y * 0.1), Trace().BottomAxis().CalcPosValue(last.x));
     SaveScreenshot(frame, "calibration_trace");
     frame.grab().save("/tmp/calibration_trace.png");
     Zoom(pc.MatchedPoints[2].x - 300, pc.MatchedPoints[5].x + 300);
@@ -179,6 +184,29 @@ TEST_F(CalibrationTraceGuiTest, TheManualCalibrationAppliesTheGridAtEnter)
     });
     frame.ShowManualCalibration();
     EXPECT_EQ(changed.size(), 2u);
+}
+
+TEST_F(CalibrationTraceGuiTest, ADoubleClickOnAPeakFixesItsSizeAndRecalibrates)
+{
+    ClSample &pc = *plate.PositiveControl();
+    const St_Point point = pc.MatchedPoints[6];
+    ASSERT_EQ(point.y, 2500);
+    Zoom(point.x - 100, point.x + 100);
+    WhenShown([&](QWidget &dialog) {
+        auto *editor = dynamic_cast<TdlgCaliSizeEditor *>(&dialog);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->edPeak->text(), QString::number(point.x));
+        EXPECT_EQ(editor->edSize->text(), "250.0");
+        editor->OkButton->click();
+    });
+    QTest::mouseDClick(frame.TraceChart(), Qt::LeftButton, Qt::NoModifier, PixelOf(point.x));
+    ASSERT_GE(frame.Logic().SelectedPeakIndex(), 0);
+    EXPECT_EQ(frame.Logic().FixedSizes()[size_t(frame.Logic().SelectedPeakIndex())], 250.0f);
+    EXPECT_NE(std::find(pc.MatchedPoints.begin(), pc.MatchedPoints.end(), point), pc.MatchedPoints.end());
+    EXPECT_GE(pc.Status.SizeCallScore, 1);
+    EXPECT_EQ(changed, std::vector<ClSample *>{&pc});
+    SaveScreenshot(frame, "calibration_trace_fixed");
+    frame.grab().save("/tmp/calibration_trace_fixed.png");
 }
 
 TEST(CaliSizeEditorGuiTest, AnInvalidSizeKeepsTheEditorOpen)
