@@ -289,8 +289,8 @@ bool AdjustMarkerToCurve(St_PanelCommandContext &context)
 {
     ClPanelEditState &state = context.State;
     ClLocus *marker = state.ActiveMarkerUnderPointer;
-    if (!state.GetPanel() || !marker || !context.HasSamples() || !context.HasCurves(marker->DyeIndex) ||
-        !MayEditPanel())
+    if (!state.GetPanel() || !marker || !MayEditPanel() || !context.HasSamples() ||
+        !context.HasCurves(marker->DyeIndex))
         return false;
     const int dye = marker->DyeIndex;
     AdjustMarker(marker, MarkerSamplesOf(context.Samples), CurveRow(context.Maximum, dye),

@@ -21,6 +21,8 @@ class ClSample;
 
 // What the commands use of the editor beyond its state.
 struct St_PanelCommandContext {
+    explicit St_PanelCommandContext(ClPanelEditState &state) : State(state) {}
+
     ClPanelEditState &State;
     // The samples shown and their summary curves (one row per dye, points of 0.1 bp).
     std::vector<ClSample *> Samples;

@@ -99,3 +99,44 @@ public:
               return form.CloseQuery(result, focus) ? result : int(ClEditBinGroupForm::Cancelled);
           }) {}
 };
+
+#include "editors/paneledit/PanelEditState.h"
+#include "editors/panelcmd/PanelEditCommands.h"
+
+#include <sstream>
+
+// The panel's stored form, to compare a panel before and after.
+inline std::string PanelImage(const ClPanel &panel)
+{
+    std::ostringstream stream;
+    ClPanel::WriteToStream(stream, panel);
+    return stream.str();
+}
+
+// An editor state over a panel with its notifications recorded, and the
+// command context over it.
+struct St_RecordedEditor {
+    ClPanelEditState state;
+    St_PanelCommandContext context{state};
+    std::vector<const ClLocus *> changed;          // OnMarkerChanged, in order
+    std::vector<std::pair<bool, bool>> modified;   // OnModifiedChanged
+    int repaints = 0;
+    int markerInfos = 0;
+    int busy = 0, busyCalls = 0;
+
+    explicit St_RecordedEditor(ClPanel &panel, int dye = 0)
+    {
+        state.SetPanel(&panel);
+        state.Dye = dye;
+        state.DyeCount = 5;
+        state.OnMarkerChanged = [this](ClLocus *marker) { changed.push_back(marker); };
+        state.OnModifiedChanged = [this](bool m, bool refresh) { modified.emplace_back(m, refresh); };
+        context.Repaint = [this] { ++repaints; };
+        context.ShowMarkerInfo = [this] { ++markerInfos; };
+        context.BusyCursor = [this](bool on) {
+            busy += on ? 1 : -1;
+            ++busyCalls;
+        };
+    }
+    bool Modified() const { return state.IsModified(); }
+};
