@@ -5,7 +5,9 @@
 #include "editors/paneledit/PanelEditState.h"
 #include "editors/panelcmd/BinEditor.h"
 #include "model/base/PeakRecords.h"
+#include "model/base/PeakSites.h"
 #include "panels/model/Panel.h"
+#include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"
 
@@ -162,7 +164,7 @@ bool ClBinTable::CellEdited(St_LEItem *item, int column, const std::string &oldT
             text = newText = bin->Control ? "1" : "0";
             break;
         case colDistance:
-            bin->Distance = TextToBp(newText);
+            bin->Distance = StoredFloatFromText(newText, MaxStoredValue);
             text = FloatToText(bin->Distance, 2);
             break;
         case colComments:
