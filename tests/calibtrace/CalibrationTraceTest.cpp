@@ -320,10 +320,12 @@ TEST_F(CalibrationTraceTest, WithoutTheRightNoChangeOfTheCalibrationIsMade)
     const int16_t score = pc.Status.SizeCallScore;
     const std::multiset<std::string> calls = CallsOf(pc);
     FragConfig.DoSecurityProtect = true;
+    plate.Project->Modified = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         messages.shown.clear();
         c.run();
+        EXPECT_FALSE(plate.Project->Modified);
         ASSERT_FALSE(messages.shown.empty());
         EXPECT_NE(messages.shown.back().text.find("\"Edit Calibration\""), std::string::npos);
         EXPECT_EQ(pc.MatchedPoints, points);
@@ -333,6 +335,52 @@ TEST_F(CalibrationTraceTest, WithoutTheRightNoChangeOfTheCalibrationIsMade)
     }
     EXPECT_EQ(CallsOf(pc), calls);
     EXPECT_EQ(pc.CalibrationEditHistory.GetCount(), 0);
+}
+
+TEST_F(CalibrationTraceTest, EveryChangeOfTheCalibrationReportsTheSampleAndModifiesTheProject)
+{
+    ClSample &pc = Pc();
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Ctrl-drag", [&] {
+             const int scan = trace.Peaks()[4];
+             Window(scan - 50, scan + 50);
+             St_TraceMouse mouse = At(scan + 0.3);
+             mouse.Ctrl = true;
+             trace.MouseDown(mouse);
+             mouse = At(scan + 3.3);
+             mouse.Ctrl = true;
+             trace.MouseMove(mouse);
+             trace.MouseUp(mouse);
+         }},
+        {"Delete Peak", [&] {
+             Select(trace.Peaks()[0]);
+             trace.DeletePeak();
+         }},
+        {"Fix Size", [&] {
+             Select(pc.MatchedPoints[5].x);
+             trace.PopupState();
+             editorAnswer = float(pc.MatchedPoints[5].y) / 10;
+             trace.FixSize();
+         }},
+        {"manual apply", [&] {
+             ASSERT_TRUE(trace.PrepareManualCalibration());
+             trace.ManualCalibrationApply();
+         }},
+        {"Update Calibration", [&] { trace.UpdateCalibration(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        changed.clear();
+        plate.Project->Modified = false;
+        c.run();
+        EXPECT_FALSE(changed.empty());
+        EXPECT_EQ(changed.front(), &pc);
+        EXPECT_TRUE(plate.Project->Modified);
+    }
 }
 
 TEST_F(CalibrationTraceTest, FixedSizesMustBeEnabledSizesThatGrowWithTheScan)
