@@ -386,10 +386,10 @@ void ClCalibrationTrace::ChartZoom()
 
 void ClCalibrationTrace::ChartUndoZoom()
 {
-    if (m_synchronize)
-        SyncSizeAxis();
     if (TraceColumns() > 0)
         SetRange(m_view.Bottom, 0, TraceColumns() - 1);
+    if (m_synchronize)
+        SyncSizeAxis();
     FitTraceY();
     Repaint();
 }

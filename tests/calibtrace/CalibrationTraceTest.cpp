@@ -127,6 +127,12 @@ TEST_F(CalibrationTraceTest, FourMatchedPointsOpenOnTheWholeTraceAndTheScanAxisF
     Window(pc.MatchedPoints.front().x, pc.MatchedPoints.back().x);
     EXPECT_NEAR(trace.View().SizeTop.Min, pc.MatchedPoints.front().y * 0.1, 1e-9);
     EXPECT_NEAR(trace.View().SizeTop.Max, pc.MatchedPoints.back().y * 0.1, 1e-9);
+    // Undoing the zoom shows the whole trace with the sizes of its ends.
+    trace.ChartUndoZoom();
+    const St_Point &a = pc.MatchedPoints.front(), &b = pc.MatchedPoints.back();
+    const double perScan = (b.y - a.y) * 0.1 / (b.x - a.x);
+    EXPECT_NEAR(trace.View().SizeTop.Min, a.y * 0.1 - a.x * perScan, 1e-6);
+    EXPECT_NEAR(trace.View().SizeTop.Max, a.y * 0.1 + (trace.Trace().GetColCount() - 1 - a.x) * perScan, 1e-6);
     // And back: a zoom of the size chart moves the scan axis.
     trace.View().SizeTop = {pc.MatchedPoints[1].y * 0.1, pc.MatchedPoints[2].y * 0.1};
     trace.ChartSizeZoom();
