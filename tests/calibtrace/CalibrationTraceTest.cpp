@@ -84,6 +84,19 @@ protected:
         trace.MouseUp(mouse);
     }
 
+    // A Ctrl-drag of the peak at the scan by some scans, released there.
+    void CtrlDrag(int scan, int by)
+    {
+        Window(scan - 50, scan + 50);
+        St_TraceMouse mouse = At(scan + 0.3);
+        mouse.Ctrl = true;
+        trace.MouseDown(mouse);
+        mouse = At(scan + by + 0.3);
+        mouse.Ctrl = true;
+        trace.MouseMove(mouse);
+        trace.MouseUp(mouse);
+    }
+
     St_CalledPlate plate;
     ClCalibrationTrace trace{&plate.Project->Samples};
     const St_TracePlot plot{40, 40, 1040, 340, 1080};
@@ -287,16 +300,7 @@ TEST_F(CalibrationTraceTest, WithoutTheRightNoChangeOfTheCalibrationIsMade)
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"Ctrl-drag", [&] {
-             Window(scan - 50, scan + 50);
-             St_TraceMouse mouse = At(scan + 0.3);
-             mouse.Ctrl = true;
-             trace.MouseDown(mouse);
-             mouse = At(scan + 5.3);
-             mouse.Ctrl = true;
-             trace.MouseMove(mouse);
-             trace.MouseUp(mouse);
-         }},
+        {"Ctrl-drag", [&] { CtrlDrag(scan, 5); }},
         {"Delete Peak", [&] {
              Select(scan);
              trace.DeletePeak();
@@ -351,17 +355,7 @@ TEST_F(CalibrationTraceTest, EveryChangeOfTheCalibrationReportsTheSampleAndModif
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"Ctrl-drag", [&] {
-             const int scan = trace.Peaks()[4];
-             Window(scan - 50, scan + 50);
-             St_TraceMouse mouse = At(scan + 0.3);
-             mouse.Ctrl = true;
-             trace.MouseDown(mouse);
-             mouse = At(scan + 3.3);
-             mouse.Ctrl = true;
-             trace.MouseMove(mouse);
-             trace.MouseUp(mouse);
-         }},
+        {"Ctrl-drag", [&] { CtrlDrag(trace.Peaks()[4], 3); }},
         {"Delete Peak", [&] {
              Select(trace.Peaks()[0]);
              trace.DeletePeak();
