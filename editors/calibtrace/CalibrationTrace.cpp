@@ -5,6 +5,7 @@
 #include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "app/project/SampleArray.h"
+#include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
@@ -151,7 +152,10 @@ bool ClCalibrationTrace::MayEdit() const
 
 void ClCalibrationTrace::SampleChanged()
 {
-    if (m_sample && OnSampleChanged)
+    if (!m_sample)
+        return;
+    MarkProjectModified();
+    if (OnSampleChanged)
         OnSampleChanged(m_sample);
 }
 
@@ -382,10 +386,10 @@ void ClCalibrationTrace::ChartZoom()
 
 void ClCalibrationTrace::ChartUndoZoom()
 {
-    if (m_synchronize)
-        SyncSizeAxis();
     if (TraceColumns() > 0)
         SetRange(m_view.Bottom, 0, TraceColumns() - 1);
+    if (m_synchronize)
+        SyncSizeAxis();
     FitTraceY();
     Repaint();
 }

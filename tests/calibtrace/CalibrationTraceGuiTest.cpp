@@ -113,6 +113,11 @@ TEST_F(CalibrationTraceGuiTest, DeleteAndF5OnTheChartDeleteAPeakAndRecalibrate)
     QTest::keyClick(frame.TraceChart(), Qt::Key_Delete);
     EXPECT_EQ(pc.MatchedPoints.size(), points.size() - 1);
     EXPECT_EQ(changed.size(), 1u);
+    // The deleted peak is no longer selected: a second Delete removes nothing.
+    QTest::keyClick(frame.TraceChart(), Qt::Key_Delete);
+    EXPECT_EQ(pc.MatchedPoints.size(), points.size() - 1);
+    EXPECT_EQ(frame.Logic().Peaks().size(), points.size() - 1);
+    EXPECT_EQ(changed.size(), 1u);
     EXPECT_EQ(SeriesOf(Trace(), 5).Count(), int(points.size()) - 1);
     QTest::keyClick(frame.TraceChart(), Qt::Key_F5);
     EXPECT_EQ(changed.size(), 2u);

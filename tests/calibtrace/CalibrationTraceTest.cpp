@@ -84,6 +84,19 @@ protected:
         trace.MouseUp(mouse);
     }
 
+    // A Ctrl-drag of the peak at the scan by some scans, released there.
+    void CtrlDrag(int scan, int by)
+    {
+        Window(scan - 50, scan + 50);
+        St_TraceMouse mouse = At(scan + 0.3);
+        mouse.Ctrl = true;
+        trace.MouseDown(mouse);
+        mouse = At(scan + by + 0.3);
+        mouse.Ctrl = true;
+        trace.MouseMove(mouse);
+        trace.MouseUp(mouse);
+    }
+
     St_CalledPlate plate;
     ClCalibrationTrace trace{&plate.Project->Samples};
     const St_TracePlot plot{40, 40, 1040, 340, 1080};
@@ -127,6 +140,12 @@ TEST_F(CalibrationTraceTest, FourMatchedPointsOpenOnTheWholeTraceAndTheScanAxisF
     Window(pc.MatchedPoints.front().x, pc.MatchedPoints.back().x);
     EXPECT_NEAR(trace.View().SizeTop.Min, pc.MatchedPoints.front().y * 0.1, 1e-9);
     EXPECT_NEAR(trace.View().SizeTop.Max, pc.MatchedPoints.back().y * 0.1, 1e-9);
+    // Undoing the zoom shows the whole trace with the sizes of its ends.
+    trace.ChartUndoZoom();
+    const St_Point &a = pc.MatchedPoints.front(), &b = pc.MatchedPoints.back();
+    const double perScan = (b.y - a.y) * 0.1 / (b.x - a.x);
+    EXPECT_NEAR(trace.View().SizeTop.Min, a.y * 0.1 - a.x * perScan, 1e-6);
+    EXPECT_NEAR(trace.View().SizeTop.Max, a.y * 0.1 + (trace.Trace().GetColCount() - 1 - a.x) * perScan, 1e-6);
     // And back: a zoom of the size chart moves the scan axis.
     trace.View().SizeTop = {pc.MatchedPoints[1].y * 0.1, pc.MatchedPoints[2].y * 0.1};
     trace.ChartSizeZoom();
@@ -281,16 +300,7 @@ TEST_F(CalibrationTraceTest, WithoutTheRightNoChangeOfTheCalibrationIsMade)
         std::function<void()> run;
     };
     const Case cases[] = {
-        {"Ctrl-drag", [&] {
-             Window(scan - 50, scan + 50);
-             St_TraceMouse mouse = At(scan + 0.3);
-             mouse.Ctrl = true;
-             trace.MouseDown(mouse);
-             mouse = At(scan + 5.3);
-             mouse.Ctrl = true;
-             trace.MouseMove(mouse);
-             trace.MouseUp(mouse);
-         }},
+        {"Ctrl-drag", [&] { CtrlDrag(scan, 5); }},
         {"Delete Peak", [&] {
              Select(scan);
              trace.DeletePeak();
@@ -320,10 +330,12 @@ TEST_F(CalibrationTraceTest, WithoutTheRightNoChangeOfTheCalibrationIsMade)
     const int16_t score = pc.Status.SizeCallScore;
     const std::multiset<std::string> calls = CallsOf(pc);
     FragConfig.DoSecurityProtect = true;
+    plate.Project->Modified = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         messages.shown.clear();
         c.run();
+        EXPECT_FALSE(plate.Project->Modified);
         ASSERT_FALSE(messages.shown.empty());
         EXPECT_NE(messages.shown.back().text.find("\"Edit Calibration\""), std::string::npos);
         EXPECT_EQ(pc.MatchedPoints, points);
@@ -333,6 +345,42 @@ TEST_F(CalibrationTraceTest, WithoutTheRightNoChangeOfTheCalibrationIsMade)
     }
     EXPECT_EQ(CallsOf(pc), calls);
     EXPECT_EQ(pc.CalibrationEditHistory.GetCount(), 0);
+}
+
+TEST_F(CalibrationTraceTest, EveryChangeOfTheCalibrationReportsTheSampleAndModifiesTheProject)
+{
+    ClSample &pc = Pc();
+    struct Case {
+        const char *what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Ctrl-drag", [&] { CtrlDrag(trace.Peaks()[4], 3); }},
+        {"Delete Peak", [&] {
+             Select(trace.Peaks()[0]);
+             trace.DeletePeak();
+         }},
+        {"Fix Size", [&] {
+             Select(pc.MatchedPoints[5].x);
+             trace.PopupState();
+             editorAnswer = float(pc.MatchedPoints[5].y) / 10;
+             trace.FixSize();
+         }},
+        {"manual apply", [&] {
+             ASSERT_TRUE(trace.PrepareManualCalibration());
+             trace.ManualCalibrationApply();
+         }},
+        {"Update Calibration", [&] { trace.UpdateCalibration(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        changed.clear();
+        plate.Project->Modified = false;
+        c.run();
+        EXPECT_FALSE(changed.empty());
+        EXPECT_EQ(changed.front(), &pc);
+        EXPECT_TRUE(plate.Project->Modified);
+    }
 }
 
 TEST_F(CalibrationTraceTest, FixedSizesMustBeEnabledSizesThatGrowWithTheScan)
