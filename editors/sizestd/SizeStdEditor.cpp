@@ -75,6 +75,7 @@ int NearestPixel(const std::vector<double> &pixels, double x, double limit)
 void ClSizeStdEditor::SetDyeCount(int count)
 {
     m_dyeCount = std::max(0, count);
+    ++m_generation;
     m_sample = nullptr;
     m_traceValid = false;
     m_standard = nullptr;

@@ -70,6 +70,8 @@ public:
     // The dye count of the samples: no standard, not modified, the last dye shown.
     void SetDyeCount(int count);
     int GetDyeCount() const { return m_dyeCount; }
+    // Counts the calls of SetDyeCount: a view shows its samples anew when it changed.
+    int Generation() const { return m_generation; }
     void SetDye(int dye);
     int GetDye() const { return m_dye; }
 
@@ -142,6 +144,7 @@ private:
     ClSizeStandard *m_standard = nullptr;
     ClSample *m_sample = nullptr;
     int m_dyeCount = 0;
+    int m_generation = 0;
     int m_dye = 0;
     bool m_modified = false;
     int m_selected = -1;
