@@ -4,6 +4,7 @@
 #include "sample/SampleFixtures.h"
 
 #include "app/config/FragConfig.h"
+#include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "editors/sizestd/SizeManagerModel.h"
 #include "editors/sizestd/SizeStdEditor.h"
@@ -327,6 +328,58 @@ TEST_F(SizeMatchProjectTest, MatchSelectedShowsATypicalSampleWithoutChangingTheP
     model.MatchAll();
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_TRUE(editor.Matches().empty());
+}
+
+// A progress window whose Cancel is pressed at the given log line.
+class ClCancellingView : public IProgressView {
+public:
+    ClCancellingView(ClProgressModel &model, int cancelAt) : m_model(model), m_cancelAt(cancelAt)
+    {
+        m_model.SetView(this);
+    }
+    ~ClCancellingView() override { m_model.SetView(nullptr); }
+    void Refresh() override {}
+    void ProcessMessages(int) override
+    {
+        if (++m_rounds == m_cancelAt) {
+            m_model.CancelMouseDown();
+            m_model.CancelMouseUp();
+        }
+    }
+    void ShowWindow() override {}
+    void HideWindow() override {}
+    bool IsWindowVisible() const override { return false; }
+    void ShowModal() override { ++modalShown; }
+    void ScrollLogToEnd() override {}
+    void DisableForeground() override {}
+    void EnableForeground() override {}
+    int modalShown = 0;
+
+private:
+    ClProgressModel &m_model;
+    int m_cancelAt;
+    int m_rounds = 0;
+};
+
+TEST_F(SizeMatchProjectTest, ACancelledMatchAllChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadProject());
+    AddStandard("Kit 16", MakeIdentifilerStandard()->Sizes);
+    model.RebuildStandards();
+    model.SetProject(&project);
+    model.StandardSelected(1);
+    ClSample *shown = model.ShownSample();
+    const std::vector<St_Point> matches = editor.Matches();
+    ClCancellingView view(*ProgressDlg, 2);
+    model.MatchAll();
+    EXPECT_EQ(view.modalShown, 0);
+    EXPECT_NE(ProgressDlg->LogText().find("User canceled"), std::string::npos);
+    EXPECT_EQ(model.ShownSample(), shown);
+    EXPECT_EQ(editor.Matches(), matches);
+    EXPECT_EQ(model.CurrentIndex(), 1);
+    EXPECT_FALSE(project.Modified);
+    EXPECT_EQ(project.SizeStandard.Name, "Project copy");
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(SizeMatchProjectTest, BrowsingShowsOneSampleAtATime)
