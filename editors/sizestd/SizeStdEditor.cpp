@@ -425,14 +425,22 @@ bool ClSizeStdEditor::InsertSize(float initial, int scan)
     return true;
 }
 
-bool ClSizeStdEditor::EditSelectedSize()
+ClSizeStandard *ClSizeStdEditor::StandardOfSelectedSize()
 {
     if (!CheckAccessRight(OpEditSize, true))
-        return false;
+        return nullptr;
     if (m_selected < 0 || !HasSizes() || m_selected >= static_cast<int>(m_standard->Sizes.size()))
+        return nullptr;
+    FitLengths(*m_standard);
+    return m_standard;
+}
+
+bool ClSizeStdEditor::EditSelectedSize()
+{
+    ClSizeStandard *edited = StandardOfSelectedSize();
+    if (!edited)
         return false;
-    ClSizeStandard &standard = *m_standard;
-    FitLengths(standard);
+    ClSizeStandard &standard = *edited;
     const auto i = static_cast<size_t>(m_selected);
     St_SizeValues values{standard.Sizes[i], standard.SIZESTDFLAG[i] != 0, standard.SizeComments[i]};
     if (!AskSizeValues || !AskSizeValues(values))
@@ -452,12 +460,10 @@ bool ClSizeStdEditor::EditSelectedSize()
 
 bool ClSizeStdEditor::DeleteSelectedSize()
 {
-    if (!CheckAccessRight(OpEditSize, true))
+    ClSizeStandard *edited = StandardOfSelectedSize();
+    if (!edited)
         return false;
-    if (m_selected < 0 || !HasSizes() || m_selected >= static_cast<int>(m_standard->Sizes.size()))
-        return false;
-    ClSizeStandard &standard = *m_standard;
-    FitLengths(standard);
+    ClSizeStandard &standard = *edited;
     const auto pos = static_cast<std::ptrdiff_t>(m_selected);
     const int t = SizeTenths(standard.Sizes[static_cast<size_t>(m_selected)]);
     standard.Sizes.erase(standard.Sizes.begin() + pos);

@@ -135,6 +135,8 @@ public:
 
 private:
     bool HasSizes() const;
+    // The standard when the right is granted and a size is selected, its lists of one length.
+    ClSizeStandard *StandardOfSelectedSize();
     int IndexOfTenths(int tenths, int except) const;
     // Puts size i at its place by size; returns its new index.
     int ResortSize(int index);
