@@ -286,9 +286,7 @@ void TSizeManagerDlg::RefreshTrees()
         }
         samplesRoot->setExpanded(true);
         samplesRoot->setIcon(0, TreeIcon(samplesRoot->isExpanded() ? ImageRootOpen : ImageRoot));
-        const int total = std::max(200, browser->height());
-        const int samplesHeight = static_cast<int>(total * m_model->SampleTreeShare());
-        browser->setSizes({total - samplesHeight, samplesHeight});
+        ShareBrowser();
     }
     // The selection follows the shown sample when a command (not the tree) changed it.
     const bool follow = rebuilt || m_model->ShownSample() != m_lastShown;
@@ -303,6 +301,13 @@ void TSizeManagerDlg::RefreshTrees()
     SizeEditor->Sync();
 }
 
+void TSizeManagerDlg::ShareBrowser()
+{
+    const int total = std::max(200, browser->height());
+    const int samplesHeight = static_cast<int>(total * m_model->SampleTreeShare());
+    browser->setSizes({total - samplesHeight, samplesHeight});
+}
+
 void TSizeManagerDlg::SetProject(ClProject *project) { m_model->SetProject(project); }
 
 void TSizeManagerDlg::SetSamples(ClSampleArray *samples) { m_model->SetSamples(samples); }
@@ -314,6 +319,7 @@ void TSizeManagerDlg::showEvent(QShowEvent *event)
     pnlDialog->setVisible(m_model->DialogMode);
     RefreshTrees();
     QDialog::showEvent(event);
+    ShareBrowser();
 }
 
 void TSizeManagerDlg::done(int result)

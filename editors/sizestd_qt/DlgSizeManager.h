@@ -58,6 +58,8 @@ private:
     void BuildMenus(QWidget *menuHost);
     void ShowStandardPopup(const QPoint &position);
     void SampleActivated();
+    // The samples tree's share of the browser's height.
+    void ShareBrowser();
     void ShowHelpEntry(int index);
     void ShowAllHelp();
 

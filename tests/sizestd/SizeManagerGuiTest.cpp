@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -192,6 +193,77 @@ TEST_F(SizeManagerGuiTest, TheWizardChoosesAStandardWithOkAndTheEditorHasNoButto
     ShowSizeTemplateEditor(nullptr);
     EXPECT_EQ(dialog->treeSamples->topLevelItem(0)->childCount(), 0);
     EXPECT_EQ(dialog->SizeEditor->GetDyeCount(), 5);
+}
+
+TEST_F(SizeManagerGuiTest, MenusOfTheChartsInsertAndDeleteSizesAndTheArrowKeysBrowse)
+{
+    dialog->SetProject(&project);
+    dialog->SelectSizeStandard("Ladder 14");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    TSizeEditChartFrame &frame = *dialog->SizeEditor;
+    ClSizeStandard &ladder = *GetSizeManager().FindSizeStandard("Ladder 14");
+
+    // A right click on the size chart at about 212 bp: "Insert Size" proposes 210.
+    ClChart &sizeChart = *frame.ChartSize;
+    const St_PlotRect plot = sizeChart.Model().GetPlotRect();
+    const QPoint at(static_cast<int>(sizeChart.Model().TopAxis().ValueToPixel(212.0)), (plot.Top + plot.Bottom) / 2);
+    QTest::mousePress(&sizeChart, Qt::RightButton, {}, at);
+    QTest::mouseRelease(&sizeChart, Qt::RightButton, {}, at);
+    ASSERT_TRUE(frame.pmnEditSize->isVisible());
+    EXPECT_FALSE(frame.miDeleteSize->isEnabled()); // no size selected
+    EXPECT_FALSE(frame.miSetValuetoColumn->isEnabled());
+    frame.pmnEditSize->hide();
+    float proposed = 0.0f;
+    WhenShown([&proposed](QWidget &shown) {
+        auto &edit = static_cast<TSizeEditorDlg &>(shown);
+        proposed = edit.edSize->text().toFloat();
+        edit.edSize->setText("212.5");
+        edit.accept();
+    });
+    QAction *insert = frame.pmnEditSize->actions()[2];
+    ASSERT_EQ(insert->text(), "Insert Size");
+    insert->trigger();
+    EXPECT_FLOAT_EQ(proposed, 210.0f);
+    ASSERT_EQ(ladder.Sizes.size(), 15u);
+    EXPECT_FLOAT_EQ(ladder.Sizes[8], 212.5f);
+    EXPECT_EQ(frame.lvSizeTable->GetItemCount(), 15);
+    EXPECT_EQ(frame.pnlSizeName->text(), "Ladder 14 *");
+
+    // Selected from the table and deleted from the menu.
+    frame.SelectSize(8, 0);
+    frame.miDeleteSizeClick();
+    EXPECT_EQ(ladder.Sizes.size(), 14u);
+    EXPECT_EQ(frame.lvSizeTable->GetItemCount(), 14);
+    EXPECT_EQ(frame.Editor().SelectedSize(), -1);
+
+    // The arrow keys walk the samples one by one.
+    QTreeWidgetItem *samples = dialog->treeSamples->topLevelItem(0);
+    dialog->treeSamples->setFocus();
+    dialog->treeSamples->setCurrentItem(samples->child(0));
+    QTest::keyClick(dialog->treeSamples, Qt::Key_Down);
+    EXPECT_EQ(dialog->Model().ShownSample(), project.Samples.GetItem(1));
+    QTest::keyClick(dialog->treeSamples, Qt::Key_Down);
+    EXPECT_EQ(dialog->Model().ShownSample(), project.Samples.GetItem(2));
+    QTest::keyClick(dialog->treeSamples, Qt::Key_Up);
+    EXPECT_EQ(dialog->Model().ShownSample(), project.Samples.GetItem(1));
+    EXPECT_EQ(frame.ChartModel().GetTitle(), QString::fromStdString(project.Samples.GetItem(1)->GetDisplayName(true)));
+    messages.answers = {En_MsgResult::No};
+}
+
+TEST_F(SizeManagerGuiTest, WithoutAProjectOnlyTheSamplesRootIsShown)
+{
+    dialog->SetProject(nullptr);
+    dialog->SetDialogMode(false);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(dialog->treeSamples->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(dialog->SizeEditor->GetDyeCount(), 5);
+    EXPECT_EQ(dialog->SizeEditor->GetDye(), 4);
+    EXPECT_EQ(dialog->SizeEditor->GetSampleCount(), 0);
+    EXPECT_EQ(dialog->SizeEditor->lbScore->text(), "Match Score = 0");
+    EXPECT_FALSE(dialog->pnlDialog->isVisible());
+    const QList<int> sizes = dialog->browser->sizes();
+    EXPECT_NEAR(sizes[1] * 3.0 / (sizes[0] + sizes[1]), 1.0, 0.05);
+    SaveScreenshot(*dialog, "size_manager_no_project");
 }
 
 TEST(SizeEditorDialogGuiTest, RefusesAWrongSizeAndStaysOpen)
