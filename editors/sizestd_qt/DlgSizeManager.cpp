@@ -236,10 +236,11 @@ void TSizeManagerDlg::ShowAllHelp()
 void TSizeManagerDlg::ShowStandardPopup(const QPoint &position)
 {
     QTreeWidgetItem *item = treeSizeStd->itemAt(position);
-    // Delete and Export act on the selected standard only.
-    const bool armed = item && item == treeSizeStd->currentItem() && item->parent();
-    m_popDelete->setVisible(armed);
-    m_popExport->setVisible(armed);
+    // The menu acts on the selected standard only.
+    if (!item || item != treeSizeStd->currentItem() || !item->parent())
+        return;
+    m_popDelete->setVisible(true);
+    m_popExport->setVisible(true);
     popSizeStandard->popup(treeSizeStd->viewport()->mapToGlobal(position));
 }
 

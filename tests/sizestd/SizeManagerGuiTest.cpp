@@ -266,6 +266,22 @@ TEST_F(SizeManagerGuiTest, WithoutAProjectOnlyTheSamplesRootIsShown)
     SaveScreenshot(*dialog, "size_manager_no_project");
 }
 
+TEST_F(SizeManagerGuiTest, TheActionHelpListsItsEntries)
+{
+    std::vector<QString> captions;
+    for (QAction *action : dialog->PopActionHelp->actions())
+        captions.push_back(action->isSeparator() ? QString("-") : action->text());
+    EXPECT_EQ(captions, (std::vector<QString>{"List All Actions", "-", "Zoom In", "Zoom Out", "Scroll Graphics", "-",
+                                              "Insert Size", "Delete Size", "Edit Size", "-", "Browse Sample"}));
+    QString title;
+    WhenShown([&title](QWidget &shown) {
+        title = shown.windowTitle();
+        static_cast<QDialog &>(shown).reject();
+    });
+    dialog->PopActionHelp->actions()[2]->trigger();
+    EXPECT_EQ(title, "Size Editor Action Help");
+}
+
 TEST(SizeEditorDialogGuiTest, RefusesAWrongSizeAndStaysOpen)
 {
     ClRecordingMessageSink messages;

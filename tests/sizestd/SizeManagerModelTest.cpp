@@ -226,14 +226,34 @@ TEST_F(SizeManagerModelTest, ImportChecksTheFolderTheNameAndTheFormat)
     for (const std::string &name : model.StandardNames())
         EXPECT_EQ(name.find("SECRET"), std::string::npos);
 
-    // The foreign import takes only ".xml" as it is spelt.
-    const std::string upper = outside.File("FOREIGN.XML");
-    WriteFileText(upper, "<SizeStandardContainer><xmlSizeStandard><sizeStandardName>F</sizeStandardName>"
-                     "<sizeStdDefinition>35</sizeStdDefinition></xmlSizeStandard></SizeStandardContainer>");
+    // The foreign import takes only ".xml" as it is spelt, and asks on a name clash too.
+    const std::string foreign = "<SizeStandardContainer><appVersion>X</appVersion><fileVersion>1</fileVersion>"
+                                "<xmlSizeStandard><sizeStandardName>Gamma</sizeStandardName><dyeIndex>4</dyeIndex>"
+                                "<sizeStdDefinition>35</sizeStdDefinition><sizeStdDefinition>50</sizeStdDefinition>"
+                                "</xmlSizeStandard></SizeStandardContainer>";
+    std::string path = outside.File("FOREIGN.XML");
+    WriteFileText(path, foreign);
     const int before = library.Standards.GetCount();
-    model.ChooseForeignImportFile = [&upper] { return upper; };
+    model.ChooseForeignImportFile = [&path] { return path; };
     model.ImportForeign();
     EXPECT_EQ(library.Standards.GetCount(), before);
+    path = outside.File("foreign.xml");
+    WriteFileText(path, foreign);
+    messages.shown.clear();
+    messages.answers = {En_MsgResult::No};
+    inputs.answers = {"Gamma (foreign)"};
+    model.ImportForeign();
+    ASSERT_EQ(library.Standards.GetCount(), before + 1);
+    EXPECT_EQ(model.StandardNames().back(), "Gamma (foreign)");
+    EXPECT_EQ(library.Standards.GetItem(before)->Sizes, (std::vector<float>{35.0f, 50.0f}));
+    EXPECT_EQ(library.FindSizeStandard("Gamma")->Sizes, (std::vector<float>{75.0f, 200.0f}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].caption, "Size Name");
+    // A file that is not a size standard is reported.
+    WriteFileText(path, "<nothing/>");
+    messages.shown.clear();
+    model.ImportForeign();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot import size standard file: " + path});
 }
 
 // The shared runs in a project whose standard is the kit's 16-fragment one.
