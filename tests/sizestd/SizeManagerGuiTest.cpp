@@ -118,7 +118,6 @@ TEST_F(SizeManagerGuiTest, ShowsTheStandardOnTheFirstRunWithItsMatchedPeaks)
     EXPECT_EQ(frame.pnlSizeName->text(), "Kit 16");
     EXPECT_TRUE(dialog->pnlDialog->isVisible()); // dialog mode until a caller sets it
     SaveScreenshot(*dialog, "size_manager");
-    dialog->grab().save("/tmp/size_manager.png");
     EXPECT_TRUE(messages.shown.empty());
 }
 
