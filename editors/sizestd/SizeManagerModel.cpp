@@ -355,8 +355,14 @@ void ClSizeManagerModel::ExportForeign()
     if (!m_current || !ChooseExportFile)
         return;
     const std::string path = ChooseExportFile(SafeFileNamePart(GetSizeStandardName(*m_current)));
-    if (!path.empty() && !m_library.ExportSizeStandard(m_current, path))
-        ShowFailure(SaveFailed);
+    if (path.empty())
+        return;
+    try {
+        if (!m_library.ExportSizeStandard(m_current, path))
+            ShowFailure(SaveFailed);
+    } catch (const ClABISizeStandard::XFailedToWrite &error) {
+        ShowFailure(error.what());
+    }
 }
 
 bool ClSizeManagerModel::ReloadStandard(ClSizeStandard *standard)

@@ -10,6 +10,7 @@
 #include "editors/sizestd/SizeStdEditor.h"
 #include "panels/library/LibraryFiles.h"
 #include "panels/library/SizeManager.h"
+#include "panels/model/ForeignSizeStandard.h"
 #include "platform/inputbox/InputBox.h"
 #include "platform/messages/Messages.h"
 
@@ -254,6 +255,38 @@ TEST_F(SizeManagerModelTest, ImportChecksTheFolderTheNameAndTheFormat)
     messages.shown.clear();
     model.ImportForeign();
     EXPECT_EQ(Texts(), std::vector<std::string>{"Cannot import size standard file: " + path});
+}
+
+TEST_F(SizeManagerModelTest, ExportReloadAndTheirFailures)
+{
+    std::vector<std::string> proposed;
+    std::string target = outside.File("alpha export.xml");
+    model.ChooseExportFile = [&proposed, &target](const std::string &name) {
+        proposed.push_back(name);
+        return target;
+    };
+    model.ExportOwn();
+    ClSizeStandard read;
+    ASSERT_EQ(read.LoadFromFile(target), 1);
+    EXPECT_EQ(read.Sizes, (std::vector<float>{50.0f, 100.0f, 150.0f}));
+    target = outside.File("alpha.xml");
+    model.ExportForeign();
+    ClABISizeStandard foreign;
+    ASSERT_TRUE(ReadForeignSizeStandardXml(foreign, target));
+    EXPECT_EQ(foreign.Sizes, (std::vector<int32_t>{50, 100, 150}));
+    EXPECT_EQ(proposed, (std::vector<std::string>{"Alpha", "Alpha"}));
+    target = outside.File("missing/alpha.xml");
+    model.ExportOwn();
+    model.ExportForeign();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Fail to save size standard to file!",
+                                                  "Cannot create file \"" + target + "\"."}));
+
+    // Reload drops the edits of the current standard.
+    ASSERT_TRUE(editor.InsertSize(0.0f, -1));
+    model.ReloadCurrent();
+    EXPECT_EQ(library.Standards.GetItem(0)->Sizes.size(), 3u);
+    EXPECT_FALSE(editor.IsModified());
+    EXPECT_EQ(editor.TableRows().size(), 3u);
 }
 
 // The shared runs in a project whose standard is the kit's 16-fragment one.
