@@ -1,3 +1,4 @@
+#include "app/dialogs/RunOptionsModel.h"
 #include "app/dialogs_qt/CommentsEditor.h"
 #include "app/dialogs_qt/DlgDataImport.h"
 #include "app/dialogs_qt/DlgOptions.h"
@@ -12,6 +13,7 @@
 #include "app/ui/StartGuideHost.h"
 #include "editors/calibration_qt/CalibrationDlg.h"
 #include "editors/calibration_qt/DlgUseOldCalibration.h"
+#include "editors/sizestd_qt/DlgSizeManager.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
 #include "editors/sample_qt/SortSampleDialog.h"
 #include "model/sample/OldCalibrationQuestion.h"
@@ -23,6 +25,7 @@
 #include "reports/print_qt/PrintPreview.h"
 #include "security/ui/QtSecurityDialogs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +77,13 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
         if (guide)
             guide->ShowStep(step, reached);
     };
+    dialogs.SizeTemplateEditor = [](ClProject *project) { ShowSizeTemplateEditor(project); };
+    // Every library editor follows the opened or closed project: one entry each.
+    const std::vector<std::function<void(ClProject *)>> libraryEditors = {SizeManagerProjectChanged};
+    dialogs.LibraryProjectChanged = [libraryEditors](ClProject *project) {
+        for (const std::function<void(ClProject *)> &follow : libraryEditors)
+            follow(project);
+    };
     return dialogs;
 }
 
@@ -104,6 +114,10 @@ int main(int argc, char **argv)
     {
         TFrmMagic *guide = nullptr;
         TFrmMain window(ProgramDialogs(guide));
+        // The library managers live from start-up to exit.
+        TSizeManagerDlg sizeManager(&window);
+        SizeManagerDlg = &sizeManager;
+        RunOptionsTools().ChooseSizeStandard = ChooseSizeStandardInManager;
         // Top-level windows: a run disables the main window, and with it every window it parents.
         TErrorProcessDlg errors;
         TProgressDlg progress(*ProgressDlg);
@@ -118,6 +132,8 @@ int main(int argc, char **argv)
         window.show();
         result = app.exec();
         guide = nullptr;
+        RunOptionsTools().ChooseSizeStandard = {};
+        SizeManagerDlg = nullptr;
     }
     SetDisableReasonAsker({});
     SetUseOldCalibrationAsker({});
