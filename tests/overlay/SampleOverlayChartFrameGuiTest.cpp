@@ -138,6 +138,7 @@ TEST_F(OverlayFrame, MouseReadoutKeysAndPaintHooksReachTheFrame)
     const std::string text = frame.MousePosLabel()->text().toStdString();
     EXPECT_NE(text.find('/'), std::string::npos) << text;
     EXPECT_EQ(text, frame.GetMousePosText());
+    SaveScreenshot(frame, "overlay_frame_readout");
     QTest::mouseMove(&chart, QPoint(plot.Left - 5 > 0 ? plot.Left - 5 : 0, plot.Top + 3));
     EXPECT_EQ(frame.MousePosLabel()->text().toStdString(), "");
 
