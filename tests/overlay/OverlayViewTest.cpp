@@ -398,4 +398,30 @@ TEST(OverlayView, AutoFitFollowsTheWindowAndKeepsTheAxisWhenNoPointIsInIt)
     EXPECT_GT(v.model.LeftAxis().GetMaximum(), 5000);
 }
 
+TEST(OverlayView, ZoomButtonsZoomAllAxesAboutTheirCentres)
+{
+    struct Case {
+        bool in;
+        double factor; // new span / old span
+    };
+    const Case cases[] = {{true, 1 / 1.118034}, {false, 1.25}};
+    for (const Case &test : cases) {
+        OverlayView v;
+        auto samples = PeakSamples(2);
+        v.view.LoadSamples(PointersOf(samples));
+        CheckAndApply(v.view);
+        v.view.miAutoYClick(); // keep the fitted Y range out of it
+        v.model.BottomAxis().SetMinMax(20, 60);
+        v.model.LeftAxis().SetMinMax(0, 1000);
+        if (test.in)
+            v.view.tbZoomInClick();
+        else
+            v.view.tbZoomOutClick();
+        SCOPED_TRACE(test.in ? "in" : "out");
+        EXPECT_NEAR(v.model.BottomAxis().GetSpan(), 40 * test.factor, 1e-4);
+        EXPECT_NEAR((v.model.BottomAxis().GetMinimum() + v.model.BottomAxis().GetMaximum()) / 2, 40, 1e-9);
+        EXPECT_NEAR(v.model.LeftAxis().GetSpan(), 1000 * test.factor, 1e-3);
+    }
+}
+
 } // namespace

@@ -152,6 +152,19 @@ TEST_F(OverlayFrame, MouseReadoutKeysAndPaintHooksReachTheFrame)
     EXPECT_GT(frame.paintsAfter, before);
 }
 
+TEST_F(OverlayFrame, QuietTracesGetATopOf500)
+{
+    // The negative control alone: its red dye stays below 200.
+    for (int i : {0, 1, 3})
+        frame.RemoveSample(samples[static_cast<std::size_t>(i)].get(), true);
+    frame.DyeMenuItemClick(3);
+    ASSERT_EQ(frame.GetSeriesList().size(), 1u);
+    EXPECT_DOUBLE_EQ(frame.Chart->Model().LeftAxis().GetMaximum(), 500);
+    SaveScreenshot(frame, "overlay_frame_quiet");
+    frame.DyeMenuItemClick(1);
+    EXPECT_GT(frame.Chart->Model().LeftAxis().GetMaximum(), 910);
+}
+
 TEST_F(OverlayFrame, RemovingASampleRedrawsTheOthers)
 {
     EXPECT_EQ(frame.RemoveSample(samples[1].get(), true), 3);
