@@ -70,6 +70,7 @@ TEST_F(OverlayViewDialog, NinetySixSamplesIn2DWithOffsetAndIn3D)
     EXPECT_FALSE(dialog->btnCancel->isEnabled());
     EXPECT_GT(dialog->cbMarker->count(), 10) << "NONE and the kit's markers";
     EXPECT_EQ(dialog->cbMarker->itemText(0).toStdString(), "NONE");
+    SaveScreenshot(*dialog, "overlay_view_loaded");
     SelectAllAndApply();
     EXPECT_FALSE(dialog->btnOK->isEnabled());
     EXPECT_EQ(dialog->lstLineList->count(), 96);
@@ -158,6 +159,8 @@ TEST_F(OverlayViewDialog, DyeMenuPercentEditAndPictureFile)
     EXPECT_EQ(row, -1);
     dialog->lstLineList->setCurrentRow(4);
     EXPECT_EQ(dialog->View().GetHighlightedLine()->GetPenWidth(), 2);
+    dialog->pcList->setCurrentIndex(1);
+    SaveScreenshot(*dialog, "overlay_view_line_list");
 
     TempFolder folder;
     const std::string path = folder.File("overlay.bmp");
