@@ -74,6 +74,22 @@ TEST(OverlayView, LoadingNoSamplesLeavesTheViewEmpty)
     EXPECT_TRUE(v.view.GetLineRows().empty());
 }
 
+TEST(OverlayView, SamplesWithoutAlleleDataGiveNoLines)
+{
+    OverlayView v;
+    auto raw = MakeTraceSample("raw.fsa", {{1, 2, 3}, {4, 5, 6}}, StageRaw);
+    auto called = PeakSamples(1);
+    v.view.LoadSamples({raw.get(), called[0].get()});
+    EXPECT_EQ(v.view.GetDyeCount(), 0) << "the dyes are those of the first sample's allele layer";
+    EXPECT_EQ(v.frame.GetSeriesCount(), 0);
+    EXPECT_TRUE(v.view.GetDyeItems().empty());
+    CheckAndApply(v.view);
+    v.view.tbShowDyeClick();
+    v.view.cbShow3DClick(true);
+    EXPECT_TRUE(v.view.GetLineRows().empty());
+    EXPECT_EQ(v.view.GetSampleChosen(), (std::vector<bool>{true, true}));
+}
+
 TEST(OverlayView, LoadingMakesOneLinePerSampleAndDyeWithTheFirstSampleInFront)
 {
     OverlayView v;
