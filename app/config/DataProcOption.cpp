@@ -235,3 +235,14 @@ bool SaveProcOptions(const St_DataProcOption &options, const std::string &name)
     ShowError("Cannot write to file " + ini.GetFileName() + "!");
     return false;
 }
+
+St_DataProcOption StandardMatchOptions()
+{
+    St_DataProcOption options;
+    options.DoSaturateCorrect = 0;
+    options.DoSpikeRemoval = 0;
+    options.DoSmooth = 0;
+    options.DoRefineMatrix = 0;
+    options.DoBaselineSubtract = 1;
+    return options;
+}

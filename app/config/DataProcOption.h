@@ -78,6 +78,9 @@ struct St_DataProcOption {
     void RepairAfterRead();
 };
 
+// The processing before a size standard is matched: baseline subtraction only.
+St_DataProcOption StandardMatchOptions();
+
 static_assert(sizeof(St_DataProcOption) == St_DataProcOption::ImageSize);
 static_assert(offsetof(St_DataProcOption, TypicalAlleleScore) == 8);
 static_assert(offsetof(St_DataProcOption, IsAutoAlleleRange) == 20);

@@ -153,12 +153,7 @@ ClSample *ClSampleArray::FindTypicalStandardMatchQuiet(const ClSizeStandard &sta
 ClSample *ClSampleArray::FindTypicalMatch(const ClSizeStandard &standard, int dye, bool quiet)
 {
     ClSampleSteps *steps = GetSampleSteps();
-    St_DataProcOption options;
-    options.DoSaturateCorrect = 0;
-    options.DoSpikeRemoval = 0;
-    options.DoSmooth = 0;
-    options.DoRefineMatrix = 0;
-    options.DoBaselineSubtract = 1;
+    const St_DataProcOption options = StandardMatchOptions();
     ClProgressModel &progress = *ProgressDlg;
     if (!quiet) {
         progress.Start("Data processing...", true);

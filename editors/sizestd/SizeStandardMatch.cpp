@@ -12,12 +12,7 @@
 
 St_DataProcOption SizeMatchOptions(bool autoStart)
 {
-    St_DataProcOption options;
-    options.DoSaturateCorrect = 0;
-    options.DoSpikeRemoval = 0;
-    options.DoSmooth = 0;
-    options.DoRefineMatrix = 0;
-    options.DoBaselineSubtract = 1;
+    St_DataProcOption options = StandardMatchOptions();
     options.IsAutoStartEnd = autoStart ? 1 : 0;
     if (!autoStart)
         options.ValidDataStart = 0;
