@@ -107,6 +107,12 @@ St_PanelNode *ClPanelManagerLogic::FindPanelNode(const ClPanel *panel)
     return nullptr;
 }
 
+void ClPanelManagerLogic::SetPanelExpanded(const ClPanel *panel, bool expanded)
+{
+    if (St_PanelNode *node = FindPanelNode(panel))
+        node->Expanded = expanded;
+}
+
 St_PanelNode *ClPanelManagerLogic::AddPanelNode(ClPanel *panel)
 {
     if (!panel)

@@ -117,6 +117,7 @@ public:
     // The panel's node, rebuilt with one child per marker (appended when new).
     St_PanelNode *AddPanelNode(ClPanel *panel);
     St_PanelNode *FindPanelNode(const ClPanel *panel);
+    void SetPanelExpanded(const ClPanel *panel, bool expanded);
     const std::vector<St_PanelNode> &PanelNodes() const { return m_panelNodes; }
     bool HasPanelsRoot() const { return m_hasPanelsRoot; }
     // The selected node: a panel (no marker), a marker of a panel, or neither.
