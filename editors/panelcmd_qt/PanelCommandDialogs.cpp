@@ -1,0 +1,12 @@
+#include "editors/panelcmd_qt/PanelCommandDialogs.h"
+
+#include "editors/panelcmd_qt/DlgBinEditor.h"
+#include "editors/panelcmd_qt/DlgEditBinGroup.h"
+#include "editors/panelcmd_qt/DlgModifyPanel.h"
+
+void InstallPanelCommandDialogs()
+{
+    SetBinEditorRunner(RunBinEditorDialog);
+    SetModifyPanelRunner(RunModifyPanelDialog);
+    SetEditBinGroupRunner(RunEditBinGroupDialog);
+}
