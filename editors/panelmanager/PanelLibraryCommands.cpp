@@ -4,6 +4,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "app/project/SampleArray.h"
+#include "editors/panelcmd/ModifyPanel.h"
 #include "editors/panelmanager/PanelEditorLink.h"
 #include "panels/library/PanelManager.h"
 #include "panels/model/PanelXml.h"
@@ -430,4 +431,30 @@ void ClPanelManagerLogic::ExportPanelFile(const ClPanel &panel)
     const std::string path = Dialogs.ChooseExportFile ? Dialogs.ChooseExportFile(panel.GetPanelName()) : std::string();
     if (!path.empty() && !SavePanelXml(panel, path))
         ShowSaveFailure();
+}
+
+bool EditValuesInModifyPanelForm(St_ModifyPanelValues &values)
+{
+    ClModifyPanelForm form(values.MayChange);
+    if (values.MarkerMode)
+        form.SetMarkerValues(values.Name, values.Repeat, values.Lower, values.Upper, values.LowLimit,
+                             values.HighLimit, values.Filter);
+    else
+        form.SetPanelValues(values.Name, values.Ploidy, values.SnapShot, values.Bases);
+    if (!ShowModifyPanelDialog(form))
+        return false;
+    if (values.MarkerMode) {
+        values.Name = form.MarkerName;
+        values.Repeat = form.RepeatUnit;
+        values.Lower = form.LowerBoundary;
+        values.Upper = form.UpperBoundary;
+        values.Filter = form.Filter;
+        values.ApplyFilterToAll = form.IsApplyToAll();
+    } else {
+        values.Name = form.PanelName;
+        values.Ploidy = form.Ploidy;
+        values.SnapShot = form.SnapShot;
+        std::memcpy(values.Bases, form.Bases, sizeof values.Bases);
+    }
+    return true;
 }

@@ -36,10 +36,13 @@ struct St_ModifyPanelValues {
     bool ApplyFilterToAll = false;
 };
 
+// The panel and marker dialog over the values (ShowModifyPanelDialog).
+bool EditValuesInModifyPanelForm(St_ModifyPanelValues &values);
+
 // The dialogs the commands open; a missing one counts as cancelled.
 struct St_PanelManagerDialogs {
     std::function<bool(St_NewPanelRequest &request)> NewPanel;
-    std::function<bool(St_ModifyPanelValues &values)> ModifyPanel;
+    std::function<bool(St_ModifyPanelValues &values)> ModifyPanel = EditValuesInModifyPanelForm;
     // The ladder chosen among the samples (the default preselected), or none.
     std::function<ClSample *(const std::vector<ClSample *> &samples, ClSample *preselected)> SelectLadder;
     // Panel files to import, starting in the folder (empty: the last one); none when cancelled.

@@ -7,6 +7,7 @@
 
 #include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
+#include "editors/panelcmd/ModifyPanel.h"
 #include "editors/panelmanager/PanelManagerLogic.h"
 #include "panels/library/PanelManager.h"
 #include "panels/model/PanelXml.h"
@@ -711,6 +712,37 @@ TEST_F(PanelManagerSamplesTest, SortingIsStableWithEqualKeysComparingEqual)
     logic->SetSamples(&samples, 0);
     EXPECT_EQ(logic->GetSortMode(), 0);
     EXPECT_EQ(logic->SampleNodes().front(), a95);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PanelManagerLogicTest, EditGoesThroughThePanelAndMarkerForm)
+{
+    std::vector<std::string> captions;
+    const TModifyPanelRunner previous = SetModifyPanelRunner([&](ClModifyPanelForm &form) {
+        captions.push_back(form.Caption);
+        if (form.PanelMode) {
+            EXPECT_EQ(form.PanelName, "Alpha");
+            form.PanelName = "Renamed";
+            form.Ploidy = 4;
+        } else {
+            EXPECT_EQ(form.MarkerName, "A2");
+            form.MarkerName = "A9";
+            form.RepeatUnit = 3;
+        }
+        return true;
+    });
+    logic->EditClick();
+    EXPECT_EQ(logic->GetCurrentPanel()->GetPanelName(), "Renamed");
+    EXPECT_EQ(logic->GetCurrentPanel()->n_Ploidy, 4);
+    logic->SelectNode(logic->GetCurrentPanel(), logic->GetCurrentPanel()->Loci.GetItem(1));
+    logic->EditClick();
+    EXPECT_EQ(logic->GetCurrentPanel()->Loci.GetItem(1)->GetMarkerTitle(), "A9");
+    EXPECT_EQ(logic->GetCurrentPanel()->Loci.GetItem(1)->n_NucleotideRepeats, 3);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Edit Panel", "Edit Marker"}));
+    SetModifyPanelRunner(previous);
 }
 
 } // namespace

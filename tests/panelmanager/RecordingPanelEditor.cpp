@@ -1,7 +1,7 @@
 #include "RecordingPanelEditor.h"
 
-#include "model/sample/Sample.h"
-#include "panels/markers/MarkerCreation.h"
+#include "editors/panelcmd/PanelEditCommands.h"
+#include "editors/paneledit/PanelEditState.h"
 #include "panels/markers/MarkerSample.h"
 #include "panels/markers/SummaryCurves.h"
 #include "panels/model/Panel.h"
@@ -33,28 +33,12 @@ void ClRecordingPanelEditor::RemoveSample(ClSample *sample, bool) { std::erase(S
 
 void ClRecordingPanelEditor::BuildPanelFromSamples(ClPanel *panel, int analysisType, int minPeakHeight)
 {
-    panel->Loci.Clear();
-    if (Samples.empty())
-        return;
-    const std::vector<St_MarkerSample> samples = MarkerSamplesOf(Samples);
+    ClPanelEditState state;
+    St_PanelCommandContext context(state);
+    context.Samples = Samples;
     ClMatrix<float> average, maximum;
-    BuildSummaryCurves(samples, average, maximum);
-    int start = 10000, end = 0;
-    for (const ClSample *sample : Samples) {
-        int32_t first = 0, last = 0;
-        sample->GetDataRange(first, last, StageAllele);
-        start = std::min(start, int(first));
-        end = std::max(end, int(last));
-    }
-    const int standardDye = Samples.front()->Status.StandardDye;
-    for (int dye = 0; dye < average.GetRowCount(); ++dye) {
-        if (dye == standardDye)
-            continue;
-        ClPointerArray<ClLocus> markers;
-        CreateMarkersForDye(samples, average.GetRow(dye), maximum.GetRow(dye), average.GetColCount(), start, end,
-                            dye, markers, analysisType, minPeakHeight);
-        for (const ClLocus *marker : markers.GetVector())
-            panel->Loci.AddCopy(marker);
-    }
-    panel->SortLoci();
+    BuildSummaryCurves(MarkerSamplesOf(Samples), average, maximum);
+    context.Average = &average;
+    context.Maximum = &maximum;
+    ::BuildPanelFromSamples(context, panel, analysisType, minPeakHeight);
 }
