@@ -10,7 +10,13 @@
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
+#include "app/dialogs/RunOptionsModel.h"
+#include "editors/alleleoptions_qt/DlgAlleleOption.h"
 #include "editors/calibration_qt/DlgUseOldCalibration.h"
+#include "editors/panelcmd_qt/PanelCommandDialogs.h"
+#include "editors/panelmanager/PanelEditStateLink.h"
+#include "editors/panelmanager_qt/DlgPanelManager.h"
+#include "panels/library/PanelManager.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
 #include "editors/sample_qt/SortSampleDialog.h"
 #include "model/sample/OldCalibrationQuestion.h"
@@ -69,6 +75,18 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
         else if (guide)
             guide->UpdateVisibility();
     };
+    dialogs.PanelEditor = [](ClProject *project) {
+        ShowPanelEditor(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
+                        project ? project->Options.nIntensity : 100);
+    };
+    dialogs.LibraryProjectChanged = [](ClProject *project) {
+        if (!PanelManagerDlg)
+            return;
+        if (!project)
+            PanelManagerDlg->SetSamples(nullptr, 0);
+        else if (!project->Panel.GetPanelName().empty())
+            PanelManagerDlg->SelectPanel(project->Panel.GetPanelName());
+    };
     dialogs.StartGuideStep = [&guide](int step, int reached) {
         if (guide)
             guide->ShowStep(step, reached);
@@ -95,6 +113,16 @@ int main(int argc, char **argv)
     InstallChannelCountQuestion();
     InstallUseOldCalibrationDialog();
     InstallStageViews();
+    InstallPanelCommandDialogs();
+    RunOptionsTools().ChoosePanel = [](ClProject *project, std::string &panelName) {
+        return ChoosePanel(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
+                           project ? project->Options.nIntensity : 100, panelName);
+    };
+    RunOptionsTools().ImportPanel = ImportPanelsWithRight;
+    SetAlleleOptionsPanelHooks({[](ClSampleArray *samples, int analysisType, std::string &panel) {
+                                    return ChoosePanel(samples, analysisType, 100, panel);
+                                },
+                                ImportPanelsWithRight});
     SetRunOptionsEditor([](ClProject &project, bool wizard) { return ShowOptionsDialog(&project, wizard, FrmMain); });
     SetDisableReasonAsker([](std::string &reason) { return EditDisableReason(reason, FrmMain); });
 
@@ -105,6 +133,9 @@ int main(int argc, char **argv)
         // Top-level windows: a run disables the main window, and with it every window it parents.
         TErrorProcessDlg errors;
         TProgressDlg progress(*ProgressDlg);
+        ClPanelEditStateLink panelEditor;
+        TPanelManagerDlg panelManager(GetPanelManager(), panelEditor, nullptr, nullptr, &window);
+        PanelManagerDlg = &panelManager;
         TFrmPrintPreview printPreview;
         ClStartGuideHost guideHost(window);
         TFrmMagic startGuide(guideHost, &window);
@@ -116,7 +147,11 @@ int main(int argc, char **argv)
         window.show();
         result = app.exec();
         guide = nullptr;
+        PanelManagerDlg = nullptr;
     }
+    SetAlleleOptionsPanelHooks({});
+    RunOptionsTools().ChoosePanel = {};
+    RunOptionsTools().ImportPanel = {};
     SetDisableReasonAsker({});
     SetUseOldCalibrationAsker({});
     SetRunOptionsEditor({});

@@ -7,6 +7,7 @@
 #include "editors/panelmanager_qt/DlgSelectLadder.h"
 #include "panels/library/PanelManager.h"
 #include "panels/ui/DlgImportGeneMapperPanel.h"
+#include "security/core/AccessRights.h"
 
 #include <QAction>
 #include <QEvent>
@@ -26,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+TPanelManagerDlg *PanelManagerDlg = nullptr;
 
 namespace {
 
@@ -520,4 +523,39 @@ void TPanelManagerDlg::done(int result)
         return;
     m_logic.FormClose();
     QDialog::done(result);
+}
+
+void ShowPanelEditor(ClSampleArray *samples, int analysisType, int minPeakHeight)
+{
+    if (!PanelManagerDlg)
+        return;
+    PanelManagerDlg->SetSamples(samples, analysisType);
+    PanelManagerDlg->Logic().MinPeakHeight = minPeakHeight;
+    PanelManagerDlg->SetChooserMode(false);
+    PanelManagerDlg->exec();
+}
+
+bool ChoosePanel(ClSampleArray *samples, int analysisType, int minPeakHeight, std::string &panelName)
+{
+    if (!PanelManagerDlg)
+        return false;
+    PanelManagerDlg->SetSamples(samples, analysisType);
+    PanelManagerDlg->Logic().MinPeakHeight = minPeakHeight;
+    PanelManagerDlg->SetChooserMode(true);
+    PanelManagerDlg->SelectPanel(panelName);
+    const bool ok = PanelManagerDlg->exec() == QDialog::Accepted;
+    PanelManagerDlg->SetChooserMode(false);
+    if (!ok || !PanelManagerDlg->GetCurrentPanel())
+        return false;
+    panelName = PanelManagerDlg->GetCurrentPanel()->GetPanelName();
+    return true;
+}
+
+bool ImportPanelsWithRight(std::string &panelName)
+{
+    if (!PanelManagerDlg || !CheckAccessRight(OpEditPanel, true) || !PanelManagerDlg->ImportPanels())
+        return false;
+    if (const ClPanel *panel = PanelManagerDlg->GetCurrentPanel())
+        panelName = panel->GetPanelName();
+    return true;
 }

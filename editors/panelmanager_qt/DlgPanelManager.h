@@ -82,3 +82,15 @@ private:
     ClToolBarHost m_toolBarHost;
     bool m_refreshing = false;
 };
+
+// The program's panel manager, created at start-up (none before and after).
+extern TPanelManagerDlg *PanelManagerDlg;
+
+// Shows the manager over the project's samples (none without a project): as
+// the editor, or as a chooser preselecting the named panel; true on OK with
+// the current panel's name.
+void ShowPanelEditor(ClSampleArray *samples, int analysisType, int minPeakHeight);
+bool ChoosePanel(ClSampleArray *samples, int analysisType, int minPeakHeight, std::string &panelName);
+// Imports panel files into the library when the user may edit panels; true
+// unless cancelled, with the current panel's name.
+bool ImportPanelsWithRight(std::string &panelName);

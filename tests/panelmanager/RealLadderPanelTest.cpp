@@ -2,13 +2,13 @@
 // the samples' summary curves, bins by "Auto Build Bins for Markers" and
 // "Match Ladder", against the kit's bins measured on the same ladder.
 
-#include "RecordingPanelEditor.h"
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"
 
 #include "app/project/Project.h"
+#include "editors/panelmanager/PanelEditStateLink.h"
 #include "editors/panelmanager/PanelManagerLogic.h"
 #include "panels/library/PanelManager.h"
 #include "platform/messages/Messages.h"
@@ -103,7 +103,7 @@ protected:
     ClRecordingMessageSink messages;
     ClProject project;
     ClPanelManager library;
-    ClRecordingPanelEditor editor;
+    ClPanelEditStateLink editor;
     std::unique_ptr<ClPanelManagerLogic> logic;
 };
 
@@ -133,7 +133,8 @@ TEST_F(RealLadderPanelTest, BuiltPanelHasABinUnderEveryLadderPeakOfTheKit)
         logic->CreatePanelClick();
         ClPanel *panel = logic->GetCurrentPanel();
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(editor.TraceMode, 1);
+        EXPECT_EQ(editor.GetTraceMode(), 1);
+        EXPECT_EQ(editor.State.GetPanel(), panel);
         EXPECT_EQ(panel->PanelType, IdentifilerAnalysisType);
         EXPECT_EQ(panel->n_Ploidy, 10);
         ASSERT_GT(panel->Loci.GetCount(), 0);
@@ -154,7 +155,7 @@ TEST_F(RealLadderPanelTest, BuiltPanelHasABinUnderEveryLadderPeakOfTheKit)
                     flow.name, result.ladderPeaks, before.size(), fromSamples.covered, result.covered);
         EXPECT_GT(result.ladderPeaks, 190);
         EXPECT_EQ(result.covered == result.ladderPeaks, flow.coversAll) << Listed(result.missing);
-        EXPECT_TRUE(editor.Modified);
+        EXPECT_TRUE(editor.IsModified());
     }
 }
 
@@ -175,7 +176,7 @@ TEST_F(RealLadderPanelTest, MatchLadderMovesBinsOntoTheLadderPeaks)
     logic->MatchLadderClick();
     const St_Coverage result = CountCoveredLadderPeaks(*panel, *project.Samples.GetItem(0));
     EXPECT_EQ(result.covered, result.ladderPeaks) << Listed(result.missing);
-    EXPECT_TRUE(editor.Modified);
+    EXPECT_TRUE(editor.IsModified());
     ASSERT_FALSE(panel->Loci.GetItem(0)->GetItem(0)->DefSize == panel->Loci.GetItem(0)->GetItem(0)->Size);
 }
 

@@ -1,9 +1,5 @@
 #include "RecordingPanelEditor.h"
 
-#include "editors/panelcmd/PanelEditCommands.h"
-#include "editors/paneledit/PanelEditState.h"
-#include "panels/markers/MarkerSample.h"
-#include "panels/markers/SummaryCurves.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>
@@ -33,12 +29,6 @@ void ClRecordingPanelEditor::RemoveSample(ClSample *sample, bool) { std::erase(S
 
 void ClRecordingPanelEditor::BuildPanelFromSamples(ClPanel *panel, int analysisType, int minPeakHeight)
 {
-    ClPanelEditState state;
-    St_PanelCommandContext context(state);
-    context.Samples = Samples;
-    ClMatrix<float> average, maximum;
-    BuildSummaryCurves(MarkerSamplesOf(Samples), average, maximum);
-    context.Average = &average;
-    context.Maximum = &maximum;
-    ::BuildPanelFromSamples(context, panel, analysisType, minPeakHeight);
+    Calls.push_back("BuildPanelFromSamples(" + panel->GetPanelName() + ", " + std::to_string(analysisType) + ", " +
+                    std::to_string(minPeakHeight) + ")");
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Test support: a panel editor without a window that records what the panel
-// manager asks of it and builds markers from the shown samples' summary curves
-// with the editor's own command.
+// manager asks of it.
 
 #include "editors/panelmanager/PanelEditorLink.h"
 
