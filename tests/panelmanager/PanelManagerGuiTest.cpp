@@ -6,6 +6,7 @@
 #include "common/TempProgramFolder.h"
 #include "project/RealPlate.h"
 
+#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "editors/panelmanager_qt/DlgNewPanel.h"
 #include "editors/panelmanager_qt/DlgPanelManager.h"
@@ -214,6 +215,41 @@ TEST_F(PanelManagerGuiTest, TreesMenusAndChooserButtons)
     messages.answers = {En_MsgResult::No};
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The entries the program's other dialogs use: the chooser and the import with the right.
+TEST_F(PanelManagerGuiTest, ChooserAndImportEntries)
+{
+    library.CreatePanel("First");
+    library.CreatePanel("Second");
+    TPanelManagerDlg dialog(library, editor, nullptr, nullptr);
+    PanelManagerDlg = &dialog;
+    std::string name = "second";
+    WhenShown([&](QWidget &d) {
+        EXPECT_TRUE(Child<QWidget>(d, "pnlDialog")->isVisible());
+        EXPECT_EQ(dialog.treePanel->currentItem()->text(0), "Second");
+        dialog.treePanel->setCurrentItem(dialog.treePanel->topLevelItem(0)->child(0));
+        dialog.BitBtn3->click();
+    });
+    EXPECT_TRUE(ChoosePanel(nullptr, 0, 100, name));
+    EXPECT_EQ(name, "First");
+    WhenShown([&](QWidget &) { dialog.BitBtn4->click(); });
+    EXPECT_FALSE(ChoosePanel(nullptr, 0, 100, name));
+
+    dialog.Logic().Dialogs.ChoosePanelFiles = [](const std::string &) {
+        ADD_FAILURE() << "no file is asked for";
+        return std::vector<std::string>();
+    };
+    FragConfig.DoSecurityProtect = true;
+    EXPECT_FALSE(ImportPanelsWithRight(name));
+    FragConfig.DoSecurityProtect = false;
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].text.find("\"Edit Panel\" is refused."), std::string::npos);
+    PanelManagerDlg = nullptr;
 }
 
 } // namespace

@@ -746,3 +746,91 @@ TEST_F(PanelManagerLogicTest, EditGoesThroughThePanelAndMarkerForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PanelManagerLogicTest, CreatingOverAnExistingPanel)
+{
+    // Replacing the current panel empties it; a fixed width reaches every bin of the chosen panel.
+    logic->SelectNode(Alpha(), Alpha()->Loci.GetItem(0));
+    AnswerNewPanel("alpha");
+    logic->CreatePanelClick();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Panel 'alpha' already exists!\nDo you want to replace it?\nClick 'No' to input a new name");
+    EXPECT_EQ(library.GetCount(), 2);
+    EXPECT_EQ(Alpha()->Loci.GetCount(), 0);
+    EXPECT_TRUE(logic->FindPanelNode(Alpha())->Markers.empty());
+    EXPECT_EQ(logic->GetCurrentMarker(), nullptr);
+    EXPECT_EQ(editor.Panel, Alpha());
+
+    logic->Dialogs.NewPanel = [](St_NewPanelRequest &request) {
+        request.Name = "Beta";
+        request.AnalysisType = 6;
+        request.FixBinWidth = true;
+        request.BinWidth = 1.0f;
+        return true;
+    };
+    logic->CreatePanelClick();
+    EXPECT_EQ(logic->GetCurrentPanel(), Beta());
+    EXPECT_EQ(Beta()->n_Ploidy, 10);
+    EXPECT_EQ(Beta()->PanelType, 6);
+    ASSERT_EQ(Beta()->Loci.GetItem(0)->GetCount(), 1);
+    EXPECT_EQ(Beta()->Loci.GetItem(0)->GetItem(0)->Left_Binning, 1.0f);
+    EXPECT_EQ(Beta()->Loci.GetItem(0)->GetItem(0)->Right_Binning, 1.0f);
+    EXPECT_EQ(editor.Calls.back(), "SetModified(true, refresh)");
+    EXPECT_TRUE(logic->FindPanelNode(Beta())->Expanded);
+}
+
+TEST_F(PanelManagerSamplesTest, MatchLadderChecksItsConditionsInOrder)
+{
+    logic->Dialogs.SelectLadder = [](const std::vector<ClSample *> &, ClSample *) -> ClSample * {
+        ADD_FAILURE() << "no ladder is asked for";
+        return nullptr;
+    };
+    logic->SelectPanel("missing");
+    logic->MatchLadderClick();
+    logic->SelectPanel("Alpha");
+    logic->MatchLadderClick();
+    ClSample *ladder = AddSample("ladder", 90, true);
+    ClSample *shown = AddSample("shown", 90);
+    logic->SetSamples(&samples, 0);
+    FragConfig.DoSecurityProtect = true;
+    logic->MatchLadderClick();
+    FragConfig.DoSecurityProtect = false;
+    ASSERT_EQ(messages.shown.size(), 3u);
+    EXPECT_EQ(messages.shown[0].text, "Please select a panel first!");
+    EXPECT_EQ(messages.shown[0].caption, "Inform");
+    EXPECT_EQ(messages.shown[1].text, "No sample to match panel!");
+    EXPECT_NE(messages.shown[2].text.find("\"Edit Panel\" is refused."), std::string::npos);
+
+    // A disabled ladder ends the command silently after the tree's selection was hidden.
+    messages.shown.clear();
+    samples.GetItem(0)->ReferenceSample = nullptr;
+    ClSample *offered = nullptr;
+    logic->Dialogs.SelectLadder = [&](const std::vector<ClSample *> &listed, ClSample *preselected) {
+        EXPECT_EQ(listed.size(), 2u);
+        offered = preselected;
+        return ladder;
+    };
+    logic->SampleSelection = {shown};
+    logic->MatchLadderClick();
+    EXPECT_EQ(offered, shown); // no reference sample: the first shown one
+    EXPECT_TRUE(logic->ShownSamples().empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(editor.Modified);
+}
+
+TEST_F(PanelManagerSamplesTest, SamplesDeletedFromTheListAreNotShownAgain)
+{
+    AddSample("kept", 90);
+    ClSample *gone = AddSample("gone", 90);
+    logic->SetSamples(&samples, 0);
+    ASSERT_EQ(logic->ShownSamples().size(), 2u);
+    samples.DeleteSample(gone);
+    logic->SetSamples(&samples, 0);
+    EXPECT_EQ(logic->ShownSamples(), std::vector<ClSample *>{samples.GetItem(0)});
+    EXPECT_EQ(logic->SampleNodes().size(), 1u);
+}
+
+} // namespace
