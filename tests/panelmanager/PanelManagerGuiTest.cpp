@@ -120,6 +120,7 @@ TEST(SelectLadderDialogGui, PreselectsTheDefaultOrTheFirst)
             EXPECT_EQ(combo->count(), 3);
             EXPECT_EQ(combo->currentIndex(), c.item);
             EXPECT_EQ(combo->itemText(0), "ladder.fsa");
+            SaveScreenshot(d, "select_ladder_dialog");
             Child<QPushButton>(d, c.ok ? "btnOk" : "btnCancel")->click();
         });
         EXPECT_EQ(SelectLadderSample(listed, c.preselected), c.ok ? listed[size_t(c.item)] : nullptr);
