@@ -8,6 +8,7 @@
 
 #include "app/config/FragConfig.h"
 #include "app/project/Project.h"
+#include "editors/panelmanager/PanelEditStateLink.h"
 #include "editors/panelmanager_qt/DlgNewPanel.h"
 #include "editors/panelmanager_qt/DlgPanelManager.h"
 #include "editors/panelmanager_qt/DlgSelectLadder.h"
@@ -251,6 +252,58 @@ TEST_F(PanelManagerGuiTest, ChooserAndImportEntries)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].text.find("\"Edit Panel\" is refused."), std::string::npos);
     PanelManagerDlg = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The menus end to end over the real runs: a panel made automatically in the
+// new-panel dialog, whole-base-pair bins, then the ladder chosen in its dialog.
+TEST_F(PanelManagerGuiTest, CreateAutoBinsAndMatchThroughTheMenus)
+{
+    ClProject project;
+    ASSERT_TRUE(LoadAndRunIdentifiler(project, IdentifilerPlatePaths(1)));
+    ClPanelEditStateLink link;
+    TPanelManagerDlg dialog(library, link, nullptr, nullptr);
+    dialog.SetSamples(&project.Samples, project.AnalysisType);
+    WhenShown([](QWidget &d) {
+        Child<QLineEdit>(d, "edPanelName")->setText("Made");
+        Child<QRadioButton>(d, "rdAutoCreate")->setChecked(true);
+        Child<QPushButton>(d, "OKBtn")->click();
+    });
+    Child<QAction>(dialog, "miCreatePanel")->trigger();
+    ClPanel *panel = library.FindPanel("Made");
+    ASSERT_NE(panel, nullptr);
+    QTreeWidgetItem *node = dialog.treePanel->currentItem();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->text(0), "Made");
+    EXPECT_EQ(node->childCount(), panel->Loci.GetCount());
+    EXPECT_GT(node->childCount(), 10);
+    EXPECT_TRUE(node->isExpanded());
+
+    messages.answers = {En_MsgResult::Yes};
+    Child<QAction>(dialog, "AutoBuildBinsforMarkers1")->trigger();
+    EXPECT_EQ(messages.shown.back().text, "This will clear all the old alleles of this panel, continue anyway?");
+    const int firstBin = int(panel->Loci.GetItem(0)->GetItem(0)->Size);
+    EXPECT_EQ(panel->Loci.GetItem(0)->GetItem(1)->Size, float(firstBin + 1));
+
+    bool offered = false;
+    WhenShown([&](QWidget &d) {
+        EXPECT_EQ(Child<QComboBox>(d, "cmbSamples")->currentText(), "Identifiler LADDER.fsa");
+        offered = true;
+        Child<QPushButton>(d, "btnOk")->click();
+    });
+    Child<QAction>(dialog, "miMatchLadder")->trigger();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(dialog.Logic().IsShown(project.Samples.GetItem(0)));
+    EXPECT_TRUE(link.IsModified());
+
+    Child<QAction>(dialog, "miSaveChanges")->trigger();
+    EXPECT_FALSE(link.IsModified());
+    ClPanel back;
+    ASSERT_TRUE(back.LoadFromFile((folder.Path() / "Panel" / "BXPanel_Made.xml").string()));
+    EXPECT_EQ(back.Loci.GetCount(), panel->Loci.GetCount());
 }
 
 } // namespace
