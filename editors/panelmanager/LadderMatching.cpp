@@ -52,7 +52,7 @@ void CopyBinSizes(ClPanel &target, const ClPanel &source)
     }
 }
 
-bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel)
+bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel, std::vector<std::string> *unmatched)
 {
     ClPanel copy(panel);
     ClAlleleData &layer = ladder.AlleleData;
@@ -60,6 +60,8 @@ bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel)
     const auto matchedBefore = layer.LadderMatched;
     const std::vector<std::string> unmatchedBefore = layer.UnmatchedLoci;
     const bool matched = layer.MatchLadder(&copy, ladder.Status.StandardDye);
+    if (unmatched)
+        *unmatched = layer.UnmatchedLoci;
     layer.Panel = panelBefore;
     layer.LadderMatched = matchedBefore;
     layer.UnmatchedLoci = unmatchedBefore;
@@ -92,8 +94,18 @@ void ClPanelManagerLogic::MatchLadderClick()
     ProgressDlg->Start("Match ladder to panel", true);
     ProgressDlg->Show();
     ProgressDlg->AddEvent("Matching " + ladder->GetDisplayName(true), 10, true);
-    if (MatchPanelToLadder(*ladder, *m_currentPanel))
+    std::vector<std::string> unmatched;
+    if (MatchPanelToLadder(*ladder, *m_currentPanel, &unmatched)) {
         m_editor.SetModified(true, true);
+    } else {
+        std::string text = "The ladder does not match the panel; no bin was moved.";
+        if (!unmatched.empty()) {
+            text += " Markers without a match:";
+            for (size_t i = 0; i < unmatched.size(); ++i)
+                text += (i ? ", " : " ") + unmatched[i];
+        }
+        ProgressDlg->AddEvent(text, 90, true);
+    }
     ProgressDlg->AddEvent("Finished", 100, true);
     ProgressDlg->AddElapsedTime();
     ProgressDlg->Close();

@@ -100,8 +100,9 @@ void BuildWholeBasePairBins(ClPanel &panel);
 void CopyBinSizes(ClPanel &target, const ClPanel &source);
 // Matches a working copy of the panel to the ladder's peaks and copies the
 // matched sizes back; the ladder's allele layer keeps its panel and match
-// state. False, with nothing changed, when the match fails.
-bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel);
+// state. False, with nothing changed, when the match fails; the markers
+// without a match are listed when asked.
+bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel, std::vector<std::string> *unmatched = nullptr);
 
 class ClPanelManagerLogic {
 public:

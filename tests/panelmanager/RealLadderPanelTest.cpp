@@ -7,6 +7,7 @@
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"
 
+#include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "editors/panelmanager/PanelEditStateLink.h"
 #include "editors/panelmanager/PanelManagerLogic.h"
@@ -67,6 +68,15 @@ St_Coverage CountCoveredLadderPeaks(const ClPanel &built, const ClSample &ladder
         }
     }
     return coverage;
+}
+
+// Whether the last progress log tells that the match failed.
+bool LogTellsNoMatch()
+{
+    for (const St_LogLine &line : ProgressDlg->Lines())
+        if (line.Text.find("The ladder does not match the panel; no bin was moved.") == 0)
+            return true;
+    return false;
 }
 
 std::string Listed(const std::vector<std::string> &names)
@@ -149,6 +159,7 @@ TEST_F(RealLadderPanelTest, BuiltPanelHasABinUnderEveryLadderPeakOfTheKit)
         EXPECT_EQ(ladder.AlleleData.Panel, ladderPanel);
         EXPECT_EQ(ladder.AlleleData.LadderMatched, ladderMatched);
         EXPECT_EQ(BinSizes(*panel), before);
+        EXPECT_TRUE(LogTellsNoMatch());
         const St_Coverage result = CountCoveredLadderPeaks(*panel, *project.Samples.GetItem(0));
         std::printf("%s: ladder peaks of the kit's bins %d, built %zu bins; covered from the samples %d, at the end "
                     "%d\n",
@@ -174,6 +185,7 @@ TEST_F(RealLadderPanelTest, MatchLadderMovesBinsOntoTheLadderPeaks)
     const St_Coverage before = CountCoveredLadderPeaks(*panel, *project.Samples.GetItem(0));
     EXPECT_LT(before.covered, before.ladderPeaks / 2);
     logic->MatchLadderClick();
+    EXPECT_FALSE(LogTellsNoMatch());
     const St_Coverage result = CountCoveredLadderPeaks(*panel, *project.Samples.GetItem(0));
     EXPECT_EQ(result.covered, result.ladderPeaks) << Listed(result.missing);
     EXPECT_TRUE(editor.IsModified());
