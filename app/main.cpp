@@ -115,6 +115,8 @@ int main(int argc, char **argv)
     InstallStageViews();
     InstallPanelCommandDialogs();
     RunOptionsTools().ChoosePanel = [](ClProject *project, std::string &panelName) {
+        if (panelName.empty() && project)
+            panelName = project->Panel.GetPanelName();
         return ChoosePanel(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
                            project ? project->Options.nIntensity : 100, panelName);
     };
