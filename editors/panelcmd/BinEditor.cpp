@@ -4,9 +4,9 @@
 #include "app/config/FragConfig.h"
 #include "model/base/PeakSites.h"
 #include "panels/model/Panel.h"
+#include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -47,13 +47,7 @@ void StoreBinFields(const ClBinEditorForm &form, St_Allele &bin)
 
 } // namespace
 
-float TextToBp(const std::string &text)
-{
-    const double value = TextToFloat(text);
-    if (!std::isfinite(value) || std::fabs(value) > double(MaxStoredSizeBp))
-        throw EStringToFloatConvertError(text);
-    return static_cast<float>(value);
-}
+float TextToBp(const std::string &text) { return StoredFloatFromText(text, MaxStoredSizeBp); }
 
 void ClBinEditorForm::Fill(float size, float left, float right, float lowerLimit, float upperLimit,
                            const char *marker1, const char *marker2, const char *binName, const char *comment)

@@ -11,9 +11,8 @@ class ClLocus;
 class ClPanel;
 struct St_Allele;
 
-// A size, half width or boundary typed in base pairs: TextToFloat, then the
-// value must fit what the panel files store (finite, within MaxStoredSizeBp).
-// Throws EStringToFloatConvertError otherwise.
+// A size, half width or boundary typed in base pairs, as the panel files store
+// it (finite, within MaxStoredSizeBp); throws EStringToFloatConvertError.
 float TextToBp(const std::string &text);
 
 class ClBinEditorForm {

@@ -90,16 +90,15 @@ void DeleteBin(ClPanelEditState &state, St_Allele *bin)
     bin->Locus->DeleteBin(bin);
 }
 
-// Removes the marker from the panel when it has no bins left and reports it
-// (as an identity) then; true when it was removed.
-bool RemoveWhenEmpty(ClPanelEditState &state, ClPanel &panel, ClLocus *marker)
+// Reports a marker that lost bins; one left without bins is first removed
+// from the panel, and reported as an identity only.
+void ReportLeftMarker(ClPanelEditState &state, ClPanel &panel, ClLocus *marker)
 {
-    if (marker->GetCount() > 0 || panel.Loci.IndexOf(marker) < 0)
-        return false;
-    state.ForgetMarker(marker);
-    panel.Loci.Delete(marker);
+    if (marker->GetCount() == 0 && panel.Loci.IndexOf(marker) >= 0) {
+        state.ForgetMarker(marker);
+        panel.Loci.Delete(marker);
+    }
     state.MarkerChanged(marker);
-    return true;
 }
 
 // Markers touched, each once, in the order first touched.
@@ -221,8 +220,7 @@ bool DeleteSelectedBin(St_PanelCommandContext &context)
     DeleteBin(state, bin);
     state.SelectBin(nullptr);
     state.SetModified(true, true);
-    if (!RemoveWhenEmpty(state, *panel, marker))
-        state.MarkerChanged(marker);
+    ReportLeftMarker(state, *panel, marker);
     Repaint(context);
     return true;
 }
@@ -442,8 +440,7 @@ bool ChangeMarkerOfRange(St_PanelCommandContext &context)
                 DeleteBin(state, bin);
             }
             for (ClLocus *source : sources)
-                if (!RemoveWhenEmpty(state, *panel, source))
-                    state.MarkerChanged(source);
+                ReportLeftMarker(state, *panel, source);
             target->UpdateRange();
             target->SortBins();
             panel->SortLoci();
@@ -475,8 +472,7 @@ bool DeleteRangeBins(St_PanelCommandContext &context)
             DeleteBin(state, bin);
         }
         for (ClLocus *marker : markers)
-            if (!RemoveWhenEmpty(state, *panel, marker))
-                state.MarkerChanged(marker);
+            ReportLeftMarker(state, *panel, marker);
         state.SetModified(true, false);
         changed = true;
     }

@@ -61,7 +61,7 @@ TDlgBinEditor::TDlgBinEditor(ClBinEditorForm &form, QWidget *parent) : QDialog(p
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(ButtonRow({btnOk, btnCancel}));
-    setFixedSize(334, 249);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOk, &QPushButton::clicked, this, &TDlgBinEditor::accept);
     connect(btnCancel, &QPushButton::clicked, this, &TDlgBinEditor::reject);

@@ -184,4 +184,30 @@ TEST(SeriesHit, Depth3DShiftsTheSeries)
     EXPECT_TRUE(chart.Model.HitTest(p.x() + offset.x(), p.y() - offset.y()));
 }
 
+TEST(SeriesHit, DepthOverActiveSeriesLeavesNoRoomForHiddenOnes)
+{
+    St_HitChart chart;
+    chart.Model.SetView3D(true);
+    chart.Model.Set3DPercent(40);
+    ClChartSeries *series[4];
+    for (ClChartSeries *&line : series) {
+        line = chart.Model.AddSeries<ClFastLineSeries>();
+        line->AddXY(0, 50);
+        line->AddXY(100, 50);
+    }
+    series[1]->SetActive(false);
+    series[3]->SetActive(false);
+    const int depth = chart.Model.Get3DDepth();
+    // Every series takes a slot by default.
+    EXPECT_EQ(chart.Model.DepthOffsetOf(0), QPoint(depth, depth));
+    EXPECT_EQ(chart.Model.DepthOffsetOf(2), QPoint(depth / 3, depth / 3));
+    chart.Model.SetDepthOverActiveSeries(true);
+    EXPECT_EQ(chart.Model.DepthOffsetOf(0), QPoint(depth, depth));
+    EXPECT_EQ(chart.Model.DepthOffsetOf(1), QPoint(0, 0));
+    EXPECT_EQ(chart.Model.DepthOffsetOf(2), QPoint(0, 0)) << "the last active series is in front";
+    const QPoint p = chart.At(50, 50);
+    EXPECT_EQ(chart.Model.HitTest(p.x(), p.y()).Series, series[2]);
+    EXPECT_EQ(chart.Model.HitTest(p.x() + depth, p.y() - depth).Series, series[0]);
+}
+
 } // namespace

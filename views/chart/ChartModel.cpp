@@ -149,12 +149,33 @@ void ClChartModel::Set3DPercent(int percent)
 
 QPoint ClChartModel::DepthOffsetOf(int seriesIndex) const
 {
-    const int count = GetSeriesCount();
+    int count = GetSeriesCount();
     const int depth = Get3DDepth();
     if (depth == 0 || count < 2 || seriesIndex < 0 || seriesIndex >= count)
         return QPoint(0, 0);
-    const int offset = depth * (count - 1 - seriesIndex) / (count - 1);
+    int slot = seriesIndex;
+    if (m_depthOverActiveSeries) {
+        if (!m_series[static_cast<std::size_t>(seriesIndex)]->IsActive())
+            return QPoint(0, 0);
+        slot = 0;
+        count = 0;
+        for (int s = 0; s < GetSeriesCount(); ++s)
+            if (m_series[static_cast<std::size_t>(s)]->IsActive()) {
+                if (s < seriesIndex)
+                    ++slot;
+                ++count;
+            }
+        if (count < 2)
+            return QPoint(0, 0);
+    }
+    const int offset = depth * (count - 1 - slot) / (count - 1);
     return QPoint(offset, offset);
+}
+
+void ClChartModel::SetDepthOverActiveSeries(bool on)
+{
+    m_depthOverActiveSeries = on;
+    Invalidate();
 }
 
 // --- Series ---

@@ -217,6 +217,11 @@ public:
     // The extent of the active series on an axis; false when they hold no point.
     bool GetSeriesExtent(const ClChartAxis &axis, double &minimum, double &maximum) const;
 
+    // 3D: with this set only the active series are spread in depth (the first
+    // active one at the back); an inactive series takes no room and no offset.
+    bool IsDepthOverActiveSeries() const { return m_depthOverActiveSeries; }
+    void SetDepthOverActiveSeries(bool on);
+
 private:
     friend class ClChartAxis;
     friend class ClChartSeries;
@@ -271,4 +276,5 @@ private:
     mutable bool m_layoutDirty = true;
     mutable St_PlotRect m_plot;
     mutable std::shared_ptr<void> m_renderCache;
+    bool m_depthOverActiveSeries = false;
 };
