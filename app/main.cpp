@@ -14,7 +14,6 @@
 #include "editors/alleleoptions_qt/DlgAlleleOption.h"
 #include "editors/calibration_qt/DlgUseOldCalibration.h"
 #include "editors/panelcmd_qt/PanelCommandDialogs.h"
-#include "editors/panelmanager/PanelEditStateLink.h"
 #include "editors/panelmanager_qt/DlgPanelManager.h"
 #include "panels/library/PanelManager.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
@@ -135,8 +134,7 @@ int main(int argc, char **argv)
         // Top-level windows: a run disables the main window, and with it every window it parents.
         TErrorProcessDlg errors;
         TProgressDlg progress(*ProgressDlg);
-        ClPanelEditStateLink panelEditor;
-        TPanelManagerDlg panelManager(GetPanelManager(), panelEditor, nullptr, nullptr, &window);
+        TPanelManagerDlg panelManager(GetPanelManager(), &window);
         PanelManagerDlg = &panelManager;
         TFrmPrintPreview printPreview;
         ClStartGuideHost guideHost(window);

@@ -5,6 +5,9 @@
 #include "editors/panelmanager/PanelEditorLink.h"
 #include "editors/panelmanager_qt/DlgNewPanel.h"
 #include "editors/panelmanager_qt/DlgSelectLadder.h"
+#include "editors/panelmanager_qt/PanelEditFrameLink.h"
+#include "editors/paneledit_qt/PanelEditFrame.h"
+#include "app/shell/AppMsgManager.h"
 #include "panels/library/PanelManager.h"
 #include "panels/ui/DlgImportGeneMapperPanel.h"
 #include "security/core/AccessRights.h"
@@ -103,6 +106,25 @@ QIcon SampleTreeIcon(int index)
 TPanelManagerDlg::TPanelManagerDlg(ClPanelManager &library, IPanelEditor &editor, QWidget *editorWidget,
                                    QWidget *editorToolBar, QWidget *parent)
     : QDialog(parent), m_logic(library, editor)
+{
+    Build(editorWidget, editorToolBar);
+}
+
+TPanelManagerDlg::TPanelManagerDlg(ClPanelManager &library, QWidget *parent)
+    : QDialog(parent), m_frameLink(std::make_unique<ClPanelEditFrameLink>(*new TPanelEditFrame)),
+      m_logic(library, *m_frameLink)
+{
+    TPanelEditFrame &frame = m_frameLink->Frame();
+    frame.setObjectName("PanelEditor");
+    Build(&frame, frame.ToolBar);
+    frame.OnMarkerChanged = [this](ClLocus *marker) { PanelEditorMarkerChanged(marker); };
+    frame.OnMarkerClicked = [this](ClLocus *marker) { PanelEditorMarkerClicked(marker); };
+    frame.OnSampleClick = [this](ClSample *sample) { PanelEditorSampleClick(sample); };
+}
+
+TPanelEditFrame *TPanelManagerDlg::PanelEditor() const { return m_frameLink ? &m_frameLink->Frame() : nullptr; }
+
+void TPanelManagerDlg::Build(QWidget *editorWidget, QWidget *editorToolBar)
 {
     setObjectName("TPanelManagerDlg");
     setWindowTitle("Panel Editor");
@@ -208,7 +230,15 @@ TPanelManagerDlg::TPanelManagerDlg(ClPanelManager &library, IPanelEditor &editor
     RefreshTrees();
 }
 
-TPanelManagerDlg::~TPanelManagerDlg() { m_toolBarHost.Detach(); }
+TPanelManagerDlg::~TPanelManagerDlg()
+{
+    m_toolBarHost.Detach();
+    if (TPanelEditFrame *frame = PanelEditor()) {
+        frame->OnMarkerChanged = nullptr;
+        frame->OnMarkerClicked = nullptr;
+        frame->OnSampleClick = nullptr;
+    }
+}
 
 void TPanelManagerDlg::BuildTrees()
 {
@@ -372,35 +402,74 @@ void TPanelManagerDlg::RefreshTrees()
     RefreshSampleTree();
 }
 
+// What a tree shows, node by node: the data pointer and the text. Trees are
+// rebuilt only when this changes, so that an item is never deleted under the
+// signal of its own selection.
+std::vector<std::pair<const void *, std::string>> TPanelManagerDlg::PanelTreeShape() const
+{
+    std::vector<std::pair<const void *, std::string>> shape;
+    if (!m_logic.HasPanelsRoot())
+        return shape;
+    shape.emplace_back(nullptr, "Panels");
+    for (const St_PanelNode &node : m_logic.PanelNodes()) {
+        shape.emplace_back(node.Panel, node.Panel->GetPanelName());
+        const std::vector<ClLocus *> &loci = node.Panel->Loci.GetVector();
+        for (const ClLocus *marker : node.Markers)
+            if (std::find(loci.begin(), loci.end(), marker) != loci.end())
+                shape.emplace_back(marker, marker->GetMarkerTitle());
+    }
+    return shape;
+}
+
 void TPanelManagerDlg::RefreshPanelTree()
 {
     m_refreshing = true;
-    treePanel->clear();
-    QTreeWidgetItem *current = nullptr;
-    if (m_logic.HasPanelsRoot()) {
-        auto *root = new QTreeWidgetItem(treePanel, QStringList("Panels"));
-        root->setIcon(0, PanelTreeIcon(0));
-        for (const St_PanelNode &node : m_logic.PanelNodes()) {
-            auto *item = new QTreeWidgetItem(root, QStringList(QString::fromStdString(node.Panel->GetPanelName())));
-            item->setIcon(0, PanelTreeIcon(1));
-            item->setData(0, DataRole, QVariant::fromValue(static_cast<void *>(node.Panel)));
-            const std::vector<ClLocus *> &loci = node.Panel->Loci.GetVector();
-            for (ClLocus *marker : node.Markers) {
-                if (std::find(loci.begin(), loci.end(), marker) == loci.end())
-                    continue;
-                auto *child = new QTreeWidgetItem(item, QStringList(QString::fromStdString(marker->GetMarkerTitle())));
-                child->setIcon(0, PanelTreeIcon(2));
-                child->setData(0, DataRole, QVariant::fromValue(static_cast<void *>(marker)));
-                if (node.Panel == m_logic.SelectedPanel() && marker == m_logic.SelectedMarker())
-                    current = child;
+    const auto shape = PanelTreeShape();
+    if (shape != m_panelTreeShape || treePanel->topLevelItemCount() != (shape.empty() ? 0 : 1)) {
+        m_panelTreeShape = shape;
+        treePanel->clear();
+        if (m_logic.HasPanelsRoot()) {
+            auto *root = new QTreeWidgetItem(treePanel, QStringList("Panels"));
+            root->setIcon(0, PanelTreeIcon(0));
+            for (const St_PanelNode &node : m_logic.PanelNodes()) {
+                auto *item =
+                    new QTreeWidgetItem(root, QStringList(QString::fromStdString(node.Panel->GetPanelName())));
+                item->setIcon(0, PanelTreeIcon(1));
+                item->setData(0, DataRole, QVariant::fromValue(static_cast<void *>(node.Panel)));
+                const std::vector<ClLocus *> &loci = node.Panel->Loci.GetVector();
+                for (ClLocus *marker : node.Markers) {
+                    if (std::find(loci.begin(), loci.end(), marker) == loci.end())
+                        continue;
+                    auto *child =
+                        new QTreeWidgetItem(item, QStringList(QString::fromStdString(marker->GetMarkerTitle())));
+                    child->setIcon(0, PanelTreeIcon(2));
+                    child->setData(0, DataRole, QVariant::fromValue(static_cast<void *>(marker)));
+                }
             }
-            if (node.Panel == m_logic.SelectedPanel() && !current)
-                current = item;
-            item->setExpanded(node.Expanded || (current && current->parent() == item));
+            root->setExpanded(true);
         }
-        root->setExpanded(true);
     }
-    treePanel->setCurrentItem(current);
+    QTreeWidgetItem *current = nullptr;
+    if (QTreeWidgetItem *root = treePanel->topLevelItem(0)) {
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem *item = root->child(i);
+            const auto *panel = static_cast<const ClPanel *>(item->data(0, DataRole).value<void *>());
+            const St_PanelNode *node = m_logic.FindPanelNode(panel);
+            if (panel != m_logic.SelectedPanel()) {
+                if (node && node->Expanded)
+                    item->setExpanded(true);
+                continue;
+            }
+            current = item;
+            for (int k = 0; k < item->childCount(); ++k)
+                if (item->child(k)->data(0, DataRole).value<void *>() == m_logic.SelectedMarker())
+                    current = item->child(k);
+            if ((node && node->Expanded) || current != item)
+                item->setExpanded(true);
+        }
+    }
+    if (treePanel->currentItem() != current)
+        treePanel->setCurrentItem(current);
     if (current)
         treePanel->scrollToItem(current);
     m_refreshing = false;
@@ -409,16 +478,27 @@ void TPanelManagerDlg::RefreshPanelTree()
 void TPanelManagerDlg::RefreshSampleTree()
 {
     m_refreshing = true;
-    treeSamples->clear();
-    auto *root = new QTreeWidgetItem(treeSamples, QStringList("Samples"));
+    const std::vector<ClSample *> &nodes = m_logic.SampleNodes();
+    QTreeWidgetItem *root = treeSamples->topLevelItem(0);
+    bool same = root && root->childCount() == int(nodes.size());
+    for (int i = 0; same && i < int(nodes.size()); ++i)
+        same = root->child(i)->data(0, DataRole).value<void *>() == nodes[size_t(i)] &&
+               root->child(i)->text(0).toStdString() == nodes[size_t(i)]->GetDisplayName(true);
+    if (!same) {
+        treeSamples->clear();
+        root = new QTreeWidgetItem(treeSamples, QStringList("Samples"));
+        for (ClSample *sample : nodes) {
+            auto *item = new QTreeWidgetItem(root, QStringList(QString::fromStdString(sample->GetDisplayName(true))));
+            item->setData(0, DataRole, QVariant::fromValue(static_cast<void *>(sample)));
+        }
+    }
     root->setIcon(0, SampleTreeIcon(m_logic.SampleImage(nullptr)));
-    for (ClSample *sample : m_logic.SampleNodes()) {
-        auto *item = new QTreeWidgetItem(root, QStringList(QString::fromStdString(sample->GetDisplayName(true))));
+    const std::vector<ClSample *> &selection = m_logic.SampleSelection;
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem *item = root->child(i);
+        const ClSample *sample = nodes[size_t(i)];
         item->setIcon(0, SampleTreeIcon(m_logic.SampleImage(sample)));
-        item->setData(0, DataRole, QVariant::fromValue(static_cast<void *>(sample)));
-        if (std::find(m_logic.SampleSelection.begin(), m_logic.SampleSelection.end(), sample) !=
-            m_logic.SampleSelection.end())
-            item->setSelected(true);
+        item->setSelected(std::find(selection.begin(), selection.end(), sample) != selection.end());
     }
     root->setExpanded(m_logic.SamplesExpanded);
     m_refreshing = false;
@@ -509,6 +589,8 @@ void TPanelManagerDlg::PanelEditorSampleClick(ClSample *sample)
 
 void TPanelManagerDlg::showEvent(QShowEvent *event)
 {
+    if (TPanelEditFrame *frame = PanelEditor())
+        RegisterAppMsgHandler(reinterpret_cast<std::uintptr_t>(this), frame->AppMessageClosure());
     pnlDialog->setVisible(m_logic.ChooserMode);
     layout()->activate();
     m_logic.FormShow();
@@ -521,6 +603,8 @@ void TPanelManagerDlg::done(int result)
 {
     if (!m_logic.CloseQuery())
         return;
+    if (TPanelEditFrame *frame = PanelEditor())
+        UnregisterAppMsgHandler(reinterpret_cast<std::uintptr_t>(this), frame->AppMessageClosure());
     m_logic.FormClose();
     QDialog::done(result);
 }

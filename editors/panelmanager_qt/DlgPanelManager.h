@@ -9,9 +9,15 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+class ClPanelEditFrameLink;
 class ClPanelManager;
 class IPanelEditor;
+class TPanelEditFrame;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -29,9 +35,13 @@ public:
     // the tool strip; neither is owned by the dialog's logic.
     TPanelManagerDlg(ClPanelManager &library, IPanelEditor &editor, QWidget *editorWidget, QWidget *editorToolBar,
                      QWidget *parent = nullptr);
+    // Over a panel editor chart frame of its own, whose notifications it follows.
+    explicit TPanelManagerDlg(ClPanelManager &library, QWidget *parent = nullptr);
     ~TPanelManagerDlg() override;
 
     ClPanelManagerLogic &Logic() { return m_logic; }
+    // The frame of the second form; none with an editor of the caller's.
+    TPanelEditFrame *PanelEditor() const;
 
     void SetSamples(ClSampleArray *samples, int analysisType);
     ClPanel *GetCurrentPanel() const { return m_logic.GetCurrentPanel(); }
@@ -67,10 +77,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void Build(QWidget *editorWidget, QWidget *editorToolBar);
     void BuildMenus();
     void BuildTrees();
     // Runs a command of the logic, then shows its trees again.
     void Run(const std::function<void()> &command);
+    std::vector<std::pair<const void *, std::string>> PanelTreeShape() const;
     void RefreshPanelTree();
     void RefreshSampleTree();
     void PanelItemChanged(QTreeWidgetItem *item);
@@ -78,9 +90,12 @@ private:
     ClSample *SampleOf(const QTreeWidgetItem *item) const;
     void PlaceSampleTree();
 
+    // Made before the logic, which holds the editor.
+    std::unique_ptr<ClPanelEditFrameLink> m_frameLink;
     ClPanelManagerLogic m_logic;
     ClToolBarHost m_toolBarHost;
     bool m_refreshing = false;
+    std::vector<std::pair<const void *, std::string>> m_panelTreeShape;
 };
 
 // The program's panel manager, created at start-up (none before and after).

@@ -12,6 +12,7 @@
 #include "editors/panelmanager_qt/DlgNewPanel.h"
 #include "editors/panelmanager_qt/DlgPanelManager.h"
 #include "editors/panelmanager_qt/DlgSelectLadder.h"
+#include "editors/paneledit_qt/PanelEditFrame.h"
 #include "panels/library/PanelManager.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -304,6 +306,49 @@ TEST_F(PanelManagerGuiTest, CreateAutoBinsAndMatchThroughTheMenus)
     ClPanel back;
     ASSERT_TRUE(back.LoadFromFile((folder.Path() / "Panel" / "BXPanel_Made.xml").string()));
     EXPECT_EQ(back.Loci.GetCount(), panel->Loci.GetCount());
+}
+
+} // namespace
+
+namespace {
+
+// The manager over its own editor frame, with the real runs and the kit's panel.
+TEST_F(PanelManagerGuiTest, ManagerWithTheEditorChart)
+{
+    ClProject project;
+    ASSERT_TRUE(LoadAndRunIdentifiler(project, IdentifilerPlatePaths(1)));
+    ClPanel *kit = library.CreatePanel("Identifiler");
+    *kit = project.Panel;
+    kit->PanelName = "Identifiler";
+    TPanelManagerDlg dialog(library);
+    TPanelEditFrame *frame = dialog.PanelEditor();
+    ASSERT_NE(frame, nullptr);
+    dialog.resize(1400, 860);
+    dialog.SetSamples(&project.Samples, project.AnalysisType);
+    dialog.show();
+    EXPECT_EQ(frame->GetPanel(), kit);
+    EXPECT_EQ(frame->GetDyeCount(), project.Samples.DyeCount);
+    EXPECT_EQ(frame->GetSampleCount(), int(dialog.Logic().ShownSamples().size()));
+    EXPECT_EQ(frame->ToolBar->parentWidget(), dialog.pnlEditorToolBar);
+
+    // A marker chosen in the tree becomes the editor's current marker.
+    QTreeWidgetItem *panelNode = dialog.treePanel->topLevelItem(0)->child(0);
+    dialog.treePanel->setCurrentItem(panelNode->child(2));
+    EXPECT_EQ(frame->State.CurrentMarker, kit->Loci.GetItem(2));
+    EXPECT_EQ(dialog.treePanel->topLevelItem(0)->child(0), panelNode) << "a selection keeps the tree's items";
+    dialog.treePanel->setCurrentItem(panelNode);
+    EXPECT_EQ(frame->State.CurrentMarker, nullptr);
+    EXPECT_EQ(frame->GetPanel(), kit);
+
+    // The editor's changes reach the tree: a marker removed loses its node.
+    ClLocus *last = kit->Loci.GetItem(kit->Loci.GetCount() - 1);
+    kit->Loci.Delete(last);
+    frame->OnMarkerChanged(last);
+    EXPECT_EQ(dialog.treePanel->topLevelItem(0)->child(0)->childCount(), kit->Loci.GetCount());
+    QApplication::processEvents();
+    SaveScreenshot(dialog, "panel_manager_with_editor");
+    frame->SetModified(false, false);
+    dialog.reject();
 }
 
 } // namespace
