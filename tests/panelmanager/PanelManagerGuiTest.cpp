@@ -244,6 +244,17 @@ TEST_F(PanelManagerGuiTest, ChooserAndImportEntries)
     WhenShown([&](QWidget &) { dialog.BitBtn4->click(); });
     EXPECT_FALSE(ChoosePanel(nullptr, 0, 100, name));
 
+    // As the editor: no OK and Cancel, the minimum peak height of the project kept for new panels.
+    ClSampleArray samples;
+    WhenShown([&](QWidget &d) {
+        EXPECT_FALSE(Child<QWidget>(d, "pnlDialog")->isVisible());
+        EXPECT_EQ(dialog.Logic().GetSamples(), &samples);
+        EXPECT_EQ(dialog.Logic().GetAnalysisType(), 3);
+        EXPECT_EQ(dialog.Logic().MinPeakHeight, 250);
+        dialog.reject();
+    });
+    ShowPanelEditor(&samples, 3, 250);
+
     dialog.Logic().Dialogs.ChoosePanelFiles = [](const std::string &) {
         ADD_FAILURE() << "no file is asked for";
         return std::vector<std::string>();
