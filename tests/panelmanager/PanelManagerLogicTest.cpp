@@ -447,6 +447,8 @@ TEST_F(PanelManagerLogicTest, ImportedPanelFilesGetLibraryNames)
     EXPECT_TRUE(fs::exists(PanelFolder() / "BXPanel____Kit_v2_x.xml"));
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messages.shown[0].text, "Cannot import panel file: " + folder.File("missing.xml"));
+    // The entity stays unexpanded text, which the library name turns into "_e_".
+    EXPECT_NE(library.FindPanel("_e_"), nullptr);
     for (const ClPanel *panel : library.GetVector())
         EXPECT_EQ(panel->GetPanelName().find("root"), std::string::npos) << panel->GetPanelName();
     EXPECT_EQ(FilesOutsideLibrary(), (std::vector<std::string>{"odd.xml", "xxe.xml"}));
