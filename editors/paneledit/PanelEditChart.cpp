@@ -77,9 +77,17 @@ struct ClPanelEditChart::St_Axis {
 
 ClPanelEditChart::ClPanelEditChart(IPanelEditChartHost &host, ClPanelEditState &state) : Host(host), EditState(state)
 {
+    // Boxes of deleted elements are never hit-tested: they go until the next paint.
+    EditState.OnForget = [this] {
+        MarkerBoxes.clear();
+        BinBoxes.clear();
+    };
 }
 
-ClPanelEditChart::~ClPanelEditChart() = default;
+ClPanelEditChart::~ClPanelEditChart()
+{
+    EditState.OnForget = nullptr;
+}
 
 ClPanelEditChart::St_Axis ClPanelEditChart::TopAxis() const
 {

@@ -641,6 +641,28 @@ TEST_F(PanelEditChartTest, DoubleClicksOpenTheEditorOfTheElement)
     EXPECT_EQ(clicked, std::vector<ClLocus *>{Marker("M1")});
 }
 
+TEST_F(PanelEditChartTest, ElementsDeletedBeforeTheNextPaintAreNeverHit)
+{
+    St_Allele *bin = Bin("M1", 1);
+    const int x = BoxOf(bin).Rect.Left + 1;
+    ClLocus *m2 = Marker("M2");
+    const int mx = BoxOf(m2).Rect.Left + 10;
+    const int my = MarkerY(m2);
+    // As a command deletes them: forgotten first, then deleted.
+    state.ForgetBin(bin);
+    Marker("M1")->DeleteBin(bin);
+    state.ForgetMarker(m2);
+    panel->Loci.Delete(m2);
+    chart.Track(x, PlotY(), Track::LeftDown);
+    chart.MouseDown(Button::Left, false, x, PlotY());
+    EXPECT_EQ(state.BinUnderPointer, nullptr);
+    EXPECT_EQ(state.SelectedBin, nullptr);
+    chart.Track(mx, my, Track::Move);
+    EXPECT_EQ(state.MarkerUnderPointer, nullptr);
+    Paint();
+    EXPECT_EQ(chart.LocusBoxes().size(), 1u);
+}
+
 TEST_F(PanelEditChartTest, PressesOutsideThePlotAreIgnored)
 {
     Edit();

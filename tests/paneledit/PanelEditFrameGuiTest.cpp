@@ -266,4 +266,55 @@ TEST_F(PanelEditFrameGui, TheContextMenuOffersTheBinItemsOverABin)
     frame->pmnEditBin->hide();
 }
 
+TEST_F(PanelEditFrameGui, ControlDrawsARangeWhoseBinsTheRangeCommandsGet)
+{
+    frame->SelectMarker("D21S11");
+    frame->SelectMarker("");
+    Paint();
+    const St_PlotRect plot = frame->ChartModel().GetPlotRect();
+    const int y = PlotMiddleY();
+    const int from = plot.Left + plot.Width() / 4;
+    const int to = plot.Left + plot.Width() / 2;
+    Key(QEvent::KeyPress, Qt::Key_Control);
+    QTest::mouseMove(frame->Chart, QPoint(to, y));
+    QTest::mousePress(frame->Chart, Qt::LeftButton, Qt::NoModifier, QPoint(to, y));
+    for (int x = to - 1; x >= from; --x)
+        QTest::mouseMove(frame->Chart, QPoint(x, y));
+    Paint();
+    EXPECT_EQ(frame->ChartModel().GetOverlays().size(), 1u) << "the rubber band";
+    SaveScreenshot(*frame, "paneledit_range_drawing");
+    QTest::mouseRelease(frame->Chart, Qt::LeftButton, Qt::NoModifier, QPoint(from, y));
+    Key(QEvent::KeyRelease, Qt::Key_Control);
+    Paint();
+    EXPECT_TRUE(frame->ChartModel().GetOverlays().empty());
+    ASSERT_TRUE(frame->Logic().HasRange());
+    const double low = frame->State.RangeFrom;
+    const double high = frame->State.RangeTo;
+    std::vector<St_Allele *> inside;
+    std::vector<ClLocus *> blue;
+    panel->GetLociOfDye(0, blue);
+    for (ClLocus *marker : blue)
+        for (St_Allele *bin : marker->GetVector())
+            if (low < bin->Size && bin->Size < high)
+                inside.push_back(bin);
+    ASSERT_FALSE(inside.empty());
+    EXPECT_EQ(frame->State.SelectedBins, inside);
+    SaveScreenshot(*frame, "paneledit_range_kept");
+
+    const QPoint at((from + to) / 2, y);
+    QTest::mouseMove(frame->Chart, at);
+    QTest::mousePress(frame->Chart, Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(frame->Chart, Qt::RightButton, Qt::NoModifier, at);
+    ASSERT_TRUE(frame->pmnEditBin->isVisible());
+    EXPECT_TRUE(frame->miCreateMarker->isVisible());
+    EXPECT_TRUE(frame->miChgMarker->isVisible());
+    EXPECT_TRUE(frame->miDeleteAlleles->isVisible());
+    EXPECT_FALSE(frame->miEditBin->isVisible());
+    frame->pmnEditBin->hide();
+    EXPECT_TRUE(frame->Logic().HasRange()) << "a right press keeps the range";
+    QTest::mousePress(frame->Chart, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(frame->Chart, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(frame->Logic().HasRange());
+}
+
 } // namespace
