@@ -6,25 +6,29 @@
 #include "app/dialogs_qt/Preferences.h"
 #include "app/dialogs_qt/StartGuide.h"
 #include "app/project/ProgressModel.h"
-#include "views/overlay_qt/OverlayViewDlg.h"
-#include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
+#include "editors/alleleoptions_qt/DlgAlleleOption.h"
 #include "editors/calibration_qt/CalibrationDlg.h"
 #include "editors/calibration_qt/DlgUseOldCalibration.h"
-#include "editors/sizestd_qt/DlgSizeManager.h"
+#include "editors/panelcmd_qt/PanelCommandDialogs.h"
+#include "editors/panelmanager_qt/DlgPanelManager.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
 #include "editors/sample_qt/SortSampleDialog.h"
+#include "editors/sizestd_qt/DlgSizeManager.h"
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
+#include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
 #include "platform/messages_qt/QtMessageSink.h"
 #include "platform/signals_qt/TerminationSignals.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "security/ui/QtSecurityDialogs.h"
+#include "views/overlay_qt/OverlayViewDlg.h"
+#include "views/stage_qt/StageViewFrame.h"
 
 #include <functional>
 #include <memory>
@@ -75,13 +79,25 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
         else if (guide)
             guide->UpdateVisibility();
     };
+    dialogs.PanelEditor = [](ClProject *project) {
+        ShowPanelEditor(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
+                        project ? project->Options.nIntensity : 100);
+    };
     dialogs.StartGuideStep = [&guide](int step, int reached) {
         if (guide)
             guide->ShowStep(step, reached);
     };
     dialogs.SizeTemplateEditor = [](ClProject *project) { ShowSizeTemplateEditor(project); };
     // Every library editor follows the opened or closed project: one entry each.
-    const std::vector<std::function<void(ClProject *)>> libraryEditors = {SizeManagerProjectChanged};
+    const std::vector<std::function<void(ClProject *)>> libraryEditors = {
+        SizeManagerProjectChanged, [](ClProject *project) {
+            if (!PanelManagerDlg)
+                return;
+            if (!project)
+                PanelManagerDlg->SetSamples(nullptr, 0);
+            else if (!project->Panel.GetPanelName().empty())
+                PanelManagerDlg->SelectPanel(project->Panel.GetPanelName());
+        }};
     dialogs.LibraryProjectChanged = [libraryEditors](ClProject *project) {
         for (const std::function<void(ClProject *)> &follow : libraryEditors)
             follow(project);
@@ -109,6 +125,18 @@ int main(int argc, char **argv)
     InstallUseOldCalibrationDialog();
     InstallCalibrationReview();
     InstallStageViews();
+    InstallPanelCommandDialogs();
+    RunOptionsTools().ChoosePanel = [](ClProject *project, std::string &panelName) {
+        if (panelName.empty() && project)
+            panelName = project->Panel.GetPanelName();
+        return ChoosePanel(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
+                           project ? project->Options.nIntensity : 100, panelName);
+    };
+    RunOptionsTools().ImportPanel = ImportPanelsWithRight;
+    SetAlleleOptionsPanelHooks({[](ClSampleArray *samples, int analysisType, std::string &panel) {
+                                    return ChoosePanel(samples, analysisType, 100, panel);
+                                },
+                                ImportPanelsWithRight});
     SetRunOptionsEditor([](ClProject &project, bool wizard) { return ShowOptionsDialog(&project, wizard, FrmMain); });
     SetDisableReasonAsker([](std::string &reason) { return EditDisableReason(reason, FrmMain); });
 
@@ -123,6 +151,8 @@ int main(int argc, char **argv)
         // Top-level windows: a run disables the main window, and with it every window it parents.
         TErrorProcessDlg errors;
         TProgressDlg progress(*ProgressDlg);
+        TPanelManagerDlg panelManager(GetPanelManager(), &window);
+        PanelManagerDlg = &panelManager;
         TFrmPrintPreview printPreview;
         ClStartGuideHost guideHost(window);
         TFrmMagic startGuide(guideHost, &window);
@@ -136,7 +166,11 @@ int main(int argc, char **argv)
         guide = nullptr;
         RunOptionsTools().ChooseSizeStandard = {};
         SizeManagerDlg = nullptr;
+        PanelManagerDlg = nullptr;
     }
+    SetAlleleOptionsPanelHooks({});
+    RunOptionsTools().ChoosePanel = {};
+    RunOptionsTools().ImportPanel = {};
     SetDisableReasonAsker({});
     SetUseOldCalibrationAsker({});
     SetRunOptionsEditor({});

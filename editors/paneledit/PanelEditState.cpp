@@ -71,6 +71,8 @@ void ClPanelEditState::ForgetMarker(const ClLocus *marker)
 {
     if (!marker)
         return;
+    if (OnForget)
+        OnForget();
     if (CurrentMarker == marker)
         CurrentMarker = nullptr;
     if (MarkerUnderPointer == marker)
@@ -87,6 +89,8 @@ void ClPanelEditState::ForgetBin(const St_Allele *bin)
 {
     if (!bin)
         return;
+    if (OnForget)
+        OnForget();
     if (SelectedBin == bin)
         SelectedBin = nullptr;
     if (BinUnderPointer == bin)

@@ -92,6 +92,9 @@ public:
     std::function<void(St_Allele *bin)> OnBinSelected;
     // The editing mode changed (the title's colour follows).
     std::function<void(En_PanelEditMode mode)> OnModeChanged;
+    // Raised by ForgetMarker and ForgetBin: what was laid out for
+    // hit-testing may show the element; the chart logic installs it.
+    std::function<void()> OnForget;
 
     bool IsModified() const { return Modified; }
     void SetModified(bool modified, bool refresh);

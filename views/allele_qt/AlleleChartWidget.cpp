@@ -17,9 +17,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
+#include <QStaticText>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -33,6 +35,21 @@ QFont FontOf(int pointSize)
 
 TAlleleReportFrame *AlleleReport() { return dynamic_cast<TAlleleReportFrame *>(CurrentReportFrame); }
 
+// The laid-out captions by point size: labels repeat from paint to paint.
+const QStaticText &CaptionText(const std::string &caption, int pointSize)
+{
+    static std::map<std::pair<int, std::string>, QStaticText> cache;
+    if (cache.size() > 4096)
+        cache.clear();
+    auto [found, added] = cache.try_emplace({pointSize, caption});
+    if (added) {
+        found->second.setTextFormat(Qt::PlainText);
+        found->second.setText(QString::fromStdString(caption));
+        found->second.setPerformanceHint(QStaticText::AggressiveCaching);
+    }
+    return found->second;
+}
+
 } // namespace
 
 const QFontMetrics &ClQtTextMetrics::MetricsOf(int pointSize) const
@@ -45,7 +62,12 @@ const QFontMetrics &ClQtTextMetrics::MetricsOf(int pointSize) const
 
 int ClQtTextMetrics::TextWidth(const std::string &text, int pointSize) const
 {
-    return MetricsOf(pointSize).horizontalAdvance(QString::fromStdString(text));
+    if (m_widths.size() > 4096)
+        m_widths.clear();
+    auto [found, added] = m_widths.try_emplace({pointSize, text}, 0);
+    if (added)
+        found->second = MetricsOf(pointSize).horizontalAdvance(QString::fromStdString(text));
+    return found->second;
 }
 
 int ClQtTextMetrics::TextHeight(const std::string &, int pointSize) const { return MetricsOf(pointSize).height(); }
@@ -55,48 +77,72 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     int fontSize = 0;
-    int ascent = 0;
-    // Lines of one pen are drawn together; the pen changes only when it must.
+    // Lines of one pen are drawn together, and so are filled rectangles of
+    // one colour that follow each other; the pen changes only when it must.
     QPen current(Qt::NoPen);
     std::vector<QLine> lines;
-    auto usePen = [&](const QPen &pen) {
-        if (pen == current)
+    std::vector<QRect> fills;
+    QColor fillColour;
+    auto flushFills = [&] {
+        if (fills.empty())
             return;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillColour);
+        painter.drawRects(fills.data(), int(fills.size()));
+        fills.clear();
+        painter.setPen(current);
+        painter.setBrush(Qt::NoBrush);
+    };
+    auto flushLines = [&] {
         if (!lines.empty()) {
             painter.drawLines(lines.data(), int(lines.size()));
             lines.clear();
         }
-        current = pen;
-        painter.setPen(pen);
     };
     auto flush = [&] {
-        if (!lines.empty()) {
-            painter.drawLines(lines.data(), int(lines.size()));
-            lines.clear();
-        }
+        flushFills();
+        flushLines();
+    };
+    auto usePen = [&](const QColor &colour, Qt::PenStyle style = Qt::SolidLine) {
+        flushFills();
+        if (current.style() == style && current.color() == colour && current.widthF() == 1.0)
+            return;
+        flushLines();
+        current = QPen(colour, 1, style);
+        painter.setPen(current);
+    };
+    auto fill = [&](const QRect &r, const QColor &colour) {
+        flushLines();
+        if (colour != fillColour)
+            flushFills();
+        fillColour = colour;
+        fills.push_back(r);
     };
     for (const St_OverlayItem &item : items) {
         const QColor pen = ToQColor(item.Pen);
         switch (item.Kind) {
         case St_OverlayItem::Rect: {
             const QRect r(QPoint(item.X1, item.Y1), QPoint(item.X2 - 1, item.Y2 - 1));
-            flush();
             if (item.Filled)
-                painter.fillRect(r, ToQColor(item.Fill));
+                fill(r, ToQColor(item.Fill));
             if (item.Framed) {
-                usePen(QPen(pen));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(r);
+                // The outline drawRect would stroke, as lines of the pen's batch.
+                usePen(pen);
+                const int x1 = r.left(), y1 = r.top(), x2 = r.left() + r.width(), y2 = r.top() + r.height();
+                lines.emplace_back(x1, y1, x2, y1);
+                lines.emplace_back(x1, y2, x2, y2);
+                lines.emplace_back(x1, y1, x1, y2);
+                lines.emplace_back(x2, y1, x2, y2);
             }
             break;
         }
         case St_OverlayItem::Line:
-            usePen(QPen(pen, 1, item.Dotted ? Qt::DotLine : Qt::SolidLine));
+            usePen(pen, item.Dotted ? Qt::DotLine : Qt::SolidLine);
             lines.emplace_back(item.X1, item.Y1, item.X2, item.Y2);
             break;
         case St_OverlayItem::Hatch: {
             flush();
-            usePen(QPen(pen));
+            usePen(pen);
             painter.save();
             painter.setClipRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2, item.Y2)));
             for (int x = item.X1 - (item.Y2 - item.Y1); x < item.X2; x += 4)
@@ -107,19 +153,18 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
         }
         case St_OverlayItem::Text: {
             flush();
-            usePen(QPen(pen));
+            usePen(pen);
             if (item.PointSize != fontSize) {
                 fontSize = item.PointSize;
                 painter.setFont(FontOf(fontSize));
-                ascent = painter.fontMetrics().ascent();
             }
-            painter.drawText(item.X1, item.Y1 + ascent, QString::fromStdString(item.Caption));
+            painter.drawStaticText(QPoint(item.X1, item.Y1), CaptionText(item.Caption, fontSize));
             break;
         }
         case St_OverlayItem::Triangle: {
             flush();
             const QPoint points[3] = {{item.X1, item.Y1}, {item.X2, item.Y2}, {item.X3, item.Y2}};
-            usePen(QPen(pen));
+            usePen(pen);
             painter.setBrush(ToQColor(item.Fill));
             painter.drawPolygon(points, 3);
             break;

@@ -26,6 +26,8 @@ public:
 private:
     const QFontMetrics &MetricsOf(int pointSize) const;
     mutable std::map<int, QFontMetrics> m_metrics;
+    // Widths already measured, by point size and text: labels repeat from paint to paint.
+    mutable std::map<std::pair<int, std::string>, int> m_widths;
 };
 
 // Paints a display list of the overlays.
