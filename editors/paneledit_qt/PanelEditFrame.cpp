@@ -7,6 +7,7 @@
 #include "editors/panelcmd_qt/PanelBinTable.h"
 #include "panels/model/Panel.h"
 #include "views/chart_qt/Chart.h"
+#include "views/ui/ModelChartSurface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,11 +37,6 @@ constexpr int TableHeight = 120;
 constexpr int RangeBandLayer = 20;
 // Pixels above the plot that hold the top axis's labels and the marker boxes.
 constexpr int MarkerStripPixels = 38;
-
-QColor ColorOf(TColorValue c)
-{
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
 
 } // namespace
 
@@ -587,7 +583,7 @@ void TPanelEditFrame::ShowRangeBand()
     std::vector<St_ChartOverlayItem> items;
     for (const St_OverlayItem &item : band)
         items.push_back(St_ChartOverlayItem::MakeRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2 - 1, item.Y2 - 1)),
-                                                      QPen(Qt::NoPen), QBrush(ColorOf(item.Pen), Qt::BDiagPattern)));
+                                                      QPen(Qt::NoPen), QBrush(ToQColor(item.Pen), Qt::BDiagPattern)));
     ChartModel().SetOverlay(RangeBandLayer, std::move(items));
 }
 
