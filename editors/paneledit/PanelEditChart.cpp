@@ -381,25 +381,29 @@ void ClPanelEditChart::KeyUp(bool shift, bool control)
         SetRangeMode(false);
 }
 
+void ClPanelEditChart::EnterMode(En_PanelEditMode mode)
+{
+    EditState.Mode = mode;
+    if (EditState.OnModeChanged)
+        EditState.OnModeChanged(mode);
+    if (mode == En_PanelEditMode::None)
+        Host.SetCursor(En_PanelCursor::Default);
+    Host.CancelChartMouse(mode != En_PanelEditMode::None);
+}
+
 void ClPanelEditChart::SetEditMode(bool on)
 {
     if (on && CheckAccessRight(OpEditPanel, true)) {
         if (EditState.Mode == En_PanelEditMode::Range)
             SetRangeMode(false);
-        EditState.Mode = En_PanelEditMode::Edit;
-        if (EditState.OnModeChanged)
-            EditState.OnModeChanged(EditState.Mode);
-        Host.CancelChartMouse(true);
+        EnterMode(En_PanelEditMode::Edit);
         return;
     }
     EditState.Mode = En_PanelEditMode::None;
     Drag = En_PanelDragKind::Nothing;
     if (Dragging)
         EndDrag();
-    if (EditState.OnModeChanged)
-        EditState.OnModeChanged(EditState.Mode);
-    Host.SetCursor(En_PanelCursor::Default);
-    Host.CancelChartMouse(false);
+    EnterMode(En_PanelEditMode::None);
     Host.Repaint();
 }
 
@@ -408,19 +412,13 @@ void ClPanelEditChart::SetRangeMode(bool on)
     if (on) {
         if (EditState.Mode == En_PanelEditMode::Edit)
             SetEditMode(false);
-        EditState.Mode = En_PanelEditMode::Range;
-        if (EditState.OnModeChanged)
-            EditState.OnModeChanged(EditState.Mode);
-        Host.CancelChartMouse(true);
+        EnterMode(En_PanelEditMode::Range);
         return;
     }
     EditState.Mode = En_PanelEditMode::None;
     if (RangeSelecting)
         FinishRange();
-    if (EditState.OnModeChanged)
-        EditState.OnModeChanged(EditState.Mode);
-    Host.SetCursor(En_PanelCursor::Default);
-    Host.CancelChartMouse(false);
+    EnterMode(En_PanelEditMode::None);
 }
 
 // ---- pointer ----
