@@ -207,6 +207,9 @@ TPanelEditFrame::TPanelEditFrame(QWidget *parent)
 TPanelEditFrame::~TPanelEditFrame()
 {
     pnlGrayBar->removeEventFilter(this);
+    // The table works on State, which goes before the base frame deletes its children.
+    delete lvLocusTable;
+    lvLocusTable = nullptr;
     State.OnMarkerChanged = nullptr;
     State.OnMarkerClicked = nullptr;
     State.OnModifiedChanged = nullptr;
