@@ -448,6 +448,12 @@ void TPanelEditFrame::AppMessage(void *message)
     const bool control = key->key() == Qt::Key_Control;
     if (!shift && !control)
         return;
+    // The hub sees a key event once for the window and once for the focused
+    // widget: the second delivery is the same key stroke.
+    const St_KeyStroke stroke{int(event->type()), key->key(), key->timestamp()};
+    if (stroke.Type == m_lastKey.Type && stroke.Key == m_lastKey.Key && stroke.Time == m_lastKey.Time)
+        return;
+    m_lastKey = stroke;
     if (event->type() == QEvent::KeyPress)
         m_logic->KeyDown(shift, control);
     else

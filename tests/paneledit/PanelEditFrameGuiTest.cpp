@@ -318,6 +318,25 @@ TEST_F(PanelEditFrameGui, ControlDrawsARangeWhoseBinsTheRangeCommandsGet)
     EXPECT_FALSE(frame->Logic().HasRange());
 }
 
+TEST_F(PanelEditFrameGui, AKeyStrokeSeenTwiceByTheHubAsksTheRightOnce)
+{
+    FragConfig.DoSecurityProtect = true;
+    for (quint64 time : {100u, 200u}) {
+        // The window's delivery and the focused widget's of one key stroke.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        press.setTimestamp(time);
+        frame->AppMessage(&press);
+        frame->AppMessage(&press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        release.setTimestamp(time + 1);
+        frame->AppMessage(&release);
+        frame->AppMessage(&release);
+    }
+    FragConfig.DoSecurityProtect = false;
+    EXPECT_EQ(messages.shown.size(), 2u) << "one refusal per press of Shift";
+    EXPECT_EQ(frame->State.Mode, En_PanelEditMode::None);
+}
+
 TEST_F(PanelEditFrameGui, ToolButtonsAndTheMenuCarryTheirCaptions)
 {
     EXPECT_EQ(frame->tbRangeCheck->toolTip().toStdString(), "Check Range in Edit");
