@@ -348,8 +348,8 @@ void ClPanelEditChart::DrawBinLabels(const ITextMetrics &metrics, TOverlayList &
             const int width = metrics.TextWidth(label, font.Size) + 4;
             const int left = x - width / 2;
             const int top = bottom + 2;
-            out.push_back(
-                OverlayRect(left, top, left + width, top + BinLabelHeight, OverlayColors::MidGrey, true, OverlayColors::Green));
+            out.push_back(OverlayRect(left, top, left + width, top + BinLabelHeight, OverlayColors::MidGrey, true,
+                                      OverlayColors::Green));
             St_OverlayItem text;
             text.Kind = St_OverlayItem::Text;
             text.Caption = label;

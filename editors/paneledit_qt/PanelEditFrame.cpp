@@ -463,7 +463,9 @@ void TPanelEditFrame::AppMessage(void *message)
 St_AppMsgClosure TPanelEditFrame::AppMessageClosure()
 {
     St_AppMsgClosure closure;
-    closure.Code = [](void *object, void *message, bool &) { static_cast<TPanelEditFrame *>(object)->AppMessage(message); };
+    closure.Code = [](void *object, void *message, bool &) {
+        static_cast<TPanelEditFrame *>(object)->AppMessage(message);
+    };
     closure.Object = this;
     return closure;
 }
@@ -471,11 +473,14 @@ St_AppMsgClosure TPanelEditFrame::AppMessageClosure()
 void TPanelEditFrame::ChartMouseDown(St_ChartMouseEvent &event)
 {
     const bool right = event.Button == Qt::RightButton;
-    m_logic->Track(event.X, event.Y, right ? ClPanelEditChart::En_Track::RightDown : ClPanelEditChart::En_Track::LeftDown);
+    m_logic->Track(event.X, event.Y,
+                   right ? ClPanelEditChart::En_Track::RightDown : ClPanelEditChart::En_Track::LeftDown);
     TSampleOverlayChartFrame::ChartMouseDown(event);
-    const auto button = right                                  ? ClPanelEditChart::En_Button::Right
-                        : event.Button == Qt::LeftButton ? ClPanelEditChart::En_Button::Left
-                                                         : ClPanelEditChart::En_Button::Middle;
+    auto button = ClPanelEditChart::En_Button::Middle;
+    if (right)
+        button = ClPanelEditChart::En_Button::Right;
+    else if (event.Button == Qt::LeftButton)
+        button = ClPanelEditChart::En_Button::Left;
     m_logic->MouseDown(button, false, event.X, event.Y);
     if (m_cancelMouse)
         event.CancelDefault = true;
