@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -335,6 +336,18 @@ TEST_F(PanelEditFrameGui, AKeyStrokeSeenTwiceByTheHubAsksTheRightOnce)
     FragConfig.DoSecurityProtect = false;
     EXPECT_EQ(messages.shown.size(), 2u) << "one refusal per press of Shift";
     EXPECT_EQ(frame->State.Mode, En_PanelEditMode::None);
+}
+
+TEST_F(PanelEditFrameGui, TheChartKeepsItsShareOfTheFrameWhenResized)
+{
+    auto share = [this] { return double(frame->Splitter->sizes().at(0)) / (frame->height() - frame->Panel2->height()); };
+    const double before = share();
+    ASSERT_GT(before, 0.3);
+    for (int height : {900, 480, 700}) {
+        frame->resize(frame->width(), height);
+        QApplication::processEvents();
+        EXPECT_NEAR(share(), before, 0.05) << height;
+    }
 }
 
 TEST_F(PanelEditFrameGui, ToolButtonsAndTheMenuCarryTheirCaptions)
