@@ -340,7 +340,9 @@ TEST_F(PanelEditFrameGui, AKeyStrokeSeenTwiceByTheHubAsksTheRightOnce)
 
 TEST_F(PanelEditFrameGui, TheChartKeepsItsShareOfTheFrameWhenResized)
 {
-    auto share = [this] { return double(frame->Splitter->sizes().at(0)) / (frame->height() - frame->Panel2->height()); };
+    auto share = [this] {
+        return double(frame->Splitter->sizes().at(0)) / (frame->height() - frame->Panel2->height());
+    };
     const double before = share();
     ASSERT_GT(before, 0.3);
     for (int height : {900, 480, 700}) {
