@@ -80,6 +80,8 @@ void ClBinTable::Fill(St_Allele *select)
             m_list.Clear();
         return;
     }
+    // Rebuilding moves the grid's current cell; that selects nothing.
+    m_selecting = true;
     m_list.Clear();
     for (const St_ColumnDef &def : Columns) {
         St_LEColumn *column = m_list.AddColumn(def.caption, def.width, def.maxLength);
@@ -94,7 +96,8 @@ void ClBinTable::Fill(St_Allele *select)
             SetTexts(*m_list.AddItem(std::to_string(n++), bin));
     }
     if (select && m_list.FindItemByData(select))
-        SelectBin(select);
+        m_list.SelectItemByData(select);
+    m_selecting = false;
 }
 
 void ClBinTable::SelectBin(St_Allele *bin)

@@ -175,20 +175,26 @@ bool EditSelectedBin(St_PanelCommandContext &context)
     if (!panel || !bin || !MayEditPanel())
         return false;
     ClLocus *oldMarker = bin->Locus;
+    // Moving the bin removes every marker left without bins, not only its own.
+    const std::vector<ClLocus *> markersBefore = panel->Loci.GetVector();
     St_Allele *edited = EditBin(panel, bin, PanelRangeCheck());
     if (!edited)
         return false;
-    if (edited != bin) {
-        // The bin moved: the old one is deleted, its marker too when emptied.
+    if (edited != bin)
         state.ForgetBin(bin);
-        if (panel->Loci.IndexOf(oldMarker) < 0)
-            ForgetRemovedMarker(state, oldMarker);
-    }
+    std::vector<ClLocus *> removed;
+    for (ClLocus *marker : markersBefore)
+        if (panel->Loci.IndexOf(marker) < 0) {
+            ForgetRemovedMarker(state, marker);
+            removed.push_back(marker);
+        }
     state.SetModified(true, true);
     state.SelectBin(edited);
     state.MarkerChanged(edited->Locus);
-    if (oldMarker != edited->Locus)
+    if (oldMarker != edited->Locus && panel->Loci.IndexOf(oldMarker) >= 0)
         state.MarkerChanged(oldMarker);
+    for (ClLocus *marker : removed)
+        state.MarkerChanged(marker);
     return true;
 }
 

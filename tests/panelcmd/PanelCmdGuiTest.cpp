@@ -452,6 +452,9 @@ TEST_F(BinTable, SelectionFollowsBothWays)
     table->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(table.get()));
     table->FillBinTable(nullptr);
+    table->FillBinTable(A->GetItem(1));
+    EXPECT_EQ(table->GetCurrentItem(), Item(1));
+    EXPECT_EQ(selections, 0); // refilling selects nothing in the editor
     ClickCell(3, ClBinTable::colName);
     EXPECT_EQ(editor.state.SelectedBin, A->GetItem(2));
     ASSERT_FALSE(chosen.empty());

@@ -304,4 +304,24 @@ TEST_F(PanelCommandsLadder, UpdateAllelesRebuildsTheBinsOfTheMarker)
     EXPECT_GE(editor.repaints, 1);
 }
 
+TEST_F(PanelCommandsLadder, UpdateAllelesKeepsTheNameOfAPeakPanelsMarker)
+{
+    // Peak panels (SNaPshot here) get one bin per peak, built in a marker the
+    // algorithm renames; the command keeps the marker's own name.
+    ClPanel panel = *kit;
+    panel.PanelType = PanelType_SnapShot;
+    ClLocus *marker = panel.FindLocus("vWA");
+    ASSERT_NE(marker, nullptr);
+    St_RecordedEditor editor(panel, marker->DyeIndex);
+    Show(editor);
+    editor.state.ActiveMarkerUnderPointer = marker;
+    const TCreateMarkerDialog previous =
+        SetUpdateMarkerDialog([](std::string &, St_CreateMarkerOptions &, int type) { return type == 1; });
+    const bool updated = UpdateMarkerAlleles(editor.context);
+    SetUpdateMarkerDialog(previous);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(marker->GetMarkerTitle(), "vWA");
+    EXPECT_GT(marker->GetCount(), 0);
+}
+
 } // namespace

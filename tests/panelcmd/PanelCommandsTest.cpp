@@ -80,14 +80,20 @@ TEST_F(PanelCommands, EditingABinIntoTheNeighbourReportsBothMarkers)
         form.Marker1Checked = false;
         return true;
     });
+    // A marker without bins (as an import may leave one) goes with it.
+    ClLocus *empty = panel.Loci.New();
+    empty->Reset("Empty", 2, true);
+    editor.state.MarkerUnderPointer = empty;
     editor.state.CurrentMarker = B;
     editor.state.SelectBin(B->GetItem(0));
     ASSERT_TRUE(EditSelectedBin(editor.context));
     EXPECT_EQ(panel.FindLocus("B"), nullptr);
+    EXPECT_EQ(panel.FindLocus("Empty"), nullptr);
     ASSERT_NE(editor.state.SelectedBin, nullptr);
     EXPECT_EQ(editor.state.SelectedBin->Locus, A);
-    EXPECT_EQ(editor.changed, (Changed{A, B}));
+    EXPECT_EQ(editor.changed, (Changed{A, B, empty}));
     EXPECT_EQ(editor.state.CurrentMarker, nullptr);
+    EXPECT_EQ(editor.state.MarkerUnderPointer, nullptr);
     EXPECT_TRUE(editor.Modified());
 }
 
