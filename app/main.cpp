@@ -5,6 +5,7 @@
 #include "app/dialogs_qt/Preferences.h"
 #include "app/dialogs_qt/StartGuide.h"
 #include "app/project/ProgressModel.h"
+#include "views/overlay_qt/OverlayViewDlg.h"
 #include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
@@ -58,6 +59,7 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
     dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
     dialogs.SplashInfo = [](const std::string &text) { SetSplashInfo(text); };
     dialogs.PrintReport = [](ClProject &project, IStageView &view) { PrintReportOfView(project, view); };
+    dialogs.OverlayView = [](ClProject &project) { ShowOverlayView(project.Samples, FrmMain); };
     dialogs.ShowStartGuide = [&guide](bool) {
         if (guide)
             guide->UpdateVisibility();

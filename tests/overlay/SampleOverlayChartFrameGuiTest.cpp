@@ -138,6 +138,7 @@ TEST_F(OverlayFrame, MouseReadoutKeysAndPaintHooksReachTheFrame)
     const std::string text = frame.MousePosLabel()->text().toStdString();
     EXPECT_NE(text.find('/'), std::string::npos) << text;
     EXPECT_EQ(text, frame.GetMousePosText());
+    SaveScreenshot(frame, "overlay_frame_readout");
     QTest::mouseMove(&chart, QPoint(plot.Left - 5 > 0 ? plot.Left - 5 : 0, plot.Top + 3));
     EXPECT_EQ(frame.MousePosLabel()->text().toStdString(), "");
 
@@ -149,6 +150,19 @@ TEST_F(OverlayFrame, MouseReadoutKeysAndPaintHooksReachTheFrame)
     const int before = frame.paintsAfter;
     chart.repaint();
     EXPECT_GT(frame.paintsAfter, before);
+}
+
+TEST_F(OverlayFrame, QuietTracesGetATopOf500)
+{
+    // The negative control alone: its red dye stays below 200.
+    for (int i : {0, 1, 3})
+        frame.RemoveSample(samples[static_cast<std::size_t>(i)].get(), true);
+    frame.DyeMenuItemClick(3);
+    ASSERT_EQ(frame.GetSeriesList().size(), 1u);
+    EXPECT_DOUBLE_EQ(frame.Chart->Model().LeftAxis().GetMaximum(), 500);
+    SaveScreenshot(frame, "overlay_frame_quiet");
+    frame.DyeMenuItemClick(1);
+    EXPECT_GT(frame.Chart->Model().LeftAxis().GetMaximum(), 910);
 }
 
 TEST_F(OverlayFrame, RemovingASampleRedrawsTheOthers)

@@ -163,7 +163,7 @@ TEST(SampleOverlayChart, AutoScaleKeepsTheTopAtLeast500)
     }
 }
 
-TEST(SampleOverlayChart, AutoScaleFollowsTheVisibleWindowAndAnEmptyWindowShowsAZeroLine)
+TEST(SampleOverlayChart, AutoScaleFollowsTheVisibleWindowAndTheHeightAndAnEmptyWindowShowsAZeroLine)
 {
     OverlayChart c;
     c.chart.SetDyeCount(5);
@@ -180,6 +180,14 @@ TEST(SampleOverlayChart, AutoScaleFollowsTheVisibleWindowAndAnEmptyWindowShowsAZ
     c.chart.ChartScroll();
     EXPECT_DOUBLE_EQ(c.model.LeftAxis().GetMaximum(), 500);
     EXPECT_DOUBLE_EQ(c.model.LeftAxis().GetMinimum(), -62.5);
+    // The headroom of about 30 pixels follows the chart's height.
+    c.chart.XAxis().SetMinMax(0, 100);
+    c.chart.ChartZoom();
+    const double top = c.model.LeftAxis().GetMaximum();
+    c.model.SetBounds(QRect(0, 0, 600, 120));
+    EXPECT_GT(c.model.LeftAxis().GetMaximum(), top + 1500);
+    c.model.SetBounds(QRect(0, 0, 600, 400));
+    EXPECT_DOUBLE_EQ(c.model.LeftAxis().GetMaximum(), top);
 }
 
 TEST(SampleOverlayChart, RebuildKeepsAValidXWindowAndReplacesAnInvalidOne)
@@ -404,6 +412,25 @@ TEST(SampleOverlayChart, ClicksAreToldFromDragsAndAClickedLineIsHighlighted)
     EXPECT_EQ(clicked, a.get());
     EXPECT_EQ(line.GetPenWidth(), 1);
     EXPECT_EQ(other.GetPenWidth(), 2);
+}
+
+TEST(SampleOverlayChart, ASampleWithoutTheCurrentDyeGivesAnEmptyLineAndABlackRow)
+{
+    OverlayChart c;
+    c.chart.SetDyeCount(5);
+    c.chart.SetDye(4);
+    auto five = FlatSample("five.fsa", 300, 800);
+    auto four = MakeTraceSample("four.fsa", std::vector<std::vector<float>>(4, std::vector<float>(300, 900.0f)));
+    c.chart.AddSample(five.get(), true);
+    c.chart.AddSample(four.get(), true);
+    ASSERT_EQ(c.chart.GetSeriesList().size(), 2u);
+    EXPECT_EQ(c.chart.GetSeriesList()[1]->Count(), 0);
+    EXPECT_LT(c.model.LeftAxis().GetMaximum(), 900) << "the other dyes of the short sample are not read";
+    c.chart.SetTraceMode(TraceModeMaxAverage);
+    c.chart.SetTraceMode(TraceModeGelImage);
+    const QImage gel = RenderChartImage(c.model, QSize(600, 400));
+    const int rowTwo = (c.model.LeftAxis().CalcPosValue(2.0) + c.model.LeftAxis().CalcPosValue(3.0)) / 2;
+    EXPECT_EQ(gel.pixel(c.model.GetPlotRect().Left + 10, rowTwo) & 0xFFFFFF, 0u);
 }
 
 TEST(SampleOverlayChart, TopXAxisCarriesTheLinesAndTheGelImage)

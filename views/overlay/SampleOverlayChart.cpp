@@ -76,6 +76,8 @@ ClSampleOverlayChart::ClSampleOverlayChart(ClChartModel &chart) : m_chart(chart)
     m_chart.OnZoom = [this] { ChartZoom(); };
     m_chart.OnScroll = [this] { ChartScroll(); };
     m_chart.OnUndoZoom = [this] { ChartUndoZoom(); };
+    // The headroom above the peaks depends on the plot's height.
+    m_chart.OnResize = [this] { AutoScaleY(); };
     m_chart.OnMouseDown = [this](St_ChartMouseEvent &event) { ChartMouseDown(event); };
     m_chart.OnMouseMove = [this](St_ChartMouseEvent &event) { ChartMouseMove(event); };
     m_chart.OnMouseUp = [this](St_ChartMouseEvent &event) { ChartMouseUp(event); };
@@ -93,6 +95,7 @@ ClSampleOverlayChart::~ClSampleOverlayChart()
     m_chart.OnZoom = nullptr;
     m_chart.OnScroll = nullptr;
     m_chart.OnUndoZoom = nullptr;
+    m_chart.OnResize = nullptr;
     m_chart.OnMouseDown = nullptr;
     m_chart.OnMouseMove = nullptr;
     m_chart.OnMouseUp = nullptr;
