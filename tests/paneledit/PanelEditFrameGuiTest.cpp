@@ -352,6 +352,33 @@ TEST_F(PanelEditFrameGui, TheChartKeepsItsShareOfTheFrameWhenResized)
     }
 }
 
+TEST(PanelEditFrameAlone, WithoutSamplesThePanelIsShownAndUndoZoomFitsIt)
+{
+    std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+    TPanelEditFrame frame;
+    frame.resize(1000, 560);
+    frame.SetDyeCount(4);
+    frame.SetPanel(panel.get());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::processEvents();
+    frame.Chart->grab();
+    std::vector<ClLocus *> green;
+    frame.DyeMenuItemClick(1);
+    frame.SetPanel(panel.get());
+    QApplication::processEvents();
+    frame.Chart->grab();
+    panel->GetLociOfDye(1, green);
+    EXPECT_EQ(frame.Logic().LocusBoxes().size(), green.size());
+    SaveScreenshot(frame, "paneledit_without_samples_green");
+    const double low = frame.ChartModel().TopAxis().GetMinimum();
+    const double high = frame.ChartModel().TopAxis().GetMaximum();
+    frame.ChartModel().TopAxis().SetMinMax(low + 20, low + 30);
+    frame.ChartModel().UndoZoom();
+    EXPECT_DOUBLE_EQ(frame.ChartModel().TopAxis().GetMinimum(), low);
+    EXPECT_DOUBLE_EQ(frame.ChartModel().TopAxis().GetMaximum(), high);
+}
+
 TEST_F(PanelEditFrameGui, ToolButtonsAndTheMenuCarryTheirCaptions)
 {
     EXPECT_EQ(frame->tbRangeCheck->toolTip().toStdString(), "Check Range in Edit");
