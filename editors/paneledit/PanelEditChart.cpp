@@ -18,33 +18,6 @@ const TColorValue Lime = MakeColor(0, 255, 0);
 const TColorValue White = MakeColor(255, 255, 255);
 constexpr int BinLabelHeight = 16;
 
-St_OverlayItem Rect(int x1, int y1, int x2, int y2, TColorValue fill, bool filled, TColorValue pen, bool framed)
-{
-    St_OverlayItem item;
-    item.Kind = St_OverlayItem::Rect;
-    item.X1 = x1;
-    item.Y1 = y1;
-    item.X2 = x2;
-    item.Y2 = y2;
-    item.Fill = fill;
-    item.Filled = filled;
-    item.Pen = pen;
-    item.Framed = framed;
-    return item;
-}
-
-St_OverlayItem Line(int x1, int y1, int x2, int y2, TColorValue pen)
-{
-    St_OverlayItem item;
-    item.Kind = St_OverlayItem::Line;
-    item.X1 = x1;
-    item.Y1 = y1;
-    item.X2 = x2;
-    item.Y2 = y2;
-    item.Pen = pen;
-    return item;
-}
-
 St_OverlayItem Hatch(const St_PixelRect &r, TColorValue pen)
 {
     St_OverlayItem item;
@@ -322,10 +295,12 @@ void ClPanelEditChart::DrawBinBoxes(const St_Axis &axis, TOverlayList &out)
         const bool outlined = marked ? (gel || isNew) : gel;
         if (outlined) {
             const int x = axis.Pixel(bin->Size);
-            out.push_back(Line(x, plot.Bottom(), x, plot.Bottom() - 5, Lime));
-            out.push_back(Rect(left, plot.Top, right, plot.Bottom(), brush, false, pen, true));
+            out.push_back(OverlayLine(x, plot.Bottom(), x, plot.Bottom() - 5, Lime));
+            St_OverlayItem outline = OverlayRect(left, plot.Top, right, plot.Bottom(), brush, true, pen);
+            outline.Filled = false;
+            out.push_back(outline);
         } else {
-            out.push_back(Rect(left, plot.Top, right, plot.Bottom(), brush, true, pen, marked));
+            out.push_back(OverlayRect(left, plot.Top, right, plot.Bottom(), brush, marked, pen));
         }
         if (!isNew)
             BinBoxes.push_back({bin, {left, plot.Top, right, plot.Bottom()}, EditState.IsActive(bin)});
@@ -369,12 +344,12 @@ void ClPanelEditChart::DrawBinLabels(const ITextMetrics &metrics, TOverlayList &
             if (label.empty())
                 label = FloatToText(bin->DefSize, decimals);
             const int x = axis.Pixel(bin->Size);
-            out.push_back(Line(x, bottom, x, bottom + 2, OverlayColors::Green));
+            out.push_back(OverlayLine(x, bottom, x, bottom + 2, OverlayColors::Green));
             const int width = metrics.TextWidth(label, font.Size) + 4;
             const int left = x - width / 2;
             const int top = bottom + 2;
-            out.push_back(Rect(left, top, left + width, top + BinLabelHeight, OverlayColors::MidGrey, true,
-                               OverlayColors::Green, true));
+            out.push_back(OverlayRect(left, top, left + width, top + BinLabelHeight, OverlayColors::MidGrey, true,
+                                      OverlayColors::Green));
             St_OverlayItem text;
             text.Kind = St_OverlayItem::Text;
             text.Caption = label;
@@ -406,25 +381,29 @@ void ClPanelEditChart::KeyUp(bool shift, bool control)
         SetRangeMode(false);
 }
 
+void ClPanelEditChart::EnterMode(En_PanelEditMode mode)
+{
+    EditState.Mode = mode;
+    if (EditState.OnModeChanged)
+        EditState.OnModeChanged(mode);
+    if (mode == En_PanelEditMode::None)
+        Host.SetCursor(En_PanelCursor::Default);
+    Host.CancelChartMouse(mode != En_PanelEditMode::None);
+}
+
 void ClPanelEditChart::SetEditMode(bool on)
 {
     if (on && CheckAccessRight(OpEditPanel, true)) {
         if (EditState.Mode == En_PanelEditMode::Range)
             SetRangeMode(false);
-        EditState.Mode = En_PanelEditMode::Edit;
-        if (EditState.OnModeChanged)
-            EditState.OnModeChanged(EditState.Mode);
-        Host.CancelChartMouse(true);
+        EnterMode(En_PanelEditMode::Edit);
         return;
     }
     EditState.Mode = En_PanelEditMode::None;
     Drag = En_PanelDragKind::Nothing;
     if (Dragging)
         EndDrag();
-    if (EditState.OnModeChanged)
-        EditState.OnModeChanged(EditState.Mode);
-    Host.SetCursor(En_PanelCursor::Default);
-    Host.CancelChartMouse(false);
+    EnterMode(En_PanelEditMode::None);
     Host.Repaint();
 }
 
@@ -433,19 +412,13 @@ void ClPanelEditChart::SetRangeMode(bool on)
     if (on) {
         if (EditState.Mode == En_PanelEditMode::Edit)
             SetEditMode(false);
-        EditState.Mode = En_PanelEditMode::Range;
-        if (EditState.OnModeChanged)
-            EditState.OnModeChanged(EditState.Mode);
-        Host.CancelChartMouse(true);
+        EnterMode(En_PanelEditMode::Range);
         return;
     }
     EditState.Mode = En_PanelEditMode::None;
     if (RangeSelecting)
         FinishRange();
-    if (EditState.OnModeChanged)
-        EditState.OnModeChanged(EditState.Mode);
-    Host.SetCursor(En_PanelCursor::Default);
-    Host.CancelChartMouse(false);
+    EnterMode(En_PanelEditMode::None);
 }
 
 // ---- pointer ----

@@ -169,6 +169,8 @@ private:
     void DrawBinBoxes(const St_Axis &axis, TOverlayList &out);
     void DrawMarkerBoxes(const St_OverlayGeometry &g, const ITextMetrics &metrics, TOverlayList &out);
     void DrawBinLabels(const ITextMetrics &metrics, TOverlayList &out) const;
+    // Sets the mode, tells the owner, and stops (or restores) the chart's own mouse handling.
+    void EnterMode(En_PanelEditMode mode);
     void StartDrag();
     void EndDrag();
     void StartRange();

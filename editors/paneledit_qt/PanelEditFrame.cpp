@@ -7,6 +7,7 @@
 #include "editors/panelcmd_qt/PanelBinTable.h"
 #include "panels/model/Panel.h"
 #include "views/chart_qt/Chart.h"
+#include "views/ui/ModelChartSurface.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,11 +37,6 @@ constexpr int TableHeight = 120;
 constexpr int RangeBandLayer = 20;
 // Pixels above the plot that hold the top axis's labels and the marker boxes.
 constexpr int MarkerStripPixels = 38;
-
-QColor ColorOf(TColorValue c)
-{
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
 
 } // namespace
 
@@ -211,6 +207,9 @@ TPanelEditFrame::TPanelEditFrame(QWidget *parent)
 TPanelEditFrame::~TPanelEditFrame()
 {
     pnlGrayBar->removeEventFilter(this);
+    // The table works on State, which goes before the base frame deletes its children.
+    delete lvLocusTable;
+    lvLocusTable = nullptr;
     State.OnMarkerChanged = nullptr;
     State.OnMarkerClicked = nullptr;
     State.OnModifiedChanged = nullptr;
@@ -449,6 +448,12 @@ void TPanelEditFrame::AppMessage(void *message)
     const bool control = key->key() == Qt::Key_Control;
     if (!shift && !control)
         return;
+    // The hub sees a key event once for the window and once for the focused
+    // widget: the second delivery is the same key stroke.
+    const St_KeyStroke stroke{int(event->type()), key->key(), key->timestamp()};
+    if (stroke.Type == m_lastKey.Type && stroke.Key == m_lastKey.Key && stroke.Time == m_lastKey.Time)
+        return;
+    m_lastKey = stroke;
     if (event->type() == QEvent::KeyPress)
         m_logic->KeyDown(shift, control);
     else
@@ -458,7 +463,9 @@ void TPanelEditFrame::AppMessage(void *message)
 St_AppMsgClosure TPanelEditFrame::AppMessageClosure()
 {
     St_AppMsgClosure closure;
-    closure.Code = [](void *object, void *message, bool &) { static_cast<TPanelEditFrame *>(object)->AppMessage(message); };
+    closure.Code = [](void *object, void *message, bool &) {
+        static_cast<TPanelEditFrame *>(object)->AppMessage(message);
+    };
     closure.Object = this;
     return closure;
 }
@@ -466,11 +473,14 @@ St_AppMsgClosure TPanelEditFrame::AppMessageClosure()
 void TPanelEditFrame::ChartMouseDown(St_ChartMouseEvent &event)
 {
     const bool right = event.Button == Qt::RightButton;
-    m_logic->Track(event.X, event.Y, right ? ClPanelEditChart::En_Track::RightDown : ClPanelEditChart::En_Track::LeftDown);
+    m_logic->Track(event.X, event.Y,
+                   right ? ClPanelEditChart::En_Track::RightDown : ClPanelEditChart::En_Track::LeftDown);
     TSampleOverlayChartFrame::ChartMouseDown(event);
-    const auto button = right                                  ? ClPanelEditChart::En_Button::Right
-                        : event.Button == Qt::LeftButton ? ClPanelEditChart::En_Button::Left
-                                                         : ClPanelEditChart::En_Button::Middle;
+    auto button = ClPanelEditChart::En_Button::Middle;
+    if (right)
+        button = ClPanelEditChart::En_Button::Right;
+    else if (event.Button == Qt::LeftButton)
+        button = ClPanelEditChart::En_Button::Left;
     m_logic->MouseDown(button, false, event.X, event.Y);
     if (m_cancelMouse)
         event.CancelDefault = true;
@@ -587,7 +597,7 @@ void TPanelEditFrame::ShowRangeBand()
     std::vector<St_ChartOverlayItem> items;
     for (const St_OverlayItem &item : band)
         items.push_back(St_ChartOverlayItem::MakeRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2 - 1, item.Y2 - 1)),
-                                                      QPen(Qt::NoPen), QBrush(ColorOf(item.Pen), Qt::BDiagPattern)));
+                                                      QPen(Qt::NoPen), QBrush(ToQColor(item.Pen), Qt::BDiagPattern)));
     ChartModel().SetOverlay(RangeBandLayer, std::move(items));
 }
 

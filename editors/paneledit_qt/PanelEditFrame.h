@@ -111,4 +111,9 @@ private:
     bool m_cancelMouse = false;
     int m_pendingDye = -1;
     int m_bottomMargin = -1;
+    struct St_KeyStroke {
+        int Type = 0;
+        int Key = 0;
+        quint64 Time = 0;
+    } m_lastKey;
 };

@@ -590,17 +590,25 @@ TEST_F(PanelEditChartTest, TheMenuOffersTheItemsOfWhatLiesUnderThePointer)
         std::function<bool(const Items &)> expect;
     };
     const int my = MarkerY(Marker("M1"));
+    auto rightPress = [&](int x, int y) {
+        chart.Track(x, y, Track::RightDown);
+        chart.MouseDown(Button::Right, false, x, y);
+    };
     const Case cases[] = {
-        {"empty plot", [&] { chart.Track(600, PlotY(), Track::RightDown); chart.MouseDown(Button::Right, false, 600, PlotY()); },
+        {"empty plot", [&] { rightPress(600, PlotY()); },
          [](const Items &i) { return i.InsertBin && !i.EditBin && !i.DeleteBin && !i.EditMarker && !i.CreateMarker; }},
-        {"a bin", [&] { const int x = BoxOf(Bin("M1", 0)).Rect.Left + 1; chart.Track(x, PlotY(), Track::RightDown); chart.MouseDown(Button::Right, false, x, PlotY()); },
+        {"a bin", [&] { rightPress(BoxOf(Bin("M1", 0)).Rect.Left + 1, PlotY()); },
          [](const Items &i) { return i.EditBin && i.SetAsControl && i.DeleteBin && !i.InsertBin && !i.EditMarker; }},
-        {"a marker", [&] { const int x = BoxOf(Marker("M1")).Rect.Left + 10; chart.Track(x, my, Track::RightDown); chart.MouseDown(Button::Right, false, x, my); },
-         [](const Items &i) { return i.EditMarker && i.UpdateAlleles && i.DeleteMarker && !i.AdjustMarker && !i.EditBin && !i.InsertBin; }},
+        {"a marker", [&] { rightPress(BoxOf(Marker("M1")).Rect.Left + 10, my); },
+         [](const Items &i) {
+             return i.EditMarker && i.UpdateAlleles && i.DeleteMarker && !i.AdjustMarker && !i.EditBin && !i.InsertBin;
+         }},
         {"the table", [&] { chart.TablePressed(true); },
          [](const Items &i) { return !i.InsertBin && i.SetValueToColumnEnabled; }},
         {"a range", [&] { state.Range = {100, 41, 200, 339}; },
-         [](const Items &i) { return i.CreateMarker && i.ChangeMarker && i.DeleteAlleles && !i.EditBin && !i.EditMarker; }},
+         [](const Items &i) {
+             return i.CreateMarker && i.ChangeMarker && i.DeleteAlleles && !i.EditBin && !i.EditMarker;
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -637,7 +645,8 @@ TEST_F(PanelEditChartTest, DoubleClicksOpenTheEditorOfTheElement)
     host.SetTopAxis(100, 200);
     Paint();
     doubleClick(BoxOf(Marker("M1")).Rect.Left + 10, MarkerY(Marker("M1")));
-    EXPECT_EQ(commands, (std::vector<En_PanelEditCommand>{En_PanelEditCommand::EditBin, En_PanelEditCommand::EditMarker}));
+    EXPECT_EQ(commands,
+              (std::vector<En_PanelEditCommand>{En_PanelEditCommand::EditBin, En_PanelEditCommand::EditMarker}));
     EXPECT_EQ(clicked, std::vector<ClLocus *>{Marker("M1")});
 }
 

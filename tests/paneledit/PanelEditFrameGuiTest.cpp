@@ -18,9 +18,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <memory>
 #include <vector>
@@ -315,6 +317,118 @@ TEST_F(PanelEditFrameGui, ControlDrawsARangeWhoseBinsTheRangeCommandsGet)
     QTest::mousePress(frame->Chart, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(frame->Chart, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_FALSE(frame->Logic().HasRange());
+}
+
+TEST_F(PanelEditFrameGui, AKeyStrokeSeenTwiceByTheHubAsksTheRightOnce)
+{
+    FragConfig.DoSecurityProtect = true;
+    for (quint64 time : {100u, 200u}) {
+        // The window's delivery and the focused widget's of one key stroke.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        press.setTimestamp(time);
+        frame->AppMessage(&press);
+        frame->AppMessage(&press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        release.setTimestamp(time + 1);
+        frame->AppMessage(&release);
+        frame->AppMessage(&release);
+    }
+    FragConfig.DoSecurityProtect = false;
+    EXPECT_EQ(messages.shown.size(), 2u) << "one refusal per press of Shift";
+    EXPECT_EQ(frame->State.Mode, En_PanelEditMode::None);
+}
+
+TEST_F(PanelEditFrameGui, TheChartKeepsItsShareOfTheFrameWhenResized)
+{
+    auto share = [this] {
+        return double(frame->Splitter->sizes().at(0)) / (frame->height() - frame->Panel2->height());
+    };
+    const double before = share();
+    ASSERT_GT(before, 0.3);
+    for (int height : {900, 480, 700}) {
+        frame->resize(frame->width(), height);
+        QApplication::processEvents();
+        EXPECT_NEAR(share(), before, 0.05) << height;
+    }
+}
+
+TEST(PanelEditFrameAlone, WithoutSamplesThePanelIsShownAndUndoZoomFitsIt)
+{
+    std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+    TPanelEditFrame frame;
+    frame.resize(1000, 560);
+    frame.SetDyeCount(4);
+    frame.SetPanel(panel.get());
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QApplication::processEvents();
+    frame.Chart->grab();
+    std::vector<ClLocus *> green;
+    frame.DyeMenuItemClick(1);
+    frame.SetPanel(panel.get());
+    QApplication::processEvents();
+    frame.Chart->grab();
+    panel->GetLociOfDye(1, green);
+    EXPECT_EQ(frame.Logic().LocusBoxes().size(), green.size());
+    SaveScreenshot(frame, "paneledit_without_samples_green");
+    const double low = frame.ChartModel().TopAxis().GetMinimum();
+    const double high = frame.ChartModel().TopAxis().GetMaximum();
+    frame.ChartModel().TopAxis().SetMinMax(low + 20, low + 30);
+    frame.ChartModel().UndoZoom();
+    EXPECT_DOUBLE_EQ(frame.ChartModel().TopAxis().GetMinimum(), low);
+    EXPECT_DOUBLE_EQ(frame.ChartModel().TopAxis().GetMaximum(), high);
+}
+
+TEST_F(PanelEditFrameGui, ToolButtonsAndTheMenuCarryTheirCaptions)
+{
+    EXPECT_EQ(frame->tbRangeCheck->toolTip().toStdString(), "Check Range in Edit");
+    EXPECT_EQ(frame->tbMatchPanel->toolTip().toStdString(), "Major Adjustment of Panel");
+    EXPECT_EQ(frame->tbAdjustPanel->toolTip().toStdString(), "Minor Adjustment of Panel");
+    ASSERT_TRUE(frame->tbRangeCheck->isChecked());
+    frame->tbRangeCheck->click();
+    EXPECT_FALSE(PanelRangeCheck());
+    frame->tbRangeCheck->click();
+    EXPECT_TRUE(PanelRangeCheck());
+
+    std::vector<std::string> captions;
+    for (QAction *action : frame->pmnEditBin->actions())
+        captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Edit Allele", "&Insert Allele", "&Create Marker",
+                                                  "&Edit Marker...", "Adjust Marker", "Change &Marker",
+                                                  "&Update Alleles", "&Set As Control", "-", "&Delete Allele",
+                                                  "&Delete Marker", "&Delete Alleles", "-", "Set Value to Column"}));
+}
+
+TEST_F(PanelEditFrameGui, ADoubleClickOnABinAndInsertAlleleOpenTheBinDialog)
+{
+    frame->SelectMarker("D8S1179");
+    Paint();
+    std::vector<std::string> sizes;
+    SetBinEditorRunner([&](ClBinEditorForm &form) {
+        sizes.push_back(form.SizeText);
+        return false;
+    });
+    St_Allele *bin = panel->FindLocus("D8S1179")->GetItem(5);
+    const auto r = BoxOf(bin).Rect;
+    const QPoint at(r.Left + 1, PlotMiddleY());
+    QTest::mouseMove(frame->Chart, at);
+    QTest::mouseDClick(frame->Chart, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], FloatToText(bin->Size, FragConfig.DecimalPrecision));
+
+    // Between two bins: the menu offers "&Insert Allele" at the pressed size.
+    const auto next = BoxOf(panel->FindLocus("D8S1179")->GetItem(6)).Rect;
+    const QPoint between((r.Right + next.Left) / 2, PlotMiddleY());
+    QTest::mouseMove(frame->Chart, between);
+    QTest::mousePress(frame->Chart, Qt::RightButton, Qt::NoModifier, between);
+    QTest::mouseRelease(frame->Chart, Qt::RightButton, Qt::NoModifier, between);
+    ASSERT_TRUE(frame->pmnEditBin->isVisible());
+    ASSERT_TRUE(frame->miInsertBin->isVisible());
+    frame->miInsertBin->trigger();
+    frame->pmnEditBin->hide();
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[1], FloatToText(frame->State.PressPosition, FragConfig.DecimalPrecision));
+    EXPECT_GT(frame->State.PressPosition, bin->Size);
 }
 
 } // namespace

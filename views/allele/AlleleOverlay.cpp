@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-St_OverlayItem RectItem(int x1, int y1, int x2, int y2, TColorValue fill, bool framed = false, TColorValue pen = 0)
+St_OverlayItem OverlayRect(int x1, int y1, int x2, int y2, TColorValue fill, bool framed, TColorValue pen)
 {
     St_OverlayItem item;
     item.Kind = St_OverlayItem::Rect;
@@ -24,7 +22,7 @@ St_OverlayItem RectItem(int x1, int y1, int x2, int y2, TColorValue fill, bool f
     return item;
 }
 
-St_OverlayItem LineItem(int x1, int y1, int x2, int y2, TColorValue pen)
+St_OverlayItem OverlayLine(int x1, int y1, int x2, int y2, TColorValue pen)
 {
     St_OverlayItem item;
     item.Kind = St_OverlayItem::Line;
@@ -36,7 +34,6 @@ St_OverlayItem LineItem(int x1, int y1, int x2, int y2, TColorValue pen)
     return item;
 }
 
-} // namespace
 
 bool DrawMarkerBox(const St_OverlayGeometry &g, ClLocus &locus, const ITextMetrics &metrics, bool selected,
                    bool enabled, TOverlayList &out, St_SurfaceRect *box)
@@ -60,7 +57,7 @@ bool DrawMarkerBox(const St_OverlayGeometry &g, ClLocus &locus, const ITextMetri
     const TColorValue fill = enabled ? OverlayColors::LightGrey : OverlayColors::MidGrey;
     const TColorValue text = enabled ? OverlayColors::Black : OverlayColors::Grey;
     const TColorValue frame = selected ? OverlayColors::Red : enabled ? OverlayColors::Green : OverlayColors::Grey;
-    out.push_back(RectItem(left, top, right, bottom, fill, true, frame));
+    out.push_back(OverlayRect(left, top, right, bottom, fill, true, frame));
     St_OverlayItem caption;
     caption.Kind = St_OverlayItem::Text;
     caption.X1 = left + (right - left - textWidth) / 2;
@@ -93,11 +90,11 @@ void DrawBinMarks(const St_OverlayGeometry &g, const ClLocus &locus, TOverlayLis
         const int xl = g.XPixel(left);
         const int xr = g.XPixel(right);
         for (int x : {xl, xr}) {
-            out.push_back(LineItem(x, top + 1, x, top + 5, OverlayColors::Black));
-            out.push_back(LineItem(x, bottom - 1, x, bottom - 5, OverlayColors::Black));
+            out.push_back(OverlayLine(x, top + 1, x, top + 5, OverlayColors::Black));
+            out.push_back(OverlayLine(x, bottom - 1, x, bottom - 5, OverlayColors::Black));
         }
-        out.push_back(RectItem(xl + 1, top + 1, xr, top + 4, colour));
-        out.push_back(RectItem(xl + 1, bottom - 3, xr, bottom, colour));
+        out.push_back(OverlayRect(xl + 1, top + 1, xr, top + 4, colour));
+        out.push_back(OverlayRect(xl + 1, bottom - 3, xr, bottom, colour));
     }
 }
 
@@ -222,7 +219,7 @@ void DrawAlleleLabelBoxes(const St_OverlayGeometry &g, const std::vector<St_Labe
             continue;
         const int x = g.XPixel(labels[k].Peak->Size);
         const int top = bottom + 2 + (layout.MaxRow > 0 ? layout.Row[k] * layout.RowPitch : 0);
-        out.push_back(LineItem(x, bottom, x, top, OverlayColors::Green));
+        out.push_back(OverlayLine(x, bottom, x, top, OverlayColors::Green));
     }
     for (size_t k = 0; k < labels.size(); ++k) {
         if (layout.Row[k] < 0)
@@ -234,7 +231,7 @@ void DrawAlleleLabelBoxes(const St_OverlayGeometry &g, const std::vector<St_Labe
         const TColorValue fill = labels[k].PeakClass == 1   ? OverlayColors::Red
                                  : labels[k].PeakClass == 0 ? OverlayColors::Yellow
                                                             : OverlayColors::LightGrey;
-        out.push_back(RectItem(left, top, left + width, top + layout.BoxHeight, fill, true, OverlayColors::Green));
+        out.push_back(OverlayRect(left, top, left + width, top + layout.BoxHeight, fill, true, OverlayColors::Green));
         for (size_t j = 0; j < labels[k].Lines.size(); ++j) {
             St_OverlayItem text;
             text.Kind = St_OverlayItem::Text;
@@ -305,13 +302,13 @@ void DrawPeakLabelBoxes(std::vector<St_PeakLabel> labels, int position, int yTop
         }
         a.Y = free ? chosen : bestY;
         placed.push_back({a.X, a.Y, a.W});
-        St_OverlayItem leader = LineItem(a.X, a.Y, a.X - dx, a.Y, OverlayColors::Black);
+        St_OverlayItem leader = OverlayLine(a.X, a.Y, a.X - dx, a.Y, OverlayColors::Black);
         leader.Dotted = true;
         out.push_back(leader);
-        leader = LineItem(a.X - dx, a.Y, a.X - dx, a.Label->PeakTop - 1, OverlayColors::Black);
+        leader = OverlayLine(a.X - dx, a.Y, a.X - dx, a.Label->PeakTop - 1, OverlayColors::Black);
         leader.Dotted = true;
         out.push_back(leader);
-        out.push_back(RectItem(a.X, a.Y + t - b, a.X + a.W, a.Y + t, fill, true, OverlayColors::Black));
+        out.push_back(OverlayRect(a.X, a.Y + t - b, a.X + a.W, a.Y + t, fill, true, OverlayColors::Black));
         for (int j = 0; j < n; ++j) {
             St_OverlayItem text;
             text.Kind = St_OverlayItem::Text;

@@ -63,6 +63,10 @@ struct St_OverlayItem {
 };
 using TOverlayList = std::vector<St_OverlayItem>;
 
+// A filled rectangle, framed in the pen colour when framed, and a line.
+St_OverlayItem OverlayRect(int x1, int y1, int x2, int y2, TColorValue fill, bool framed = false, TColorValue pen = 0);
+St_OverlayItem OverlayLine(int x1, int y1, int x2, int y2, TColorValue pen);
+
 // The plot and its horizontal axis at paint time.
 struct St_OverlayGeometry {
     St_SurfaceRect Plot;
