@@ -2,6 +2,7 @@
 
 #include "app/dialogs_qt/BrowseForFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -195,6 +197,10 @@ TListEditFrame::TListEditFrame(QWidget *parent) : QWidget(parent), m_StringGrid(
     m_StringGrid->viewport()->installEventFilter(this);
     m_StringGrid->horizontalHeader()->viewport()->installEventFilter(this);
     m_StringGrid->verticalHeader()->viewport()->installEventFilter(this);
+    // The corner above the item names carries the first column's caption.
+    m_corner = m_StringGrid->findChild<QAbstractButton *>();
+    if (m_corner)
+        m_corner->installEventFilter(this);
     connect(m_StringGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (!m_syncing && row >= 0 && column >= 0)
             GridCellChanged(row + 1, column + 1);
@@ -211,6 +217,8 @@ TListEditFrame::~TListEditFrame()
     m_StringGrid->viewport()->removeEventFilter(this);
     m_StringGrid->horizontalHeader()->viewport()->removeEventFilter(this);
     m_StringGrid->verticalHeader()->viewport()->removeEventFilter(this);
+    if (m_corner)
+        m_corner->removeEventFilter(this);
     m_StringGrid->verticalScrollBar()->disconnect(this);
     m_StringGrid->horizontalScrollBar()->disconnect(this);
     CellEditor().Control().HookEvents(false);
@@ -244,6 +252,11 @@ void TListEditFrame::SetCurrentCell(int row, int column)
 
 void TListEditFrame::ApplyColumnWidth(int column, int width)
 {
+    // A shown column is at least as wide as its caption in the grid's font.
+    const St_LEColumn *col = ColumnAt(column);
+    if (width > 0 && col)
+        width = std::max(width, m_StringGrid->fontMetrics().horizontalAdvance(QString::fromStdString(col->caption)) +
+                                    2 * col->indent);
     if (column == 0)
         m_StringGrid->verticalHeader()->setFixedWidth(width);
     else
@@ -344,6 +357,16 @@ void TListEditFrame::DrawHeaderCell(QPainter &painter, St_LEColumn *column, cons
 
 bool TListEditFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        QPainter painter(m_corner);
+        QStyleOptionHeader option;
+        option.initFrom(m_corner);
+        option.rect = m_corner->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        m_corner->style()->drawControl(QStyle::CE_Header, &option, &painter, m_corner);
+        m_StringGridDrawHeader(painter, 0, m_corner->rect());
+        return true;
+    }
     auto *edit = static_cast<ClEditControl &>(CellEditor().Control()).Edit();
     if (watched == edit) {
         if (event->type() == QEvent::KeyPress) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QPainter;
 class QRect;
 class QTableWidget;
@@ -32,6 +33,7 @@ public:
     void m_StringGridDrawHeader(QPainter &painter, int column, const QRect &rect);
 
     QTableWidget *m_StringGrid = nullptr;
+    QAbstractButton *m_corner = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
