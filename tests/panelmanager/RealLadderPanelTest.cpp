@@ -96,12 +96,6 @@ protected:
         logic = std::make_unique<ClPanelManagerLogic>(library, editor);
         logic->SetSamples(&project.Samples, project.AnalysisType);
         logic->MinPeakHeight = project.Options.nIntensity;
-        logic->Dialogs.NewPanel = [](St_NewPanelRequest &request) {
-            request.Name = "Built";
-            request.Method = 1;
-            request.UseAllSamples = true;
-            return true;
-        };
         logic->Dialogs.SelectLadder = [this](const std::vector<ClSample *> &samples, ClSample *preselected) {
             EXPECT_EQ(preselected, project.Samples.GetItem(0));
             EXPECT_EQ(samples.size(), size_t(project.Samples.GetCount()));
@@ -130,17 +124,38 @@ TEST_F(RealLadderPanelTest, BuiltPanelHasABinUnderEveryLadderPeakOfTheKit)
 {
     const struct {
         const char *name;
+        bool fromLadderOnly; // markers from the ladder sample alone ("Use Selected Samples")
         bool autoBins;
         bool coversAll;
     } flows[] = {
-        {"auto bins, then the ladder", true, true},
-        // Some built markers hold more bins than the ladder has peaks there: the match fails as a whole.
-        {"the ladder alone", false, false},
+        // Whole-base-pair bins outnumber the ladder's peaks in every marker: the match fails as a whole,
+        // yet every ladder peak already lies within 0.5 bp of a bin.
+        {"auto bins, then the ladder", false, true, true},
+        {"from the ladder: auto bins, then the ladder", true, true, true},
+        // Markers laid out on a 2 bp grid where the ladder's alleles lie 4 bp apart hold bins without a
+        // ladder peak within one mean peak spacing: the match fails as a whole, also when the markers
+        // come from the ladder alone, and the built bins miss some ladder peaks.
+        {"the ladder alone", false, false, false},
+        {"from the ladder: the ladder alone", true, false, false},
     };
     for (const auto &flow : flows) {
         SCOPED_TRACE(flow.name);
         messages.shown.clear();
+        ClSample *const ladderSample = project.Samples.GetItem(0);
+        if (flow.fromLadderOnly) {
+            logic->DeselectAllSamplesClick();
+            logic->SampleSelection = {ladderSample};
+            logic->SelectSamplesClick();
+            ASSERT_EQ(logic->ShownSamples(), std::vector<ClSample *>{ladderSample});
+        }
+        logic->Dialogs.NewPanel = [&flow](St_NewPanelRequest &request) {
+            request.Name = "Built";
+            request.Method = 1;
+            request.UseAllSamples = !flow.fromLadderOnly;
+            return true;
+        };
         logic->CreatePanelClick();
+        EXPECT_EQ(logic->ShownSamples().size(), flow.fromLadderOnly ? size_t(1) : size_t(project.Samples.GetCount()));
         ClPanel *panel = logic->GetCurrentPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(editor.GetTraceMode(), 1);
