@@ -40,16 +40,20 @@ void BuildWholeBasePairBins(ClPanel &panel)
     }
 }
 
-void CopyBinSizes(ClPanel &target, const ClPanel &source)
+bool CopyBinSizes(ClPanel &target, const ClPanel &source)
 {
+    bool changed = false;
     const int markers = std::min(target.Loci.GetCount(), source.Loci.GetCount());
     for (int i = 0; i < markers; ++i) {
         ClLocus &to = *target.Loci.GetItem(i);
         const ClLocus &from = *source.Loci.GetItem(i);
         const int bins = std::min(to.GetCount(), from.GetCount());
-        for (int j = 0; j < bins; ++j)
+        for (int j = 0; j < bins; ++j) {
+            changed = changed || to.GetItem(j)->Size != from.GetItem(j)->Size;
             to.GetItem(j)->Size = from.GetItem(j)->Size;
+        }
     }
+    return changed;
 }
 
 bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel, std::vector<std::string> *unmatched)
@@ -59,15 +63,14 @@ bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel, std::vector<std::strin
     ClPanel *const panelBefore = layer.Panel;
     const auto matchedBefore = layer.LadderMatched;
     const std::vector<std::string> unmatchedBefore = layer.UnmatchedLoci;
-    const bool matched = layer.MatchLadder(&copy, ladder.Status.StandardDye);
+    layer.MatchLadder(&copy, ladder.Status.StandardDye);
     if (unmatched)
         *unmatched = layer.UnmatchedLoci;
     layer.Panel = panelBefore;
     layer.LadderMatched = matchedBefore;
     layer.UnmatchedLoci = unmatchedBefore;
-    if (matched)
-        CopyBinSizes(panel, copy);
-    return matched;
+    // The markers the ladder matched move; those it could not match keep their bins.
+    return CopyBinSizes(panel, copy);
 }
 
 void ClPanelManagerLogic::MatchLadderClick()
@@ -95,15 +98,15 @@ void ClPanelManagerLogic::MatchLadderClick()
     ProgressDlg->Show();
     ProgressDlg->AddEvent("Matching " + ladder->GetDisplayName(true), 10, true);
     std::vector<std::string> unmatched;
-    if (MatchPanelToLadder(*ladder, *m_currentPanel, &unmatched)) {
+    const bool moved = MatchPanelToLadder(*ladder, *m_currentPanel, &unmatched);
+    if (moved)
         m_editor.SetModified(true, true);
-    } else {
-        std::string text = "The ladder does not match the panel; no bin was moved.";
-        if (!unmatched.empty()) {
-            text += " Markers without a match:";
-            for (size_t i = 0; i < unmatched.size(); ++i)
-                text += (i ? ", " : " ") + unmatched[i];
-        }
+    else
+        ProgressDlg->AddEvent("The ladder does not match the panel; no bin was moved.", 90, true);
+    if (!unmatched.empty()) {
+        std::string text = "Markers without a match, their bins not moved:";
+        for (size_t i = 0; i < unmatched.size(); ++i)
+            text += (i ? ", " : " ") + unmatched[i];
         ProgressDlg->AddEvent(text, 90, true);
     }
     ProgressDlg->AddEvent("Finished", 100, true);

@@ -96,12 +96,12 @@ std::string ImportedPanelName(const std::string &name);
 // boundary + 0.5 (truncated) to below its upper boundary (truncated).
 void BuildWholeBasePairBins(ClPanel &panel);
 // Bin j of marker i of the target takes the size of bin j of marker i of the
-// source, for every pair both panels have.
-void CopyBinSizes(ClPanel &target, const ClPanel &source);
+// source, for every pair both panels have; true when any size changed.
+bool CopyBinSizes(ClPanel &target, const ClPanel &source);
 // Matches a working copy of the panel to the ladder's peaks and copies the
-// matched sizes back; the ladder's allele layer keeps its panel and match
-// state. False, with nothing changed, when the match fails; the markers
-// without a match are listed when asked.
+// sizes back: the markers the ladder matched move, the others keep their bins
+// and are listed when asked. The ladder's allele layer keeps its panel and
+// match state. True when any bin moved.
 bool MatchPanelToLadder(ClSample &ladder, ClPanel &panel, std::vector<std::string> *unmatched = nullptr);
 
 class ClPanelManagerLogic {

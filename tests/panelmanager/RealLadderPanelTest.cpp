@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -79,6 +80,24 @@ bool LogTellsNoMatch()
     return false;
 }
 
+// The markers the last progress log names as not matched.
+std::set<std::string> UnmatchedInLog()
+{
+    const std::string lead = "Markers without a match, their bins not moved: ";
+    std::set<std::string> names;
+    for (const St_LogLine &line : ProgressDlg->Lines()) {
+        if (line.Text.rfind(lead, 0) != 0)
+            continue;
+        std::string rest = line.Text.substr(lead.size());
+        for (size_t start = 0; start <= rest.size();) {
+            const size_t comma = std::min(rest.find(", ", start), rest.size());
+            names.insert(rest.substr(start, comma - start));
+            start = comma + 2;
+        }
+    }
+    return names;
+}
+
 std::string Listed(const std::vector<std::string> &names)
 {
     std::string text;
@@ -126,17 +145,19 @@ TEST_F(RealLadderPanelTest, BuiltPanelHasABinUnderEveryLadderPeakOfTheKit)
         const char *name;
         bool fromLadderOnly; // markers from the ladder sample alone ("Use Selected Samples")
         bool autoBins;
+        bool moves;     // the ladder moves bins of the markers it matches
         bool coversAll;
     } flows[] = {
-        // Whole-base-pair bins outnumber the ladder's peaks in every marker: the match fails as a whole,
-        // yet every ladder peak already lies within 0.5 bp of a bin.
-        {"auto bins, then the ladder", false, true, true},
-        {"from the ladder: auto bins, then the ladder", true, true, true},
+        // Whole-base-pair bins outnumber the ladder's peaks in every marker: no marker matches, yet every
+        // ladder peak already lies within 0.5 bp of a bin.
+        {"auto bins, then the ladder", false, true, false, true},
+        {"from the ladder: auto bins, then the ladder", true, true, false, true},
         // Markers laid out on a 2 bp grid where the ladder's alleles lie 4 bp apart hold bins without a
-        // ladder peak within one mean peak spacing: the match fails as a whole, also when the markers
-        // come from the ladder alone, and the built bins miss some ladder peaks.
-        {"the ladder alone", false, false, false},
-        {"from the ladder: the ladder alone", true, false, false},
+        // ladder peak within one mean peak spacing: those markers keep their bins, the others move onto
+        // the ladder, also when the markers come from the ladder alone. TH01 9.3 and two D2S1338 alleles
+        // get no bin when the markers are built.
+        {"the ladder alone", false, false, true, false},
+        {"from the ladder: the ladder alone", true, false, true, false},
     };
     for (const auto &flow : flows) {
         SCOPED_TRACE(flow.name);
@@ -173,8 +194,23 @@ TEST_F(RealLadderPanelTest, BuiltPanelHasABinUnderEveryLadderPeakOfTheKit)
         logic->MatchLadderClick();
         EXPECT_EQ(ladder.AlleleData.Panel, ladderPanel);
         EXPECT_EQ(ladder.AlleleData.LadderMatched, ladderMatched);
-        EXPECT_EQ(BinSizes(*panel), before);
-        EXPECT_TRUE(LogTellsNoMatch());
+        EXPECT_EQ(BinSizes(*panel) != before, flow.moves);
+        EXPECT_EQ(LogTellsNoMatch(), !flow.moves);
+        // Every marker the log names keeps its bins; with moves, some others changed.
+        const std::set<std::string> unmatched = UnmatchedInLog();
+        EXPECT_FALSE(unmatched.empty());
+        size_t index = 0;
+        int changedMarkers = 0;
+        for (const ClLocus *locus : panel->Loci.GetVector()) {
+            bool changed = false;
+            for (const St_Allele *bin : locus->GetVector())
+                changed = (bin->Size != before[index++]) || changed;
+            changedMarkers += changed ? 1 : 0;
+            if (unmatched.count(locus->GetMarkerTitle())) {
+                EXPECT_FALSE(changed) << locus->GetMarkerTitle();
+            }
+        }
+        EXPECT_EQ(changedMarkers > 0, flow.moves);
         const St_Coverage result = CountCoveredLadderPeaks(*panel, *project.Samples.GetItem(0));
         std::printf("%s: ladder peaks of the kit's bins %d, built %zu bins; covered from the samples %d, at the end "
                     "%d\n",
