@@ -783,55 +783,37 @@ void TAlleleChartFrame::ApplyConfirm(bool confirm, const std::vector<St_AllelePe
     }
 }
 
-void TAlleleChartFrame::ConfirmClick()
+void TAlleleChartFrame::ConfirmSelected(bool confirm)
 {
-    if (!GetSample() || !MayEditAlleles(aeConfirmAllele))
+    const uint8_t edit = confirm ? aeConfirmAllele : aeUnconfirmAllele;
+    if (!GetSample() || !MayEditAlleles(edit))
         return;
     std::vector<St_AllelePeak *> targets = EditTargets(false, false);
     if (targets.empty())
         return;
-    ApplyConfirm(true, targets);
+    ApplyConfirm(confirm, targets);
     ClearRangeSelection();
-    PeaksChanged(aeConfirmAllele, targets);
+    PeaksChanged(edit, targets);
 }
 
-void TAlleleChartFrame::UnconfirmClick()
+void TAlleleChartFrame::ConfirmEvery(bool confirm)
 {
-    if (!GetSample() || !MayEditAlleles(aeUnconfirmAllele))
-        return;
-    std::vector<St_AllelePeak *> targets = EditTargets(false, false);
-    if (targets.empty())
-        return;
-    ApplyConfirm(false, targets);
-    ClearRangeSelection();
-    PeaksChanged(aeUnconfirmAllele, targets);
-}
-
-void TAlleleChartFrame::ConfirmAllClick()
-{
-    if (!GetSample() || !MayEditAlleles(aeConfirmAllele))
+    const uint8_t edit = confirm ? aeConfirmAllele : aeUnconfirmAllele;
+    if (!GetSample() || !MayEditAlleles(edit))
         return;
     std::vector<St_AllelePeak *> targets;
     for (const St_RowInfo &row : m_rows)
-        if (!row.Peak->Deleted && !row.Peak->Confirmed)
+        if (!row.Peak->Deleted && (row.Peak->Confirmed != 0) != confirm)
             targets.push_back(row.Peak);
-    ApplyConfirm(true, targets);
-    PeaksChanged(aeConfirmAllele, targets);
+    ApplyConfirm(confirm, targets);
+    PeaksChanged(edit, targets);
     LocateInReport(m_selectedPeak);
 }
 
-void TAlleleChartFrame::UnconfirmAllClick()
-{
-    if (!GetSample() || !MayEditAlleles(aeUnconfirmAllele))
-        return;
-    std::vector<St_AllelePeak *> targets;
-    for (const St_RowInfo &row : m_rows)
-        if (!row.Peak->Deleted && row.Peak->Confirmed)
-            targets.push_back(row.Peak);
-    ApplyConfirm(false, targets);
-    PeaksChanged(aeUnconfirmAllele, targets);
-    LocateInReport(m_selectedPeak);
-}
+void TAlleleChartFrame::ConfirmClick() { ConfirmSelected(true); }
+void TAlleleChartFrame::UnconfirmClick() { ConfirmSelected(false); }
+void TAlleleChartFrame::ConfirmAllClick() { ConfirmEvery(true); }
+void TAlleleChartFrame::UnconfirmAllClick() { ConfirmEvery(false); }
 
 void TAlleleChartFrame::EditAlleleClick()
 {

@@ -194,6 +194,9 @@ private:
     bool AutoYAny() const { return GetAutoY() || m_autoYByAllele; }
     std::vector<St_AllelePeak *> EditTargets(bool forDelete, bool forUndelete) const;
     void ApplyConfirm(bool confirm, const std::vector<St_AllelePeak *> &targets);
+    // Confirms or unconfirms the edit targets, or every shown peak not yet in that state.
+    void ConfirmSelected(bool confirm);
+    void ConfirmEvery(bool confirm);
 
     bool m_fromChart = false;
     bool m_peakSelected = false;
