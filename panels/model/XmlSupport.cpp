@@ -104,14 +104,7 @@ std::string TrimText(const std::string &text)
 
 std::string UpperName(const pugi::xml_node &node) { return AsciiUpper(TrimText(node.name())); }
 
-bool WriteTextFile(const std::string &path, const std::string &content)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(path), ec);
-    if (fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        return false;
-    return WriteFileAtomically(path, content);
-}
+bool WriteTextFile(const std::string &path, const std::string &content) { return WriteFileAtomically(path, content); }
 
 bool HasXmlExtension(const std::string &path)
 {

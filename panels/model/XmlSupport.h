@@ -44,8 +44,7 @@ std::string UpperName(const pugi::xml_node &node);
 std::string TrimText(const std::string &text);
 
 // Replaces the file as a whole (WriteFileAtomically), so that a failed write
-// never leaves a damaged file behind. A read-only target is refused, as
-// opening it for writing would be.
+// never leaves a damaged file behind; a read-only target is refused.
 bool WriteTextFile(const std::string &path, const std::string &content);
 
 // True when the file name's extension is ".xml" in any case.

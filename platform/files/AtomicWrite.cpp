@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,9 +63,37 @@ pid_t TempOwner(const std::string &name, const char *entry)
     return static_cast<pid_t>(pid);
 }
 
-// Removes the temporary files of the target that a process which no longer
-// runs left behind (a save killed midway). Files of running processes, of
-// this one and of other targets stay.
+// A temporary file untouched for this long belongs to no save that still runs:
+// a save writes its bytes in one go, and each write renews the file's time.
+constexpr std::time_t StaleTemporaryAge = 60 * 60;
+
+// Removes the entry, a temporary file of another process, when a save that no
+// longer runs anywhere left it. Its pid may belong to another host or process
+// namespace sharing the folder, so the pid not running here is not enough: the
+// file must also be old and unlocked (a save holds a lock on its temporary
+// file while it writes).
+void RemoveIfStale(int folder, const char *entry, pid_t owner)
+{
+    if (::kill(owner, 0) == 0 || errno != ESRCH)
+        return;
+    struct stat named {};
+    if (::fstatat(folder, entry, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        std::time(nullptr) - named.st_mtime < StaleTemporaryAge)
+        return;
+    // Opened for writing: over NFS the lock is a byte-range lock, which needs it.
+    const int fd = ::openat(folder, entry, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlinkat(folder, entry, 0);
+    ::close(fd);
+}
+
+// Removes the temporary files of the target that saves which no longer run
+// left behind (a save killed midway). Files of running saves, of this process
+// and of other targets stay.
 void RemoveStaleTemporaries(const std::string &path)
 {
     const std::string folder = FolderOf(path);
@@ -74,10 +104,8 @@ void RemoveStaleTemporaries(const std::string &path)
         return;
     while (const dirent *entry = ::readdir(dir)) {
         const pid_t owner = TempOwner(name, entry->d_name);
-        if (owner <= 0 || owner == ::getpid())
-            continue;
-        if (::kill(owner, 0) != 0 && errno == ESRCH)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (owner > 0 && owner != ::getpid())
+            RemoveIfStale(::dirfd(dir), entry->d_name, owner);
     }
     ::closedir(dir);
 }
@@ -95,10 +123,15 @@ bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::s
         return Fail(error, "not a regular file", EISDIR);
 
     RemoveStaleTemporaries(path);
+    // A read-only file stays: renaming over it would bypass its mode.
+    if (exists && (target.st_mode & S_IWUSR) == 0)
+        return Fail(error, "read-only file", EACCES);
     std::string temp = path + TempMark + std::to_string(::getpid()) + "." + std::string(TempSuffixLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return Fail(error, "create temporary file", errno);
+    // Held until the file is closed: tells other saves that this one still runs.
+    ::flock(fd, LOCK_EX | LOCK_NB);
 
     // A replaced file keeps its permissions; a new one gets the usual 0644.
     const mode_t mode = exists ? (target.st_mode & 07777) : 0644;

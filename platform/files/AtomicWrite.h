@@ -2,8 +2,10 @@
 // Replaces a file as a whole: the bytes go to a temporary file in the target's
 // folder, which is flushed to disk and then renamed over the target. A failure
 // at any step leaves the previous file as it was and removes the temporary.
-// The temporary is named "<name>.tmp<pid>.XXXXXX"; a save removes those of its
-// target whose process no longer runs (left by a save that was killed).
+// A target without its owner's write permission is refused ("read-only file").
+// The temporary is named "<name>.tmp<pid>.XXXXXX" and locked while it is
+// written; a save removes those of its target left by saves that were killed:
+// the pid does not run here, the file is an hour old and nobody locks it.
 
 #include <string>
 #include <string_view>

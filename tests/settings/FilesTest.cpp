@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,29 +74,106 @@ pid_t DeadPid()
     return child;
 }
 
-TEST(AtomicWriteTest, TemporariesOfKilledSavesOfTheSameFileAreRemoved)
+// Sets the file's times to the given number of seconds ago.
+void Age(const std::string &path, int seconds)
+{
+    const timespec then{::time(nullptr) - seconds, 0};
+    const timespec times[2] = {then, then};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST(AtomicWriteTest, OnlyTemporariesOfSavesThatNoLongerRunAnywhereAreRemoved)
 {
     TempFolder folder;
     const std::string dead = std::to_string(DeadPid());
+    constexpr int Old = 2 * 60 * 60, Recent = 60;
     struct Entry {
         std::string name;
+        int age;
+        bool locked;
         bool kept;
     };
     const Entry entries[] = {
-        {"p.BXF.tmp" + dead + ".a1B2c3", false},       // a save of p.BXF that was killed
-        {"p.BXF.tmp1.a1B2c3", true},                   // a save of a process that runs
-        {"q.BXF.tmp" + dead + ".a1B2c3", true},        // another file's
-        {"p.BXF.tmp" + dead + ".a1B2c3.BXF", true},    // not a temporary name
-        {"p.BXF.tmp" + dead + ".a1B", true},
-        {"p.BXF.tmp.a1B2c3", true},
+        {"p.BXF.tmp" + dead + ".a1B2c3", Old, false, false},   // a save of p.BXF that was killed
+        // The pid is not running here, but the file may be another host's or
+        // container's save: one that writes now, or one that holds its lock.
+        {"p.BXF.tmp" + dead + ".d4E5f6", Recent, false, true},
+        {"p.BXF.tmp" + dead + ".g7H8i9", Old, true, true},
+        {"p.BXF.tmp1.a1B2c3", Old, false, true},                // a save of a process that runs
+        {"q.BXF.tmp" + dead + ".a1B2c3", Old, false, true},     // another file's
+        {"p.BXF.tmp" + dead + ".a1B2c3.BXF", Old, false, true}, // not a temporary name
+        {"p.BXF.tmp" + dead + ".a1B", Old, false, true},
+        {"p.BXF.tmp.a1B2c3", Old, false, true},
     };
-    for (const Entry &e : entries)
+    std::vector<int> locks;
+    for (const Entry &e : entries) {
         WriteFileText(folder.File(e.name), "partial");
+        Age(folder.File(e.name), e.age);
+        if (e.locked) {
+            locks.push_back(::open(folder.File(e.name).c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+        }
+    }
     ASSERT_TRUE(WriteFileAtomically(folder.File("p.BXF"), "project"));
+    for (const int fd : locks)
+        ::close(fd);
     EXPECT_EQ(ReadFileText(folder.File("p.BXF")), "project");
     for (const Entry &e : entries)
         EXPECT_EQ(fs::exists(folder.File(e.name)), e.kept) << e.name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 8);
+}
+
+TEST(AtomicWriteTest, ConcurrentSavesOfOneFileAllSucceedAndLeaveOneWholeFile)
+{
+    TempFolder folder;
+    const std::string path = folder.File("p.BXF");
+    const std::string contents[] = {std::string(256 * 1024, 'a'), std::string(128 * 1024, 'b')};
+    std::vector<pid_t> writers;
+    for (const std::string &content : contents) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;
+            for (int i = 0; i < 100; ++i)
+                failed += !WriteFileAtomically(path, content);
+            ::_exit(failed);
+        }
+        writers.push_back(child);
+    }
+    for (const pid_t writer : writers) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed saves";
+    }
+    const std::string written = ReadFileText(path);
+    EXPECT_TRUE(written == contents[0] || written == contents[1]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicWriteTest, FileWithoutItsOwnersWritePermissionIsRefusedAndKept)
+{
+    struct Case {
+        mode_t mode;
+        bool replaced;
+    };
+    const Case cases[] = {{0444, false}, {0400, false}, {0555, false}, {0644, true}, {0600, true}, {0200, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempFolder folder;
+        const std::string path = folder.File("p.BXF");
+        WriteFileText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        std::string error;
+        EXPECT_EQ(WriteFileAtomically(path, "new", &error), c.replaced);
+        EXPECT_EQ(error, c.replaced ? "" : "read-only file: Permission denied");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        ::chmod(path.c_str(), 0600);
+        EXPECT_EQ(ReadFileText(path), c.replaced ? "new" : "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+    }
 }
 
 } // namespace
