@@ -60,7 +60,9 @@ public:
     void ApplySettingsToSamples(const std::vector<ClSample *> *list);
 
     void WriteReportHeader(std::ostream &stream) const;
-    // Saves the project; the previous file stays as it was when saving fails.
+    // Saves the project; a failure is shown with its reason (disk full, folder
+    // not writable, read-only file ...) and leaves the previous file, the file
+    // name and the modified flag as they were.
     bool WriteProjectFile(const std::string &path);
 
     std::string FileName;

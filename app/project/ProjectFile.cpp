@@ -41,6 +41,9 @@ std::string FileNameOf(const std::string &path)
     return std::filesystem::path(path).filename().string();
 }
 
+// Offsets in the file are 32-bit.
+constexpr const char *TooLarge = "the project is larger than a project file can hold (2 GiB)";
+
 } // namespace
 
 bool ClSampleArray::ReadFromStream(std::istream &stream)
@@ -98,20 +101,26 @@ bool ClProject::WriteProjectFile(const std::string &path)
                   std::to_string(MaxCountedStringLength) + " characters).");
         return false;
     }
+    // Every other failure is reported with its reason; the file, the file name
+    // and the modified flag stay as they were.
+    const auto fail = [&path](const std::string &reason) {
+        ShowError("The project could not be saved to " + path + ": " + reason);
+        return false;
+    };
     std::ostringstream out(std::ios::binary);
     St_ProjectFileHeader header;
     InitProjectFileHeader(header);
     header.FormatNumber = WrittenFormat;
     WritePlain(out, header);
     if (!Samples.WriteToStream(out) || !WriteProjectSettings(out, *this) || !WriteLengthPrefixedString(out, Comments))
-        return false;
+        return fail("the project data could not be written");
 
     std::vector<St_DataDescriptionRecord> records;
     for (int i = 0; i < Samples.GetCount(); ++i)
         for (const auto &tag : ChunkTags) {
             const std::streamoff offset = out.tellp();
             if (offset > std::numeric_limits<int32_t>::max())
-                return false;
+                return fail(TooLarge);
             if (steps->WriteChunk(out, *Samples.GetItem(i), tag)) {
                 St_DataDescriptionRecord record{i, {}, static_cast<int32_t>(offset)};
                 std::memcpy(record.Tag, tag, 4);
@@ -124,7 +133,7 @@ bool ClProject::WriteProjectFile(const std::string &path)
 
     const std::streamoff tableOffset = out.tellp();
     if (tableOffset > std::numeric_limits<int32_t>::max())
-        return false;
+        return fail(TooLarge);
     St_DataDescriptionHead head;
     InitDataDescriptionHead(head);
     head.RecordCount = static_cast<int32_t>(records.size());
@@ -132,13 +141,14 @@ bool ClProject::WriteProjectFile(const std::string &path)
     for (const St_DataDescriptionRecord &record : records)
         WritePlain(out, record);
     if (!out)
-        return false;
+        return fail("the project data could not be written");
 
     std::string bytes = std::move(out).str();
     const int32_t table = static_cast<int32_t>(tableOffset);
     std::memcpy(bytes.data() + offsetof(St_ProjectFileHeader, DataDescriptionOffset), &table, sizeof table);
-    if (!WriteFileAtomically(path, bytes))
-        return false;
+    std::string reason;
+    if (!WriteFileAtomically(path, bytes, &reason))
+        return fail(reason);
     FileName = path;
     Modified = false;
     return true;

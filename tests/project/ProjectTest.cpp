@@ -17,6 +17,7 @@
 #include <limits>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -414,6 +415,25 @@ TEST_F(ProjectFileTest, AFailedSaveKeepsThePreviousFile)
     EXPECT_TRUE(saved.Modified);
     EXPECT_EQ(ReadBytes(path), bytes);
     EXPECT_FALSE(saved.WriteProjectFile(folder.File("no/such/folder/p.BXF")));
+    steps.FailWrites = false;
+
+    // Each failure is said with its reason; the file name stays.
+    const std::string missing = folder.File("no/such/folder/p.BXF");
+    EXPECT_FALSE(saved.WriteProjectFile(missing));
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(saved.WriteProjectFile(path));
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_TRUE(saved.Modified);
+    EXPECT_EQ(saved.GetFileName(nullptr, true), path);
+    const std::string start = "The project could not be saved to ";
+    ASSERT_EQ(messages.shown.size(), 4u);
+    EXPECT_EQ(messages.shown[0].text, start + path + ": the project data could not be written");
+    EXPECT_EQ(messages.shown[1].text, start + missing + ": the project data could not be written");
+    EXPECT_EQ(messages.shown[2].text, start + missing + ": create temporary file: No such file or directory");
+    EXPECT_EQ(messages.shown[3].text, start + path + ": read-only file: Permission denied");
+    for (const St_ShownMessage &shown : messages.shown)
+        EXPECT_EQ(shown.caption, "Error");
+    ::chmod(path.c_str(), 0644);
 }
 
 TEST_F(ProjectFileTest, DamagedFilesAreRefusedAndLeftAsTheyAre)

@@ -1,15 +1,13 @@
 #include "model/io/Bx1_fileio.h"
 
+#include "common/FileSizeLimit.h"
 #include "common/TempFolder.h"
 #include "runio/RunioTestUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
 #include <filesystem>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -139,18 +137,12 @@ TEST(Bx1Writer, WriteErrorIsReportedAndThePartialFileRemoved)
 {
     TempFolder temp;
     const std::string path = temp.File("partial.bx1");
-    // The file-size limit makes the write fail part-way, as a full disk would.
-    struct sigaction ignore {}, previousAction {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previousAction);
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit limited = previous;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = Bx1Writer(path, Ramp(4, 8000), 0);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    sigaction(SIGXFSZ, &previousAction, nullptr);
+    bool written = true;
+    {
+        const ClFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Active());
+        written = Bx1Writer(path, Ramp(4, 8000), 0);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(std::filesystem::exists(path));
 }

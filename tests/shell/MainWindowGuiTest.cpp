@@ -16,6 +16,7 @@
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
 #include "common/AbifTestTraces.h"
+#include "common/FileSizeLimit.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
@@ -46,6 +47,8 @@
 
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -390,6 +393,62 @@ TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
     EXPECT_EQ(messages.shown[0].text, "File " + savePath + " already exists, replace it?");
     EXPECT_EQ(messages.shown[0].caption, "Wanrnning");
     EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - other.BXF");
+}
+
+TEST_F(MainWindowGuiTest, AFailedSaveSaysWhyAndKeepsTheProjectModified)
+{
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    ASSERT_NE(window->GetNavigator(), nullptr);
+    Project().Modified = true;
+    const std::string title = window->windowTitle().toStdString();
+    folder.WriteText("kept.BXF", "the previous file");
+    ::chmod(folder.File("kept.BXF").c_str(), 0444);
+    fs::create_directories(folder.File("locked"));
+    ::chmod(folder.File("locked").c_str(), 0555);
+    const bool lockedFolderRefuses = ::access(folder.File("locked").c_str(), W_OK) != 0; // not when root
+    struct Case {
+        const char *why;
+        std::string path;
+        std::string reason;
+        rlim_t sizeLimit = RLIM_INFINITY;
+    };
+    const Case cases[] = {
+        {"a read-only file", folder.File("kept.BXF"), "read-only file: Permission denied"},
+        {"a missing folder", folder.File("gone/plate.BXF"), "create temporary file: No such file or directory"},
+        {"a folder that is not writable", folder.File("locked/plate.BXF"), "create temporary file: Permission denied"},
+        {"a full disk", folder.File("plate.BXF"), "write: File too large", 64 * 1024},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.path == folder.File("locked/plate.BXF") && !lockedFolderRefuses)
+            continue;
+        savePath = c.path;
+        messages.shown.clear();
+        {
+            const ClFileSizeLimit limit(c.sizeLimit);
+            window->Action("actSaveProject")->trigger();
+        }
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, "The project could not be saved to " + c.path + ": " + c.reason);
+        EXPECT_EQ(messages.shown.back().caption, "Error");
+        EXPECT_TRUE(Project().Modified);
+        EXPECT_TRUE(Project().IsUntitled());
+        EXPECT_EQ(window->windowTitle().toStdString(), title);
+    }
+    EXPECT_EQ(folder.ReadText("kept.BXF"), "the previous file");
+    EXPECT_FALSE(fs::exists(folder.File("plate.BXF")));
+    EXPECT_TRUE(fs::is_empty(folder.File("locked")));
+
+    // Closing asks to save; when that save fails the project stays open.
+    savePath = folder.File("gone/plate.BXF");
+    messages.shown.clear();
+    window->Action("actCloseAll")->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "Save changes to Untitled?");
+    EXPECT_NE(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(Project().Modified);
+    ::chmod(folder.File("locked").c_str(), 0755);
 }
 
 TEST_F(MainWindowGuiTest, TheStageAreaShowsTheRawDataAndTheAlleleViews)
