@@ -393,6 +393,22 @@ bool PrintPagesOnPrinter(const ClPrintReport &report, QWidget *parent)
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    return PrintReportPages(printer, report);
+}
+
+bool PrintReportPages(QPrinter &printer, const ClPrintReport &report)
+{
+    // A PDF file is written by WritePdf: Qt's PDF engine reports no failed
+    // write, and opening a target that is no regular file could block.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        const std::string path = printer.outputFileName().toStdString();
+        std::string error;
+        if (!WritePdf(path, report.Pages(), report.Page, &error)) {
+            ShowError("The report could not be printed to " + path + ": " + error);
+            return false;
+        }
+        return true;
+    }
     if (!PaintPages(printer, report.Pages(), report.Page)) {
         ShowError("The report could not be printed.");
         return false;

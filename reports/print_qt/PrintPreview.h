@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QScrollArea;
 class QSpinBox;
 class QToolButton;
@@ -95,3 +96,9 @@ extern TFrmPrintPreview *FrmPrintPreview;
 // Prints the pages on the chosen printer without the preview; false when the
 // user cancelled or the printer failed (said in a message).
 bool PrintPagesOnPrinter(const ClPrintReport &report, QWidget *parent);
+
+// Prints the pages on the printer as the print dialog set it up. Printing to a
+// file writes the PDF file as a whole (WritePdf): a target that is not a
+// regular file is refused before it is opened, and a failed write (a full
+// disk) leaves the previous file; each failure is said in a message.
+bool PrintReportPages(QPrinter &printer, const ClPrintReport &report);

@@ -1,5 +1,8 @@
 // The preview window and the print dialogs on real widgets.
+#include "common/FileSizeLimit.h"
 #include "common/QtTestSupport.h"
+#include "common/TempFolder.h"
+#include "common/TestFiles.h"
 #include "platform/messages/Messages.h"
 #include "reports/print_qt/MLPAPrintOptionDialog.h"
 #include "reports/print_qt/PageSetupDialog.h"
@@ -14,16 +17,22 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("print_gui_tests"));
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Five pages, each with a header line and a framed box.
 void BuildReport(ClPrintReport &report)
@@ -190,4 +199,69 @@ TEST(MLPAPrintWindow, FirstPrintDefaultsAndTheSampleChoice)
     TDlgMLPAPrintOption fromPreview(option, false);
     EXPECT_EQ(fromPreview.PreviewButton()->text(), "&OK");
     EXPECT_TRUE(fromPreview.PrintButton()->isHidden());
+}
+
+TEST(PrintToFile, ThePdfFileIsWrittenWholeOrNotAtAllAndOnlyOverARegularFile)
+{
+    ClPrintReport report;
+    BuildReport(report);
+    report.Page = {100, 100, 10, 10, 10, 10};
+    ASSERT_TRUE(report.Generate());
+    TempFolder folder;
+    const std::string old = "the previous file";
+    const auto regular = [&](const std::string &name, mode_t mode) {
+        WriteFileText(folder.File(name), old);
+        ::chmod(folder.File(name).c_str(), mode);
+        return folder.File(name);
+    };
+    fs::create_directory(folder.File("folder.pdf"));
+    ASSERT_EQ(::mkfifo(folder.File("fifo.pdf").c_str(), 0600), 0);
+    fs::create_symlink("/dev/full", folder.File("full.pdf"));
+    struct Case {
+        const char *why;
+        std::string path;
+        bool printed;
+        std::string reason; // after "The report could not be printed to <path>: "
+        rlim_t sizeLimit = RLIM_INFINITY;
+    };
+    const Case cases[] = {
+        {"a new file", folder.File("new.pdf"), true, ""},
+        {"over a file", regular("over.pdf", 0644), true, ""},
+        {"a full disk", regular("cut.pdf", 0644), false, "write: File too large", 4096},
+        {"a read-only file", regular("kept.pdf", 0444), false, "read-only file: Permission denied"},
+        {"a FIFO, which would block", folder.File("fifo.pdf"), false, "not a regular file"},
+        {"a folder", folder.File("folder.pdf"), false, "not a regular file"},
+        {"a device", folder.File("full.pdf"), false, "not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ClRecordingMessageSink sink;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(c.path));
+        bool printed = false;
+        {
+            const ClFileSizeLimit limit(c.sizeLimit);
+            printed = PrintReportPages(printer, report);
+        }
+        EXPECT_EQ(printed, c.printed);
+        if (c.printed) {
+            EXPECT_TRUE(sink.shown.empty());
+            const std::string pdf = ReadFileText(c.path);
+            EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+            EXPECT_GT(pdf.size(), 4096u); // more than the full disk holds
+        } else {
+            ASSERT_EQ(sink.shown.size(), 1u);
+            // The kind of a file that is not regular is named after the colon.
+            EXPECT_EQ(sink.shown[0].text.rfind("The report could not be printed to " + c.path + ": " + c.reason, 0), 0u)
+                << sink.shown[0].text;
+            if (fs::is_regular_file(c.path)) {
+                EXPECT_EQ(ReadFileText(c.path), old);
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(folder.File("fifo.pdf")));
+    EXPECT_TRUE(fs::is_empty(folder.File("folder.pdf")));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 7);
 }
