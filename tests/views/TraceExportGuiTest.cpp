@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -123,4 +124,45 @@ TEST_F(TraceExportDialog, FixedYOfTheViewAndSettingsKept)
     TDlgOutputTraceGraph again(nullptr, nullptr, &samples, 0);
     EXPECT_EQ(again.edWidth->text(), "700");
     again.edWidth->setText("1024");
+}
+
+TEST_F(TraceExportDialog, TheExportTraceRightIsAskedBeforeTheDialogOpensAndBeforeAnyFileIsWritten)
+{
+    // Protection on before the login guard has started refuses every right.
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        FragConfig.DoSecurityProtect = !allowed;
+        sink.shown.clear();
+        TDlgOutputTraceGraph dialog(nullptr, nullptr, &samples, 0);
+        bool shown = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.isVisible();
+            dialog.reject();
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, allowed);
+
+        dialog.FillLists();
+        dialog.edPrefix->setText("");
+        dialog.edSuffix->setText("");
+        dialog.edWidth->setText("320");
+        dialog.edHeight->setText("240");
+        const std::string out = folder.File(allowed ? "allowed" : "refused");
+        EXPECT_EQ(dialog.ExportTraceImages(out), allowed);
+        EXPECT_EQ(std::filesystem::exists(out), allowed);
+        const std::string refusal = "User management has not started yet. The operation \"Export Trace\" is refused.";
+        if (allowed) {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 15); // 3 samples, 5 dyes
+            for (const St_ShownMessage &message : sink.shown)
+                EXPECT_NE(message.text, refusal);
+        } else {
+            ASSERT_EQ(sink.shown.size(), 2u);
+            EXPECT_EQ(sink.shown[0].text, refusal);
+            EXPECT_EQ(sink.shown[1].text, refusal);
+        }
+        dialog.edWidth->setText("1024");
+        dialog.edHeight->setText("768");
+    }
+    FragConfig.DoSecurityProtect = false;
 }

@@ -3,6 +3,7 @@
 #include "app/project/SampleArray.h"
 #include "model/sample/Sample.h"
 #include "platform/messages/Messages.h"
+#include "security/core/AccessRights.h"
 
 #include <filesystem>
 #include <system_error>
@@ -42,6 +43,8 @@ std::string TraceImageFileName(const std::string &folder, const std::string &pre
 St_TraceExportResult ExportTraceImages(const St_TraceExportJob &job, const TTraceImageWriter &write)
 {
     St_TraceExportResult result;
+    if (!CheckAccessRight(OpExportTrace, true))
+        return result;
     std::error_code error;
     if (!fs::is_directory(job.Folder, error) && !fs::create_directory(job.Folder, error)) {
         ShowMessage("Cannot create folder!", ExportCaption, En_MsgIcon::Information);

@@ -39,7 +39,8 @@ struct St_TraceExportResult {
     std::vector<std::string> Replaced; // files that existed before and were written over
 };
 
-// Runs the export with its messages ("Cannot create folder!", "No dye
-// selected!", "No sample selected!", the prefix and suffix check, and the
-// closing report, which lists the replaced files).
+// Runs the export with its messages: the "Export Trace" right first (a
+// refusal writes nothing, not even the folder), then "Cannot create folder!",
+// "No dye selected!", "No sample selected!", the prefix and suffix check, and
+// the closing report, which lists the replaced files.
 St_TraceExportResult ExportTraceImages(const St_TraceExportJob &job, const TTraceImageWriter &write);

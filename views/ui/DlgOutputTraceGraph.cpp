@@ -10,6 +10,7 @@
 #include "views/core/TraceExport.h"
 #include "views/ui/SampleChartWidget.h"
 #include "platform/pictures/Pictures.h"
+#include "security/core/AccessRights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,6 +127,13 @@ TDlgOutputTraceGraph::~TDlgOutputTraceGraph()
     FragConfig.WriteString(Section, "ImageHeight", edHeight->text().toStdString());
     FragConfig.WriteString(Section, "FileNamePrefix", edPrefix->text().toStdString());
     FragConfig.WriteString(Section, "FileNameSuffix", edSuffix->text().toStdString());
+}
+
+int TDlgOutputTraceGraph::exec()
+{
+    if (!CheckAccessRight(OpExportTrace, true))
+        return QDialog::Rejected;
+    return QDialog::exec();
 }
 
 void TDlgOutputTraceGraph::showEvent(QShowEvent *event)

@@ -24,6 +24,10 @@ public:
                          uint8_t stage = 2);
     ~TDlgOutputTraceGraph() override;
 
+    // Shown modally only to a user with the "Export Trace" right; a refusal is
+    // said and returns Rejected without showing the dialog.
+    int exec() override;
+
     // Lists the samples (checked when enabled) and the dyes (all checked).
     void FillLists();
     bool ExportTraceImages(const std::string &folder);
