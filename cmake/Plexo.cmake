@@ -59,7 +59,10 @@ function(plexo_test name)
 endfunction()
 
 # plexo_benchmark(NAME SOURCES ... LIBS ...)
-# A Google Benchmark program; not part of the test run.
+# A Google Benchmark program. With the tests it is also a CTest test (label
+# "benchmark") that runs each benchmark once, at the least time, so that a
+# program that fails or crashes, at exit too, fails the test run; its figures
+# there mean nothing.
 function(plexo_benchmark name)
   if(NOT PLEXO_BENCHMARKS)
     return()
@@ -69,6 +72,10 @@ function(plexo_benchmark name)
   target_link_libraries(${name} PRIVATE plexo_options ${ARG_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE PLEXO_TEST_DATA_DIR="${PLEXO_TEST_DATA_DIR}")
+  if(PLEXO_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0)
+    set_tests_properties(${name} PROPERTIES LABELS benchmark ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt, in name order;

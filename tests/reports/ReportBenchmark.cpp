@@ -60,12 +60,6 @@ void BM_ScrollAndRepaintScreen(benchmark::State &state)
         state.SkipWithError("the plate could not be analysed");
         return;
     }
-    // The grid needs the application object; the offscreen platform draws without a display.
-    static int argc = 1;
-    static char name[] = "allelereport_benchmark";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
     TAlleleReportFrame frame;
     frame.resize(1280, 720);
     frame.AttachProject(project);

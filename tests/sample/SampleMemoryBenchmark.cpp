@@ -40,6 +40,19 @@ void operator delete(void *p) noexcept
 
 void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
 
+// The nothrow form too (std::stable_sort's buffer): a sanitizer's own would
+// hand its blocks to the delete above.
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void operator delete(void *p, const std::nothrow_t &) noexcept { operator delete(p); }
+
 namespace {
 
 // Heap held by one loaded and analysed sample, raw traces included.

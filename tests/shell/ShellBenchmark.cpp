@@ -6,6 +6,7 @@
 #include "app/ui/FrmMain.h"
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
+#include "platform/heap/HeapPolicy.h"
 #include "platform/messages/Messages.h"
 #include "sample/SampleFixtures.h"
 
@@ -14,18 +15,10 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
-
-QApplication &Application()
-{
-    static int argc = 1;
-    static char name[] = "shell_benchmark";
-    static char *argv[] = {name, nullptr};
-    static ClPlexoApplication app(argc, argv);
-    return app;
-}
 
 // A program folder with the user database schema and the Identifiler panel and standard in the libraries.
 void FillProgramFolder(const TempProgramFolder &folder)
@@ -40,7 +33,6 @@ void FillProgramFolder(const TempProgramFolder &folder)
 
 void BM_StartUpToShownMainWindow(benchmark::State &state)
 {
-    Application();
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
     FillProgramFolder(folder);
@@ -57,7 +49,6 @@ BENCHMARK(BM_StartUpToShownMainWindow)->Unit(benchmark::kMillisecond);
 
 void BM_Open96SampleProjectAndFillTree(benchmark::State &state)
 {
-    Application();
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
     FillProgramFolder(folder);
@@ -97,3 +88,18 @@ void BM_Open96SampleProjectAndFillTree(benchmark::State &state)
 BENCHMARK(BM_Open96SampleProjectAndFillTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The program's own application object, made and destroyed in main(): one
+// destroyed by the exit handlers would outlive the objects Qt frees first.
+int main(int argc, char **argv)
+{
+    ConfigureProcessHeap();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ClPlexoApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
