@@ -26,6 +26,7 @@
 #include "platform/messages_qt/QtMessageSink.h"
 #include "platform/signals_qt/TerminationSignals.h"
 #include "reports/print_qt/PrintPreview.h"
+#include "reports/print_qt/SampleReportPrint.h"
 #include "security/ui/QtSecurityDialogs.h"
 #include "views/overlay_qt/OverlayViewDlg.h"
 #include "views/stage_qt/StageViewFrame.h"
@@ -67,25 +68,15 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
     dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
     dialogs.SplashInfo = [](const std::string &text) { SetSplashInfo(text); };
     dialogs.PrintReport = [](ClProject &project, IStageView &view) { PrintReportOfView(project, view); };
+    dialogs.ExportElectropherogram = [](ClProject &project, IStageView &alleleView) {
+        ShowElectropherogramExport(project, alleleView, FrmMain);
+    };
+    dialogs.EditSampleComments = [](std::string &comment) { return EditSampleComments(comment, FrmMain); };
     dialogs.OverlayView = [](ClProject &project) { ShowOverlayView(project.Samples, FrmMain); };
-    dialogs.ShowStartGuide = [&guide](bool) {
-        if (guide)
-            guide->UpdateVisibility();
-    };
-    // The guide is hidden while the main window is busy; the window's controls are disabled by the window.
-    dialogs.StartGuideBusy = [&guide](bool busy) {
-        if (guide && busy)
-            guide->hide();
-        else if (guide)
-            guide->UpdateVisibility();
-    };
+    SetStartGuideHooks(dialogs, guide);
     dialogs.PanelEditor = [](ClProject *project) {
         ShowPanelEditor(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
                         project ? project->Options.nIntensity : 100);
-    };
-    dialogs.StartGuideStep = [&guide](int step, int reached) {
-        if (guide)
-            guide->ShowStep(step, reached);
     };
     dialogs.SizeTemplateEditor = [](ClProject *project) { ShowSizeTemplateEditor(project); };
     // Every library editor follows the opened or closed project: one entry each.
@@ -157,12 +148,14 @@ int main(int argc, char **argv)
         ClStartGuideHost guideHost(window);
         TFrmMagic startGuide(guideHost, &window);
         guide = &startGuide;
+        SetPrintStartGuide(&startGuide);
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i)
             arguments.emplace_back(argv[i]);
         window.SetCommandLine(arguments);
         window.show();
         result = app.exec();
+        SetPrintStartGuide(nullptr);
         guide = nullptr;
         RunOptionsTools().ChooseSizeStandard = {};
         SizeManagerDlg = nullptr;

@@ -48,6 +48,13 @@ int ClStartGuideState::PreviousStation() const
     return Station >= 2 && Station <= 4 ? Station - 1 : 0;
 }
 
+void ClStartGuideState::CornerPosition(int mainLeft, int mainTop, int mainWidth, int mainHeight, int width,
+                                       int height, int &left, int &top)
+{
+    left = mainLeft + mainWidth - width - 3;
+    top = mainTop + mainHeight - height - 3;
+}
+
 St_GuideShrink St_GuideShrink::Start(int guideLeft, int guideTop, int toolbarLeft, int toolbarTop)
 {
     St_GuideShrink s;

@@ -23,6 +23,11 @@ public:
     // The station "  Next   " and "Previous" lead to; 0 for none.
     int NextStation() const;
     int PreviousStation() const;
+
+    // Where the guide moves on the main window: its bottom-right corner, 3
+    // pixels inside the window's right and bottom edges.
+    static void CornerPosition(int mainLeft, int mainTop, int mainWidth, int mainHeight, int width, int height,
+                               int &left, int &top);
 };
 
 // The closing animation: the guide shrinks into the main window's right toolbar.

@@ -1,16 +1,21 @@
 #include "app/dialogs_qt/BrowseForFolder.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 
+QString StartFolderHere(const std::string &folder)
+{
+    const QString start = QString::fromStdString(folder);
+    return !start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath();
+}
+
 bool BrowseForFolder(QWidget *owner, const std::string &title, std::string &path)
 {
-    // A folder that does not exist here (such as the default "c:\\") preselects nothing.
-    const QString start = QString::fromStdString(path);
-    const QString chosen = QFileDialog::getExistingDirectory(owner, QString::fromStdString(title),
-                                                             QFileInfo(start).isDir() ? start : QString());
+    const QString chosen =
+        QFileDialog::getExistingDirectory(owner, QString::fromStdString(title), StartFolderHere(path));
     if (chosen.isEmpty())
         return false;
     path = chosen.toStdString();

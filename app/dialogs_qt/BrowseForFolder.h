@@ -2,12 +2,17 @@
 // The folder picker and the one-line edit that keeps arrow keys and Tab.
 
 #include <QLineEdit>
+#include <QString>
 
 #include <string>
 
 class QWidget;
 
-// Shows a folder browser with path preselected (none when empty). True with
+// Where a file or folder dialog starts: the folder when it exists here, else
+// the user's home (a stored default such as "c:\\" names no folder here).
+QString StartFolderHere(const std::string &folder);
+
+// Shows a folder browser starting at path (see StartFolderHere). True with
 // the chosen folder in path; false, path unchanged, when cancelled.
 bool BrowseForFolder(QWidget *owner, const std::string &title, std::string &path);
 

@@ -178,8 +178,8 @@ void TDlgDataImport::AddFolder(const std::string &folder)
 
 void TDlgDataImport::AddDialog()
 {
-    const QStringList files = QFileDialog::getOpenFileNames(this, "Open", QString::fromStdString(m_list.StartFolder),
-                                                            RunFileFilter());
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, "Open", StartFolderHere(m_list.StartFolder), RunFileFilter());
     if (files.isEmpty())
         return;
     std::vector<std::string> paths;

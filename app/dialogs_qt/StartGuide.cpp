@@ -93,8 +93,9 @@ QWidget *MakeStation(std::initializer_list<QWidget *> widgets)
     auto *panel = new QWidget;
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(12, 4, 12, 4);
+    // Links keep their own width; a line of labels takes the station's width, so its texts are not cut.
     for (QWidget *w : widgets)
-        layout->addWidget(w, 0, Qt::AlignLeft);
+        layout->addWidget(w, 0, w->layout() ? Qt::Alignment() : Qt::AlignLeft);
     layout->addStretch();
     return panel;
 }
@@ -150,6 +151,7 @@ TFrmMagic::TFrmMagic(IStartGuideHost &host, QWidget *parent)
     lblTemplate = new QLabel;
     lblTemplate->setObjectName("lblTemplate");
     tl->addWidget(lblTemplate);
+    tl->addStretch();
     lnkPrintReport = MakeLink("lnkPrintReport", "Print Report", "Print Report");
     lnkSaveProject = MakeLink("lnkSaveProject", "Save Project", "Save Project");
     lnkApplication = MakeLink("lnkApplication", "Application", "Run Application");
@@ -244,15 +246,24 @@ void TFrmMagic::ShowStep(int station, int progress)
     if (m_state.Station == 2) {
         const std::string name = m_host.HasProject() ? m_host.TemplateName() : std::string();
         lblTemplate->setText(name.empty() ? "No Template" : QString::fromStdString(name));
-        QWidget *main = m_host.MainWindow();
-        if (main) {
+        if (QWidget *main = m_host.MainWindow()) {
             main->show();
-            if (move) {
-                const QRect frame = main->frameGeometry();
-                this->move(frame.right() - 3 - width(), frame.bottom() - 3 - height());
-            }
+            if (move)
+                MoveToMainWindowCorner();
         }
     }
+}
+
+void TFrmMagic::MoveToMainWindowCorner()
+{
+    const QWidget *main = m_host.MainWindow();
+    if (!main)
+        return;
+    const QRect frame = main->frameGeometry();
+    int left = 0, top = 0;
+    ClStartGuideState::CornerPosition(frame.x(), frame.y(), frame.width(), frame.height(),
+                                      ClStartGuideState::ShownWidth, ClStartGuideState::ShownHeight, left, top);
+    move(left, top);
 }
 
 void TFrmMagic::ApplyStation()
@@ -269,8 +280,7 @@ void TFrmMagic::SetBusy(bool busy)
 {
     const bool was = m_state.Busy;
     m_state.Busy = busy;
-    if (QWidget *main = m_host.MainWindow())
-        main->setEnabled(!busy);
+    m_host.EnableMainWindow(!busy);
     if (busy != was)
         m_host.SuspendReportDrawing(busy);
     UpdateVisibility();
@@ -325,6 +335,9 @@ void TFrmMagic::showEvent(QShowEvent *event)
     resize(ClStartGuideState::ShownWidth, ClStartGuideState::ShownHeight);
     if (m_rememberedPos.x() != 0 && m_rememberedPos.y() != 0)
         move(m_rememberedPos);
+    else if (!testAttribute(Qt::WA_Moved))
+        // A window never placed would open at the screen's corner, over the main window's menus.
+        MoveToMainWindowCorner();
     QWidget::showEvent(event);
 }
 

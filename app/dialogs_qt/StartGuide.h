@@ -59,6 +59,8 @@ public:
     virtual void ForwardKey(QKeyEvent *event) = 0;
     // The report grids' drawing around long actions.
     virtual void SuspendReportDrawing(bool suspend) = 0;
+    // The main window's controls, disabled while busy.
+    virtual void EnableMainWindow(bool enabled) = 0;
 };
 
 // The cover picture with an information line near its top-left corner.
@@ -105,6 +107,8 @@ private:
     void ApplyStation();
     void CloseIntoToolbar();
     void Tick();
+    // Moves to the main window's bottom-right corner.
+    void MoveToMainWindowCorner();
 
     IStartGuideHost &m_host;
     ClStartGuideState m_state;

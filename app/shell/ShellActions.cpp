@@ -30,6 +30,7 @@ const std::vector<St_ActionDef> Actions = {
     {"actAccount", "&User Management", "User Management", R::Always},
     {"actAddSamples", "Add Samples to Project", "", R::ProjectOpen, Right_AddSamples},
     {"actSampleGrouping", "Apply Sample Grouping", "", R::ProjectOpen},
+    {"actExportElectropherogram", "Export Electropherogram ...", "", R::Always, Right_ExportTrace},
 };
 
 } // namespace

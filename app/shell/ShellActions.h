@@ -28,7 +28,7 @@ bool IsActionEnabledAt(const St_ActionDef &action, int stage);
 
 // The rights-table operations the shell asks for.
 enum : int { Right_ReRun = 8, Right_SetRunOption = 9, Right_EnableDisable = 12, Right_CommentSamples = 13,
-             Right_AddSamples = 14, Right_CommentProject = 15, Right_SaveProject = 16 };
+             Right_AddSamples = 14, Right_CommentProject = 15, Right_SaveProject = 16, Right_ExportTrace = 19 };
 
 // Every run after a project's first asks "Re-Run": once it has a file name or
 // has been run.

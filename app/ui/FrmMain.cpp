@@ -228,10 +228,10 @@ void TFrmMain::BuildMenus()
     MakeAction("actSaveProject", [this] { SaveProject(); });
     MakeAction("actSaveReport", [this] { SaveProject(); });
     MakeAction("actPrint", [this] {
-        // Without the allele view nothing is printed.
-        if (!CurrentNavigator || !m_dialogs.PrintReport || CurrentStage < 1)
+        // From the allele view whichever stage is shown; without it nothing is printed.
+        if (!CurrentNavigator || !m_dialogs.PrintReport)
             return;
-        if (IStageView *view = CurrentNavigator->GetCurrentView())
+        if (IStageView *view = CurrentNavigator->GetView(1))
             m_dialogs.PrintReport(CurrentNavigator->Project, *view);
     });
     MakeAction("actExit", [this] { close(); });
@@ -275,6 +275,7 @@ void TFrmMain::BuildMenus()
     });
     MakeAction("actAddSamples", [this] { AddSamplesCommand(); });
     MakeAction("actSampleGrouping", [this] { SampleGroupingCommand(); });
+    MakeAction("actExportElectropherogram", [this] { ExportElectropherogramCommand(); });
 
     QMenu *file = menuBar()->addMenu("&File");
     file->addAction(Action("actImportData"));
@@ -332,6 +333,7 @@ void TFrmMain::BuildMenus()
     connect(group, &QAction::triggered, this, [this] {
         RunBatchwiseTool(CurrentNavigator ? &CurrentNavigator->Project.Samples : nullptr);
     });
+    tools->addAction(Action("actExportElectropherogram"));
     tools->addSeparator();
     tools->addAction(Action("actMagicWizard"));
     tools->addAction(Action("actLastEvent"));
@@ -348,6 +350,9 @@ void TFrmMain::BuildMenus()
     ToolBar->addAction(Action("actShowNavigate"));
     ToolBar->addAction(Action("actShowGelImage"));
     ToolBar->addAction(Action("actShowReport"));
+    ToolBar->addSeparator();
+    btnPrint = Action("actPrint");
+    ToolBar->addAction(btnPrint);
     ToolbarRight->addSeparator();
     QAction *eventLog = ToolbarRight->addAction("Event Log");
     eventLog->setToolTip("Event Log");
@@ -362,6 +367,15 @@ void TFrmMain::BuildMenus()
         if (ClSample *sample = NavigatorFrame1->GetSelectedSample(); sample && m_dialogs.SampleInfo)
             m_dialogs.SampleInfo(*sample);
     });
+    SetSampelType1 = popup->addMenu("Set Sample Type");
+    SetSampelType1->menuAction()->setVisible(false);
+    const std::pair<const char *, uint8_t> types[] = {{"Normal", SampleType_Normal},
+                                                      {"Ladder Sample", SampleType_Ladder},
+                                                      {"Positive Control", SampleType_PositiveControl},
+                                                      {"Negative Control", SampleType_NegativeControl}};
+    for (const auto &[caption, type] : types)
+        connect(SetSampelType1->addAction(caption), &QAction::triggered, this,
+                [this, type = type] { SetSampleTypeCommand(type); });
     popup->addSeparator();
     miAutoIdentify = popup->addAction("Auto Identify");
     connect(miAutoIdentify, &QAction::triggered, this, [this] { AutoIdentifyCommand(); });
@@ -372,7 +386,10 @@ void TFrmMain::BuildMenus()
     miDisable = popup->addAction("Disable");
     miDisable->setShortcut(QKeySequence("Ctrl+Del"));
     connect(miDisable, &QAction::triggered, this, [this] { ToggleSampleCommand(); });
-    for (QAction *item : {miSampleInfo, miSortByWell, miDisable}) {
+    miComment = popup->addAction("Edit Comments");
+    miComment->setShortcut(QKeySequence("F4"));
+    connect(miComment, &QAction::triggered, this, [this] { EditSampleCommentsCommand(); });
+    for (QAction *item : {miSampleInfo, miSortByWell, miDisable, miComment}) {
         item->setShortcutContext(Qt::WindowShortcut);
         addAction(item);
     }
@@ -655,10 +672,45 @@ void TFrmMain::AutoIdentifyCommand()
         return;
     for (ClSample *sample : CurrentNavigator->Project.Samples.GetVector())
         sample->AutoIdentifyType();
+    SampleTypesChanged();
+}
+
+void TFrmMain::SetSampleTypeCommand(uint8_t type)
+{
+    ClSample *sample = NavigatorFrame1->GetSelectedSample();
+    if (!sample || !CurrentNavigator)
+        return;
+    sample->Status.SampleType = type;
+    SampleTypesChanged();
+}
+
+void TFrmMain::SampleTypesChanged()
+{
     CurrentNavigator->RefreshViews(true);
     CurrentNavigator->RefreshReports(true);
     CurrentNavigator->UpdateItemStates();
     NavigatorFrame1->ItemChanged(nullptr);
+}
+
+void TFrmMain::EditSampleCommentsCommand()
+{
+    ClSample *sample = NavigatorFrame1->GetSelectedSample();
+    if (!sample || !CurrentNavigator || !m_dialogs.EditSampleComments || !CheckAccessRight(Right_CommentSamples, true))
+        return;
+    // The sample's one comment text, stored with the project.
+    if (m_dialogs.EditSampleComments(sample->DisableReason))
+        CurrentNavigator->Project.Modified = true;
+}
+
+void TFrmMain::ExportElectropherogramCommand()
+{
+    if (!CheckAccessRight(Right_ExportTrace, true) || !CurrentNavigator)
+        return;
+    IStageView *alleleView = CurrentNavigator->GetView(1);
+    if (CurrentNavigator->GetStageIndex(nullptr) > 0 && alleleView && m_dialogs.ExportElectropherogram)
+        m_dialogs.ExportElectropherogram(CurrentNavigator->Project, *alleleView);
+    else
+        ShowMessage("Allele data not available.", "Error");
 }
 
 void TFrmMain::PopupOpening()
@@ -666,6 +718,8 @@ void TFrmMain::PopupOpening()
     const ClSample *sample = NavigatorFrame1->GetSelectedSample();
     miSampleInfo->setEnabled(sample && m_dialogs.SampleInfo);
     miDisable->setEnabled(sample != nullptr);
+    miComment->setEnabled(sample && m_dialogs.EditSampleComments);
+    SetSampelType1->setEnabled(sample != nullptr);
     miDisable->setText(sample && sample->Status.Disabled ? "Enable" : "Disable");
     miSortByWell->setEnabled(CurrentNavigator && m_dialogs.SortOptions);
     miAutoIdentify->setEnabled(CurrentNavigator != nullptr);
@@ -709,11 +763,16 @@ void TFrmMain::SetBusy(bool busy)
     const bool isBusy = m_busyDepth > 0;
     if (isBusy == was)
         return;
-    // The window's own controls, not the window: dialogs opened over it stay usable.
-    centralWidget()->setEnabled(!isBusy);
-    menuBar()->setEnabled(!isBusy);
+    EnableControls(!isBusy);
     if (m_dialogs.StartGuideBusy)
         m_dialogs.StartGuideBusy(isBusy);
+}
+
+void TFrmMain::EnableControls(bool enabled)
+{
+    // Not the window itself: that would disable the dialogs it owns.
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
 }
 
 void TFrmMain::CreateLoginGuard()

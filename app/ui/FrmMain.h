@@ -66,8 +66,11 @@ struct St_ShellDialogs {
     std::function<void(int step, int reached)> StartGuideStep;
     std::function<QWidget *(QWidget *parent)> MakeCover;
     std::function<void(const std::string &text)> SplashInfo;
-    // Prints the project's report from the stage view that shows it.
+    // Prints the project's report from the allele view.
     std::function<void(ClProject &project, IStageView &view)> PrintReport;
+    // The electropherogram image export over the allele view's axes.
+    std::function<void(ClProject &project, IStageView &alleleView)> ExportElectropherogram;
+    std::function<bool(std::string &comment)> EditSampleComments;
     // The panel manager and the size-standard manager shown as editors over
     // the project's samples (none without a project).
     std::function<void(ClProject *project)> PanelEditor;
@@ -106,6 +109,8 @@ public:
     void SetWizardVisible(bool visible);
     void CreateLoginGuard();
     void SetBusy(bool busy);
+    // The window's own controls: dialogs opened over it stay usable.
+    void EnableControls(bool enabled);
     bool OpenRecentProject(int tag);
     // The rights of a run: "Re-Run" for every run after the project's first.
     bool MayRun();
@@ -123,6 +128,9 @@ public:
     QAction *miAutoIdentify;
     QAction *miSortByWell;
     QAction *miDisable;
+    QAction *miComment;
+    QMenu *SetSampelType1;
+    QAction *btnPrint;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,6 +149,10 @@ private:
     void ToggleSampleCommand();
     void SortSamplesCommand();
     void AutoIdentifyCommand();
+    void SetSampleTypeCommand(uint8_t type);
+    void SampleTypesChanged();
+    void EditSampleCommentsCommand();
+    void ExportElectropherogramCommand();
     void PopupOpening();
     std::string ChooseSavePath(const std::string &proposed);
 

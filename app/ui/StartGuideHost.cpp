@@ -4,6 +4,7 @@
 #include "app/shell/MainWindowLogic.h"
 #include "app/shell/ShellActions.h"
 #include "app/ui/FrmMain.h"
+#include "reports/allele/ReportDrawing.h"
 #include "security/core/AccessRights.h"
 
 #include <QAction>
@@ -32,6 +33,8 @@ void ClStartGuideHost::OpenRecentProject(int tag) { m_window.OpenRecentProject(t
 void ClStartGuideHost::Run() { m_window.Action("actRunProject")->trigger(); }
 
 void ClStartGuideHost::AutoRun() { m_window.Action("actAutoRun")->trigger(); }
+
+void ClStartGuideHost::PrintReport() { m_window.Action("actPrint")->trigger(); }
 
 void ClStartGuideHost::SaveProject() { m_window.SaveProject(); }
 
@@ -68,3 +71,29 @@ bool ClStartGuideHost::IsMagicWizardChecked() { return m_window.Action("actMagic
 void ClStartGuideHost::SetMagicWizardChecked(bool checked) { m_window.SetWizardVisible(checked); }
 
 void ClStartGuideHost::ForwardKey(QKeyEvent *event) { QCoreApplication::sendEvent(&m_window, event); }
+
+void ClStartGuideHost::SuspendReportDrawing(bool suspend)
+{
+    if (suspend)
+        ::SuspendReportDrawing();
+    else
+        ResumeReportDrawing();
+}
+
+void ClStartGuideHost::EnableMainWindow(bool enabled) { m_window.EnableControls(enabled); }
+
+void SetStartGuideHooks(St_ShellDialogs &dialogs, TFrmMagic *const &guide)
+{
+    dialogs.ShowStartGuide = [&guide](bool) {
+        if (guide)
+            guide->UpdateVisibility();
+    };
+    dialogs.StartGuideBusy = [&guide](bool busy) {
+        if (guide)
+            guide->SetBusy(busy);
+    };
+    dialogs.StartGuideStep = [&guide](int step, int reached) {
+        if (guide)
+            guide->ShowStep(step, reached);
+    };
+}

@@ -3,6 +3,7 @@
 
 #include "app/dialogs_qt/StartGuide.h"
 
+struct St_ShellDialogs;
 class TFrmMain;
 
 class ClStartGuideHost : public IStartGuideHost {
@@ -17,7 +18,7 @@ public:
     void OpenRecentProject(int tag) override;
     void Run() override;
     void AutoRun() override;
-    void PrintReport() override {}
+    void PrintReport() override;
     void SaveProject() override;
     bool ShowClassicOptions() override;
     bool RunProject() override;
@@ -27,8 +28,13 @@ public:
     bool IsMagicWizardChecked() override;
     void SetMagicWizardChecked(bool checked) override;
     void ForwardKey(QKeyEvent *event) override;
-    void SuspendReportDrawing(bool) override {}
+    void SuspendReportDrawing(bool suspend) override;
+    void EnableMainWindow(bool enabled) override;
 
 private:
     TFrmMain &m_window;
 };
+
+// The main window's hooks of the start guide: its visibility, its busy state
+// and its stations. The guide is given once it exists; until then the hooks do nothing.
+void SetStartGuideHooks(St_ShellDialogs &dialogs, TFrmMagic *const &guide);

@@ -100,11 +100,23 @@ TAlleleOptionDlg::TAlleleOptionDlg(St_ProjectSettings *settings, ClSampleArray *
     m_maxIntensity = Spin(0, 32767, 10);
     m_maxIntensity->setToolTip("(0~30000)");
     m_percentage = Spin(0, 100);
+    m_percentage->setObjectName("spnPercentage");
     m_neighbor = Spin(0, 100);
+    m_neighbor->setObjectName("spnNeighborPercent");
     callForm->addRow("Min Intensity:", m_intensity);
     callForm->addRow("Max Intensity: ", m_maxIntensity);
-    callForm->addRow("Percentage >", m_percentage);
-    callForm->addRow("Local Region % > ", m_neighbor);
+    // The percentage spins are read with the labels after them: "Percentage > 30 Global Max".
+    const auto withTail = [](QWidget *spin, const char *tail) {
+        auto *row = new QWidget;
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->addWidget(spin);
+        rowLayout->addWidget(new QLabel(tail));
+        rowLayout->addStretch();
+        return row;
+    };
+    callForm->addRow("Percentage >", withTail(m_percentage, "Global Max"));
+    callForm->addRow("Local Region % > ", withTail(m_neighbor, "Local Max"));
     m_autoRange = new QCheckBox("Auto Range (bps)");
     m_start = Spin(0, 999);
     m_end = Spin(1, 2000);

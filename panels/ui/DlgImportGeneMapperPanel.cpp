@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -110,6 +111,11 @@ TDlgImportGeneMapperPanel::TDlgImportGeneMapperPanel(QWidget *parent) : QDialog(
     };
     connect(btnBrowsePanel, &QPushButton::clicked, this, [this] { btnBrowsePanelClick(); });
     connect(btnBrowseBin, &QPushButton::clicked, this, [this] { btnBrowseBinClick(); });
+    connect(edtPanel, &QLineEdit::editingFinished, this, [this] { edtPanelEntered(); });
+    connect(edtBin, &QLineEdit::editingFinished, this, [this] { edtBinEntered(); });
+    // Return in a path edit reads the path instead of closing the dialog.
+    edtPanel->installEventFilter(this);
+    edtBin->installEventFilter(this);
     connect(rdAutoBin, &QRadioButton::clicked, this, [this] { rdLoadBinClick(); });
     connect(rdLoadBin, &QRadioButton::clicked, this, [this] { rdLoadBinClick(); });
     connect(lvPanels, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
@@ -127,22 +133,59 @@ TDlgImportGeneMapperPanel::TDlgImportGeneMapperPanel(QWidget *parent) : QDialog(
 void TDlgImportGeneMapperPanel::btnBrowsePanelClick()
 {
     const std::string path = ChooseFile();
-    if (path.empty())
-        return;
+    if (!path.empty())
+        ReadPanelFile(path);
+}
+
+void TDlgImportGeneMapperPanel::btnBrowseBinClick()
+{
+    const std::string path = ChooseFile();
+    if (!path.empty())
+        ReadBinFile(path);
+}
+
+void TDlgImportGeneMapperPanel::edtPanelEntered()
+{
+    const std::string path = edtPanel->text().trimmed().toStdString();
+    if (!path.empty() && path != m_form.PanelPath)
+        ReadPanelFile(path);
+}
+
+void TDlgImportGeneMapperPanel::edtBinEntered()
+{
+    const std::string path = edtBin->text().trimmed().toStdString();
+    if (!m_form.BinPathReadOnly && !path.empty() && path != m_form.BinPath)
+        ReadBinFile(path);
+}
+
+void TDlgImportGeneMapperPanel::ReadPanelFile(const std::string &path)
+{
     edtPanel->setText(Q(path));
     m_form.BinPath = edtBin->text().toStdString();
     m_form.PanelFileChosen(path);
     FillPanelList();
 }
 
-void TDlgImportGeneMapperPanel::btnBrowseBinClick()
+void TDlgImportGeneMapperPanel::ReadBinFile(const std::string &path)
 {
-    const std::string path = ChooseFile();
-    if (path.empty())
-        return;
     edtBin->setText(Q(path));
     m_form.BinFileChosen(path);
     FillPanelList();
+}
+
+bool TDlgImportGeneMapperPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == edtPanel || watched == edtBin)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == edtPanel)
+                edtPanelEntered();
+            else
+                edtBinEntered();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDlgImportGeneMapperPanel::rdLoadBinClick()

@@ -28,6 +28,9 @@ public:
 
     void btnBrowsePanelClick();
     void btnBrowseBinClick();
+    // A path typed into the edit (Return or leaving it) is read as a chosen one.
+    void edtPanelEntered();
+    void edtBinEntered();
     void rdLoadBinClick();
     void miSelectClick();
     void miDeselectClick();
@@ -44,8 +47,11 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void ReadPanelFile(const std::string &path);
+    void ReadBinFile(const std::string &path);
     void FillPanelList();
     void ReadTicks();
     void ShowBinSource();

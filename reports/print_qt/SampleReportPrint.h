@@ -6,6 +6,7 @@
 
 class ClProject;
 class ClSample;
+class QWidget;
 
 // The chart view the report follows: its automatic Y flag, its shared X range
 // and, when it has a chart, that chart's Y range.
@@ -34,3 +35,6 @@ bool PrintSampleReport(ClProject *project, const std::vector<ClSample *> &select
 // and project comments.
 bool PrintChartOverlayReport(ClProject *project, const std::vector<ClSample *> &selected,
                              const St_PrintChartState *chart);
+
+// The start guide, hidden while a print runs and shown again after it when it was visible.
+void SetPrintStartGuide(QWidget *guide);

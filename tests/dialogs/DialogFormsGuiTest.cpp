@@ -381,7 +381,7 @@ public:
     void OpenRecentProject(int) override {}
     void Run() override { calls.push_back("Run"); }
     void AutoRun() override {}
-    void PrintReport() override {}
+    void PrintReport() override { calls.push_back("PrintReport"); }
     void SaveProject() override {}
     bool ShowClassicOptions() override { return true; }
     bool RunProject() override { return true; }
@@ -392,6 +392,7 @@ public:
     void SetMagicWizardChecked(bool checked) override { wizardChecked = checked; }
     void ForwardKey(QKeyEvent *) override { calls.push_back("Key"); }
     void SuspendReportDrawing(bool) override {}
+    void EnableMainWindow(bool enabled) override { main.setEnabled(enabled); }
 };
 
 TEST_F(DialogFormsTest, StartGuideWalksTheStations)
@@ -412,6 +413,8 @@ TEST_F(DialogFormsTest, StartGuideWalksTheStations)
     EXPECT_EQ(guide.lblTemplate->text(), "No Template");
     EXPECT_FALSE(guide.btnNext->isEnabled());
     guide.ShowStep(3, 3);
+    QTest::mouseClick(guide.lnkPrintReport, Qt::LeftButton);
+    EXPECT_EQ(host.calls.back(), "PrintReport");
     QTest::mouseClick(guide.btnPrevious, Qt::LeftButton);
     EXPECT_EQ(guide.State().Station, 2);
     EXPECT_TRUE(guide.btnNext->isEnabled());

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,6 +152,50 @@ TEST_F(ImportAndWizardTest, ImportTheRunsOfAFolder)
     std::vector<int16_t> flags;
     project.LoadSampleFiles(dialog.Result(), flags);
     EXPECT_EQ(project.Samples.GetCount(), 3);
+}
+
+// "Add..." and "Add Folder..." start in the stored default folder when it is
+// a folder here, else in the user's home, with an empty name box; the stored
+// folder is kept as it was.
+TEST_F(ImportAndWizardTest, FileDialogsStartInTheDefaultFolderOrTheHome)
+{
+    const std::string saved = FragConfig.DefaultDir;
+    struct St_Case {
+        std::string Stored;
+        QString Start;
+    };
+    const St_Case cases[] = {{"c:\\", QDir::homePath()},
+                             {"", QDir::homePath()},
+                             {folder.File("no such folder"), QDir::homePath()},
+                             {IdentifilerFolder(), QString::fromStdString(IdentifilerFolder())}};
+    for (const St_Case &c : cases) {
+        SCOPED_TRACE(c.Stored);
+        FragConfig.DefaultDir = c.Stored;
+        TDlgDataImport dialog;
+        for (QPushButton *button : {dialog.btnAdd, dialog.btnAddDir}) {
+            QString start, name = "(not shown)";
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!picker)
+                    return;
+                poll.stop();
+                start = QDir(picker->directory()).canonicalPath();
+                if (const auto *edit = picker->findChild<QLineEdit *>("fileNameEdit"))
+                    name = edit->text();
+                QMetaObject::invokeMethod(picker, "reject");
+            });
+            poll.start(10);
+            button->click();
+            EXPECT_EQ(start, QDir(c.Start).canonicalPath()) << button->text().toStdString();
+            if (button == dialog.btnAdd) {
+                EXPECT_EQ(name, "");
+            }
+        }
+        EXPECT_EQ(dialog.lstFile->count(), 0);
+        EXPECT_EQ(FragConfig.DefaultDir, c.Stored);
+    }
+    FragConfig.DefaultDir = saved;
 }
 
 TEST_F(ImportAndWizardTest, WizardSetsUpTheRun)

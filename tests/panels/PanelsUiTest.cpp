@@ -170,6 +170,52 @@ TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
     EXPECT_TRUE(sink.shown.empty());
 }
 
+// A path typed into either edit is read as one chosen with "...": on Return,
+// which leaves the dialog open, or on leaving the edit.
+TEST(ImportGeneMapperDialog, TypedPathsAreReadAsChosenOnes)
+{
+    struct St_Case {
+        const char *How;
+        bool ByReturn;
+    };
+    for (const St_Case &c : {St_Case{"Return", true}, St_Case{"leaving the edit", false}}) {
+        SCOPED_TRACE(c.How);
+        ClRecordingMessageSink sink;
+        TDlgImportGeneMapperPanel dialog;
+        int chooserCalls = 0;
+        dialog.ChooseFile = [&chooserCalls] {
+            ++chooserCalls;
+            return std::string();
+        };
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        const auto enter = [&](QLineEdit *edit, const std::string &path) {
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromStdString(path));
+            if (c.ByReturn)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                dialog.lvPanels->setFocus();
+        };
+        enter(dialog.edtPanel, KitFile("Identifiler_Panels_v1.txt"));
+        ASSERT_EQ(dialog.lvPanels->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->text(0), "Identifiler_Panels_v1");
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->text(1), "");
+        enter(dialog.edtBin, KitFile("Identifiler_Bins_v1.txt"));
+        QTreeWidgetItem *row = dialog.lvPanels->topLevelItem(0);
+        EXPECT_EQ(row->text(1), "16");
+        EXPECT_EQ(row->text(2), "205");
+        EXPECT_EQ(row->checkState(0), Qt::Checked);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(chooserCalls, 0);
+        dialog.btnOK->click();
+        ASSERT_EQ(dialog.GetPanels().size(), 1u);
+        EXPECT_EQ(dialog.GetPanels()[0].Selected, 1);
+        EXPECT_TRUE(sink.shown.empty());
+    }
+}
+
 TEST(ImportGeneMapperDialog, CancelSelectsNothing)
 {
     TDlgImportGeneMapperPanel dialog;

@@ -23,6 +23,9 @@
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
+#include "reports/allele/ReportDrawing.h"
+#include "reports/print_qt/ReportSetupDialog.h"
+#include "reports/print_qt/SampleReportPrint.h"
 #include "sample/SampleFixtures.h"
 #include "security/SecurityTestSupport.h"
 #include "security/core/AccessRights.h"
@@ -35,6 +38,9 @@
 #include <QLocale>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -202,7 +208,6 @@ protected:
             project.SetReferenceSample(0);
             return true;
         });
-        St_ShellDialogs dialogs;
         dialogs.ImportData = [this](St_ImportRequest &request) {
             if (!useImportDialog) {
                 lastOffered = request.Files;
@@ -238,7 +243,19 @@ protected:
 
     ClProject &Project() { return window->GetNavigator()->Project; }
 
+    // A new window over the fixture's dialogs as changed by the test.
+    void RebuildWindow(QSize size)
+    {
+        window.reset();
+        window = std::make_unique<TFrmMain>(dialogs);
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(size);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
     TempProgramFolder folder;
+    St_ShellDialogs dialogs;
     ClRecordingMessageSink messages;
     ClEventLogCloser closer;
     std::unique_ptr<TFrmMain> window;
@@ -548,7 +565,7 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
     const std::set<std::string> always = {"actOpenProject", "actExit",    "actImportData", "actCloseAll",
                                           "actShowNavigate", "actAbout",  "actShowReport", "actMagicWizard",
                                           "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount",
-                                          "actPanelEditor", "actSizeEditor"};
+                                          "actPanelEditor", "actSizeEditor", "actExportElectropherogram"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
                  "actAddSamples", "actSampleGrouping"});
@@ -669,7 +686,7 @@ TEST_F(MainWindowGuiTest, HelpAndToolMissingAreReported)
 }
 
 // With protection on, a reviewer whose rights lack "Save Project" and "Re-Run".
-TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
+TEST(MainWindowRightsGuiTest, SaveReRunCommentsAndExportAskTheirRights)
 {
     ClSecurityTestFolder folder;
     folder.CreateDatabase();
@@ -681,6 +698,7 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
         manager.GetRights(rights);
         rights[0][Right_SaveProject] = 0;
         rights[0][Right_ReRun] = 0;
+        rights[0][Right_CommentSamples] = 0;
         ASSERT_EQ(manager.SetAccessRights(rights, false), 0);
     }
     ClRecordingMessageSink messages;
@@ -694,6 +712,8 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
         request.Files = IdentifilerRunPaths();
         return true;
     };
+    int comments = 0;
+    dialogs.EditSampleComments = [&](std::string &) { return ++comments > 0; };
     int saveDialogs = 0;
     dialogs.ChooseProjectToSave = [&](const std::string &) {
         ++saveDialogs;
@@ -741,6 +761,18 @@ TEST(MainWindowRightsGuiTest, SaveAndReRunAskTheirRights)
         EXPECT_EQ(wizards, 1);
         ASSERT_EQ(messages.shown.size(), 4u);
         EXPECT_EQ(messages.shown[3].text, AccessRefusedMessage(Right_ReRun));
+
+        // A sample's comments and the image export ask theirs before any dialog opens.
+        QStandardItem *stage = window.NavigatorFrame1->Model->item(0)->child(0);
+        window.NavigatorFrame1->TreeView->setCurrentIndex(stage->child(0)->index());
+        ASSERT_NE(window.NavigatorFrame1->GetSelectedSample(), nullptr);
+        messages.shown.clear();
+        window.miComment->trigger();
+        window.Action("actExportElectropherogram")->trigger();
+        EXPECT_EQ(comments, 0);
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, AccessRefusedMessage(Right_CommentSamples));
+        EXPECT_EQ(messages.shown[1].text, AccessRefusedMessage(Right_ExportTrace));
         window.GetNavigator()->Project.Modified = false;
     }
     FragConfig.DoSecurityProtect = false;
@@ -925,20 +957,7 @@ TEST(StartGuideGuiTest, FollowsTheStageAndHidesWhileBusy)
         request.Files = IdentifilerRunPaths();
         return true;
     };
-    dialogs.ShowStartGuide = [&](bool) {
-        if (guide)
-            guide->UpdateVisibility();
-    };
-    dialogs.StartGuideBusy = [&](bool busy) {
-        if (guide && busy)
-            guide->hide();
-        else if (guide)
-            guide->UpdateVisibility();
-    };
-    dialogs.StartGuideStep = [&](int step, int reached) {
-        if (guide)
-            guide->ShowStep(step, reached);
-    };
+    SetStartGuideHooks(dialogs, guide);
     TFrmMain window(dialogs);
     window.setWindowState(Qt::WindowNoState);
     ClStartGuideHost host(window);
@@ -961,6 +980,251 @@ TEST(StartGuideGuiTest, FollowsTheStageAndHidesWhileBusy)
     EXPECT_FALSE(startGuide.isVisible());
     window.GetNavigator()->Project.Modified = false;
     guide = nullptr;
+}
+
+// The main window with the start guide drawn over it where it sits on the screen.
+QImage WindowWithGuide(QWidget &window, QWidget &guide)
+{
+    QImage picture = window.grab().toImage();
+    QPainter painter(&picture);
+    painter.drawPixmap(guide.frameGeometry().topLeft() - window.frameGeometry().topLeft(), guide.grab());
+    return picture;
+}
+
+// Where the guide sits, at both window sizes: the main window's bottom-right
+// corner, also after the busy import and after the window moved; while busy it
+// is hidden, the window's controls are disabled and the reports do not draw.
+TEST(StartGuideGuiTest, SitsAtTheMainWindowCornerAndSuspendsTheReportsWhileBusy)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+    TFrmMagic *guide = nullptr;
+    TFrmMain *main = nullptr;
+    struct St_WhileBusy {
+        bool GuideVisible = true, ReportsSuspended = false, ControlsEnabled = true, WindowEnabled = false;
+    } busy;
+    St_ShellDialogs dialogs;
+    SetStartGuideHooks(dialogs, guide);
+    dialogs.ImportData = [&](St_ImportRequest &request) {
+        busy = {guide->isVisible(), ReportDrawingSuspended, main->centralWidget()->isEnabled(), main->isEnabled()};
+        request.Files = IdentifilerRunPaths();
+        return true;
+    };
+    for (const QSize size : {QSize(1600, 1000), QSize(940, 640)}) {
+        SCOPED_TRACE(size.width());
+        TFrmMain window(dialogs);
+        main = &window;
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(size);
+        window.move(40, 30);
+        ClStartGuideHost host(window);
+        TFrmMagic startGuide(host, &window);
+        guide = &startGuide;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto corner = [&] {
+            const QRect frame = window.frameGeometry();
+            return QPoint(frame.x() + frame.width() - 306 - 3, frame.y() + frame.height() - 162 - 3);
+        };
+        ASSERT_TRUE(startGuide.isVisible());
+        EXPECT_EQ(startGuide.pos(), corner());
+
+        window.Action("actImportData")->trigger();
+        EXPECT_FALSE(busy.GuideVisible);
+        EXPECT_TRUE(busy.ReportsSuspended);
+        EXPECT_FALSE(busy.ControlsEnabled);
+        EXPECT_TRUE(busy.WindowEnabled); // so the dialogs it owns stay usable
+        EXPECT_FALSE(ReportDrawingSuspended);
+        EXPECT_TRUE(window.centralWidget()->isEnabled());
+        EXPECT_TRUE(startGuide.isVisible());
+        EXPECT_EQ(startGuide.State().Station, 2);
+        EXPECT_EQ(startGuide.pos(), corner());
+        SaveScreenshot(WindowWithGuide(window, startGuide),
+                       size.width() == 1600 ? "start_guide_on_window_1600" : "start_guide_on_window_940");
+
+        // Stepping to station 2 below progress 2 follows the window to its new place.
+        window.move(120, 80);
+        startGuide.ShowStep(0, 0);
+        startGuide.ShowStep(2, -1);
+        EXPECT_EQ(startGuide.pos(), corner());
+        window.GetNavigator()->Project.Modified = false;
+        guide = nullptr;
+        main = nullptr;
+    }
+}
+
+// The tool bar's print button, the Tools menu's image export and the tree
+// popup's sample commands, by stage and selection.
+TEST_F(MainWindowGuiTest, ToolBarToolsAndTreeCommandsFollowTheStageAndTheSelection)
+{
+    InstallStageViews();
+    std::vector<std::string> comments;
+    dialogs.EditSampleComments = [&](std::string &comment) {
+        comments.push_back(comment);
+        comment = "re-injected";
+        return true;
+    };
+    std::vector<IStageView *> exported;
+    dialogs.ExportElectropherogram = [&](ClProject &, IStageView &view) { exported.push_back(&view); };
+    RebuildWindow({1600, 1000});
+    QAction *print = window->Action("actPrint");
+    QAction *exportImages = window->Action("actExportElectropherogram");
+    EXPECT_TRUE(window->ToolBar->actions().contains(print));
+    EXPECT_EQ(window->btnPrint, print);
+    QMenu *tools = nullptr;
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->text() == "&Tools")
+            tools = menu->menu();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_TRUE(tools->actions().contains(exportImages));
+    EXPECT_EQ(exportImages->text().toStdString(), "Export Electropherogram ...");
+
+    // Without a project the export does nothing.
+    exportImages->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(exportImages->isEnabled());
+    exportImages->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Allele data not available.");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+
+    // The popup: Edit Comments and the hidden Set Sample Type act on the selected sample only.
+    TNavigatorFrame &frame = *window->NavigatorFrame1;
+    QStandardItem *root = frame.Model->item(0);
+    frame.TreeView->setCurrentIndex(root->index());
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_FALSE(window->miComment->isEnabled());
+    EXPECT_FALSE(window->SetSampelType1->menuAction()->isVisible());
+    EXPECT_TRUE(frame.PopupMenu1->actions().contains(window->SetSampelType1->menuAction()));
+    std::vector<std::string> typeCaptions;
+    for (QAction *item : window->SetSampelType1->actions())
+        typeCaptions.push_back(item->text().toStdString());
+    EXPECT_EQ(typeCaptions,
+              (std::vector<std::string>{"Normal", "Ladder Sample", "Positive Control", "Negative Control"}));
+    window->miComment->trigger();
+    EXPECT_TRUE(comments.empty());
+
+    QStandardItem *mixture = nullptr;
+    for (int r = 0; r < root->child(0)->rowCount(); ++r)
+        if (root->child(0)->child(r)->text() == "MIX05case2_victim.fsa")
+            mixture = root->child(0)->child(r);
+    ASSERT_NE(mixture, nullptr);
+    frame.TreeView->setCurrentIndex(mixture->index());
+    ClSample *sample = frame.GetSelectedSample();
+    ASSERT_NE(sample, nullptr);
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(window->miComment->isEnabled());
+    EXPECT_EQ(window->miComment->text().toStdString(), "Edit Comments");
+    EXPECT_EQ(window->miComment->shortcut(), QKeySequence("F4"));
+    sample->DisableReason = "first look";
+    Project().Modified = false;
+    window->miComment->trigger();
+    EXPECT_EQ(comments, (std::vector<std::string>{"first look"}));
+    EXPECT_EQ(sample->DisableReason, "re-injected");
+    EXPECT_TRUE(Project().Modified);
+    struct St_TypeCase {
+        int Item;
+        uint8_t Type;
+    };
+    for (const St_TypeCase &c : {St_TypeCase{2, SampleType_PositiveControl}, St_TypeCase{3, SampleType_NegativeControl},
+                                 St_TypeCase{1, SampleType_Ladder}, St_TypeCase{0, SampleType_Normal}}) {
+        window->SetSampelType1->actions()[c.Item]->trigger();
+        EXPECT_EQ(sample->Status.SampleType, c.Type) << c.Item;
+    }
+
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    EXPECT_TRUE(print->isEnabled());
+    SaveScreenshot(*window, "main_tool_bar_1600");
+    window->resize(940, 640);
+    QTest::qWait(20);
+    SaveScreenshot(*window, "main_tool_bar_940");
+    ASSERT_EQ(window->GetNavigator()->GetStageIndex(nullptr), 1);
+    messages.shown.clear();
+    exportImages->trigger();
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(exported[0], window->GetNavigator()->GetView(1));
+    EXPECT_TRUE(messages.shown.empty());
+    // With the raw-data stage shown the export refuses, even at stage 1 (the run rebuilt the tree).
+    frame.TreeView->setCurrentIndex(frame.Model->item(0)->child(0)->index());
+    ASSERT_EQ(window->GetNavigator()->GetStageIndex(nullptr), 0);
+    exportImages->trigger();
+    EXPECT_EQ(exported.size(), 1u);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Allele data not available.");
+    Project().Modified = false;
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
+}
+
+// "Print Report" prints from the allele view whichever node is selected; the
+// start guide is hidden and no report frame is current while the print runs.
+TEST_F(MainWindowGuiTest, PrintReportUsesTheAlleleViewAndHidesTheStartGuide)
+{
+    InstallStageViews();
+    TFrmMagic *guide = nullptr;
+    SetStartGuideHooks(dialogs, guide);
+    dialogs.PrintReport = [](ClProject &project, IStageView &view) { PrintReportOfView(project, view); };
+    RebuildWindow({1600, 1000});
+    {
+        ClStartGuideHost host(*window);
+        TFrmMagic startGuide(host, window.get());
+        guide = &startGuide;
+        SetPrintStartGuide(&startGuide);
+        startGuide.UpdateVisibility();
+        importList = runs;
+        window->Action("actImportData")->trigger();
+        window->Action("actRunProject")->trigger();
+        ASSERT_EQ(window->GetCurrentStage(), 1);
+        IReportFrame *report = CurrentReportFrame;
+        ASSERT_NE(report, nullptr);
+        ASSERT_TRUE(startGuide.isVisible());
+        ASSERT_EQ(startGuide.State().Station, 3);
+
+        struct St_DuringPrint {
+            bool GuideVisible = true;
+            IReportFrame *Report = nullptr;
+            std::size_t Samples = 0;
+        };
+        const auto printFrom = [&](const std::function<void()> &start) {
+            St_DuringPrint seen;
+            seen.Report = report;
+            ClWhenShown<TReportSetupDialog> setup([&](TReportSetupDialog &dialog) {
+                seen = {startGuide.isVisible(), CurrentReportFrame, 0};
+                dialog.reject();
+            });
+            start();
+            EXPECT_EQ(setup.shown, 1);
+            return seen;
+        };
+        // From the guide's link, with the allele view shown.
+        St_DuringPrint seen = printFrom([&] { QTest::mouseClick(startGuide.lnkPrintReport, Qt::LeftButton); });
+        EXPECT_FALSE(seen.GuideVisible);
+        EXPECT_EQ(seen.Report, nullptr);
+        EXPECT_TRUE(startGuide.isVisible());
+        EXPECT_EQ(CurrentReportFrame, report);
+
+        // From the menu, with the raw-data node selected.
+        TNavigatorFrame &frame = *window->NavigatorFrame1;
+        frame.TreeView->setCurrentIndex(frame.Model->item(0)->child(0)->index());
+        ASSERT_EQ(window->GetNavigator()->GetStageIndex(nullptr), 0);
+        seen = printFrom([&] { window->Action("actPrint")->trigger(); });
+        EXPECT_FALSE(seen.GuideVisible);
+        EXPECT_TRUE(startGuide.isVisible());
+
+        SetPrintStartGuide(nullptr);
+        guide = nullptr;
+        Project().Modified = false;
+    }
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST(ShellActionsTest, EnabledActionsByStage)
     const std::set<std::string> always = {"actOpenProject", "actExit",        "actImportData",       "actCloseAll",
                                           "actShowNavigate", "actAbout",      "actShowReport",       "actMagicWizard",
                                           "actPedFileNameMatch", "actLastEvent", "actHelp",            "actAccount",
-                                          "actPanelEditor",  "actSizeEditor"};
+                                          "actPanelEditor",  "actSizeEditor", "actExportElectropherogram"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun", "actSetComments",
                  "actAddSamples", "actSampleGrouping"});
@@ -48,7 +48,8 @@ TEST(ShellActionsTest, RightsOfTheActions)
         const char *name;
         int right;
     } cases[] = {{"actSaveProject", 16}, {"actSaveReport", 16}, {"actRunProject", 8}, {"actAutoRun", 8},
-                 {"actAddSamples", 14},  {"actSetComments", 15}, {"actSettings", 9},  {"actOpenProject", -1}};
+                 {"actAddSamples", 14},  {"actSetComments", 15}, {"actSettings", 9},  {"actOpenProject", -1},
+                 {"actExportElectropherogram", 19}};
     for (const Case &c : cases) {
         const St_ActionDef *action = FindShellAction(c.name);
         ASSERT_NE(action, nullptr) << c.name;

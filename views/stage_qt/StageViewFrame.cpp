@@ -10,6 +10,7 @@
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/allele_qt/DlgAlleleEditor.h"
 #include "views/core/ChartController.h"
+#include "views/ui/DlgOutputTraceGraph.h"
 #include "views/ui/SampleToolBarFrame.h"
 #include "views/ui/SampleViewerFrame.h"
 
@@ -146,4 +147,12 @@ bool PrintReportOfView(ClProject &project, IStageView &view)
     if (const ClChartController *controller = viewer->GetController())
         chart = PrintChartStateOf(*controller, 1);
     return PrintSampleReport(&project, view.GetOpenSamples(), &chart);
+}
+
+void ShowElectropherogramExport(ClProject &project, IStageView &alleleView, QWidget *owner)
+{
+    auto *frame = dynamic_cast<TStageViewFrame *>(&alleleView);
+    auto *viewer = frame ? dynamic_cast<TAlleleViewerFrame *>(&frame->Viewer()) : nullptr;
+    TDlgOutputTraceGraph dialog(owner, viewer ? viewer->GetController() : nullptr, &project.Samples);
+    dialog.exec();
 }

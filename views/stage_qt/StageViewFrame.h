@@ -53,3 +53,7 @@ void InstallStageViews();
 // "&Print Report": the sample report of the samples whose charts the allele
 // view shows, with its chart ranges; nothing without the allele view.
 bool PrintReportOfView(ClProject &project, IStageView &view);
+
+// "Export Electropherogram ...": the image export of the project's samples,
+// following the allele view's axes.
+void ShowElectropherogramExport(ClProject &project, IStageView &alleleView, QWidget *owner);
