@@ -36,7 +36,6 @@ TStageViewFrame::TStageViewFrame(std::unique_ptr<TSampleViewerFrame> viewer) : m
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_viewer->setParent(this);
     m_viewer->Initialize([this](TChartContainFrame *, void *data, int change) {
         if (m_changed)
             m_changed(this, static_cast<ClSample *>(data), change);
