@@ -96,6 +96,9 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
         setUp(view);
         view->setSelectionModel(grdReport->selectionModel());
         view->setFocusPolicy(Qt::NoFocus);
+        // The current cell, shared through the selection, scrolls the grid only:
+        // the fixed rows and columns stay at its top and left edges.
+        view->setAutoScroll(false);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
