@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 static IReportFrame *SavedReportFrame = nullptr;
 
 void SaveCurrentReportFrame() { SavedReportFrame = CurrentReportFrame; }
@@ -148,8 +150,17 @@ void TReportFrame::ShowGrid()
     m_delegate->HeaderRows = Core.HeaderRows;
     m_delegate->HeaderCols = Core.HeaderCols;
     m_model->Refresh();
-    for (int c = 0; c < g.GetColCount(); ++c)
-        SetColumnWidth(c, g.GetColWidth(c));
+    // A header column is widened to its widest text: the sample names are read whole.
+    const QFontMetrics metrics(grdReport->font());
+    for (int c = 0; c < g.GetColCount(); ++c) {
+        int width = g.GetColWidth(c);
+        if (c < g.FixedCols && width > 0)
+            for (int r = 0; r < g.GetRowCount(); ++r)
+                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(g.GetText(c, r))) + 4);
+        if (width != g.GetColWidth(c))
+            Core.Grid.SetColWidth(c, width);
+        SetColumnWidth(c, width);
+    }
     const St_GridRect sel = g.Selection;
     QItemSelectionModel *selection = grdReport->selectionModel();
     if (sel.Right >= sel.Left && sel.Bottom >= sel.Top)

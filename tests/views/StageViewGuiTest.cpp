@@ -225,24 +225,37 @@ TEST_F(StageViewsOfARunProject, TheReportHeadersNameTheKitsMarkersAndTheSamples)
 {
     FragConfig.CurrentShowReport = true;
     navigator->GetCurrentView()->ShowReport(true);
-    ShowAllDyes();
     const ClAlleleReport &core = Report().GetReport();
     ASSERT_EQ(core.ReportSettings.Style, arsMarkerTable);
     ASSERT_EQ(core.HeaderRows, 1);
-    std::vector<std::string> markers, expected;
-    for (int c = core.HeaderCols; c < core.Grid.GetColCount(); ++c)
-        if (!core.Grid.GetText(c, 0).empty())
-            markers.push_back(core.Grid.GetText(c, 0));
-    for (ClLocus *locus : navigator->Project.Panel.Loci.GetVector())
-        expected.push_back(locus->GetMarkerTitle());
-    EXPECT_EQ(markers.size(), 16u);
-    EXPECT_EQ(markers, expected);
+    // The marker columns are those of the dyes the charts show: after the run, and with all dyes.
+    for (bool all : {false, true}) {
+        if (all)
+            ShowAllDyes();
+        char shown[8] = {};
+        AlleleViewer().GetController()->GetChannelVisibility(shown, 8);
+        std::vector<std::string> markers, expected;
+        for (int c = core.HeaderCols; c < core.Grid.GetColCount(); ++c)
+            if (!core.Grid.GetText(c, 0).empty())
+                markers.push_back(core.Grid.GetText(c, 0));
+        for (ClLocus *locus : navigator->Project.Panel.Loci.GetVector())
+            if (shown[locus->DyeIndex])
+                expected.push_back(locus->GetMarkerTitle());
+        EXPECT_EQ(markers, expected) << all;
+        if (all) {
+            EXPECT_EQ(markers.size(), 16u);
+        }
+    }
     std::vector<std::string> rows, names;
     for (int r = core.HeaderRows; r < core.Grid.GetRowCount(); ++r)
         rows.push_back(core.Grid.GetText(1, r));
     for (int i = 0; i < navigator->Project.Samples.GetCount(); ++i)
         names.push_back(Sample(i)->GetDisplayName(true));
     EXPECT_EQ(rows, names);
+    for (const std::string &name : names)
+        EXPECT_GE(Report().grdReport->columnWidth(1),
+                  Report().grdReport->fontMetrics().horizontalAdvance(QString::fromStdString(name)))
+            << name;
     EXPECT_EQ(core.Grid.GetText(core.HeaderCols, core.HeaderRows), "Ladder");
     // The marker row and the name column are on screen, over the grid's top and left edges,
     // also when the report's cursor follows the viewer to the last sample's last allele.
