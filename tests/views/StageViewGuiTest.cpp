@@ -257,6 +257,8 @@ TEST_F(StageViewsOfARunProject, TheReportHeadersNameTheKitsMarkersAndTheSamples)
                   Report().grdReport->fontMetrics().horizontalAdvance(QString::fromStdString(name)))
             << name;
     EXPECT_EQ(core.Grid.GetText(core.HeaderCols, core.HeaderRows), "Ladder");
+    Resize(1600, 1000);
+    SaveScreenshot(Report(), "report_grid_marker_table");
     // The marker row and the name column are on screen, over the grid's top and left edges,
     // also when the report's cursor follows the viewer to the last sample's last allele.
     ClSample *last = Sample(navigator->Project.Samples.GetCount() - 1);
