@@ -150,13 +150,21 @@ void TReportFrame::ShowGrid()
     m_delegate->HeaderRows = Core.HeaderRows;
     m_delegate->HeaderCols = Core.HeaderCols;
     m_model->Refresh();
-    // A header column is widened to its widest text: the sample names are read whole.
+    // A header column is widened to its longest text, so that the sample names
+    // are read whole. The grid's font is fixed-pitch: the longest text is the
+    // widest; one character more covers a proportional fallback.
     const QFontMetrics metrics(grdReport->font());
     for (int c = 0; c < g.GetColCount(); ++c) {
         int width = g.GetColWidth(c);
-        if (c < g.FixedCols && width > 0)
+        if (c < g.FixedCols && width > 0) {
+            const std::string *longest = nullptr;
             for (int r = 0; r < g.GetRowCount(); ++r)
-                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(g.GetText(c, r))) + 4);
+                if (!longest || g.GetText(c, r).size() > longest->size())
+                    longest = &g.GetText(c, r);
+            if (longest && !longest->empty())
+                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(*longest)) +
+                                            metrics.averageCharWidth() + 4);
+        }
         if (width != g.GetColWidth(c))
             Core.Grid.SetColWidth(c, width);
         SetColumnWidth(c, width);
