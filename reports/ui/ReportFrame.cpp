@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 static IReportFrame *SavedReportFrame = nullptr;
 
 void SaveCurrentReportFrame() { SavedReportFrame = CurrentReportFrame; }
@@ -96,6 +98,9 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
         setUp(view);
         view->setSelectionModel(grdReport->selectionModel());
         view->setFocusPolicy(Qt::NoFocus);
+        // The current cell, shared through the selection, scrolls the grid only:
+        // the fixed rows and columns stay at its top and left edges.
+        view->setAutoScroll(false);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -145,8 +150,25 @@ void TReportFrame::ShowGrid()
     m_delegate->HeaderRows = Core.HeaderRows;
     m_delegate->HeaderCols = Core.HeaderCols;
     m_model->Refresh();
-    for (int c = 0; c < g.GetColCount(); ++c)
-        SetColumnWidth(c, g.GetColWidth(c));
+    // A header column is widened to its longest text, so that the sample names
+    // are read whole. The grid's font is fixed-pitch: the longest text is the
+    // widest; one character more covers a proportional fallback.
+    const QFontMetrics metrics(grdReport->font());
+    for (int c = 0; c < g.GetColCount(); ++c) {
+        int width = g.GetColWidth(c);
+        if (c < g.FixedCols && width > 0) {
+            const std::string *longest = nullptr;
+            for (int r = 0; r < g.GetRowCount(); ++r)
+                if (!longest || g.GetText(c, r).size() > longest->size())
+                    longest = &g.GetText(c, r);
+            if (longest && !longest->empty())
+                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(*longest)) +
+                                            metrics.averageCharWidth() + 4);
+        }
+        if (width != g.GetColWidth(c))
+            Core.Grid.SetColWidth(c, width);
+        SetColumnWidth(c, width);
+    }
     const St_GridRect sel = g.Selection;
     QItemSelectionModel *selection = grdReport->selectionModel();
     if (sel.Right >= sel.Left && sel.Bottom >= sel.Top)

@@ -1,6 +1,6 @@
 // The allele report of a 96-sample plate (the four analysed Identifiler runs
-// 24 times): building the Allele List and the Marker Table, and repainting a
-// screen of the grid while it scrolls.
+// 24 times): building the Allele List and the Marker Table, repainting a
+// screen of the grid while it scrolls, and showing a rebuilt Peak Table.
 #include "ReportFixtures.h"
 #include "reports/allele/AlleleReport.h"
 #include "reports/ui/AlleleReportFrame.h"
@@ -77,8 +77,32 @@ void BM_ScrollAndRepaintScreen(benchmark::State &state)
     state.counters["rows"] = double(frame.grdReport->height() / 18);
 }
 
+// A rebuilt Peak Table (one row per peak) shown in the grid: the texts, the
+// widths (the header columns fitted to their widest text) and the fixed cells.
+void BM_ShowPeakTable(benchmark::State &state)
+{
+    ClProject *project = Plate().project.get();
+    if (!project) {
+        state.SkipWithError("the plate could not be analysed");
+        return;
+    }
+    TAlleleReportFrame frame;
+    frame.resize(1280, 720);
+    frame.AttachProject(project);
+    frame.GetReport().ReportSettings.Style = arsPeakTable;
+    frame.RefreshReport();
+    frame.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        frame.GetReport().BuildReport();
+        frame.ShowGrid();
+    }
+    state.counters["rows"] = double(frame.GetReport().Grid.GetRowCount());
+}
+
 BENCHMARK(BM_BuildAlleleList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildMarkerTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollAndRepaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPeakTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

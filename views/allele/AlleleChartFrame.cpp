@@ -201,7 +201,14 @@ void TAlleleChartFrame::DrawMarkers(const St_OverlayGeometry &g, const ITextMetr
     if (!DrawMarkerBoxes || !sample || !sample->Panel)
         return;
     ClPanel &panel = *sample->Panel;
-    for (int i = 0; i < panel.Loci.GetCount(); ++i) {
+    // The current marker is drawn last: where the boxes of several dyes
+    // overlap, the row names it.
+    std::vector<int> order;
+    for (bool last : {false, true})
+        for (int i = 0; i < panel.Loci.GetCount(); ++i)
+            if ((panel.Loci.GetItem(i) == m_currentLocus) == last)
+                order.push_back(i);
+    for (int i : order) {
         ClLocus *locus = panel.Loci.GetItem(i);
         if (locus->DyeIndex >= GetSeriesCount() || !IsDyeShown(locus->DyeIndex))
             continue;

@@ -16,6 +16,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::vector<ClSample *> SamplesOf(const std::vector<void *> &data)
@@ -37,7 +39,6 @@ TStageViewFrame::TStageViewFrame(std::unique_ptr<TSampleViewerFrame> viewer) : m
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_viewer->setParent(this);
     m_viewer->Initialize([this](TChartContainFrame *, void *data, int change) {
         if (m_changed)
             m_changed(this, static_cast<ClSample *>(data), change);
@@ -57,9 +58,10 @@ void TStageViewFrame::SetReportFrame(IReportFrame *report)
     auto *viewer = dynamic_cast<TAlleleViewerFrame *>(m_viewer.get());
     auto *alleleReport = dynamic_cast<TAlleleReportFrame *>(report);
     if (viewer && alleleReport) {
-        // The viewer follows the report's cursor to its marker.
-        alleleReport->OnCursorMoved = [viewer](ClSample *, ClLocus *marker, int) {
-            if (marker)
+        // The viewer follows the report's cursor to its marker; a cleared
+        // marker filter (no sample, no marker) undoes the zoom.
+        alleleReport->OnCursorMoved = [viewer](ClSample *sample, ClLocus *marker, int) {
+            if (marker || !sample)
                 viewer->ZoomToLocus(marker, true);
         };
     }
@@ -90,13 +92,26 @@ std::vector<ClSample *> TStageViewFrame::OpenInitialCharts()
     return SamplesOf(opened);
 }
 
-bool TStageViewFrame::OpenChart(ClSample *sample) { return m_viewer->ShowSample(sample, 0) != nullptr; }
+// Added below the open charts, whatever the view's browsing mode.
+bool TStageViewFrame::OpenChart(ClSample *sample) { return m_viewer->OpenChart(sample, true) != nullptr; }
 
 void TStageViewFrame::CloseChartByData(ClSample *sample, bool relayout) { m_viewer->CloseChartByData(sample, relayout); }
 
+std::vector<ClSample *> TStageViewFrame::GetFixedCharts()
+{
+    std::vector<void *> fixed;
+    m_viewer->GetFixedCharts(fixed);
+    return SamplesOf(fixed);
+}
+
 void TStageViewFrame::ShowCharts(const std::vector<ClSample *> &samples)
 {
-    m_viewer->ShowCharts(std::vector<void *>(samples.begin(), samples.end()));
+    // One chart per sample: a fixed chart that the list names again is not repeated.
+    std::vector<void *> list;
+    for (ClSample *sample : samples)
+        if (std::find(list.begin(), list.end(), sample) == list.end())
+            list.push_back(sample);
+    m_viewer->ShowCharts(list);
 }
 
 void TStageViewFrame::BeginUpdate() { m_viewer->BeginUpdate(); }

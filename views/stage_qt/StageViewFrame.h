@@ -26,7 +26,7 @@ public:
     std::vector<ClSample *> OpenInitialCharts() override;
     bool OpenChart(ClSample *sample) override;
     void CloseChartByData(ClSample *sample, bool relayout) override;
-    std::vector<ClSample *> GetFixedCharts() override { return {}; }
+    std::vector<ClSample *> GetFixedCharts() override;
     void ShowCharts(const std::vector<ClSample *> &samples) override;
     void BeginUpdate() override;
     void UpdateLayout() override;
