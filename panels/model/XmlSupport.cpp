@@ -70,24 +70,25 @@ float StoredFloatFromText(const std::string &text, float limit)
     return static_cast<float>(value);
 }
 
-namespace {
-
-void AppendText(const pugi::xml_node &node, std::string &out)
-{
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-        else if (child.type() == pugi::node_element)
-            AppendText(child, out);
-    }
-}
-
-} // namespace
-
 std::string NodeText(const pugi::xml_node &node)
 {
+    // Walked without recursion: a file may nest elements as deep as it likes.
     std::string out;
-    AppendText(node, out);
+    pugi::xml_node at = node.first_child();
+    while (at) {
+        if (at.type() == pugi::node_pcdata || at.type() == pugi::node_cdata)
+            out += at.value();
+        if (at.type() == pugi::node_element && at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (!at.next_sibling()) {
+            at = at.parent();
+            if (at == node)
+                return out;
+        }
+        at = at.next_sibling();
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 // Folders, FIFOs, endless devices and files above the bound are refused at
-// once by every panel, bin and size-standard reader.
+// once by every panel, bin and size-standard reader; text nested far deeper
+// than in any real file reads as any other.
 
 #include "PanelTestSupport.h"
 
@@ -90,6 +91,55 @@ TEST(SpecialPanelFiles, GeneMapperImportOfNothingSaysWhatIsWrong)
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_NE(sink.shown[0].text.find(c.binMessage), std::string::npos) << sink.shown[0].text;
     }
+}
+
+// The text inside depth nested elements.
+std::string Nested(const std::string &text, int depth)
+{
+    std::string out;
+    out.reserve(size_t(depth) * 7 + text.size());
+    for (int i = 0; i < depth; ++i)
+        out += "<a>";
+    out += text;
+    for (int i = 0; i < depth; ++i)
+        out += "</a>";
+    return out;
+}
+
+TEST(SpecialPanelFiles, TextNestedAHundredThousandDeepReads)
+{
+    constexpr int depth = 100000;
+    TempFolder folder;
+    ClRecordingMessageSink sink;
+
+    const std::string panelPath = folder.File("panel.xml");
+    WriteFileText(panelPath, "<Panel><PanelName>" + Nested("Kit", depth) + "</PanelName><Loci><Locus><MarkerTitle>" +
+                                 Nested("D3", depth) + "</MarkerTitle></Locus></Loci></Panel>");
+    ClPanel panel;
+    ASSERT_TRUE(LoadPanelXml(panel, panelPath));
+    EXPECT_EQ(panel.PanelName, "Kit");
+    ASSERT_EQ(panel.Loci.GetCount(), 1);
+    EXPECT_EQ(panel.Loci.GetItem(0)->GetMarkerTitle(), "D3");
+
+    const std::string definition = "<xmlSizeStandard><sizeStandardName>" + Nested("GS", depth) +
+                                   "</sizeStandardName><sizeStdDefinition>" + Nested("35", depth) +
+                                   "</sizeStdDefinition></xmlSizeStandard>";
+    const std::string ownPath = folder.File("own.xml");
+    WriteFileText(ownPath, "<SizeStandardContainer><appVersion>Plexotrace</appVersion><fileVersion>2</fileVersion>" +
+                               definition + "</SizeStandardContainer>");
+    ClSizeStandard standard;
+    ASSERT_EQ(LoadSizeStandardXml(standard, ownPath), 1);
+    EXPECT_EQ(standard.Name, "GS");
+    EXPECT_EQ(standard.Sizes, std::vector<float>{35.0f});
+
+    const std::string foreignPath = folder.File("foreign.xml");
+    WriteFileText(foreignPath, "<SizeStandardContainer><appVersion>" + Nested("Other", depth) +
+                                   "</appVersion><fileVersion>1</fileVersion>" + definition +
+                                   "</SizeStandardContainer>");
+    ClABISizeStandard foreign;
+    ASSERT_TRUE(ReadForeignSizeStandardXml(foreign, foreignPath));
+    EXPECT_EQ(foreign.Name, "GS");
+    EXPECT_EQ(foreign.Sizes, std::vector<int32_t>{35});
 }
 
 } // namespace
