@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -253,6 +255,15 @@ TEST(PanelXml, ReaderToleranceCases)
          "<Locus><MarkerTitle>T</MarkerTitle><Allele Size='abc'/><Allele Size='104'/></Locus>", 1, 1, "T", 0},
         {"bad dye ends the marker",
          "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>x</DyeIndex><Allele Size='104'/></Locus>", 1, 0, "T", 0},
+        {"dye whose index would overflow ends the marker",
+         "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>-2147483648</DyeIndex><Allele Size='104'/></Locus>", 1, 0, "T",
+         0},
+        {"dye below the int range ends the marker",
+         "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>-9999999999</DyeIndex><Allele Size='104'/></Locus>", 1, 0, "T",
+         0},
+        {"lowest dye that converts",
+         "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>-2147483647</DyeIndex><Allele Size='104'/></Locus>", 1, 1, "T",
+         std::numeric_limits<int32_t>::min()},
         {"attribute names are exact",
          "<Locus><MarkerTitle>T</MarkerTitle><Allele size='104'/></Locus>", 1, 1, "T", 0},
         {"element with any name is a marker", "<Other/><Locus><MarkerTitle>T</MarkerTitle></Locus>", 2, 0, "", 0},
@@ -353,6 +364,36 @@ TEST(PanelXml, EntitiesNeverReadOtherFiles)
     EXPECT_EQ(read.PanelName.find("SECRET"), std::string::npos);
     for (const ClLocus *locus : read.Loci.GetVector())
         EXPECT_EQ(locus->GetMarkerTitle().find("SECRET"), std::string::npos);
+}
+
+// The file counts dyes from 1, the panel from 0: the extreme indexes are
+// written as their numbers, and the lowest reads back as it was.
+TEST(PanelXml, ExtremeDyeIndexesAreWrittenAsTheirNumbers)
+{
+    struct Case {
+        int32_t dye;
+        const char *written;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int32_t>::max(), "<DyeIndex>2147483648</DyeIndex>"},
+        {std::numeric_limits<int32_t>::min(), "<DyeIndex>-2147483647</DyeIndex>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        ClPanel panel = SmallPanel();
+        panel.Loci.GetItem(0)->DyeIndex = c.dye;
+        EXPECT_NE(PanelXmlText(panel).find(c.written), std::string::npos);
+    }
+    TempFolder folder;
+    ClPanel panel = SmallPanel();
+    panel.Loci.GetItem(0)->DyeIndex = std::numeric_limits<int32_t>::min();
+    const std::string path = folder.File("d.xml");
+    ASSERT_TRUE(SavePanelXml(panel, path));
+    ClPanel read;
+    ASSERT_TRUE(LoadPanelXml(read, path));
+    ASSERT_EQ(read.Loci.GetCount(), 1);
+    EXPECT_EQ(read.Loci.GetItem(0)->DyeIndex, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(read.Loci.GetItem(0)->GetCount(), 1);
 }
 
 TEST(PanelXml, SaveToUnwritablePathFails)
