@@ -273,7 +273,7 @@ bool LoadPanelXml(ClPanel &panel, const std::string &path)
                 continue;
             const std::string name = UpperName(child);
             if (name == "PANELNAME") {
-                panel.PanelName = TrimText(NodeText(child));
+                panel.PanelName = RepairedUtf8(TrimText(NodeText(child)));
             } else if (name == "N_PLOIDY") {
                 try {
                     panel.n_Ploidy = TextToInt(TrimText(NodeText(child)));

@@ -32,10 +32,11 @@ bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned
 
 std::string XmlEscape(const std::string &text)
 {
+    const std::string utf8 = RepairedUtf8(text);
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
         switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
@@ -47,17 +48,7 @@ std::string XmlEscape(const std::string &text)
         case '\r': out += "&#13;"; continue;
         default: break;
         }
-        if (c < 0x20 || c == 0x7F) {
-            out += ' ';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (size_t length = Utf8SequenceLength(text, i)) {
-            out.append(text, i, length);
-            i += length - 1;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out += c < 0x20 || c == 0x7F ? ' ' : ch;
     }
     return out;
 }

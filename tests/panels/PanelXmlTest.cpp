@@ -1,12 +1,15 @@
 #include "PanelTestSupport.h"
 
+#include "panels/model/PanelLegacyFile.h"
 #include "panels/model/PanelXml.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -165,6 +168,51 @@ TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
     ASSERT_EQ(read.Loci.GetItem(0)->GetCount(), 1);
     EXPECT_EQ(read.Loci.GetItem(0)->GetItem(0)->GetLabel(), "a'b&<c");
     EXPECT_EQ(read.Loci.GetItem(0)->GetItem(0)->GetComments(), "tab\there & 'quote'");
+}
+
+// A name with bytes that are not UTF-8 (Latin-1 e-acute, a lone 0xFF, a cut
+// two-byte sequence) is repaired once when read, whatever the file: saving and
+// reading it back then keeps it.
+TEST(PanelXml, NameThatIsNotUtf8IsRepairedOnceOnRead)
+{
+    const std::string invalid = "Kit \xE9 \xFF \xC3";
+    const std::string repaired = "Kit \xC3\xA9 \xC3\xBF \xC3\x83";
+    TempFolder folder;
+    ClPanel source = SmallPanel();
+    source.PanelName = invalid;
+    std::string xml = SmallPanelXml;
+    xml.replace(xml.find("Kit"), 3, invalid);
+    WriteFileText(folder.File("raw.xml"), xml);
+    ASSERT_TRUE(WriteLegacyPanel(source, folder.File("legacy.txt")));
+    std::stringstream stream;
+    ClPanel::WriteToStream(stream, source);
+
+    struct Case {
+        const char *name;
+        std::function<bool(ClPanel &)> read;
+    };
+    const Case cases[] = {
+        {"XML file", [&](ClPanel &panel) { return LoadPanelXml(panel, folder.File("raw.xml")); }},
+        {"legacy file", [&](ClPanel &panel) { return ReadLegacyPanel(panel, folder.File("legacy.txt")); }},
+        {"panel record", [&](ClPanel &panel) {
+             std::istringstream in(stream.str());
+             return !ClPanel::ReadFromStream(in, panel).empty();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClPanel read;
+        ASSERT_TRUE(c.read(read));
+        EXPECT_EQ(read.PanelName, repaired);
+        const std::string path = folder.File("saved.xml");
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(SavePanelXml(read, path));
+            ClPanel again;
+            ASSERT_TRUE(LoadPanelXml(again, path));
+            EXPECT_EQ(again.PanelName, repaired) << round;
+            read = again;
+        }
+    }
 }
 
 // Labels and comments longer than their fields are cut before a whole
