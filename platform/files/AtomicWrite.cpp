@@ -44,6 +44,7 @@ bool WriteAll(int fd, std::string_view bytes)
 // process that wrote one still runs.
 constexpr const char *TempMark = ".tmp";
 constexpr size_t TempSuffixLength = 6;
+static_assert(TemporaryNameExtraBytes == std::char_traits<char>::length(TempMark) + 10 + 1 + TempSuffixLength);
 
 // The pid of a temporary file of the target named name, or 0 when entry is not one.
 pid_t TempOwner(const std::string &name, const char *entry)
