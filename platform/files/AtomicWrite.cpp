@@ -1,5 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -92,8 +94,11 @@ bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::s
 
     struct stat target {};
     const bool exists = ::stat(path.c_str(), &target) == 0;
-    if (exists && !S_ISREG(target.st_mode))
-        return Fail(error, "not a regular file", EISDIR);
+    if (exists && !S_ISREG(target.st_mode)) {
+        if (error)
+            *error = NotRegularFileReason(target.st_mode);
+        return false;
+    }
 
     RemoveStaleTemporaries(path);
     std::string temp = path + TempMark + std::to_string(::getpid()) + "." + std::string(TempSuffixLength, 'X');

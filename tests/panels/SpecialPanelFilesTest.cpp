@@ -39,8 +39,7 @@ TEST(SpecialPanelFiles, AreRefusedByEveryReader)
             pugi::xml_document document;
             std::string error;
             EXPECT_FALSE(LoadXmlFile(special.path, document, pugi::parse_default, &error));
-            EXPECT_EQ(error, std::filesystem::is_regular_file(special.path) ? "larger than 64 MiB"
-                                                                            : "not a regular file");
+            EXPECT_EQ(error, special.kind ? std::string("not a regular file: ") + special.kind : "larger than 64 MiB");
 
             ClGeneMapperImport import;
             sink.shown.clear();
@@ -71,7 +70,7 @@ TEST(SpecialPanelFiles, GeneMapperImportOfNothingSaysWhatIsWrong)
         const char *binMessage;
     };
     const Case cases[] = {
-        {folder.File("dir"), "not a regular file", "not a regular file"},
+        {folder.File("dir"), "not a regular file: a directory", "not a regular file: a directory"},
         {folder.File("empty.txt"), "holds no panel", "holds no bin"},
         {folder.File("header.txt"), "holds no panel", "holds no bin"},
     };
