@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -24,6 +25,17 @@ double ValueAtScan(const std::vector<int> &trace, double c)
 int RoundToInt(double v)
 {
     return int(v + 0.5);
+}
+
+// The tenth of a fitted end size: a size within a few rounding steps of a
+// whole tenth is that tenth (499.99999999999955 is tenth 500), any other is
+// truncated.
+long TenthOfFittedSize(double size)
+{
+    const double whole = std::round(size);
+    if (std::fabs(size - whole) <= 64 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(whole)))
+        return long(whole);
+    return long(std::trunc(size));
 }
 
 void StoreRounded(const std::vector<double> &values, std::vector<int> &trace)
@@ -84,8 +96,8 @@ bool ClSizeCalibration::Prepare(std::span<const St_Point> points, int scanCount,
     m_firstScan = long(x0);
     m_lastScan = long(x1);
     const double firstSize = m_gridSizes.front(), lastSize = m_gridSizes.back();
-    m_firstTenth = long(std::trunc(firstSize));
-    m_lastTenth = long(std::trunc(lastSize));
+    m_firstTenth = TenthOfFittedSize(firstSize);
+    m_lastTenth = TenthOfFittedSize(lastSize);
     if (m_firstTenth < 0 || m_lastTenth < m_firstTenth)
         return false;
     const long count = m_lastTenth - m_firstTenth + 1;
@@ -94,6 +106,9 @@ bool ClSizeCalibration::Prepare(std::span<const St_Point> points, int scanCount,
     m_sizeGrid.assign(size_t(count), firstSize);
     for (long k = 0; k < count && count > 1; ++k)
         m_sizeGrid[size_t(k)] = firstSize + (lastSize - firstSize) * double(k) / double(count - 1);
+    // The grid ends on the last fitted size: the formula can land a rounding
+    // step past it, outside the curve.
+    m_sizeGrid.back() = lastSize;
     m_intensityCurveReady = m_intensityCurve.Prepare(h, m_gridSizes.data(), int(count), m_sizeGrid.data());
 
     // The tenths before the first and after the last size point interpolate

@@ -83,6 +83,10 @@ void RemoveChars(std::string &text, const char *set);
 // Length of the UTF-8 sequence starting at text[i], or 0 when the bytes there
 // are not one (ASCII included).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
+// The text as UTF-8: a byte that does not begin a whole UTF-8 sequence is
+// taken as Latin-1 and encoded as UTF-8 (as the XML writers do), so that a
+// repaired text stays the same through every later repair.
+std::string RepairedUtf8(std::string_view text);
 // The longest prefix of at most maxBytes bytes that does not split a UTF-8
 // sequence; other bytes count as one character each.
 std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes);

@@ -1,6 +1,7 @@
 #include "panels/library/LibraryFiles.h"
 
 #include "analysis/text/TextCase.h"
+#include "platform/files/AtomicWrite.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -50,6 +51,21 @@ bool IsInsideFolder(const std::string &path, const std::string &folder)
     if (ec)
         return false;
     return canonicalPath.has_filename() && canonicalPath.parent_path() == canonicalFolder;
+}
+
+std::string NewLibraryFileProblem(const std::string &path, const std::string &folder)
+{
+    if (path.empty())
+        return "every numbered file name is taken";
+    std::error_code ec;
+    // Saving writes a temporary file beside it first, with a longer name.
+    const std::string temporary = path + std::string(TemporaryNameExtraBytes, 'x');
+    if (!fs::exists(fs::status(fs::path(temporary), ec)) && ec == std::errc::filename_too_long)
+        return "its file name would be " + std::to_string(fs::path(path).filename().string().size()) +
+               " bytes long, too long for the file system";
+    if (!IsInsideFolder(path, folder))
+        return "its file would lie outside the folder " + folder;
+    return std::string();
 }
 
 bool EnsureFolder(const std::string &folder)

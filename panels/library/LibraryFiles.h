@@ -22,6 +22,12 @@ std::string LibraryFilePath(const std::string &folder, const std::string &prefix
 // resolving "." and ".." parts and symbolic links of both.
 bool IsInsideFolder(const std::string &path, const std::string &folder);
 
+// Why no new library file can be made at path, the path MakeUniqueFileName
+// chose in the folder (empty when every numbered name is taken): a file name
+// too long for the file system to save it (WriteFileAtomically) or a path
+// outside the folder. Empty when the file can be made.
+std::string NewLibraryFileProblem(const std::string &path, const std::string &folder);
+
 // Creates the folder (one level) when it is missing; false when it neither
 // exists nor can be created.
 bool EnsureFolder(const std::string &folder);

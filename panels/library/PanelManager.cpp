@@ -129,8 +129,11 @@ ClPanel *ClPanelManager::CreatePanel(const std::string &name)
             return nullptr;
     }
     const std::string path = MakeUniqueFileName(GetPanelFileName(current));
-    if (path.empty() || !IsInsideFolder(path, Folder()))
+    const std::string problem = NewLibraryFileProblem(path, Folder());
+    if (!problem.empty()) {
+        ShowMessage("Panel '" + current + "' cannot be created: " + problem + "!", "Error", En_MsgIcon::Warning);
         return nullptr;
+    }
     ClPanel *panel = New();
     panel->PanelName = current;
     FileNames.Add(new std::string(path));

@@ -92,8 +92,12 @@ ClSizeStandard *ClSizeManager::CreateSizeStandard(std::string &name)
         name = typed;
     }
     const std::string path = MakeUniqueFileName(GetSizeStandardFileName(name));
-    if (path.empty() || !IsInsideFolder(path, Folder()))
+    const std::string problem = NewLibraryFileProblem(path, Folder());
+    if (!problem.empty()) {
+        ShowMessage("Size standard '" + name + "' cannot be created: " + problem + "!", "Error",
+                    En_MsgIcon::Warning);
         return nullptr;
+    }
     IndexOfIdentity(nullptr);
     ClSizeStandard *standard = Standards.New();
     standard->Name = name;

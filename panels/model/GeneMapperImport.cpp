@@ -256,7 +256,7 @@ std::vector<St_GMPanelRow> ClGeneMapperImport::PanelRows() const
 void GMPanelToPanel(const GMPanel &record, ClPanel &panel)
 {
     panel.Loci.Clear();
-    panel.PanelName = record.Name;
+    panel.PanelName = RepairedUtf8(record.Name);
     for (const GMMarker &marker : record.Markers) {
         ClLocus *locus = panel.Loci.New();
         locus->Reset(marker.Name.c_str(), marker.DyeIndex, true);

@@ -169,6 +169,7 @@ bool ReadLegacyPanel(ClPanel &panel, const std::string &path)
     std::string name = TrimText(cursor.RestOfLine());
     if (name.empty())
         name = TrimText(cursor.RestOfLine());
+    name = RepairedUtf8(name);
     panel.PanelName = name.substr(0, Utf8CutLength(name, 62));
 
     // A marker's name fills its line, so names with blanks survive.

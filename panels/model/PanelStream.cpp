@@ -119,7 +119,7 @@ std::string ClPanel::ReadFromStream(std::istream &stream, ClPanel &panel)
     }
     // Read into a scratch panel so that a damaged record changes nothing.
     ClPanel scratch(panel);
-    scratch.PanelName = in.Text(64);
+    scratch.PanelName = RepairedUtf8(in.Text(64));
     scratch.n_Ploidy = in.I32();
     scratch.PanelType = in.U8();
     in.Bytes(scratch.Bases, sizeof scratch.Bases);

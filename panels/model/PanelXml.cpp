@@ -4,8 +4,10 @@
 #include "model/base/PeakSites.h"
 #include "panels/model/XmlSupport.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -55,7 +57,7 @@ void AppendLocus(std::string &out, const ClLocus &locus)
     const std::string indent(8, ' ');
     out += indent + "<Locus>" + CRLF;
     out += indent + "<MarkerTitle>" + XmlEscape(locus.GetMarkerTitle()) + "</MarkerTitle>" + CRLF;
-    out += indent + "<DyeIndex>" + std::to_string(locus.DyeIndex + 1) + "</DyeIndex>" + CRLF;
+    out += indent + "<DyeIndex>" + std::to_string(int64_t(locus.DyeIndex) + 1) + "</DyeIndex>" + CRLF;
     out += indent + "<n_NucleotideRepeats>" + std::to_string(locus.n_NucleotideRepeats) +
            "</n_NucleotideRepeats>" + CRLF;
     out += indent + "<Enabled>" + std::to_string(locus.Enabled) + "</Enabled>" + CRLF;
@@ -175,6 +177,16 @@ void ReadAllele(const pugi::xml_node &node, ClLocus &locus)
     }
 }
 
+// The file counts dyes from 1: a number whose step down to the index would
+// overflow does not convert.
+int32_t DyeIndexFromText(const std::string &text)
+{
+    const int32_t number = TextToInt(text);
+    if (number == std::numeric_limits<int32_t>::min())
+        throw EStringToIntegerConvertError(text);
+    return number - 1;
+}
+
 void ReadLocus(const pugi::xml_node &node, ClLocus &locus)
 {
     St_LocusFilter &filter = locus.LocusFilter;
@@ -187,7 +199,7 @@ void ReadLocus(const pugi::xml_node &node, ClLocus &locus)
             if (name == "MARKERTITLE")
                 locus.Reset(text.c_str(), 0, true);
             else if (name == "DYEINDEX")
-                locus.DyeIndex = TextToInt(text) - 1;
+                locus.DyeIndex = DyeIndexFromText(text);
             else if (name == "N_NUCLEOTIDEREPEATS")
                 locus.n_NucleotideRepeats = TextToInt(text);
             else if (name == "ENABLED")
@@ -261,7 +273,7 @@ bool LoadPanelXml(ClPanel &panel, const std::string &path)
                 continue;
             const std::string name = UpperName(child);
             if (name == "PANELNAME") {
-                panel.PanelName = TrimText(NodeText(child));
+                panel.PanelName = RepairedUtf8(TrimText(NodeText(child)));
             } else if (name == "N_PLOIDY") {
                 try {
                     panel.n_Ploidy = TextToInt(TrimText(NodeText(child)));

@@ -32,10 +32,11 @@ bool LoadXmlFile(const std::string &path, pugi::xml_document &document, unsigned
 
 std::string XmlEscape(const std::string &text)
 {
+    const std::string utf8 = RepairedUtf8(text);
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
         switch (c) {
         case '&': out += "&amp;"; continue;
         case '<': out += "&lt;"; continue;
@@ -47,17 +48,7 @@ std::string XmlEscape(const std::string &text)
         case '\r': out += "&#13;"; continue;
         default: break;
         }
-        if (c < 0x20 || c == 0x7F) {
-            out += ' ';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (size_t length = Utf8SequenceLength(text, i)) {
-            out.append(text, i, length);
-            i += length - 1;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        out += c < 0x20 || c == 0x7F ? ' ' : ch;
     }
     return out;
 }
@@ -70,24 +61,25 @@ float StoredFloatFromText(const std::string &text, float limit)
     return static_cast<float>(value);
 }
 
-namespace {
-
-void AppendText(const pugi::xml_node &node, std::string &out)
-{
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-        else if (child.type() == pugi::node_element)
-            AppendText(child, out);
-    }
-}
-
-} // namespace
-
 std::string NodeText(const pugi::xml_node &node)
 {
+    // Walked without recursion: a file may nest elements as deep as it likes.
     std::string out;
-    AppendText(node, out);
+    pugi::xml_node at = node.first_child();
+    while (at) {
+        if (at.type() == pugi::node_pcdata || at.type() == pugi::node_cdata)
+            out += at.value();
+        if (at.type() == pugi::node_element && at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        while (!at.next_sibling()) {
+            at = at.parent();
+            if (at == node)
+                return out;
+        }
+        at = at.next_sibling();
+    }
     return out;
 }
 

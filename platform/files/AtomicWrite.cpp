@@ -1,5 +1,7 @@
 #include "platform/files/AtomicWrite.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
@@ -46,6 +48,7 @@ bool WriteAll(int fd, std::string_view bytes)
 // process that wrote one still runs.
 constexpr const char *TempMark = ".tmp";
 constexpr size_t TempSuffixLength = 6;
+static_assert(TemporaryNameExtraBytes == std::char_traits<char>::length(TempMark) + 10 + 1 + TempSuffixLength);
 
 // The pid of a temporary file of the target named name, or 0 when entry is not one.
 pid_t TempOwner(const std::string &name, const char *entry)
@@ -119,8 +122,11 @@ bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::s
 
     struct stat target {};
     const bool exists = ::stat(path.c_str(), &target) == 0;
-    if (exists && !S_ISREG(target.st_mode))
-        return Fail(error, "not a regular file", EISDIR);
+    if (exists && !S_ISREG(target.st_mode)) {
+        if (error)
+            *error = NotRegularFileReason(target.st_mode);
+        return false;
+    }
 
     RemoveStaleTemporaries(path);
     // A read-only file stays: renaming over it would bypass its mode.

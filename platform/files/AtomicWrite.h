@@ -7,8 +7,14 @@
 // written; a save removes those of its target left by saves that were killed:
 // the pid does not run here, the file is an hour old and nobody locks it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Bytes the temporary's name adds to the target's file name (".tmp", a pid of
+// at most 10 digits, "." and 6 characters): a target whose file name leaves
+// less room than that below the file system's limit cannot be written.
+inline constexpr std::size_t TemporaryNameExtraBytes = 21;
 
 // True when the file now holds exactly the bytes. On failure error (when given)
 // receives a short description of the step that failed.

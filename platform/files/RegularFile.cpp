@@ -19,6 +19,24 @@ std::string SizeText(std::uintmax_t bytes)
 
 } // namespace
 
+std::string NotRegularFileReason(mode_t mode)
+{
+    const char *kind = "an unknown kind";
+    if (S_ISDIR(mode))
+        kind = "a directory";
+    else if (S_ISFIFO(mode))
+        kind = "a FIFO";
+    else if (S_ISCHR(mode))
+        kind = "a character device";
+    else if (S_ISBLK(mode))
+        kind = "a block device";
+    else if (S_ISSOCK(mode))
+        kind = "a socket";
+    else if (S_ISLNK(mode))
+        kind = "a symbolic link";
+    return std::string("not a regular file: ") + kind;
+}
+
 std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &error)
 {
     // Non-blocking, so that opening a FIFO returns at once; checked on the
@@ -32,7 +50,7 @@ std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std
     if (::fstat(fd, &info) != 0) {
         error = std::string("cannot open the file: ") + std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
+        error = NotRegularFileReason(info.st_mode);
     } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
         error = "larger than " + SizeText(maxBytes);
     } else {

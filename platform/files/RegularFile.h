@@ -7,11 +7,18 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 inline constexpr std::uintmax_t MiB = std::uintmax_t(1) << 20;
 
+// The reason given for a file that is not a regular one: "not a regular file: "
+// and its kind ("a directory", "a FIFO", "a character device", "a block
+// device", "a socket", "a symbolic link" or "an unknown kind").
+std::string NotRegularFileReason(mode_t mode);
+
 // The file opened for binary reading, or nullptr with the reason in error
-// ("cannot open the file: ...", "not a regular file", "larger than 16 MiB").
+// ("cannot open the file: ...", "not a regular file: a FIFO", "larger than
+// 16 MiB").
 std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &error);
 
 // A regular file within the bound as a seekable binary input stream.

@@ -131,3 +131,57 @@ TEST(ClSizeCalibration, OnePreparationServesEveryDye)
     EXPECT_FALSE(unprepared.Resample(trace));
     EXPECT_EQ(trace, std::vector<int>(7000, 1));
 }
+
+// Fits of a 50-500 bp standard at 1 scan per tenth whose end sizes come out
+// a rounding step beside a whole tenth: the size axis still starts at tenth
+// 500 on the first point's scan and ends at tenth 5000, on the last of the
+// curve's scans (one before the last point's), with the same length for every
+// dye.
+TEST(ClSizeCalibration, FittedEndsBesideAWholeTenthLandOnIt)
+{
+    const int tenths[] = {500, 750, 1000, 1390, 1500, 1600, 2000, 2500, 3000, 3400, 3500, 4000, 4500, 4900, 5000};
+    struct Case {
+        const char *name;
+        int scan75, scan100, scan490; // the scans of 75, 100 and 490 bp; the others lie at 1500 + tenths
+    };
+    const Case cases[] = {
+        {"first size 499.99999999999955, last 5000.0000000000009", 2210, 2469, 6405},
+        {"first size 499.99999999999955, last 4999.9999999999991", 2210, 2469, 6403},
+        {"first size 500.00000000000045, last 5000.0000000000009", 2210, 2465, 6405},
+        {"exact fit", 2250, 2500, 6400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<St_Point> points;
+        for (const int t : tenths)
+            points.push_back({1500 + t, t});
+        points[1].x = c.scan75;
+        points[2].x = c.scan100;
+        points[13].x = c.scan490;
+        points[12].x = c.scan490 == 6400 ? 6000 : 5960;
+        ClSizeCalibration calibration;
+        EXPECT_TRUE(calibration.Prepare(points, 8000, SizeAlign_LocalSouthern));
+        // A ramp (each scan holds its number) shows which scan every tenth took.
+        std::vector<int> ramp(8000);
+        for (int s = 0; s < 8000; ++s)
+            ramp[size_t(s)] = s;
+        std::vector<std::vector<int>> dyes = {ramp, MakeTrace(8000, {{3000, 900, 4}}), std::vector<int>(8000, 7)};
+        bool resampled = true;
+        for (std::vector<int> &dye : dyes)
+            resampled = calibration.Resample(dye) && resampled;
+        EXPECT_TRUE(resampled) << "every dye";
+        const std::vector<int> &sized = dyes[0];
+        EXPECT_EQ(sized.size(), 6500u) << "tenths 0 to 6498 and the closing 0";
+        if (!resampled || sized.size() != 6500u)
+            continue;
+        for (const std::vector<int> &dye : dyes)
+            EXPECT_EQ(dye.size(), sized.size());
+        EXPECT_EQ(sized[0], 1500);
+        EXPECT_EQ(sized[499], 1999);
+        EXPECT_EQ(sized[500], 2000);
+        EXPECT_EQ(sized[5000], 6499);
+        EXPECT_EQ(sized[5001], 6501);
+        EXPECT_EQ(sized[6498], 7998);
+        EXPECT_EQ(sized[6499], 0);
+    }
+}

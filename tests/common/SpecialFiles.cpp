@@ -19,10 +19,10 @@ std::vector<St_SpecialFile> MakeSpecialFiles(const std::filesystem::path &folder
         std::fclose(file);
     fs::resize_file(sparse, bound + 1);
     return {
-        {dir, "a folder"},
-        {fifo, "a FIFO"},
-        {"/dev/zero", "/dev/zero"},
-        {"/dev/urandom", "/dev/urandom"},
-        {sparse, "a sparse file above the bound"},
+        {dir, "a folder", "a directory"},
+        {fifo, "a FIFO", "a FIFO"},
+        {"/dev/zero", "/dev/zero", "a character device"},
+        {"/dev/urandom", "/dev/urandom", "a character device"},
+        {sparse, "a sparse file above the bound", nullptr},
     };
 }

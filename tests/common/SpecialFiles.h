@@ -11,6 +11,7 @@
 struct St_SpecialFile {
     std::string path;
     const char *why;
+    const char *kind; // as the readers name it; nullptr for the (regular) sparse file
 };
 
 // The special inputs, made in the folder; the sparse file takes the name given

@@ -146,6 +146,38 @@ TEST_F(PanelManagerTest, NamesNeverLeadOutOfTheFolder)
     EXPECT_EQ(reloaded.PanelName, "../../outside");
 }
 
+// "BXPanel_" + name + ".xml" and the name of its temporary while it is saved
+// must fit 255 bytes: a longer name is refused with the reason, and nothing is
+// created.
+TEST_F(PanelManagerTest, NameTooLongForItsFileIsRefusedWithTheReason)
+{
+    ASSERT_EQ(m_manager.LoadAllPanels(ProgramFolder()), 0);
+    struct Case {
+        size_t bytes;
+        bool created;
+    };
+    for (const Case c : {Case{222, true}, Case{223, false}, Case{300, false}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string name(c.bytes, 'k');
+        ClRecordingMessageSink messages;
+        const int before = m_manager.GetCount();
+        ClPanel *panel = m_manager.CreatePanel(name);
+        if (c.created) {
+            ASSERT_NE(panel, nullptr);
+            EXPECT_TRUE(m_manager.SavePanel(panel));
+            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        EXPECT_EQ(panel, nullptr);
+        EXPECT_EQ(m_manager.GetCount(), before);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Panel '" + name + "' cannot be created: its file name would be " +
+                                              std::to_string(c.bytes + 12) +
+                                              " bytes long, too long for the file system!");
+        EXPECT_EQ(messages.shown[0].caption, "Error");
+    }
+}
+
 TEST_F(PanelManagerTest, ImportUsesAWordOnlyName)
 {
     ASSERT_EQ(m_manager.LoadAllPanels(ProgramFolder()), 0);

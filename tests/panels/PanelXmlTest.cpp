@@ -1,10 +1,15 @@
 #include "PanelTestSupport.h"
 
+#include "panels/model/PanelLegacyFile.h"
 #include "panels/model/PanelXml.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <sstream>
 
 namespace {
 
@@ -165,6 +170,51 @@ TEST(PanelXml, MarkupInNamesLabelsAndCommentsReadsBack)
     EXPECT_EQ(read.Loci.GetItem(0)->GetItem(0)->GetComments(), "tab\there & 'quote'");
 }
 
+// A name with bytes that are not UTF-8 (Latin-1 e-acute, a lone 0xFF, a cut
+// two-byte sequence) is repaired once when read, whatever the file: saving and
+// reading it back then keeps it.
+TEST(PanelXml, NameThatIsNotUtf8IsRepairedOnceOnRead)
+{
+    const std::string invalid = "Kit \xE9 \xFF \xC3";
+    const std::string repaired = "Kit \xC3\xA9 \xC3\xBF \xC3\x83";
+    TempFolder folder;
+    ClPanel source = SmallPanel();
+    source.PanelName = invalid;
+    std::string xml = SmallPanelXml;
+    xml.replace(xml.find("Kit"), 3, invalid);
+    WriteFileText(folder.File("raw.xml"), xml);
+    ASSERT_TRUE(WriteLegacyPanel(source, folder.File("legacy.txt")));
+    std::stringstream stream;
+    ClPanel::WriteToStream(stream, source);
+
+    struct Case {
+        const char *name;
+        std::function<bool(ClPanel &)> read;
+    };
+    const Case cases[] = {
+        {"XML file", [&](ClPanel &panel) { return LoadPanelXml(panel, folder.File("raw.xml")); }},
+        {"legacy file", [&](ClPanel &panel) { return ReadLegacyPanel(panel, folder.File("legacy.txt")); }},
+        {"panel record", [&](ClPanel &panel) {
+             std::istringstream in(stream.str());
+             return !ClPanel::ReadFromStream(in, panel).empty();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClPanel read;
+        ASSERT_TRUE(c.read(read));
+        EXPECT_EQ(read.PanelName, repaired);
+        const std::string path = folder.File("saved.xml");
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(SavePanelXml(read, path));
+            ClPanel again;
+            ASSERT_TRUE(LoadPanelXml(again, path));
+            EXPECT_EQ(again.PanelName, repaired) << round;
+            read = again;
+        }
+    }
+}
+
 // Labels and comments longer than their fields are cut before a whole
 // character, so that what is saved reads back unchanged on every round.
 TEST(PanelXml, LongMultiByteLabelsAndCommentsReadBackAsWritten)
@@ -253,6 +303,15 @@ TEST(PanelXml, ReaderToleranceCases)
          "<Locus><MarkerTitle>T</MarkerTitle><Allele Size='abc'/><Allele Size='104'/></Locus>", 1, 1, "T", 0},
         {"bad dye ends the marker",
          "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>x</DyeIndex><Allele Size='104'/></Locus>", 1, 0, "T", 0},
+        {"dye whose index would overflow ends the marker",
+         "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>-2147483648</DyeIndex><Allele Size='104'/></Locus>", 1, 0, "T",
+         0},
+        {"dye below the int range ends the marker",
+         "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>-9999999999</DyeIndex><Allele Size='104'/></Locus>", 1, 0, "T",
+         0},
+        {"lowest dye that converts",
+         "<Locus><MarkerTitle>T</MarkerTitle><DyeIndex>-2147483647</DyeIndex><Allele Size='104'/></Locus>", 1, 1, "T",
+         std::numeric_limits<int32_t>::min()},
         {"attribute names are exact",
          "<Locus><MarkerTitle>T</MarkerTitle><Allele size='104'/></Locus>", 1, 1, "T", 0},
         {"element with any name is a marker", "<Other/><Locus><MarkerTitle>T</MarkerTitle></Locus>", 2, 0, "", 0},
@@ -353,6 +412,36 @@ TEST(PanelXml, EntitiesNeverReadOtherFiles)
     EXPECT_EQ(read.PanelName.find("SECRET"), std::string::npos);
     for (const ClLocus *locus : read.Loci.GetVector())
         EXPECT_EQ(locus->GetMarkerTitle().find("SECRET"), std::string::npos);
+}
+
+// The file counts dyes from 1, the panel from 0: the extreme indexes are
+// written as their numbers, and the lowest reads back as it was.
+TEST(PanelXml, ExtremeDyeIndexesAreWrittenAsTheirNumbers)
+{
+    struct Case {
+        int32_t dye;
+        const char *written;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<int32_t>::max(), "<DyeIndex>2147483648</DyeIndex>"},
+        {std::numeric_limits<int32_t>::min(), "<DyeIndex>-2147483647</DyeIndex>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.written);
+        ClPanel panel = SmallPanel();
+        panel.Loci.GetItem(0)->DyeIndex = c.dye;
+        EXPECT_NE(PanelXmlText(panel).find(c.written), std::string::npos);
+    }
+    TempFolder folder;
+    ClPanel panel = SmallPanel();
+    panel.Loci.GetItem(0)->DyeIndex = std::numeric_limits<int32_t>::min();
+    const std::string path = folder.File("d.xml");
+    ASSERT_TRUE(SavePanelXml(panel, path));
+    ClPanel read;
+    ASSERT_TRUE(LoadPanelXml(read, path));
+    ASSERT_EQ(read.Loci.GetCount(), 1);
+    EXPECT_EQ(read.Loci.GetItem(0)->DyeIndex, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(read.Loci.GetItem(0)->GetCount(), 1);
 }
 
 TEST(PanelXml, SaveToUnwritablePathFails)

@@ -111,6 +111,37 @@ TEST_F(SizeManagerTest, CreateNumbersAFileThatExistsAndAsksOnClashes)
     EXPECT_EQ(m_manager.CreateSizeStandard(name), gs);
 }
 
+// "BXSize_" + name + ".xml" and the name of its temporary while it is saved
+// must fit 255 bytes: a longer name is refused with the reason, and nothing is
+// created.
+TEST_F(SizeManagerTest, NameTooLongForItsFileIsRefusedWithTheReason)
+{
+    ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 0);
+    struct Case {
+        size_t bytes;
+        bool created;
+    };
+    for (const Case c : {Case{223, true}, Case{224, false}, Case{300, false}}) {
+        SCOPED_TRACE(c.bytes);
+        std::string name(c.bytes, 's');
+        ClRecordingMessageSink messages;
+        ClSizeStandard *standard = m_manager.CreateSizeStandard(name);
+        if (c.created) {
+            ASSERT_NE(standard, nullptr);
+            EXPECT_TRUE(m_manager.SaveSizeStandard(standard));
+            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        EXPECT_EQ(standard, nullptr);
+        EXPECT_EQ(m_manager.Standards.GetCount(), 1);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Size standard '" + name + "' cannot be created: its file name would be " +
+                                              std::to_string(c.bytes + 11) +
+                                              " bytes long, too long for the file system!");
+        EXPECT_EQ(messages.shown[0].caption, "Error");
+    }
+}
+
 TEST_F(SizeManagerTest, SaveReloadAndDelete)
 {
     ASSERT_EQ(m_manager.LoadAllSizeStandards(ProgramFolder()), 0);

@@ -1,5 +1,6 @@
 // Folders, FIFOs, endless devices and files above the bound are refused at
-// once by every panel, bin and size-standard reader.
+// once by every panel, bin and size-standard reader; text nested far deeper
+// than in any real file reads as any other.
 
 #include "PanelTestSupport.h"
 
@@ -38,8 +39,7 @@ TEST(SpecialPanelFiles, AreRefusedByEveryReader)
             pugi::xml_document document;
             std::string error;
             EXPECT_FALSE(LoadXmlFile(special.path, document, pugi::parse_default, &error));
-            EXPECT_EQ(error, std::filesystem::is_regular_file(special.path) ? "larger than 64 MiB"
-                                                                            : "not a regular file");
+            EXPECT_EQ(error, special.kind ? std::string("not a regular file: ") + special.kind : "larger than 64 MiB");
 
             ClGeneMapperImport import;
             sink.shown.clear();
@@ -70,7 +70,7 @@ TEST(SpecialPanelFiles, GeneMapperImportOfNothingSaysWhatIsWrong)
         const char *binMessage;
     };
     const Case cases[] = {
-        {folder.File("dir"), "not a regular file", "not a regular file"},
+        {folder.File("dir"), "not a regular file: a directory", "not a regular file: a directory"},
         {folder.File("empty.txt"), "holds no panel", "holds no bin"},
         {folder.File("header.txt"), "holds no panel", "holds no bin"},
     };
@@ -90,6 +90,55 @@ TEST(SpecialPanelFiles, GeneMapperImportOfNothingSaysWhatIsWrong)
         ASSERT_EQ(sink.shown.size(), 1u);
         EXPECT_NE(sink.shown[0].text.find(c.binMessage), std::string::npos) << sink.shown[0].text;
     }
+}
+
+// The text inside depth nested elements.
+std::string Nested(const std::string &text, int depth)
+{
+    std::string out;
+    out.reserve(size_t(depth) * 7 + text.size());
+    for (int i = 0; i < depth; ++i)
+        out += "<a>";
+    out += text;
+    for (int i = 0; i < depth; ++i)
+        out += "</a>";
+    return out;
+}
+
+TEST(SpecialPanelFiles, TextNestedAHundredThousandDeepReads)
+{
+    constexpr int depth = 100000;
+    TempFolder folder;
+    ClRecordingMessageSink sink;
+
+    const std::string panelPath = folder.File("panel.xml");
+    WriteFileText(panelPath, "<Panel><PanelName>" + Nested("Kit", depth) + "</PanelName><Loci><Locus><MarkerTitle>" +
+                                 Nested("D3", depth) + "</MarkerTitle></Locus></Loci></Panel>");
+    ClPanel panel;
+    ASSERT_TRUE(LoadPanelXml(panel, panelPath));
+    EXPECT_EQ(panel.PanelName, "Kit");
+    ASSERT_EQ(panel.Loci.GetCount(), 1);
+    EXPECT_EQ(panel.Loci.GetItem(0)->GetMarkerTitle(), "D3");
+
+    const std::string definition = "<xmlSizeStandard><sizeStandardName>" + Nested("GS", depth) +
+                                   "</sizeStandardName><sizeStdDefinition>" + Nested("35", depth) +
+                                   "</sizeStdDefinition></xmlSizeStandard>";
+    const std::string ownPath = folder.File("own.xml");
+    WriteFileText(ownPath, "<SizeStandardContainer><appVersion>Plexotrace</appVersion><fileVersion>2</fileVersion>" +
+                               definition + "</SizeStandardContainer>");
+    ClSizeStandard standard;
+    ASSERT_EQ(LoadSizeStandardXml(standard, ownPath), 1);
+    EXPECT_EQ(standard.Name, "GS");
+    EXPECT_EQ(standard.Sizes, std::vector<float>{35.0f});
+
+    const std::string foreignPath = folder.File("foreign.xml");
+    WriteFileText(foreignPath, "<SizeStandardContainer><appVersion>" + Nested("Other", depth) +
+                                   "</appVersion><fileVersion>1</fileVersion>" + definition +
+                                   "</SizeStandardContainer>");
+    ClABISizeStandard foreign;
+    ASSERT_TRUE(ReadForeignSizeStandardXml(foreign, foreignPath));
+    EXPECT_EQ(foreign.Name, "GS");
+    EXPECT_EQ(foreign.Sizes, std::vector<int32_t>{35});
 }
 
 } // namespace

@@ -11,9 +11,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -49,7 +52,7 @@ TEST(RegularFileTest, OnlyRegularFilesWithinTheBoundAreRead)
     };
     for (const St_SpecialFile &special : MakeSpecialFiles(folder.Path(), 2 * MiB, "big.bin"))
         cases.push_back({special.path, special.why, 2 * MiB,
-                         fs::is_regular_file(special.path) ? "larger than 2 MiB" : "not a regular file"});
+                         special.kind ? std::string("not a regular file: ") + special.kind : "larger than 2 MiB"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         content = "old";
@@ -62,6 +65,42 @@ TEST(RegularFileTest, OnlyRegularFilesWithinTheBoundAreRead)
         EXPECT_FALSE(refused.Open(c.path, c.bound, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A folder, a FIFO, a device or a socket in the target's place is refused by
+// its kind before anything is written (opening a FIFO would block).
+TEST(AtomicWriteTest, TargetsThatAreNotRegularFilesAreRefusedByTheirKind)
+{
+    TempFolder folder;
+    struct Case {
+        std::string path;
+        std::string kind;
+    };
+    std::vector<Case> cases;
+    for (const St_SpecialFile &special : MakeSpecialFiles(folder.Path(), 1, "sparse.bin"))
+        if (special.kind)
+            cases.push_back({special.path, special.kind});
+    const std::string socketPath = folder.File("socket");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    cases.push_back({socketPath, "a socket"});
+    const auto entries = [&] {
+        return std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator());
+    };
+    const auto before = entries();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        EXPECT_FALSE(WriteFileAtomically(c.path, "bytes", &error));
+        EXPECT_EQ(error, "not a regular file: " + c.kind);
+        EXPECT_EQ(entries(), before) << "no temporary is left";
+    }
+    ::close(socket);
 }
 
 pid_t DeadPid()
