@@ -362,9 +362,9 @@ public:
     int PeakSortValue = 0;
     St_FontSetting AlleleLabelFont;
     St_FontSetting MarkerBoxFont;
-    // The use-old-calibration answer of the current processing run, and
-    // whether it applies to the rest of the run.
-    bool KeepOldCalibration = true;
+    // The last use-old-calibration answer (false at start: the first question
+    // offers "Call size again"), and whether it applies to the rest of the run.
+    bool KeepOldCalibration = false;
     bool OldCalibrationAnswered = false;
     // Report texts: the allele report's and the trace-comparison report's
     // keys, and the text that closing a project empties.

@@ -420,7 +420,7 @@ class ClThrowingSteps : public ClSampleSteps {
 public:
     explicit ClThrowingSteps(ClSampleSteps &inner) : m_inner(inner) {}
     void ProcessRawData(ClSample &s, const St_DataProcOption &o, uint8_t stage) override { m_inner.ProcessRawData(s, o, stage); }
-    bool CallSizes(ClSample &s, const St_DataProcOption &o) override { return m_inner.CallSizes(s, o); }
+    bool CallSizes(ClSample &s, const St_DataProcOption &o, bool keep) override { return m_inner.CallSizes(s, o, keep); }
     bool MatchLadder(ClSample &s) override { return m_inner.MatchLadder(s); }
     bool CallAlleles(ClSample &, const St_DataProcOption &, int, ClLocus *, const uint8_t *) override
     {
