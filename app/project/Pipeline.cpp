@@ -1,12 +1,12 @@
 // The batch pipeline of the sample list: processing, size calling, allele
 // calling, the calibration check and the trace-height normalisation.
-#include "app/config/DataProcOption.h"
-#include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/OldCalibrationQuestion.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
+#include "settings/FragConfig.h"
 
 #include <cfloat>
 #include <cmath>

@@ -5,10 +5,10 @@
 #include "analysis/core/DataFit.h"
 #include "analysis/core/Interpolation.h"
 #include "analysis/core/SizeMatching.h"
-#include "app/config/DataProcOption.h"
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 // peak table, selection, the scripted edit session and the recall scopes.
 
 #include "AlleleViewFixtures.h"
-#include "app/config/FragConfig.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "reports/allele/ReportDrawing.h"
+#include "settings/FragConfig.h"
 #include "views/allele/AlleleChartFrame.h"
 #include "views/allele/AlleleEditor.h"
 #include "views/allele/AlleleRecall.h"

@@ -1,5 +1,5 @@
-#include "app/config/DataProcOption.h"
-#include "app/config/FragConfig.h"
+#include "settings/DataProcOption.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "common/TempProgramFolder.h"

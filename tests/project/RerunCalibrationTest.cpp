@@ -1,7 +1,7 @@
 // Running a project of real runs again: the use-old-calibration question
 // starts with "Call size again" ticked, and a calibration kept after the
 // project's size standard changed is named in the run's log.
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "common/AbifTestTraces.h"

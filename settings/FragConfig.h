@@ -7,9 +7,9 @@
 // other parts as pending items, which reads of the same key answer from and
 // which reach the file at every later save.
 
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "model/base/PeakTableColumns.h"
-#include "app/config/ProjectTemplate.h"
+#include "settings/ProjectTemplate.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 
 #include <array>
