@@ -1,11 +1,11 @@
 #include "app/navigator/ProjectNavigator.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/inputbox/InputBox.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 
@@ -288,7 +288,7 @@ int ClProjectNavigator::OpenItems(const std::vector<ClTreeItem *> &items)
 {
     if (items.empty())
         return 0;
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     IStageView *view = GetCurrentView();
     if (!view)
         return 0;
@@ -303,7 +303,7 @@ int ClProjectNavigator::CloseItems(const std::vector<ClTreeItem *> &items)
 {
     if (items.empty())
         return 0;
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     IStageView *view = GetCurrentView();
     if (!view)
         return 0;
@@ -324,7 +324,7 @@ int ClProjectNavigator::OpenGroup(ClTreeItem *item)
     const ClSample *chosen = SampleOf(item);
     if (!chosen)
         return 0;
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     IStageView *view = GetCurrentView();
     std::vector<ClSample *> samples;
     if (view)
@@ -501,7 +501,7 @@ int ClProjectNavigator::ToggleSampleEnabled(ClSample *sample, bool enable)
         Project.RunStages(1, 1);
         return 2;
     }
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     std::vector<int> order;
     for (int s = 0; s < StageCount; ++s)
         if (s != CurrentStage)

@@ -7,15 +7,29 @@
 #include "analysis/core/PeakFinding.h"
 #include "analysis/core/StandardPeaks.h"
 #include "analysis/text/CommentTags.h"
-#include "app/config/DataProcOption.h"
 #include "model/sample/AlleleData.h"
 #include "panels/model/Panel.h"
+#include "settings/DataProcOption.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
+
+// The filters' options out of the processing-option record.
+St_AlleleFilterOptions FilterOptionsOf(const St_DataProcOption &o)
+{
+    St_AlleleFilterOptions f;
+    f.nMaxIntensity = o.nMaxIntensity;
+    f.DoPlusAPeakClear = o.DoPlusAPeakClear != 0;
+    f.DoRepeatPeakClear = o.DoRepeatPeakClear != 0;
+    f.LeftSuttterPercentage = o.LeftSuttterPercentage;
+    f.RightSuttterPercentage = o.RightSuttterPercentage;
+    f.nNeighborPercentage = o.nNeighborPercentage;
+    f.nIntensity = o.nIntensity;
+    return f;
+}
 
 constexpr int DyeCount = 5;
 
@@ -288,7 +302,7 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
         if (!found || positions.empty())
             continue;
         const bool dyeSelected = scope.dyeFlags && d < DyeCount && scope.dyeFlags[d] == 1;
-        FilterDyeAllelePeaks(o, type, scope.panel, d, dyeSelected, T, positions, heights);
+        FilterDyeAllelePeaks(FilterOptionsOf(o), type, scope.panel, d, dyeSelected, T, positions, heights);
         if (positions.empty())
             continue;
         ScorePeaks(T, first, last, positions, scores, probabilities);

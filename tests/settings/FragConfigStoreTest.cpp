@@ -1,4 +1,4 @@
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include "analysis/text/TextConvert.h"
 #include "platform/ini/IniFile.h"
@@ -67,7 +67,7 @@ TEST_F(FragConfigStoreTest, MissingFileGivesEveryDefaultOfTheCatalogue)
     EXPECT_EQ(config.AlleleLabelFont.Size, 8);
     EXPECT_EQ(config.AlleleLabelFont.Color, 0);
     EXPECT_EQ(config.MarkerBoxFont.Size, 8);
-    EXPECT_TRUE(config.KeepOldCalibration);
+    EXPECT_FALSE(config.KeepOldCalibration); // the first question offers "Call size again"
     EXPECT_FALSE(config.OldCalibrationAnswered);
     EXPECT_TRUE(config.AlleleReportKey.empty() && config.TCReportKey.empty() && config.ProjectReportKey.empty());
     EXPECT_FALSE(config.UseSizeRange);

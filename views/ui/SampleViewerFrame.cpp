@@ -1,6 +1,6 @@
 #include "views/ui/SampleViewerFrame.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "app/project/SampleArray.h"
@@ -240,7 +240,7 @@ void TSampleViewerFrame::OpenInitialCharts(std::vector<void *> &out)
 
 TParentChartFrame *TSampleViewerFrame::ShowSample(void *data, int mode)
 {
-    __RunCursorSetup wait;
+    ClRunCursorSetup wait;
     TParentChartFrame *open = FindChart(data);
     if (open) {
         ScrollIntoView(open);
