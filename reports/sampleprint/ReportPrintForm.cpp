@@ -358,6 +358,8 @@ bool TReportPrintForm::NeedChart()
     const bool markerLabels = m_settings.PrintMarkers;
     request.LabelSpace = request.ShowXLabels && markerLabels ? 36 : request.ShowXLabels || markerLabels ? 16 : 3;
     request.AlleleLabels = m_settings.PrintAlleles;
+    request.WidthMm = m_chartImage->Width;
+    request.HeightMm = m_chartImage->Height;
     m_requests.push_back(request);
     m_chartImage->Paint = m_settings.ShowGraph ? m_charts.Snapshot(request) : PrintPaintFn();
     m_chartOnPage = true;

@@ -30,6 +30,7 @@ struct St_ReportChartRequest {
     bool ShowXLabels = true; // base-pair labels on the top axis
     int LabelSpace = 36;     // room above the plot for the top axis labels, in pixels
     bool AlleleLabels = true;
+    float WidthMm = 0, HeightMm = 0; // the chart image on the page
 };
 
 // Draws the report's charts; the painter returned is kept with the page and
