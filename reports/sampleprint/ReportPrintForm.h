@@ -73,6 +73,9 @@ private:
     std::string PeakHeader() const;
     std::string PeakRow(const St_AllelePeak &peak, int row) const;
     int FirstColumn() const;
+    // The characters of each printed column for the current chart's peaks,
+    // narrowed to fit the page when the designed widths do not.
+    void FitPeakColumns();
 
     St_SamplePrintOption &m_settings;
     const IReportChartPainter &m_charts;
@@ -85,6 +88,8 @@ private:
     std::vector<std::string> m_columnTitles;
     std::vector<int> m_columnWidths;
     std::vector<St_AllelePeak *> m_dyePeaks;
+    std::vector<size_t> m_columnChars; // per column; 0 not printed
+    bool m_wrapCells = false;          // cells wider than their column wrap under it
     float m_baseChartBandHeight = 0; // millimetres
     int m_lastChartBandHeight = 0;   // whole millimetres
     bool m_chartOnPage = false;

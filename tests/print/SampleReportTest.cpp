@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("sample_report_tests"));
@@ -438,6 +439,104 @@ TEST_F(SampleReportTest, ThePrintedChartsAreTheAlleleChartsWithMarkersBinsAndLab
             EXPECT_GT(magnified, 0);
         } else {
             EXPECT_EQ(magnified, 0);
+        }
+    }
+}
+
+TEST_F(SampleReportTest, ThePeakTableFitsBetweenTheMarginsWithLongCellsWrappedUnderTheirColumn)
+{
+    ClSample *positive = project->Samples.GetItem(1);
+    const std::vector<ClSample *> selected = {positive};
+    St_AllelePeak *peak = nullptr;
+    for (St_AllelePeak *p : positive->AlleleData.AllelePeaks.GetVector())
+        if (!peak && p->Dye == 0)
+            peak = p;
+    ASSERT_NE(peak, nullptr);
+    const std::vector<uint16_t> reasons = peak->QualityReasons;
+    const std::string comment = peak->Comment;
+    const std::array<bool, PeakTableColumnCount> columns = PeakTableColumnVisible;
+    struct St_Case {
+        const char *Name;
+        bool AllColumns, MixDyes, EveryReason, LongComment;
+    };
+    const St_Case cases[] = {
+        {"the designed columns", false, false, false, false},
+        {"every reason of a peak", false, false, true, false},
+        {"every reason after a long comment", false, false, true, true},
+        {"all columns, mixed dyes", true, true, false, false},
+        {"all columns, mixed dyes, every reason", true, true, true, false},
+        {"all columns, mixed dyes, every reason after a long comment", true, true, true, true},
+    };
+    for (const St_Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.AllColumns)
+            PeakTableColumnVisible.fill(true);
+        peak->QualityReasons.clear();
+        if (c.EveryReason)
+            for (uint16_t r = 0; r < QualityReasonCount; ++r)
+                peak->QualityReasons.push_back(r);
+        std::snprintf(peak->Comment, sizeof peak->Comment, "%s",
+                      c.LongComment ? "called by hand after a second look at the ladder's bins" : comment.c_str());
+        option.DyeCount = static_cast<int16_t>(project->Samples.DyeCount);
+        option.PrintRange = 1;
+        option.MixDyes = c.MixDyes;
+        TReportPrintForm form(option, charts);
+        form.SetData(project, &selected);
+        form.LayoutReport();
+        const bool generated = form.Report().Generate();
+        PeakTableColumnVisible = columns;
+        peak->QualityReasons = reasons;
+        std::snprintf(peak->Comment, sizeof peak->Comment, "%s", comment.c_str());
+        ASSERT_TRUE(generated);
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            WritePdf(std::string(dir) + "/peak_table_" + std::to_string(&c - cases) + ".pdf", form.Report().Pages(),
+                     form.Report().Page);
+        const St_PageSetup &page = form.Report().Page;
+        const float right = page.Width - page.RightMargin;
+        std::string header, row;
+        for (const St_PrintedPage &printed : form.Report().Pages())
+            for (const St_PageItem &item : printed.Items) {
+                if (item.Kind != St_PageItem::En_Kind::Text || item.Font.Family != "Courier New")
+                    continue;
+                EXPECT_LE(item.Rect.right(), right + 0.01f) << item.Lines.front();
+                if (header.empty() && item.Lines.front().rfind("No  ", 0) == 0)
+                    header = item.Lines.front();
+                if (row.empty() && item.Lines.front().rfind("1   ", 0) == 0)
+                    for (const std::string &line : item.Lines)
+                        row += line + "\n";
+            }
+        ASSERT_FALSE(header.empty());
+        ASSERT_FALSE(row.empty());
+        const size_t comments = header.find("Comments");
+        const size_t column = header.find("Quality Reasons");
+        ASSERT_NE(column, std::string::npos) << header;
+        ASSERT_LT(comments, column) << header;
+        // The wrapped cells go on under their own columns and lose no word.
+        std::string codes, commentText;
+        std::istringstream lines(row);
+        std::string line;
+        for (bool first = true; std::getline(lines, line); first = false) {
+            if (!first) {
+                EXPECT_GE(line.find_first_not_of(' '), comments) << line;
+            }
+            line.resize(std::max(line.size(), column), ' ');
+            commentText += line.substr(comments, column - comments) + " ";
+            codes += line.substr(column) + " ";
+        }
+        for (uint16_t r = 0; r < (c.EveryReason ? QualityReasonCount : 0); ++r)
+            EXPECT_NE(codes.find(QualityReasonCodes[r]), std::string::npos) << QualityReasonCodes[r] << " in " << row;
+        std::istringstream words(commentText);
+        std::string word, joined;
+        while (words >> word)
+            joined += (joined.empty() ? "" : " ") + word;
+        const std::string typed = c.LongComment ? "called by hand after a second look at the ladder's bins" : comment;
+        EXPECT_EQ(joined, typed) << row;
+        // A long comment wraps; short cells keep one line a row.
+        const auto rowLines = std::count(row.begin(), row.end(), '\n');
+        if (c.LongComment) {
+            EXPECT_GT(rowLines, 1) << row;
+        } else if (!c.EveryReason) {
+            EXPECT_EQ(rowLines, 1) << row;
         }
     }
 }
