@@ -254,7 +254,7 @@ std::shared_ptr<St_PrintedAlleleChart> ClTraceChartPainter::Record(const St_Repo
     const int extra = topRoom - top.GetOuterSize();
     model.SetMarginTop(extra > 0 ? (extra + 0.5) * 100.0 / height : 0);
     model.LeftAxis().SetGridVisible(false);
-    model.LeftAxis().SetLabelSeparation(50);
+    model.LeftAxis().SetLabelSeparation(25);
 
     ClPrintChartSurface surface(model);
     TPrintAlleleChart frame(surface, height);

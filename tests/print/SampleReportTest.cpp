@@ -320,12 +320,14 @@ TEST_F(SampleReportTest, ThePrintedChartsAreTheAlleleChartsWithMarkersBinsAndLab
         const char *Name;
         bool AutoScaleMarkers;
         float XMin, XMax; // the chart controller's range; -1: the chart's own
+        bool ChartOverlay;
     };
     const St_Case cases[] = {
-        {"whole range", false, -1, -1},
-        {"whole range, markers magnified", true, -1, -1},
-        {"zoomed by the viewer", false, 120, 260},
-        {"zoomed, markers magnified", true, 150, 330},
+        {"whole range", false, -1, -1, false},
+        {"whole range, markers magnified", true, -1, -1, false},
+        {"zoomed by the viewer", false, 120, 260, false},
+        {"zoomed, markers magnified", true, 150, 330, false},
+        {"chart overlay: base pairs on the first chart of a page only", false, -1, -1, true},
     };
     const ClTraceChartPainter traces;
     for (const St_Case &c : cases) {
@@ -335,6 +337,10 @@ TEST_F(SampleReportTest, ThePrintedChartsAreTheAlleleChartsWithMarkersBinsAndLab
         option.AutoScaleMarkers = c.AutoScaleMarkers;
         option.XMin = c.XMin;
         option.XMax = c.XMax;
+        if (c.ChartOverlay) {
+            option.PrintType = 1;
+            option.ShowPeakTable = false;
+        }
         TReportPrintForm form(option, traces);
         form.SetData(project, &selected);
         form.LayoutReport();
@@ -387,7 +393,7 @@ TEST_F(SampleReportTest, ThePrintedChartsAreTheAlleleChartsWithMarkersBinsAndLab
                 const double right = std::min<double>(axis.ValueToPixel(high), plot.Right);
                 EXPECT_NEAR(box->X1, left, 1.0) << locus.GetMarkerTitle();
                 EXPECT_NEAR(box->X2, right, 1.0) << locus.GetMarkerTitle();
-                EXPECT_EQ(box->Y2, plot.Top - 18) << locus.GetMarkerTitle();
+                EXPECT_EQ(box->Y2, plot.Top - (requests[k].ShowXLabels ? 18 : 2)) << locus.GetMarkerTitle();
                 EXPECT_GE(box->Y1, 0) << locus.GetMarkerTitle();
                 // A magnified marker names its factor over its box.
                 const int multiplier = chart.Multipliers[static_cast<size_t>(i)];
@@ -434,6 +440,8 @@ TEST_F(SampleReportTest, ThePrintedChartsAreTheAlleleChartsWithMarkersBinsAndLab
                 EXPECT_GE(left.GetLabelSize(), metrics.horizontalAdvance(left.FormatLabel(value)));
         }
         EXPECT_GE(boxes, c.XMax > 0 ? 6 : 15);
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto &r) { return !r.ShowXLabels; }) > 0,
+                  c.ChartOverlay);
         EXPECT_GT(labels, c.XMax > 0 ? 8 : 25);
         if (c.AutoScaleMarkers) {
             EXPECT_GT(magnified, 0);
