@@ -207,9 +207,23 @@ void FitLeftLabels(ClChartModel &model, const QPaintDevice &device)
 
 } // namespace
 
+ClPrintedAlleleChartPaint::ClPrintedAlleleChartPaint(const St_ReportChartRequest &request)
+    : m_state(std::make_shared<St_State>())
+{
+    m_state->Request = request;
+}
+
+const St_PrintedAlleleChart &ClPrintedAlleleChartPaint::Chart() const
+{
+    if (!m_state->Chart)
+        m_state->Chart = ClTraceChartPainter::Record(m_state->Request);
+    return *m_state->Chart;
+}
+
 void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect) const
 {
-    if (!Chart || !Chart->Picture || Chart->Size.isEmpty())
+    const St_PrintedAlleleChart &chart = Chart();
+    if (!chart.Picture || chart.Size.isEmpty())
         return;
     // The picture plays back at the device's resolution; a rectangle of
     // another size stretches it to fit.
@@ -217,15 +231,13 @@ void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect
     const double scale = dpi > 0 ? dpi / ScreenDpi : 1.0;
     painter.save();
     painter.translate(rect.topLeft());
-    painter.scale(rect.width() / (Chart->Size.width() * scale), rect.height() / (Chart->Size.height() * scale));
-    painter.drawPicture(0, 0, *Chart->Picture);
+    painter.scale(rect.width() / (chart.Size.width() * scale), rect.height() / (chart.Size.height() * scale));
+    painter.drawPicture(0, 0, *chart.Picture);
     painter.restore();
 }
 
 std::shared_ptr<St_PrintedAlleleChart> ClTraceChartPainter::Record(const St_ReportChartRequest &request)
 {
-    if (!request.Sample)
-        return nullptr;
     auto chart = std::make_shared<St_PrintedAlleleChart>();
     chart->Size = QSize(Pixels(request.WidthMm, 720), Pixels(request.HeightMm, 170));
     chart->Model = std::make_shared<ClChartModel>();
@@ -312,13 +324,14 @@ std::shared_ptr<St_PrintedAlleleChart> ClTraceChartPainter::Record(const St_Repo
     }
     model.OnBeforeDrawAxes = nullptr;
     chart->Multipliers = frame.MarkerMultipliers();
+    // The picture holds the traces; the axes keep their ranges.
+    model.DeleteAllSeries();
     return chart;
 }
 
 PrintPaintFn ClTraceChartPainter::Snapshot(const St_ReportChartRequest &request) const
 {
-    std::shared_ptr<const St_PrintedAlleleChart> chart = Record(request);
-    if (!chart)
+    if (!request.Sample)
         return {};
-    return ClPrintedAlleleChartPaint(std::move(chart));
+    return ClPrintedAlleleChartPaint(request);
 }

@@ -18,8 +18,9 @@ class ClChartModel;
 class QPicture;
 
 // One printed chart as recorded: the chart model it was drawn from (its axes
-// and plot rectangle), the overlay display list painted over the traces, the
-// marker multipliers and the picture played back onto the page.
+// and plot rectangle; the series are let go once drawn), the overlay display
+// list painted over the traces, the marker multipliers and the picture played
+// back onto the page.
 struct St_PrintedAlleleChart {
     std::shared_ptr<ClChartModel> Model;
     std::shared_ptr<QPicture> Picture;
@@ -28,18 +29,27 @@ struct St_PrintedAlleleChart {
     std::vector<int> Multipliers;
 };
 
-// The painter of an image control: plays the recorded chart back into the
-// control's rectangle. Tests reach the record through PrintPaintFn::target.
+// The painter of an image control. The chart is laid out and recorded at its
+// first paint (or first Chart()), so generating the pages stays quick; every
+// copy of the painter shares the one recording. Tests reach it through
+// PrintPaintFn::target.
 class ClPrintedAlleleChartPaint {
 public:
-    explicit ClPrintedAlleleChartPaint(std::shared_ptr<const St_PrintedAlleleChart> chart) : Chart(std::move(chart)) {}
+    explicit ClPrintedAlleleChartPaint(const St_ReportChartRequest &request);
     void operator()(QPainter &painter, const QRectF &rect) const;
-    std::shared_ptr<const St_PrintedAlleleChart> Chart;
+    const St_PrintedAlleleChart &Chart() const;
+
+private:
+    struct St_State {
+        St_ReportChartRequest Request;
+        std::shared_ptr<const St_PrintedAlleleChart> Chart;
+    };
+    std::shared_ptr<St_State> m_state;
 };
 
 class ClTraceChartPainter : public IReportChartPainter {
 public:
     PrintPaintFn Snapshot(const St_ReportChartRequest &request) const override;
-    // The chart of the request laid out and recorded; null without a sample.
+    // The chart of the request laid out and recorded; its sample must be set.
     static std::shared_ptr<St_PrintedAlleleChart> Record(const St_ReportChartRequest &request);
 };

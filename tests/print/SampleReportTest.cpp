@@ -72,7 +72,7 @@ std::vector<const St_PrintedAlleleChart *> PrintedCharts(const ClPrintReport &re
         for (const St_PageItem &item : page.Items)
             if (item.Kind == St_PageItem::En_Kind::Image && item.Paint)
                 if (const auto *paint = item.Paint.target<ClPrintedAlleleChartPaint>())
-                    charts.push_back(paint->Chart.get());
+                    charts.push_back(&paint->Chart());
     return charts;
 }
 
