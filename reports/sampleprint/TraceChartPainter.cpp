@@ -51,54 +51,102 @@ private:
     mutable std::map<int, QFontMetrics> m_metrics;
 };
 
+// Consecutive lines of one pen and fills of one colour go out together, and the
+// pen changes only when it must: every state change is an operator in a PDF.
 void PaintOverlayItems(QPainter &painter, const TOverlayList &items)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    QPen current(Qt::NoPen);
+    painter.setPen(current);
+    painter.setBrush(Qt::NoBrush);
+    std::vector<QLine> lines;
+    std::vector<QRect> fills;
+    QColor fillColour;
+    const auto flushFills = [&] {
+        if (fills.empty())
+            return;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fillColour);
+        painter.drawRects(fills.data(), static_cast<int>(fills.size()));
+        fills.clear();
+        painter.setPen(current);
+        painter.setBrush(Qt::NoBrush);
+    };
+    const auto flushLines = [&] {
+        if (!lines.empty())
+            painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        lines.clear();
+    };
+    const auto usePen = [&](const QColor &colour, Qt::PenStyle style) {
+        flushFills();
+        if (current.style() == style && current.color() == colour)
+            return;
+        flushLines();
+        current = QPen(colour, 1, style);
+        painter.setPen(current);
+    };
+    int fontSize = 0;
     for (const St_OverlayItem &item : items) {
         const QColor pen = ToQColor(item.Pen);
         switch (item.Kind) {
         case St_OverlayItem::Rect: {
             const QRect r(QPoint(item.X1, item.Y1), QPoint(item.X2 - 1, item.Y2 - 1));
-            if (item.Filled)
-                painter.fillRect(r, ToQColor(item.Fill));
+            if (item.Filled) {
+                flushLines();
+                if (ToQColor(item.Fill) != fillColour)
+                    flushFills();
+                fillColour = ToQColor(item.Fill);
+                fills.push_back(r);
+            }
             if (item.Framed) {
-                painter.setPen(QPen(pen, 1));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(r);
+                usePen(pen, Qt::SolidLine);
+                const int x1 = r.left(), y1 = r.top(), x2 = r.left() + r.width(), y2 = r.top() + r.height();
+                lines.insert(lines.end(), {QLine(x1, y1, x2, y1), QLine(x1, y2, x2, y2), QLine(x1, y1, x1, y2),
+                                           QLine(x2, y1, x2, y2)});
             }
             break;
         }
         case St_OverlayItem::Line:
-            painter.setPen(QPen(pen, 1, item.Dotted ? Qt::DotLine : Qt::SolidLine));
-            painter.drawLine(item.X1, item.Y1, item.X2, item.Y2);
+            usePen(pen, item.Dotted ? Qt::DotLine : Qt::SolidLine);
+            lines.emplace_back(item.X1, item.Y1, item.X2, item.Y2);
             break;
         case St_OverlayItem::Hatch: {
+            usePen(pen, Qt::SolidLine);
+            flushLines();
             painter.save();
-            painter.setPen(QPen(pen, 1));
             painter.setClipRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2, item.Y2)), Qt::IntersectClip);
             const int h = item.Y2 - item.Y1;
             for (int x = item.X1 - h; x < item.X2; x += 4)
-                painter.drawLine(x, item.Y2, x + h, item.Y1);
+                lines.emplace_back(x, item.Y2, x + h, item.Y1);
+            flushLines();
             painter.restore();
             break;
         }
         case St_OverlayItem::Text: {
+            usePen(pen, Qt::SolidLine);
+            flushLines();
             const QFont font = OverlayFont(item.PointSize);
-            painter.setFont(font);
-            painter.setPen(pen);
+            if (item.PointSize != fontSize) {
+                fontSize = item.PointSize;
+                painter.setFont(font);
+            }
             painter.drawText(QPoint(item.X1, item.Y1 + QFontMetrics(font).ascent()), QString::fromStdString(item.Caption));
             break;
         }
         case St_OverlayItem::Triangle: {
+            usePen(pen, Qt::SolidLine);
+            flushLines();
             const QPoint points[3] = {{item.X1, item.Y1}, {item.X2, item.Y2}, {item.X3, item.Y2}};
-            painter.setPen(QPen(pen, 1));
             painter.setBrush(ToQColor(item.Fill));
             painter.drawPolygon(points, 3);
+            painter.setBrush(Qt::NoBrush);
             break;
         }
         }
     }
+    flushFills();
+    flushLines();
     painter.restore();
 }
 
