@@ -7,6 +7,7 @@
 #include "app/ui/ErrorProcessDlg.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
+#include "panels/library/ShippedSizeStandards.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
 #include "security/core/AccessRights.h"
@@ -159,6 +160,7 @@ TFrmMain::TFrmMain(St_ShellDialogs dialogs, QWidget *parent) : QMainWindow(paren
     RebuildRecentMenu();
     if (m_dialogs.SplashInfo)
         m_dialogs.SplashInfo("Loading Size Standards and Panels...");
+    InstallShippedSizeStandards(ProgramFolder());
     GetSizeManager().LoadAllSizeStandards(ProgramFolder());
     GetPanelManager().LoadAllPanels(ProgramFolder());
     qApp->installEventFilter(this);

@@ -41,6 +41,10 @@ std::string PadRight(std::string text, size_t width)
 
 int WholeMillimetres(float mm) { return static_cast<int>(mm); }
 
+// The peak table's type, and the smallest it is narrowed to so that its columns fit the page.
+constexpr float DesignedPeakTablePoints = 8;
+constexpr float MinPeakTablePoints = 5;
+
 } // namespace
 
 TReportPrintForm::TReportPrintForm(St_SamplePrintOption &settings, const IReportChartPainter &charts)
@@ -322,7 +326,6 @@ bool TReportPrintForm::NeedChart()
         m_peakRowLabel->Font.Color = PrintDyeColor(m_dyeIndex);
         m_sideLabel->SetCaption(" - " + sample.GetDisplayName(false), measure);
     }
-    m_peakHeaderLabel->SetCaption(PeakHeader(), measure);
 
     const auto &peaks = sample.AlleleData.AllelePeaks.GetVector();
     const auto passes = [&](const St_AllelePeak *p) { return !m_settings.AbideByPanel || p->IsAssigned(); };
@@ -336,6 +339,8 @@ bool TReportPrintForm::NeedChart()
                                         [&](const St_AllelePeak *p) { return !passes(p); }),
                          m_dyePeaks.end());
     }
+    FitPeakColumns();
+    m_peakHeaderLabel->SetCaption(PeakHeader(), measure);
     dyeLine += " - " + std::to_string(m_dyePeaks.size()) + " peaks";
     m_dyeLabel->SetCaption(dyeLine, measure);
     m_sideLabel->Left = m_dyeLabel->Right() + 8 * Px;
@@ -358,6 +363,8 @@ bool TReportPrintForm::NeedChart()
     const bool markerLabels = m_settings.PrintMarkers;
     request.LabelSpace = request.ShowXLabels && markerLabels ? 36 : request.ShowXLabels || markerLabels ? 16 : 3;
     request.AlleleLabels = m_settings.PrintAlleles;
+    request.WidthMm = m_chartImage->Width;
+    request.HeightMm = m_chartImage->Height;
     m_requests.push_back(request);
     m_chartImage->Paint = m_settings.ShowGraph ? m_charts.Snapshot(request) : PrintPaintFn();
     m_chartOnPage = true;
@@ -373,34 +380,126 @@ bool TReportPrintForm::NeedPeakRow()
     const St_AllelePeak &peak = *m_dyePeaks[static_cast<size_t>(m_peakRow)];
     if (m_settings.MixDyes)
         m_peakRowLabel->Font.Color = PrintDyeColor(peak.Dye);
-    m_peakRowLabel->SetCaption(PeakRow(peak, m_peakRow), m_report.TextMeasure());
+    const ITextMeasure &measure = m_report.TextMeasure();
+    m_peakRowLabel->SetCaption(PeakRow(peak, m_peakRow), measure);
+    const size_t lines = m_peakRowLabel->CaptionLines().size();
+    m_peakRowLabel->Height = lines > 1 ? static_cast<float>(lines) * measure.LineHeight(m_peakRowLabel->Font) : 16 * Px;
     return true;
 }
 
 int TReportPrintForm::FirstColumn() const { return m_settings.MixDyes ? ptcDye : ptcSize; }
 
+void TReportPrintForm::FitPeakColumns()
+{
+    m_peakHeaderLabel->Font.Size = m_peakRowLabel->Font.Size = DesignedPeakTablePoints;
+    m_wrapCells = false;
+    m_columnChars.assign(PeakTableColumnCount, 0);
+    std::vector<size_t> title(PeakTableColumnCount, 0), content(PeakTableColumnCount, 0);
+    for (int c = FirstColumn(); c < PeakTableColumnCount; ++c)
+        if (PeakTableColumnVisible[static_cast<size_t>(c)]) {
+            const size_t i = static_cast<size_t>(c);
+            title[i] = m_columnTitles[i].size() + 1;
+            m_columnChars[i] = std::max(title[i], static_cast<size_t>(std::max(0, m_columnWidths[i] / 6)));
+        }
+    std::vector<std::string> cells;
+    for (const St_AllelePeak *peak : m_dyePeaks) {
+        peak->GetTableRow(cells);
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (m_columnChars[i])
+                content[i] = std::max(content[i], cells[i].size() + 1);
+    }
+    // The characters of the table's type that fit beside the labels' indent.
+    const ITextMeasure &measure = m_report.TextMeasure();
+    const float room = m_report.Page.UsableWidth() - std::max(m_peakRowLabel->Left, m_peakHeaderLabel->Left);
+    const auto lineChars = [&] {
+        const float pitch = measure.TextWidth(std::string(100, '0'), m_peakRowLabel->Font) / 100;
+        return pitch > 0 ? static_cast<size_t>(std::max(0.0f, room / pitch)) : 0;
+    };
+    const auto lineLength = [&](bool withCells) {
+        size_t length = 4; // "No"
+        for (size_t i = 0; i < m_columnChars.size(); ++i)
+            if (m_columnChars[i])
+                length += withCells ? std::max(m_columnChars[i], content[i]) : m_columnChars[i];
+        return length;
+    };
+    size_t chars = lineChars();
+    if (chars == 0 || lineLength(true) <= chars)
+        return;
+    // Too wide: each column as wide as its title or its cells, but no wider
+    // than designed; longer cells wrap under their column.
+    m_wrapCells = true;
+    for (size_t i = 0; i < m_columnChars.size(); ++i)
+        if (m_columnChars[i])
+            m_columnChars[i] = std::max(title[i], std::min(content[i], m_columnChars[i]));
+    // Even the titles do not fit: a smaller type, in half points.
+    while (lineLength(false) > chars && m_peakRowLabel->Font.Size > MinPeakTablePoints) {
+        m_peakHeaderLabel->Font.Size = m_peakRowLabel->Font.Size = m_peakRowLabel->Font.Size - 0.5f;
+        chars = lineChars();
+    }
+    // The room left widens the columns whose cells wrap.
+    size_t spare = chars > lineLength(false) ? chars - lineLength(false) : 0;
+    for (size_t i = 0; i < m_columnChars.size() && spare > 0; ++i)
+        if (m_columnChars[i] && content[i] > m_columnChars[i]) {
+            const size_t add = std::min(content[i] - m_columnChars[i], spare);
+            m_columnChars[i] += add;
+            spare -= add;
+        }
+}
+
 std::string TReportPrintForm::PeakHeader() const
 {
     std::string header = PadRight("No", 4);
-    for (int c = FirstColumn(); c < PeakTableColumnCount; ++c)
-        if (PeakTableColumnVisible[static_cast<size_t>(c)])
-            header += PadRight(m_columnTitles[static_cast<size_t>(c)] + " ",
-                               static_cast<size_t>(std::max(0, m_columnWidths[static_cast<size_t>(c)] / 6)));
+    for (size_t i = 0; i < m_columnChars.size(); ++i)
+        if (m_columnChars[i])
+            header += PadRight(m_columnTitles[i] + " ", m_columnChars[i]);
     return header;
 }
 
+namespace {
+
+// The text in pieces of at most width characters, broken at blanks where it can.
+std::vector<std::string> WrapText(std::string text, size_t width)
+{
+    std::vector<std::string> pieces;
+    width = std::max<size_t>(1, width);
+    while (text.size() > width) {
+        size_t cut = text.rfind(' ', width);
+        cut = cut == std::string::npos || cut == 0 ? width : cut;
+        pieces.push_back(text.substr(0, cut));
+        const size_t next = text.find_first_not_of(' ', cut);
+        text = next == std::string::npos ? std::string() : text.substr(next);
+    }
+    if (!text.empty() || pieces.empty())
+        pieces.push_back(text);
+    return pieces;
+}
+
+} // namespace
+
 std::string TReportPrintForm::PeakRow(const St_AllelePeak &peak, int row) const
 {
-    std::string line = PadRight(std::to_string(row + 1), 4);
     std::vector<std::string> cells;
     peak.GetTableRow(cells);
-    for (int c = FirstColumn(); c < PeakTableColumnCount; ++c)
-        if (PeakTableColumnVisible[static_cast<size_t>(c)]) {
-            const size_t width = std::max(m_columnTitles[static_cast<size_t>(c)].size() + 1,
-                                          static_cast<size_t>(std::max(0, m_columnWidths[static_cast<size_t>(c)] / 6)));
-            line += PadRight(cells[static_cast<size_t>(c)] + " ", width);
+    std::vector<std::vector<std::string>> pieces(cells.size());
+    size_t lines = 1;
+    for (size_t i = 0; i < m_columnChars.size(); ++i)
+        if (m_columnChars[i]) {
+            pieces[i] = m_wrapCells ? WrapText(cells[i], m_columnChars[i] - 1) : std::vector<std::string>{cells[i]};
+            lines = std::max(lines, pieces[i].size());
         }
-    return line;
+    std::string text;
+    for (size_t line = 0; line < lines; ++line) {
+        std::string part = PadRight(line == 0 ? std::to_string(row + 1) : std::string(), 4);
+        for (size_t i = 0; i < m_columnChars.size(); ++i)
+            if (m_columnChars[i])
+                part += PadRight((line < pieces[i].size() ? pieces[i][line] : std::string()) + " ", m_columnChars[i]);
+        if (line > 0) {
+            part.erase(part.find_last_not_of(' ') + 1);
+            text += '\r';
+        }
+        text += part;
+    }
+    return text;
 }
 
 void TReportPrintForm::StartPage()

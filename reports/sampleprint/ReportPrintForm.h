@@ -30,6 +30,7 @@ struct St_ReportChartRequest {
     bool ShowXLabels = true; // base-pair labels on the top axis
     int LabelSpace = 36;     // room above the plot for the top axis labels, in pixels
     bool AlleleLabels = true;
+    float WidthMm = 0, HeightMm = 0; // the chart image on the page
 };
 
 // Draws the report's charts; the painter returned is kept with the page and
@@ -72,6 +73,9 @@ private:
     std::string PeakHeader() const;
     std::string PeakRow(const St_AllelePeak &peak, int row) const;
     int FirstColumn() const;
+    // The characters of each printed column for the current chart's peaks,
+    // narrowed to fit the page when the designed widths do not.
+    void FitPeakColumns();
 
     St_SamplePrintOption &m_settings;
     const IReportChartPainter &m_charts;
@@ -84,6 +88,8 @@ private:
     std::vector<std::string> m_columnTitles;
     std::vector<int> m_columnWidths;
     std::vector<St_AllelePeak *> m_dyePeaks;
+    std::vector<size_t> m_columnChars; // per column; 0 not printed
+    bool m_wrapCells = false;          // cells wider than their column wrap under it
     float m_baseChartBandHeight = 0; // millimetres
     int m_lastChartBandHeight = 0;   // whole millimetres
     bool m_chartOnPage = false;

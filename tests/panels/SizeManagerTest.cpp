@@ -2,6 +2,7 @@
 #include "common/TempProgramFolder.h"
 
 #include "panels/library/LibraryFiles.h"
+#include "panels/library/ShippedSizeStandards.h"
 #include "panels/library/SizeManager.h"
 #include "panels/model/ForeignSizeStandard.h"
 #include "platform/inputbox/InputBox.h"
@@ -218,3 +219,61 @@ TEST_F(SizeManagerTest, ExportChoosesTheFormatByExtension)
 }
 
 } // namespace
+
+TEST(ShippedSizeStandards, AFreshProgramFolderListsTheShippedStandardsInTheirDyes)
+{
+    TempProgramFolder folder;
+    ASSERT_EQ(InstallShippedSizeStandards(ProgramFolder()), 6);
+    ClSizeManager manager;
+    ASSERT_EQ(manager.LoadAllSizeStandards(ProgramFolder()), 6);
+    struct St_Case {
+        const char *Name;
+        int Dye;
+        size_t Count;
+        float First, Last;
+        std::vector<int32_t> Disabled;
+    };
+    // In the library's byte order of file names.
+    const St_Case cases[] = {
+        {"CC5 ILS 500", 4, 21, 60, 500, {}},     {"GS500 LIZ", 4, 16, 35, 500, {}},
+        {"GS500 ROX", 3, 16, 35, 500, {}},       {"GS500(-250) LIZ", 4, 16, 35, 500, {8}},
+        {"GS600 LIZ v2", 4, 36, 20, 600, {}},    {"ILS 600", 3, 22, 60, 600, {}},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const St_Case &c = cases[i];
+        const ClSizeStandard *standard = manager.Standards.GetItem(int(i));
+        EXPECT_EQ(standard->Name, c.Name);
+        EXPECT_EQ(manager.FindSizeStandard(c.Name), standard);
+        EXPECT_EQ(standard->DyeIndex, c.Dye) << c.Name;
+        ASSERT_EQ(standard->Sizes.size(), c.Count) << c.Name;
+        EXPECT_EQ(standard->Sizes.front(), c.First) << c.Name;
+        EXPECT_EQ(standard->Sizes.back(), c.Last) << c.Name;
+        EXPECT_TRUE(std::is_sorted(standard->Sizes.begin(), standard->Sizes.end())) << c.Name;
+        EXPECT_EQ(standard->DisabledList, c.Disabled) << c.Name;
+    }
+    EXPECT_EQ(manager.FindSizeStandard("GS500(-250) LIZ")->Sizes[8], 250.0f);
+    // The second start finds the folder filled and writes nothing.
+    EXPECT_EQ(InstallShippedSizeStandards(ProgramFolder()), 0);
+}
+
+TEST(ShippedSizeStandards, AFolderHoldingAnythingIsLeftAsItIs)
+{
+    struct St_Case {
+        const char *File;
+        const char *Text;
+    };
+    const St_Case cases[] = {
+        {"BXSize_GS500 LIZ.xml", "a user's own file of that name"},
+        {"BXSize_Mine.xml", "a user's standard"},
+        {"notes.txt", "not a standard at all"},
+    };
+    for (const St_Case &c : cases) {
+        TempProgramFolder folder;
+        fs::create_directories(folder.Path() / "SizeStd");
+        folder.WriteText("SizeStd/" + std::string(c.File), c.Text);
+        EXPECT_EQ(InstallShippedSizeStandards(ProgramFolder()), 0) << c.File;
+        EXPECT_EQ(folder.ReadText("SizeStd/" + std::string(c.File)), c.Text) << c.File;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "SizeStd"), fs::directory_iterator()), 1)
+            << c.File;
+    }
+}

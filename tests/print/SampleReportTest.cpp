@@ -13,10 +13,16 @@
 #include "reports/print_qt/SampleReportPrint.h"
 #include "reports/sampleprint/TraceChartPainter.h"
 #include "project/RealPlate.h"
+#include "model/sample/Sample.h"
+#include "panels/model/Panel.h"
+#include "views/chart/ChartModel.h"
+#include "views/core/DyeTables.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPicture>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("sample_report_tests"));
@@ -55,6 +62,28 @@ bool HasLineStartingWith(const St_PrintedPage &page, const std::string &prefix)
 {
     const auto lines = LinesOf(page);
     return std::any_of(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(prefix, 0) == 0; });
+}
+
+// The allele charts of the pages as they were recorded, in page order.
+std::vector<const St_PrintedAlleleChart *> PrintedCharts(const ClPrintReport &report)
+{
+    std::vector<const St_PrintedAlleleChart *> charts;
+    for (const St_PrintedPage &page : report.Pages())
+        for (const St_PageItem &item : page.Items)
+            if (item.Kind == St_PageItem::En_Kind::Image && item.Paint)
+                if (const auto *paint = item.Paint.target<ClPrintedAlleleChartPaint>())
+                    charts.push_back(&paint->Chart());
+    return charts;
+}
+
+// The marker box of a locus in a display list: the framed rectangle whose caption follows it.
+const St_OverlayItem *MarkerBoxOf(const TOverlayList &items, const std::string &name)
+{
+    for (size_t i = 0; i + 1 < items.size(); ++i)
+        if (items[i].Kind == St_OverlayItem::Rect && items[i].Framed && items[i + 1].Kind == St_OverlayItem::Text &&
+            items[i + 1].Caption == name && items[i + 1].Y1 == items[i].Y1 + 1)
+            return &items[i];
+    return nullptr;
 }
 
 std::string RunCommand(const std::string &command)
@@ -277,4 +306,245 @@ TEST_F(SampleReportTest, PrintReportShowsTheSetupDialogThenThePreview)
     EXPECT_EQ(FragConfig.Print.ChartHeight, 77);
     EXPECT_EQ(FragConfig.Print.PrintType, 0);
     FragConfig.Print = {};
+}
+
+TEST_F(SampleReportTest, ThePrintedChartsAreTheAlleleChartsWithMarkersBinsAndLabelRowsOnTheirAxis)
+{
+    ASSERT_TRUE(ran);
+    ClSample *positive = project->Samples.GetItem(1);
+    ASSERT_EQ(positive->GetDisplayName(false), "Positive Control.fsa");
+    ASSERT_NE(positive->Panel, nullptr);
+    ClPanel &panel = *positive->Panel;
+    const std::vector<ClSample *> selected = {positive};
+    struct St_Case {
+        const char *Name;
+        bool AutoScaleMarkers;
+        float XMin, XMax; // the chart controller's range; -1: the chart's own
+        bool ChartOverlay;
+    };
+    const St_Case cases[] = {
+        {"whole range", false, -1, -1, false},
+        {"whole range, markers magnified", true, -1, -1, false},
+        {"zoomed by the viewer", false, 120, 260, false},
+        {"zoomed, markers magnified", true, 150, 330, false},
+        {"chart overlay: base pairs on the first chart of a page only", false, -1, -1, true},
+    };
+    const ClTraceChartPainter traces;
+    for (const St_Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        option.DyeCount = static_cast<int16_t>(project->Samples.DyeCount);
+        option.PrintRange = 1;
+        option.AutoScaleMarkers = c.AutoScaleMarkers;
+        option.XMin = c.XMin;
+        option.XMax = c.XMax;
+        if (c.ChartOverlay) {
+            option.PrintType = 1;
+            option.ShowPeakTable = false;
+        }
+        TReportPrintForm form(option, traces);
+        form.SetData(project, &selected);
+        form.LayoutReport();
+        ASSERT_TRUE(form.Report().Generate());
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            WritePdf(std::string(dir) + "/positive_control_" + std::to_string(&c - cases) + ".pdf", form.Report().Pages(),
+                     form.Report().Page);
+        const std::vector<const St_PrintedAlleleChart *> charts = PrintedCharts(form.Report());
+        const auto &requests = form.ChartRequests();
+        ASSERT_EQ(charts.size(), 5u);
+        ASSERT_EQ(requests.size(), 5u);
+        int boxes = 0, magnified = 0, labels = 0;
+        for (size_t k = 0; k < charts.size(); ++k) {
+            const St_PrintedAlleleChart &chart = *charts[k];
+            ASSERT_EQ(requests[k].Dyes.size(), 1u);
+            const int dye = requests[k].Dyes[0];
+            SCOPED_TRACE("dye " + std::to_string(dye));
+            ClChartModel &model = *chart.Model;
+            const ClChartAxis &axis = model.TopAxis();
+            const St_PlotRect plot = model.GetPlotRect();
+            const double lo = axis.GetMinimum(), hi = axis.GetMaximum();
+            if (c.XMax > 0) {
+                EXPECT_DOUBLE_EQ(lo, c.XMin);
+                EXPECT_DOUBLE_EQ(hi, c.XMax);
+            } else {
+                EXPECT_LE(lo, 80);
+                EXPECT_GT(hi, 450);
+            }
+            // Each marker box spans its marker's range on the axis (clipped to the plot).
+            int binBars = 0;
+            for (int i = 0; i < panel.Loci.GetCount(); ++i) {
+                ClLocus &locus = *panel.Loci.GetItem(i);
+                if (locus.DyeIndex != dye || locus.GetCount() == 0)
+                    continue;
+                float low = 0, high = 0;
+                locus.GetRange(low, high);
+                for (int b = 0; b < locus.GetCount(); ++b) {
+                    const St_Allele &bin = *locus.GetItem(b);
+                    binBars += bin.Size + bin.Right_Binning >= lo && bin.Size - bin.Left_Binning <= hi;
+                }
+                const St_OverlayItem *box = MarkerBoxOf(chart.Overlay, locus.GetMarkerTitle());
+                const bool inside = low >= lo && high <= hi;
+                if (inside && axis.ValueToPixel(high) - axis.ValueToPixel(low) > 80) {
+                    EXPECT_NE(box, nullptr) << locus.GetMarkerTitle();
+                }
+                if (!box)
+                    continue;
+                ++boxes;
+                const double left = std::max<double>(axis.ValueToPixel(low), plot.Left);
+                const double right = std::min<double>(axis.ValueToPixel(high), plot.Right);
+                EXPECT_NEAR(box->X1, left, 1.0) << locus.GetMarkerTitle();
+                EXPECT_NEAR(box->X2, right, 1.0) << locus.GetMarkerTitle();
+                EXPECT_EQ(box->Y2, plot.Top - (requests[k].ShowXLabels ? 18 : 2)) << locus.GetMarkerTitle();
+                EXPECT_GE(box->Y1, 0) << locus.GetMarkerTitle();
+                // A magnified marker names its factor over its box.
+                const int multiplier = chart.Multipliers[static_cast<size_t>(i)];
+                const std::string mark = std::to_string(multiplier) + "X";
+                const bool marked = std::any_of(chart.Overlay.begin(), chart.Overlay.end(), [&](const St_OverlayItem &t) {
+                    return t.Kind == St_OverlayItem::Text && t.Caption == mark && t.Pen == OverlayColors::Blue &&
+                           t.X1 >= box->X1 && t.X1 < box->X2;
+                });
+                EXPECT_EQ(marked, multiplier > 1) << locus.GetMarkerTitle();
+                magnified += multiplier > 1;
+            }
+            // One bar at the plot's top per bin in view, in the dye's colour.
+            const int topBars = static_cast<int>(std::count_if(chart.Overlay.begin(), chart.Overlay.end(), [&](const St_OverlayItem &r) {
+                return r.Kind == St_OverlayItem::Rect && !r.Framed && r.Y1 == plot.Top + 1 && r.Y2 == plot.Top + 4 &&
+                       r.Fill == DyeChartColor(dye);
+            }));
+            EXPECT_EQ(topBars, binBars);
+            // Allele label boxes under the plot, coloured by quality class; none
+            // overlaps another of its row, and all lie inside the chart.
+            std::map<int, std::vector<const St_OverlayItem *>> rows;
+            for (const St_OverlayItem &r : chart.Overlay)
+                if (r.Kind == St_OverlayItem::Rect && r.Framed && r.Pen == OverlayColors::Green && r.Y1 >= plot.Bottom + 2) {
+                    rows[r.Y1].push_back(&r);
+                    EXPECT_TRUE(r.Fill == OverlayColors::LightGrey || r.Fill == OverlayColors::Yellow ||
+                                r.Fill == OverlayColors::Red);
+                    EXPECT_LE(r.Y2, chart.Size.height());
+                }
+            EXPECT_LE(rows.size(), static_cast<size_t>(FragConfig.MaxAlleleLabelLayer));
+            for (auto &[top, row] : rows) {
+                std::sort(row.begin(), row.end(), [](auto *a, auto *b) { return a->X1 < b->X1; });
+                for (size_t j = 1; j < row.size(); ++j)
+                    EXPECT_LE(row[j - 1]->X2, row[j]->X1) << "row at " << top;
+                labels += static_cast<int>(row.size());
+            }
+            if (dye == positive->Status.StandardDye) {
+                EXPECT_TRUE(rows.empty());
+            }
+            // The left axis has room for its widest label.
+            const ClChartAxis &left = model.LeftAxis();
+            QFont font = QGuiApplication::font();
+            font.setPointSize(left.GetLabelFontPointSize());
+            const QFontMetrics metrics(font, chart.Picture.get());
+            for (double value : left.GetLabelValues())
+                EXPECT_GE(left.GetLabelSize(), metrics.horizontalAdvance(left.FormatLabel(value)));
+        }
+        EXPECT_GE(boxes, c.XMax > 0 ? 6 : 15);
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](auto &r) { return !r.ShowXLabels; }) > 0,
+                  c.ChartOverlay);
+        EXPECT_GT(labels, c.XMax > 0 ? 8 : 25);
+        if (c.AutoScaleMarkers) {
+            EXPECT_GT(magnified, 0);
+        } else {
+            EXPECT_EQ(magnified, 0);
+        }
+    }
+}
+
+TEST_F(SampleReportTest, ThePeakTableFitsBetweenTheMarginsWithLongCellsWrappedUnderTheirColumn)
+{
+    ClSample *positive = project->Samples.GetItem(1);
+    const std::vector<ClSample *> selected = {positive};
+    St_AllelePeak *peak = nullptr;
+    for (St_AllelePeak *p : positive->AlleleData.AllelePeaks.GetVector())
+        if (!peak && p->Dye == 0)
+            peak = p;
+    ASSERT_NE(peak, nullptr);
+    const std::vector<uint16_t> reasons = peak->QualityReasons;
+    const std::string comment = peak->Comment;
+    const std::array<bool, PeakTableColumnCount> columns = PeakTableColumnVisible;
+    struct St_Case {
+        const char *Name;
+        bool AllColumns, MixDyes, EveryReason, LongComment;
+    };
+    const St_Case cases[] = {
+        {"the designed columns", false, false, false, false},
+        {"every reason of a peak", false, false, true, false},
+        {"every reason after a long comment", false, false, true, true},
+        {"all columns, mixed dyes", true, true, false, false},
+        {"all columns, mixed dyes, every reason", true, true, true, false},
+        {"all columns, mixed dyes, every reason after a long comment", true, true, true, true},
+    };
+    for (const St_Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.AllColumns)
+            PeakTableColumnVisible.fill(true);
+        peak->QualityReasons.clear();
+        if (c.EveryReason)
+            for (uint16_t r = 0; r < QualityReasonCount; ++r)
+                peak->QualityReasons.push_back(r);
+        std::snprintf(peak->Comment, sizeof peak->Comment, "%s",
+                      c.LongComment ? "called by hand after a second look at the ladder's bins" : comment.c_str());
+        option.DyeCount = static_cast<int16_t>(project->Samples.DyeCount);
+        option.PrintRange = 1;
+        option.MixDyes = c.MixDyes;
+        TReportPrintForm form(option, charts);
+        form.SetData(project, &selected);
+        form.LayoutReport();
+        const bool generated = form.Report().Generate();
+        PeakTableColumnVisible = columns;
+        peak->QualityReasons = reasons;
+        std::snprintf(peak->Comment, sizeof peak->Comment, "%s", comment.c_str());
+        ASSERT_TRUE(generated);
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            WritePdf(std::string(dir) + "/peak_table_" + std::to_string(&c - cases) + ".pdf", form.Report().Pages(),
+                     form.Report().Page);
+        const St_PageSetup &page = form.Report().Page;
+        const float right = page.Width - page.RightMargin;
+        std::string header, row;
+        for (const St_PrintedPage &printed : form.Report().Pages())
+            for (const St_PageItem &item : printed.Items) {
+                if (item.Kind != St_PageItem::En_Kind::Text || item.Font.Family != "Courier New")
+                    continue;
+                EXPECT_LE(item.Rect.right(), right + 0.01f) << item.Lines.front();
+                if (header.empty() && item.Lines.front().rfind("No  ", 0) == 0)
+                    header = item.Lines.front();
+                if (row.empty() && item.Lines.front().rfind("1   ", 0) == 0)
+                    for (const std::string &line : item.Lines)
+                        row += line + "\n";
+            }
+        ASSERT_FALSE(header.empty());
+        ASSERT_FALSE(row.empty());
+        const size_t comments = header.find("Comments");
+        const size_t column = header.find("Quality Reasons");
+        ASSERT_NE(column, std::string::npos) << header;
+        ASSERT_LT(comments, column) << header;
+        // The wrapped cells go on under their own columns and lose no word.
+        std::string codes, commentText;
+        std::istringstream lines(row);
+        std::string line;
+        for (bool first = true; std::getline(lines, line); first = false) {
+            if (!first) {
+                EXPECT_GE(line.find_first_not_of(' '), comments) << line;
+            }
+            line.resize(std::max(line.size(), column), ' ');
+            commentText += line.substr(comments, column - comments) + " ";
+            codes += line.substr(column) + " ";
+        }
+        for (uint16_t r = 0; r < (c.EveryReason ? QualityReasonCount : 0); ++r)
+            EXPECT_NE(codes.find(QualityReasonCodes[r]), std::string::npos) << QualityReasonCodes[r] << " in " << row;
+        std::istringstream words(commentText);
+        std::string word, joined;
+        while (words >> word)
+            joined += (joined.empty() ? "" : " ") + word;
+        const std::string typed = c.LongComment ? "called by hand after a second look at the ladder's bins" : comment;
+        EXPECT_EQ(joined, typed) << row;
+        // A long comment wraps; short cells keep one line a row.
+        const auto rowLines = std::count(row.begin(), row.end(), '\n');
+        if (c.LongComment) {
+            EXPECT_GT(rowLines, 1) << row;
+        } else if (!c.EveryReason) {
+            EXPECT_EQ(rowLines, 1) << row;
+        }
+    }
 }

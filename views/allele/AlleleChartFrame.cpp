@@ -243,6 +243,7 @@ St_OverlayGeometry TAlleleChartFrame::Geometry() const
     g.Plot = Surface().GetPlotRect();
     GetHorizontalRange(g.AxisMin, g.AxisMax);
     g.ChartHeight = ChartPixelHeight();
+    g.AxisLabelsShown = AxisLabelsShown;
     return g;
 }
 

@@ -173,6 +173,8 @@ public:
     bool IncludeStandardDye = false;
     bool ShowBinMarks = true;
     bool ShowSiteMark = true;
+    // False when the horizontal axis shows no labels: marker boxes then stand right above the plot.
+    bool AxisLabelsShown = true;
 
 protected:
     // Chart height in pixels (for the label margin); the Qt frame overrides.
