@@ -12,7 +12,7 @@
 #include "views/stage_qt/StageViewFrame.h"
 #include "views/ui/SampleToolBarFrame.h"
 #include "views/ui/SampleViewerFrame.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/navigator/ProjectNavigator.h"
 #include "app/navigator/TreePaging.h"
 #include "panels/model/Panel.h"
