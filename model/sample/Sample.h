@@ -37,8 +37,10 @@ struct St_SampleStatus {
     int16_t SizeCallScore = 0;     // -1 not sized, 0 failed, 1 to 100 quality of the match
     uint8_t MegaBaceCorrected = 0; // the MegaBACE scan-axis correction has been applied
     uint8_t StandardDye = 0;       // channel of the size standard
-    uint8_t DyeFlags[5] = {};      // per-dye flags handed to allele calling
-    uint8_t Unused1[5] = {};
+    // Per-dye flags handed to allele calling; an MLPA comparison sets a dye's
+    // flag to 1 when its last intensity normalisation succeeded.
+    uint8_t DyeFlags[5] = {};
+    uint8_t ConsistencyScores[5] = {}; // per dye, the ratio consistency score (0 to 100) of the last comparison
     uint8_t Disabled = 0;              // left out of the analysis
     uint8_t DisabledAutomatically = 0; // processing (not the user) disabled it
     char Tag[4] = {};                  // "SMPL" when read with sample information

@@ -1,0 +1,180 @@
+// The comparison engine on the four shared Identifiler runs at stage 1, with
+// the positive control as reference and with the automatic choice.
+
+#include "IdentifilerRuns.h"
+
+#include "analysis/text/TextConvert.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+class TraceCompareIdentifiler : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        project = new St_IdentifilerProject();
+        copy = project->AddRun("Positive Control.fsa", SampleType_PositiveControl, "Positive Control copy.fsa",
+                               IdentifilerAnalysisType);
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        project = nullptr;
+    }
+
+    // The project's calling order, then the given reference (none: the automatic choice).
+    static void RunStage(ClTraceCompareSet &set, int type, ClSample *reference)
+    {
+        set.Clear();
+        set.SetCompareType(type);
+        for (ClSample *s : project->GetSamples())
+            if (!s->Status.Disabled)
+                set.CreateUnit(s);
+        set.SetPanel(project->Panel.get());
+        set.BuildCompareSites();
+        set.AutoSelectReference();
+        if (!set.GetReferenceSample())
+            for (ClSample *s : project->GetSamples())
+                if (s->IsSized()) {
+                    set.SetReference(s);
+                    break;
+                }
+        if (reference)
+            set.SetReference(reference);
+        set.Compare(nullptr);
+    }
+
+    static int BinCount()
+    {
+        int bins = 0;
+        for (const ClLocus *locus : project->Panel->Loci.GetVector())
+            bins += locus->GetCount();
+        return bins;
+    }
+
+    static St_IdentifilerProject *project;
+    static ClSample *copy;
+};
+
+St_IdentifilerProject *TraceCompareIdentifiler::project = nullptr;
+ClSample *TraceCompareIdentifiler::copy = nullptr;
+
+TEST_F(TraceCompareIdentifiler, OneSitePerBinAndWindowsForUnbinnedPeaks)
+{
+    for (ClSample *s : project->GetSamples())
+        ASSERT_TRUE(s->IsSized()) << s->GetDisplayName(false);
+    struct Case {
+        int type;
+        bool freeSites;
+    };
+    for (const Case c : {Case{0, true}, Case{3, true}, Case{1, false}}) {
+        ClTraceCompareSet set;
+        RunStage(set, c.type, project->PositiveControl());
+        ASSERT_EQ(set.GetReferenceSample(), project->PositiveControl());
+        std::map<const St_Allele *, int> perBin;
+        int free = 0;
+        for (const St_CompareSite *site : set.Reference.Sites.GetVector()) {
+            if (site->HasBin()) {
+                ++perBin[site->Bin];
+                continue;
+            }
+            ++free;
+            EXPECT_EQ(site->Size - site->Low, 10) << c.type;
+            EXPECT_EQ(site->High - site->Size, 10) << c.type;
+            EXPECT_TRUE(site->ReferencePeak || site->HasSamplePeak);
+            if (site->ReferencePeak) {
+                const float s = site->ReferencePeak->GetSize();
+                for (const St_CompareSite *bin : set.Reference.Sites.GetVector()) {
+                    if (bin->HasBin() && bin->Dye == site->Dye) {
+                        EXPECT_FALSE(bin->GetLow() <= s && s <= bin->GetHigh()) << "a binned peak has no own site";
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(int(perBin.size()), BinCount()) << c.type;
+        for (const auto &[bin, count] : perBin)
+            EXPECT_EQ(count, 1);
+        EXPECT_EQ(free > 0, c.freeSites) << c.type << ": " << free << " free sites";
+        for (const ClTraceCompareUnit *unit : set.GetVector())
+            EXPECT_EQ(unit->GetCompareDataList().GetCount(), set.Reference.Sites.GetCount());
+    }
+}
+
+TEST_F(TraceCompareIdentifiler, LadderAllelesAgainstThePositiveControl)
+{
+    for (int type : {0, 3}) {
+        ClTraceCompareSet set;
+        RunStage(set, type, project->PositiveControl());
+        const ClTraceCompareUnit *ladder = set.FindUnit(project->Ladder());
+        ASSERT_NE(ladder, nullptr);
+        int gains = 0, shared = 0;
+        for (const St_CompareData *d : ladder->GetCompareDataList().GetVector()) {
+            if (!d->ComparePeak || !d->Site->HasBin() || d->Site->Dye == project->Ladder()->Status.StandardDye)
+                continue;
+            if (d->Site->ReferencePeak) {
+                ++shared;
+                EXPECT_EQ(d->Class, ccEquivalent) << type << " " << d->Site->Locus->GetMarkerTitle() << " "
+                                                  << d->Site->GetLabel() << " " << d->PoissonDiff;
+            } else {
+                ++gains;
+                EXPECT_EQ(d->Class, ccGain) << type << " " << d->Site->Locus->GetMarkerTitle() << " "
+                                            << d->Site->GetLabel() << " " << d->PoissonDiff;
+            }
+        }
+        EXPECT_GT(gains, 100) << type;
+        EXPECT_GE(shared, 16) << type << ": every marker has a control allele";
+        // The gained peaks are those of the Gain data, in data order.
+        EXPECT_GE(int(ladder->GainPeaks.size()), gains);
+    }
+}
+
+TEST_F(TraceCompareIdentifiler, ACopyOfTheReferenceShowsNoDifference)
+{
+    struct Case {
+        int type;
+        const char *text;
+    };
+    for (const Case c : {Case{0, "0.000"}, Case{1, "1.000"}}) {
+        ClTraceCompareSet set;
+        RunStage(set, c.type, project->PositiveControl());
+        const ClTraceCompareUnit *unit = set.FindUnit(copy);
+        ASSERT_NE(unit, nullptr);
+        int both = 0;
+        for (const St_CompareData *d : unit->GetCompareDataList().GetVector()) {
+            if (!d->ComparePeak || !d->Site->ReferencePeak)
+                continue;
+            ++both;
+            const std::string text = c.type == 0 ? FloatToText(d->PoissonDiff, 3) : FormatCompareRatio(*d, false);
+            EXPECT_EQ(text, c.text) << d->Site->GetLabel();
+            EXPECT_EQ(d->Class, ccEquivalent);
+        }
+        EXPECT_GE(both, 20) << c.type << ": the called alleles of the positive control";
+        if (c.type == 1) {
+            for (int dye = 0; dye < 4; ++dye)
+                EXPECT_EQ(unit->GetSample()->Status.ConsistencyScores[dye], 100) << dye;
+        }
+    }
+}
+
+TEST_F(TraceCompareIdentifiler, AutomaticReferenceIsRecordedAndStable)
+{
+    std::set<std::string> chosen;
+    for (int round = 0; round < 2; ++round) {
+        ClTraceCompareSet set;
+        RunStage(set, 0, nullptr);
+        ASSERT_NE(set.GetReferenceSample(), nullptr);
+        chosen.insert(set.GetReferenceSample()->GetDisplayName(false));
+        EXPECT_EQ(set.SelectReferenceSample(), set.GetReferenceSample()) << "the choice repeats";
+    }
+    ASSERT_EQ(chosen.size(), 1u);
+    // Every sample is a candidate under type 0; the ladder's heights agree best
+    // with the others in the first marker's dye.
+    EXPECT_EQ(*chosen.begin(), "Identifiler LADDER.fsa");
+}
+
+} // namespace
