@@ -177,4 +177,38 @@ TEST_F(TraceCompareIdentifiler, AutomaticReferenceIsRecordedAndStable)
     EXPECT_EQ(*chosen.begin(), "Identifiler LADDER.fsa");
 }
 
+TEST_F(TraceCompareIdentifiler, SyntheticControlAsReference)
+{
+    ClTraceCompareSet set;
+    set.SetCompareType(3);
+    set.SyntheticSample.Project = {4, project->Standard.get(), &project->Options};
+    for (ClSample *s : project->GetSamples())
+        if (s->Status.SampleType != SampleType_Ladder)
+            set.CreateUnit(s);
+    ASSERT_EQ(set.SyntheticSample.Members.size(), 4u) << "every sized sample joins";
+    set.SetReference(&set.SyntheticSample);
+    ASSERT_EQ(set.GetReferenceSample(), &set.SyntheticSample);
+    EXPECT_FALSE(set.SyntheticSample.NeedsRebuild);
+    ASSERT_NE(set.SyntheticUnit, nullptr);
+    EXPECT_EQ(set.FindUnit(&set.SyntheticSample), set.SyntheticUnit);
+    // The synthetic peaks stand at the bins: every reference peak of dye 0 has a bin site.
+    int binned = 0;
+    for (const St_CompareSite *site : set.Reference.Sites.GetVector())
+        if (site->ReferencePeak && site->Dye == 0) {
+            EXPECT_TRUE(site->HasBin()) << site->GetSizeText();
+            ++binned;
+        }
+    EXPECT_GE(binned, 5);
+    set.Compare(nullptr);
+    // The positive control and its copy compare alike against the median of the four.
+    const ClTraceCompareUnit *a = set.FindUnit(project->PositiveControl()), *b = set.FindUnit(copy);
+    ASSERT_EQ(a->GetCompareDataList().GetCount(), b->GetCompareDataList().GetCount());
+    for (int i = 0; i < a->GetCompareDataList().GetCount(); ++i)
+        EXPECT_EQ(a->GetCompareDataList().GetItem(i)->Class, b->GetCompareDataList().GetItem(i)->Class);
+    set.Clear();
+    EXPECT_EQ(set.GetReferenceSample(), nullptr);
+    EXPECT_TRUE(set.SyntheticSample.Members.empty());
+    EXPECT_EQ(set.SyntheticUnit, nullptr);
+}
+
 } // namespace

@@ -115,13 +115,18 @@ void ClSynSample::CombineMemberTraces()
     }
     const size_t n = Members.size();
     std::vector<float> values(n);
+    std::vector<const float *> rows(n);
+    std::vector<int> lengths(n);
     for (int i = 0; i < out.GetRowCount(); ++i) {
+        for (size_t k = 0; k < n; ++k) {
+            const DynMatrix &t = Members[k]->AlleleData.Traces;
+            rows[k] = i < t.GetRowCount() ? t.GetRow(i) : nullptr;
+            lengths[k] = rows[k] ? t.GetColCount() : 0;
+        }
         float *row = out.GetRow(i);
         for (int j = 0; j < out.GetColCount(); ++j) {
-            for (size_t k = 0; k < n; ++k) {
-                const DynMatrix &t = Members[k]->AlleleData.Traces;
-                values[k] = i < t.GetRowCount() && j < t.GetColCount() ? t.GetRow(i)[j] : 0.0f;
-            }
+            for (size_t k = 0; k < n; ++k)
+                values[k] = j < lengths[k] ? rows[k][j] : 0.0f;
             float v = 0.0f;
             if (MergeMode == smMedian) {
                 std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(n / 2), values.end(),

@@ -79,7 +79,7 @@ ClTraceCompareUnit *ClTraceCompareSet::CreateUnit(ClSample *sample)
 {
     ClTraceCompareUnit *unit = MakeUnit(sample);
     unit->BuildComparePeaks();
-    Add(unit);
+    AddUnit(unit);
     if (sample && sample->IsSized() && int(SyntheticSample.Members.size()) < SyntheticMemberLimit)
         SyntheticSample.AddSample(sample, false);
     return unit;
@@ -193,21 +193,40 @@ void ClTraceCompareSet::BuildCompareSites()
     if (freeSites)
         for (St_ComparePeak *p : unplaced)
             NewSiteFromPeak(*p)->ReferencePeak = p;
+    // Per dye, the sites in list order with their bounds (bp).
+    struct St_Window {
+        St_CompareSite *site;
+        float low, high;
+    };
+    std::vector<std::vector<St_Window>> windows;
+    const auto index = [&]() {
+        windows.assign(CompareDyeCount, {});
+        for (St_CompareSite *site : Reference.Sites.GetVector())
+            if (site->Dye >= 0 && site->Dye < CompareDyeCount)
+                windows[size_t(site->Dye)].push_back({site, site->GetLow(), site->GetHigh()});
+    };
+    index();
     for (ClTraceCompareUnit *unit : GetVector()) {
         for (St_ComparePeak *q : unit->GetComparePeaks().GetVector()) {
+            const int dye = q->GetDye();
+            if (dye < 0 || dye >= CompareDyeCount)
+                continue;
             const float s = q->GetSize();
             St_CompareSite *holder = nullptr;
-            for (St_CompareSite *site : Reference.Sites.GetVector())
-                if (site->Dye == q->GetDye() && site->GetLow() < s && s < site->GetHigh()) {
-                    holder = site;
+            for (const St_Window &w : windows[size_t(dye)])
+                if (w.low < s && s < w.high) {
+                    holder = w.site;
                     break;
                 }
-            if (!holder && freeSites)
+            if (!holder && freeSites) {
                 holder = NewSiteFromPeak(*q);
+                windows[size_t(dye)].push_back({holder, holder->GetLow(), holder->GetHigh()});
+            }
             if (holder)
                 holder->HasSamplePeak = true;
         }
         SortCompareSites();
+        index();
     }
 }
 

@@ -24,6 +24,10 @@ public:
     virtual int GetCandidates(std::vector<ClTraceCompareUnit *> &list, int limit);
     virtual ClSample *SelectReferenceSample();
 
+    // Takes ownership and appends (null refused); the derived groups' CreateUnit uses it.
+    ClTraceCompareUnit *AddUnit(ClTraceCompareUnit *unit) { return Add(unit); }
+    int GetUnitCount() const { return GetCount(); }
+    // Throws std::out_of_range for a bad index.
     ClTraceCompareUnit *GetUnit(int index) const { return GetItem(index); }
     ClTraceCompareUnit *FindUnit(const ClSample *sample) const;
     void SetPanel(ClPanel *panel) { Panel = panel; }

@@ -81,50 +81,62 @@ void ClTraceCompareUnit::BuildComparePeaks()
 
 void ClTraceCompareUnit::BuildCompareData()
 {
-    CompareData.Clear();
-    if (!Reference)
+    if (!Reference) {
+        CompareData.Clear();
         return;
-    std::vector<std::vector<St_ComparePeak *>> byDye(CompareDyeCount);
-    for (St_ComparePeak *c : ComparePeaks.GetVector()) {
-        c->Matched = false;
-        const int d = c->GetDye();
+    }
+    // The records are reused: one per site, each reset to a new datum.
+    const std::vector<St_CompareSite *> &sites = Reference->Sites.GetVector();
+    while (CompareData.GetCount() > int(sites.size()))
+        CompareData.DeleteAt(CompareData.GetCount() - 1);
+    while (CompareData.GetCount() < int(sites.size()))
+        CompareData.New();
+    struct St_Candidate {
+        float size;
+        int index;
+    };
+    std::vector<St_Candidate> byDye[CompareDyeCount];
+    const std::vector<St_ComparePeak *> &peaks = ComparePeaks.GetVector();
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        peaks[k]->Matched = false;
+        const int d = peaks[k]->GetDye();
         if (d >= 0 && d < CompareDyeCount)
-            byDye[size_t(d)].push_back(c);
+            byDye[d].push_back({peaks[k]->GetSize(), int(k)});
     }
     struct St_Hold {
         St_CompareData *datum = nullptr;
         float distance = 0.0f;
     };
-    std::vector<St_Hold> holds(size_t(ComparePeaks.GetCount()));
-    auto indexOf = [&](const St_ComparePeak *c) { return size_t(ComparePeaks.IndexOf(c)); };
-    for (St_CompareSite *site : Reference->Sites.GetVector()) {
-        St_CompareData *datum = CompareData.New();
+    std::vector<St_Hold> holds(peaks.size());
+    for (size_t i = 0; i < sites.size(); ++i) {
+        St_CompareSite *site = sites[i];
+        St_CompareData *datum = CompareData.GetItem(int(i));
+        *datum = St_CompareData();
         datum->Site = site;
         if (site->Dye < 0 || site->Dye >= CompareDyeCount)
             continue;
         const float low = site->GetLow(), high = site->GetHigh(), centre = site->GetSize();
-        St_ComparePeak *best = nullptr;
+        int best = -1;
         float bestDistance = 0.0f;
-        for (St_ComparePeak *c : byDye[size_t(site->Dye)]) {
-            const float s = c->GetSize();
-            if (!(low < s && s < high))
+        for (const St_Candidate &c : byDye[site->Dye]) {
+            if (!(low < c.size && c.size < high))
                 continue;
-            const float distance = std::fabs(s - centre);
-            if (!best || distance < bestDistance) {
-                best = c;
+            const float distance = std::fabs(c.size - centre);
+            if (best < 0 || distance < bestDistance) {
+                best = c.index;
                 bestDistance = distance;
             }
         }
-        if (!best)
+        if (best < 0)
             continue;
-        St_Hold &hold = holds[indexOf(best)];
+        St_Hold &hold = holds[size_t(best)];
         if (!hold.datum || hold.distance > bestDistance) {
             if (hold.datum)
                 hold.datum->ComparePeak = nullptr;
             hold.datum = datum;
             hold.distance = bestDistance;
-            datum->ComparePeak = best;
-            best->Matched = true;
+            datum->ComparePeak = peaks[size_t(best)];
+            peaks[size_t(best)]->Matched = true;
         }
     }
     if (Option && IsMLPACompareType(Option->CompareType)) {

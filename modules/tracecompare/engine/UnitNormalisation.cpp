@@ -16,12 +16,15 @@
 
 namespace {
 
-std::vector<int> IntegerTrace(const DynMatrix &traces, int row)
+// The row as integers (truncated); with a range, only its points (and two on
+// each side) are converted and the others are 0.
+std::vector<int> IntegerTrace(const DynMatrix &traces, int row, int first = 0, int last = -1)
 {
     const int n = traces.GetColCount();
     std::vector<int> out(size_t(std::max(n, 0)));
     const float *r = traces.GetRow(row);
-    for (int i = 0; i < n; ++i)
+    const int from = std::max(0, first - 2), to = last < 0 ? n - 1 : std::min(n - 1, last + 2);
+    for (int i = from; i <= to; ++i)
         out[size_t(i)] = TruncToInt32(r[i]);
     return out;
 }
@@ -51,7 +54,7 @@ float ConsistencyScore(std::vector<float> &values)
 
 void ClTraceCompareUnit::ComputeLaneScores()
 {
-    for (int d = 0; d < ChannelCount(); ++d)
+    for (int d = 0; d < CompareDyeCount && d < ChannelCount(); ++d)
         ComputeLaneScore(d);
 }
 
@@ -85,7 +88,7 @@ void ClTraceCompareUnit::ComputeLaneScore(int d)
             end = std::min(end, hi + 40);
         }
     }
-    const std::vector<int> trace = IntegerTrace(layer.Traces, d);
+    const std::vector<int> trace = IntegerTrace(layer.Traces, d, start, end);
     std::vector<int> positions, heights;
     FindPeaks(trace, start, end, positions, heights, 20);
     for (int s = int(positions.size()) - 2; s >= 0; --s) {
@@ -176,7 +179,7 @@ void ClTraceCompareUnit::ComputeConsistencyScores()
     if (!Sample)
         return;
     std::vector<float> values;
-    for (int d = 0; d < ChannelCount(); ++d) {
+    for (int d = 0; d < CompareDyeCount && d < ChannelCount(); ++d) {
         values.clear();
         for (const St_CompareData *datum : CompareData.GetVector())
             if (datum->Site->Dye == d && datum->Ratio >= 0.0f)
@@ -221,7 +224,7 @@ void ClTraceCompareUnit::NormalizeToReference()
     NormalizeStandardDye();
     const int standard = Sample->Status.StandardDye;
     const ClSample *referenceSample = Reference ? Reference->GetReferenceSample() : nullptr;
-    for (int d = 0; d < ChannelCount(); ++d) {
+    for (int d = 0; d < CompareDyeCount && d < ChannelCount(); ++d) {
         if (d == standard)
             continue;
         if (Option->NormalizeBy == 1) {
@@ -238,7 +241,7 @@ void ClTraceCompareUnit::NormalizeOnOwnCurves(bool controlOnly)
     if (!Sample)
         return;
     const int standard = Sample->Status.StandardDye;
-    for (int d = 0; d < ChannelCount(); ++d)
+    for (int d = 0; d < CompareDyeCount && d < ChannelCount(); ++d)
         if (d != standard)
             Sample->Status.DyeFlags[d] = NormalizeOnOwnCurve(d, controlOnly) ? 1 : 0;
 }
