@@ -11,6 +11,7 @@
 #include "model/sample/SampleInfo.h"
 #include "model/sample/SizeData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -48,6 +49,8 @@ struct St_SampleStatus {
     uint8_t Unused2[43] = {};
 };
 static_assert(sizeof(St_SampleStatus) == 64, "the status block is 64 bytes");
+static_assert(offsetof(St_SampleStatus, DyeFlags) == 4 && offsetof(St_SampleStatus, ConsistencyScores) == 9,
+              "the per-dye flags and scores keep their bytes");
 
 // The CODIS specimen block: a flag and seven zero-terminated texts.
 struct St_CodisSpecimen {

@@ -4,6 +4,7 @@
 
 #include "EngineTestSamples.h"
 
+#include "app/config/FragConfig.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "panels/model/SizeStandard.h"
 
@@ -174,6 +175,27 @@ TEST(CompareSet, SitesFromBinsAndUnbinnedPeaks)
         for (const ClTraceCompareUnit *unit : set.GetVector())
             EXPECT_EQ(unit->GetCompareDataList().GetCount(), c.sites);
     }
+}
+
+TEST(CompareSet, MLPASetFollowsTheSettings)
+{
+    const ClFragConfig::St_MLPAConfig saved = FragConfig.MLPA;
+    FragConfig.MLPA.MLPAMethod = 0;
+    FragConfig.MLPA.MinDosageRatio = 0.6f;
+    {
+        ClMLPACompareSet set;
+        EXPECT_EQ(set.Option.CompareType, 1) << "loaded when constructed";
+        EXPECT_FLOAT_EQ(set.Option.MinRatio, 0.6f);
+        set.Option.CompareType = 2;
+        set.Option.MaxRatio = 1.5f;
+        EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 0) << "stored only when destroyed";
+    }
+    EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 1);
+    EXPECT_FLOAT_EQ(FragConfig.MLPA.MaxDosageRatio, 1.5f);
+    const ClTraceCompareSet plain;
+    EXPECT_EQ(plain.Option.CompareType, 0) << "a trace-compare set keeps the defaults";
+    EXPECT_STREQ(plain.GetCompareTypeName(), "Poisson Difference");
+    FragConfig.MLPA = saved;
 }
 
 TEST(CompareSet, CandidatesStopAfterLimitPlusOne)
@@ -457,6 +479,37 @@ TEST(CompareUnit, RatioCurveByTracksFollowsTheLargerGroup)
     ASSERT_TRUE(r.unit->FitRatioCurveByTracks(0, false, FitType_Const));
     EXPECT_NEAR(r.unit->NormFits[0].Evaluate(150.0), 1.0, 0.02) << "the curve of the unchanged probes";
     ASSERT_TRUE(r.unit->NormalizeDyeToReference(0));
+}
+
+TEST(CompareSet, PopulationNormalisationToTheReference)
+{
+    std::vector<float> sizes;
+    std::vector<int> heights;
+    for (int k = 0; k < 12; ++k) {
+        sizes.push_back(100.0f + 10.0f * float(k));
+        heights.push_back(500 + 7 * (k % 4));
+    }
+    St_RatioCase r(sizes, heights);
+    r.set.Option.NormalizeBy = 1;
+    r.set.NormalizeToReference(nullptr);
+    EXPECT_EQ(r.reference->Status.DyeFlags[0], 1) << "the reference first flattened on its own curve";
+    EXPECT_EQ(r.sample->Status.DyeFlags[0], 1);
+    EXPECT_EQ(r.sample->Status.DyeFlags[1], 0) << "no probes in dye 1";
+    for (const St_ComparePeak *p : r.unit->ComparePeaks.GetVector())
+        EXPECT_NEAR(p->Height, 3000.0f, 150.0f) << "onto the reference's flattened heights";
+    EXPECT_NEAR(r.sample->AlleleData.Traces.GetRow(0)[1500], 3000.0f, 150.0f);
+    for (const ClTraceCompareUnit *unit : r.set.GetVector())
+        EXPECT_FALSE(unit->IsUnnormalised);
+    // A second choice keeps the reference.
+    r.set.AutoSelectReference();
+    EXPECT_EQ(r.set.GetReferenceSample(), r.reference.get());
+
+    // Types 0 and 3 do not normalise.
+    St_RatioCase poisson(sizes, heights);
+    poisson.set.SetCompareType(0);
+    poisson.set.NormalizeToReference(nullptr);
+    EXPECT_EQ(poisson.sample->Status.DyeFlags[0], 0);
+    EXPECT_FLOAT_EQ(poisson.unit->ComparePeaks.GetItem(0)->Height, 500.0f);
 }
 
 TEST(CompareUnit, ControlAdjustment)

@@ -193,40 +193,76 @@ void ClTraceCompareSet::BuildCompareSites()
     if (freeSites)
         for (St_ComparePeak *p : unplaced)
             NewSiteFromPeak(*p)->ReferencePeak = p;
-    // Per dye, the sites in list order with their bounds (bp).
+    // Per dye, the sites in list order with their bounds (bp); once the list is
+    // sorted, the sorted part of each dye is searched by centre, and the sites
+    // a unit adds (at the end) one by one.
     struct St_Window {
         St_CompareSite *site;
-        float low, high;
+        float centre, low, high;
     };
-    std::vector<std::vector<St_Window>> windows;
+    struct St_DyeWindows {
+        std::vector<St_Window> list;
+        size_t sortedCount = 0;
+        float maxLeft = 0.0f, maxRight = 0.0f; // largest extents of a window around its centre
+    };
+    std::vector<St_DyeWindows> windows;
+    bool sorted = false;
     const auto index = [&]() {
         windows.assign(CompareDyeCount, {});
-        for (St_CompareSite *site : Reference.Sites.GetVector())
-            if (site->Dye >= 0 && site->Dye < CompareDyeCount)
-                windows[size_t(site->Dye)].push_back({site, site->GetLow(), site->GetHigh()});
+        for (St_CompareSite *site : Reference.Sites.GetVector()) {
+            if (site->Dye < 0 || site->Dye >= CompareDyeCount)
+                continue;
+            St_DyeWindows &w = windows[size_t(site->Dye)];
+            const St_Window window{site, float(site->Size) * 0.1f, site->GetLow(), site->GetHigh()};
+            w.list.push_back(window);
+            w.maxLeft = std::max(w.maxLeft, window.centre - window.low);
+            w.maxRight = std::max(w.maxRight, window.high - window.centre);
+        }
+        for (St_DyeWindows &w : windows)
+            w.sortedCount = sorted ? w.list.size() : 0;
+    };
+    const auto findHolder = [&](const St_DyeWindows &w, float s) -> St_CompareSite * {
+        size_t from = 0;
+        if (w.sortedCount > 0) {
+            // A window holding s has its centre within (s - maxRight, s + maxLeft).
+            const float first = s - w.maxRight - 0.01f, last = s + w.maxLeft + 0.01f;
+            const auto begin = w.list.begin(), end = begin + std::ptrdiff_t(w.sortedCount);
+            auto it = std::lower_bound(begin, end, first,
+                                       [](const St_Window &a, float value) { return a.centre < value; });
+            for (; it != end && it->centre <= last; ++it)
+                if (it->low < s && s < it->high)
+                    return it->site;
+            from = w.sortedCount;
+        }
+        for (size_t k = from; k < w.list.size(); ++k)
+            if (w.list[k].low < s && s < w.list[k].high)
+                return w.list[k].site;
+        return nullptr;
     };
     index();
     for (ClTraceCompareUnit *unit : GetVector()) {
+        bool added = false;
         for (St_ComparePeak *q : unit->GetComparePeaks().GetVector()) {
             const int dye = q->GetDye();
             if (dye < 0 || dye >= CompareDyeCount)
                 continue;
             const float s = q->GetSize();
-            St_CompareSite *holder = nullptr;
-            for (const St_Window &w : windows[size_t(dye)])
-                if (w.low < s && s < w.high) {
-                    holder = w.site;
-                    break;
-                }
+            St_CompareSite *holder = findHolder(windows[size_t(dye)], s);
             if (!holder && freeSites) {
                 holder = NewSiteFromPeak(*q);
-                windows[size_t(dye)].push_back({holder, holder->GetLow(), holder->GetHigh()});
+                windows[size_t(dye)].list.push_back(
+                    {holder, float(holder->Size) * 0.1f, holder->GetLow(), holder->GetHigh()});
+                added = true;
             }
             if (holder)
                 holder->HasSamplePeak = true;
         }
-        SortCompareSites();
-        index();
+        // Sorting a sorted list (stable) changes nothing: only new sites need it.
+        if (!sorted || added) {
+            SortCompareSites();
+            sorted = true;
+            index();
+        }
     }
 }
 

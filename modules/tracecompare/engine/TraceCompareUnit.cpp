@@ -103,6 +103,10 @@ void ClTraceCompareUnit::BuildCompareData()
         if (d >= 0 && d < CompareDyeCount)
             byDye[d].push_back({peaks[k]->GetSize(), int(k)});
     }
+    // By size, so that a site looks only at the peaks of its window.
+    for (auto &list : byDye)
+        std::stable_sort(list.begin(), list.end(),
+                         [](const St_Candidate &a, const St_Candidate &b) { return a.size < b.size; });
     struct St_Hold {
         St_CompareData *datum = nullptr;
         float distance = 0.0f;
@@ -118,12 +122,14 @@ void ClTraceCompareUnit::BuildCompareData()
         const float low = site->GetLow(), high = site->GetHigh(), centre = site->GetSize();
         int best = -1;
         float bestDistance = 0.0f;
-        for (const St_Candidate &c : byDye[site->Dye]) {
-            if (!(low < c.size && c.size < high))
-                continue;
-            const float distance = std::fabs(c.size - centre);
-            if (best < 0 || distance < bestDistance) {
-                best = c.index;
+        const std::vector<St_Candidate> &candidates = byDye[site->Dye];
+        auto it = std::upper_bound(candidates.begin(), candidates.end(), low,
+                                   [](float value, const St_Candidate &c) { return value < c.size; });
+        for (; it != candidates.end() && it->size < high; ++it) {
+            // The nearest peak; of equal distances the first in list order.
+            const float distance = std::fabs(it->size - centre);
+            if (best < 0 || distance < bestDistance || (distance == bestDistance && it->index < best)) {
+                best = it->index;
                 bestDistance = distance;
             }
         }
