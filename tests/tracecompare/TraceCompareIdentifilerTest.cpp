@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -102,6 +104,99 @@ TEST_F(TraceCompareIdentifiler, OneSitePerBinAndWindowsForUnbinnedPeaks)
         EXPECT_EQ(free > 0, c.freeSites) << c.type << ": " << free << " free sites";
         for (const ClTraceCompareUnit *unit : set.GetVector())
             EXPECT_EQ(unit->GetCompareDataList().GetCount(), set.Reference.Sites.GetCount());
+    }
+}
+
+// The sites of the units' peaks found the plain way: the first site in list
+// order holding the peak, a new one appended otherwise, a stable sort after each unit.
+std::vector<std::tuple<int, int, int, int, bool>> PlainUnitSites(const ClTraceCompareSet &set,
+                                                                  std::vector<St_CompareSite> sites)
+{
+    for (St_CompareSite &site : sites)
+        site.HasSamplePeak = false;
+    for (const ClTraceCompareUnit *unit : set.GetVector()) {
+        for (const St_ComparePeak *q : unit->ComparePeaks.GetVector()) {
+            const float s = q->GetSize();
+            St_CompareSite *holder = nullptr;
+            for (St_CompareSite &site : sites)
+                if (site.Dye == q->GetDye() && site.GetLow() < s && s < site.GetHigh()) {
+                    holder = &site;
+                    break;
+                }
+            if (!holder) {
+                St_CompareSite fresh;
+                fresh.Dye = q->GetDye();
+                fresh.Size = int(s * 10.0 + 0.5);
+                fresh.Low = int((s - 1.0) * 10.0 + 0.5);
+                fresh.High = int((s + 1.0) * 10.0 + 0.5);
+                sites.push_back(fresh);
+                holder = &sites.back();
+            }
+            holder->HasSamplePeak = true;
+        }
+        std::stable_sort(sites.begin(), sites.end(), [](const St_CompareSite &a, const St_CompareSite &b) {
+            return a.Dye != b.Dye ? a.Dye < b.Dye : a.Size < b.Size;
+        });
+    }
+    std::vector<std::tuple<int, int, int, int, bool>> out;
+    for (const St_CompareSite &site : sites)
+        out.emplace_back(site.Dye, site.Size, site.Low, site.High, site.HasSamplePeak);
+    return out;
+}
+
+TEST_F(TraceCompareIdentifiler, SitesAsSortingAfterEachUnit)
+{
+    ClTraceCompareSet set;
+    RunStage(set, 0, project->PositiveControl());
+    // The sites before the units' peaks: the panel's bins and the reference's windows.
+    std::vector<St_CompareSite> start;
+    for (const ClLocus *locus : project->Panel->Loci.GetVector())
+        for (St_Allele *bin : locus->GetVector()) {
+            St_CompareSite site;
+            site.SetBin(bin);
+            start.push_back(site);
+        }
+    for (const St_CompareSite *site : set.Reference.Sites.GetVector())
+        if (!site->HasBin() && site->ReferencePeak)
+            start.push_back(*site);
+    std::vector<std::tuple<int, int, int, int, bool>> built;
+    for (const St_CompareSite *site : set.Reference.Sites.GetVector())
+        built.emplace_back(site->Dye, site->Size, site->Low, site->High, site->HasSamplePeak);
+    EXPECT_EQ(built, PlainUnitSites(set, start));
+
+    // Each unit's matching, the plain way: per site the nearest peak of its dye
+    // strictly inside (first in list order on a tie), taken from an earlier site
+    // only when strictly nearer.
+    for (const ClTraceCompareUnit *unit : set.GetVector()) {
+        const std::vector<St_CompareSite *> &sites = set.Reference.Sites.GetVector();
+        std::vector<const St_ComparePeak *> held(sites.size(), nullptr);
+        std::map<const St_ComparePeak *, std::pair<size_t, float>> holder;
+        for (size_t i = 0; i < sites.size(); ++i) {
+            const St_ComparePeak *best = nullptr;
+            float distance = 0.0f;
+            for (const St_ComparePeak *q : unit->ComparePeaks.GetVector()) {
+                const float s = q->GetSize();
+                if (q->GetDye() != sites[i]->Dye || !(sites[i]->GetLow() < s && s < sites[i]->GetHigh()))
+                    continue;
+                const float d = std::fabs(s - sites[i]->GetSize());
+                if (!best || d < distance) {
+                    best = q;
+                    distance = d;
+                }
+            }
+            if (!best)
+                continue;
+            const auto it = holder.find(best);
+            if (it == holder.end() || it->second.second > distance) {
+                if (it != holder.end())
+                    held[it->second.first] = nullptr;
+                holder[best] = {i, distance};
+                held[i] = best;
+            }
+        }
+        for (size_t i = 0; i < sites.size(); ++i)
+            ASSERT_EQ(unit->GetCompareDataList().GetItem(int(i))->ComparePeak, held[i])
+                << unit->GetSample()->GetDisplayName(false) << " site " << i;
     }
 }
 
