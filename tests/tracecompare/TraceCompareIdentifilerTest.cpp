@@ -272,6 +272,43 @@ TEST_F(TraceCompareIdentifiler, AutomaticReferenceIsRecordedAndStable)
     EXPECT_EQ(*chosen.begin(), "Identifiler LADDER.fsa");
 }
 
+TEST_F(TraceCompareIdentifiler, RegressionTypeAndNormalisationOnRealRuns)
+{
+    ClTraceCompareSet set;
+    RunStage(set, 2, project->PositiveControl());
+    const ClTraceCompareUnit *unit = set.FindUnit(copy);
+    ASSERT_NE(unit, nullptr);
+    for (int dye = 0; dye < 4; ++dye) {
+        EXPECT_TRUE(unit->Regressions[dye].IsCalculated()) << dye;
+        EXPECT_NEAR(unit->GetDyeStatistics(dye).Slope, 1.0f, 1e-3) << "a copy lies on the line y = x";
+        EXPECT_EQ(unit->GetDyeStatistics(dye).CountAll, int(unit->DyeDataIndex[dye].size()));
+    }
+    for (const ClTraceCompareUnit *u : set.GetVector()) {
+        for (const St_CompareData *d : u->GetCompareDataList().GetVector())
+            EXPECT_LE(d->Class, ccGain);
+        for (float score : u->LaneScores)
+            EXPECT_TRUE(score == -1.0f || (score >= 0.0f && score <= 100.0f)) << score;
+    }
+    // Normalisation of real traces: every flag 0 or 1, nothing but numbers.
+    St_IdentifilerProject fresh;
+    ClTraceCompareSet mlpa;
+    mlpa.SetCompareType(1);
+    for (ClSample *s : fresh.GetSamples())
+        mlpa.CreateUnit(s);
+    mlpa.SetReference(fresh.PositiveControl());
+    mlpa.NormalizeEachUnit(nullptr);
+    mlpa.Recompute();
+    mlpa.NormalizeToReference(nullptr);
+    for (const ClSample *s : fresh.GetSamples()) {
+        for (int dye = 0; dye < 5; ++dye)
+            EXPECT_LE(s->Status.DyeFlags[dye], 1);
+        const DynMatrix &t = s->AlleleData.Traces;
+        for (int dye = 0; dye < t.GetRowCount(); ++dye)
+            for (int p = 0; p < t.GetColCount(); p += 7)
+                ASSERT_TRUE(std::isfinite(t.GetRow(dye)[p])) << dye << " " << p;
+    }
+}
+
 TEST_F(TraceCompareIdentifiler, SyntheticControlAsReference)
 {
     ClTraceCompareSet set;
