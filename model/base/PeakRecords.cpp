@@ -206,6 +206,8 @@ void St_AllelePeak::SetMarkerName(const char *text) { CopyStringN(MarkerName, te
 
 void St_AllelePeak::SetAlleleName(const char *text) { CopyStringN(AlleleName, text, sizeof AlleleName); }
 
+void St_AllelePeak::SetComment(const char *text) { CopyStringN(Comment, text, 64); }
+
 bool St_AllelePeak::IsAssigned() const { return MarkerName[0] != '\0' && AlleleName[0] != '\0'; }
 
 uint8_t St_AllelePeak::GetQuality() const

@@ -121,6 +121,8 @@ struct St_AllelePeak : St_AllelePeakData {
     // Copy at most 31 characters; null empties the name.
     void SetMarkerName(const char *text);
     void SetAlleleName(const char *text);
+    // Copy at most 63 characters into the comment; null empties it.
+    void SetComment(const char *text);
     bool IsAssigned() const;
     // The displayed class: confirmed peaks pass; with an open project a score
     // below the reject score is undetermined and one below the confirm score

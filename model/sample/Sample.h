@@ -11,6 +11,7 @@
 #include "model/sample/SampleInfo.h"
 #include "model/sample/SizeData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -37,8 +38,10 @@ struct St_SampleStatus {
     int16_t SizeCallScore = 0;     // -1 not sized, 0 failed, 1 to 100 quality of the match
     uint8_t MegaBaceCorrected = 0; // the MegaBACE scan-axis correction has been applied
     uint8_t StandardDye = 0;       // channel of the size standard
-    uint8_t DyeFlags[5] = {};      // per-dye flags handed to allele calling
-    uint8_t Unused1[5] = {};
+    // Per-dye flags handed to allele calling; an MLPA comparison sets a dye's
+    // flag to 1 when its last intensity normalisation succeeded.
+    uint8_t DyeFlags[5] = {};
+    uint8_t ConsistencyScores[5] = {}; // per dye, the ratio consistency score (0 to 100) of the last comparison
     uint8_t Disabled = 0;              // left out of the analysis
     uint8_t DisabledAutomatically = 0; // processing (not the user) disabled it
     char Tag[4] = {};                  // "SMPL" when read with sample information
@@ -46,6 +49,8 @@ struct St_SampleStatus {
     uint8_t Unused2[43] = {};
 };
 static_assert(sizeof(St_SampleStatus) == 64, "the status block is 64 bytes");
+static_assert(offsetof(St_SampleStatus, DyeFlags) == 4 && offsetof(St_SampleStatus, ConsistencyScores) == 9,
+              "the per-dye flags and scores keep their bytes");
 
 // The CODIS specimen block: a flag and seven zero-terminated texts.
 struct St_CodisSpecimen {

@@ -154,17 +154,16 @@ int EstimateRepeatSpacing(const std::vector<St_MarkerSample> &samples, int first
     return bestSlot;
 }
 
-void DeconvolvePeakHeights(const float *positions, float *heights, int count, float sigma)
+void DeconvolvePeakHeights(const float *positions, float *heights, int count, float sigma, bool cutOffWeights)
 {
-    if (count <= 1)
+    if (count <= 1 || !(sigma > 0.0f))
         return;
     const std::vector<float> original(heights, heights + count);
     std::vector<float> weights(size_t(count - 1), 0.0f);
-    if (sigma > 0.0f) {
-        for (int i = 0; i + 1 < count; ++i) {
-            const float d = static_cast<float>(TruncToInt32(positions[i + 1] - positions[i]));
-            weights[size_t(i)] = std::exp(-d * d / (2.0f * sigma * sigma));
-        }
+    for (int i = 0; i + 1 < count; ++i) {
+        const float d = static_cast<float>(TruncToInt32(positions[i + 1] - positions[i]));
+        const float exponent = d * d / (2.0f * sigma * sigma);
+        weights[size_t(i)] = cutOffWeights && exponent >= 50.0f ? 0.0f : std::exp(-exponent);
     }
     const int sweeps = count / 10 + 5;
     for (int sweep = 0; sweep < sweeps; ++sweep) {

@@ -38,8 +38,10 @@ int EstimateRepeatUnit(const std::vector<St_MarkerSample> &samples, int first, i
 // short to tell, -1 when there are no distances.
 int EstimateRepeatSpacing(const std::vector<St_MarkerSample> &samples, int first, int last, int dye);
 
-// Removes from each height the Gaussian tails of its two neighbours.
-void DeconvolvePeakHeights(const float *positions, float *heights, int count, float sigma);
+// Removes from each height the Gaussian tails of its two neighbours; sigma <= 0
+// leaves the heights unchanged. With cutOffWeights a neighbour whose weight
+// exponent g^2 / (2 sigma^2) reaches 50 counts as 0.
+void DeconvolvePeakHeights(const float *positions, float *heights, int count, float sigma, bool cutOffWeights = false);
 
 bool CollectNeighbourRatios(const std::vector<St_MarkerSample> &samples, int first, int last,
                             St_NeighbourRatioSummary &summary, float unit, int dye);

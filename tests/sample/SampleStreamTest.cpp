@@ -96,6 +96,9 @@ TEST_F(SampleStreamTest, AnalysedSampleReadsBackWithItsCallsQualityAndHistories)
     calibration->OldValue = sample->MatchedPoints;
     calibration->SetOperation("Edit Calibration");
     sample->CalibrationEditHistory.Add(calibration);
+    const uint8_t flags[5] = {1, 0, 1, 1, 0}, scores[5] = {3, 100, 0, 42, 7};
+    std::copy(std::begin(flags), std::end(flags), sample->Status.DyeFlags);
+    std::copy(std::begin(scores), std::end(scores), sample->Status.ConsistencyScores);
 
     const std::string bytes = Record(*sample);
     auto read = ReadRecord(bytes);
@@ -110,6 +113,8 @@ TEST_F(SampleStreamTest, AnalysedSampleReadsBackWithItsCallsQualityAndHistories)
     EXPECT_EQ(read->MatchedPoints, sample->MatchedPoints);
     EXPECT_EQ(read->Status.SizeCallScore, sample->Status.SizeCallScore);
     EXPECT_EQ(read->Status.SampleType, SampleType_PositiveControl);
+    EXPECT_TRUE(std::equal(std::begin(flags), std::end(flags), read->Status.DyeFlags));
+    EXPECT_TRUE(std::equal(std::begin(scores), std::end(scores), read->Status.ConsistencyScores));
     EXPECT_EQ(read->GroupInfo.GroupNumber, 3);
     EXPECT_EQ(read->GroupInfo.ThirdKey, 2);
     EXPECT_EQ(read->SampleInfo.Name, sample->SampleInfo.Name);

@@ -1,0 +1,124 @@
+#pragma once
+// ClTraceCompareUnit: one sample compared with the reference of its compare
+// set, site by site; its lane and consistency scores, the intensity
+// normalisations of its traces and the control-probe adjustment of its ratios.
+// The derived units of the LOH, MSI and MS-MLPA analyses replace the virtual
+// operations.
+
+#include "analysis/core/DataFit.h"
+#include "analysis/core/IterativeRegression.h"
+#include "modules/tracecompare/engine/TraceCompareRecords.h"
+
+#include <vector>
+
+class ClSample;
+struct St_AllelePeak;
+
+constexpr int CompareDyeCount = 5;
+
+struct St_DyeStatistics {
+    int CompareType = 0;
+    float Slope = 0, Intercept = 0, ResidualSD = 0;
+    float SENormal = 0, SETest = 0, SEAll = 0, SEControl = 0;
+    float MeanNormal = 0, MeanTest = 0, MeanAll = 0, MeanControl = 0;
+    float MedianAll = 0;
+    int CountAll = 0, CountTest = 0, CountNormal = 0, CountControl = 0;
+};
+
+class ClTraceCompareUnit {
+public:
+    ClTraceCompareUnit(St_TraceCompareOption *option, ClSample *sample, St_CompareReference *reference);
+    virtual ~ClTraceCompareUnit();
+    ClTraceCompareUnit(const ClTraceCompareUnit &) = delete;
+    ClTraceCompareUnit &operator=(const ClTraceCompareUnit &) = delete;
+
+    // The sample's allele peaks (not deleted) as compare peaks, by dye and table order.
+    virtual void BuildComparePeaks();
+    // Matching, values, regressions (type 2), classes, consistency and statistics.
+    virtual void Compare();
+    // Classes every datum and rebuilds GainPeaks; returns the number of data.
+    virtual int Classify();
+    // Called before Classify and by RemoveControlAdjustment.
+    virtual void OnCompared() {}
+
+    ClSample *GetSample() const { return Sample; }
+    St_TraceCompareOption *GetOption() const { return Option; }
+    St_CompareReference *GetReference() const { return Reference; }
+    ClPointerArray<St_CompareData> &GetCompareDataList() { return CompareData; }
+    const ClPointerArray<St_CompareData> &GetCompareDataList() const { return CompareData; }
+    ClPointerArray<St_ComparePeak> &GetComparePeaks() { return ComparePeaks; }
+    const St_DyeStatistics &GetDyeStatistics(int dye) const { return DyeStats[dye]; }
+
+    // One datum per reference site; each compare peak goes to the nearest site
+    // whose window strictly holds it (the earlier site on a tie).
+    void BuildCompareData();
+    void ComputeDyeStatistics();
+    void ApplyRegressionStatus(int dye);
+    // 1 control probe used for the fit, 3 outside the band or unusable, 2 otherwise.
+    int RegressionPointRole(int dye, int point) const;
+    void GetPeakPositionRange(int dye, int &minimum, int &maximum) const;
+    bool IsSuspectPeak(const St_AllelePeak &peak) const;
+
+    // Lane scores and validity.
+    void ComputeLaneScores();
+    void ComputeLaneScore(int dye);
+    bool IsLowQuality() const;
+    void UpdateValidity();
+
+    // Consistency of the dosage ratios, stored in the sample's status block.
+    void ComputeConsistencyScores();
+    // -1 good, 0 fair, 1 poor over the five dyes.
+    int ConsistencyClass() const;
+    int DyeConsistencyClass(int dye) const;
+
+    // Intensity normalisation.
+    void NormalizeToReference();
+    void NormalizeOnOwnCurves(bool controlOnly);
+    bool NormalizeOnOwnCurve(int dye, bool controlOnly);
+    bool NormalizeDyeToReference(int dye);
+    bool NormalizeStandardDye();
+    bool FitOwnCurve(int dye, bool controlOnly, int modelType);
+    bool FitRatioCurve(int dye, bool controlOnly, int modelType);
+    bool FitRatioCurveByTracks(int dye, bool controlOnly, int modelType);
+
+    // Control-probe adjustment of the dye's ratios: 1 applied, 0 refused.
+    int ApplyControlAdjustment(int dye, const ClDataFiter &curve, bool force);
+    bool RemoveControlAdjustment(int dye);
+
+    ClDataFiter NormFits[CompareDyeCount];
+    ClIterativeRegression_Increment Regressions[CompareDyeCount];
+    ClIterativeRegression_Decrement OutlierRegressions[CompareDyeCount];
+    std::vector<int> DyeDataIndex[CompareDyeCount];
+    bool IsUnnormalised = true;
+    float LaneScores[CompareDyeCount] = {-1, -1, -1, -1, -1};
+    bool IsValidSample = true;
+    bool ResultsChanged = true;
+    bool AdjustByControl = false;
+    bool DyeAdjusted[CompareDyeCount] = {};
+    ClDataFiter ControlFits[CompareDyeCount];
+    ClSample *Sample = nullptr;
+    St_CompareReference *Reference = nullptr;
+    St_DyeStatistics DyeStats[CompareDyeCount];
+    ClPointerArray<St_ComparePeak> ComparePeaks;
+    std::vector<St_ComparePeak *> GainPeaks;
+    St_TraceCompareOption *Option = nullptr;
+    ClPointerArray<St_CompareData> CompareData;
+    ClDataFiter ExtraFits[CompareDyeCount];
+
+protected:
+    // The site's points (size, reference height / sample height) of a ratio
+    // curve; sample peaks of height 0 are left out.
+    void CollectRatioPoints(int dye, bool controlOnly, std::vector<double> &x, std::vector<double> &y) const;
+    int ChannelCount() const;
+};
+
+// Values of compare records.
+float PoissonDifference(const St_ComparePeak *sample, const St_ComparePeak *reference);
+// RatioNoValue when the quotient is not a number.
+float PeakRatio(const St_TraceCompareOption &option, const St_ComparePeak *sample, const St_ComparePeak *reference);
+void ComputeCompareDatum(St_CompareData &datum, const St_TraceCompareOption &option);
+uint8_t ClassifyCompareDatum(St_CompareData &datum, const St_TraceCompareOption &option);
+
+// 0 without values; else 1 / (Q3 - Q1 + 0.01) unless the median lies outside
+// [1e-6, 2]. Sorts the values.
+float ConsistencyScore(std::vector<float> &values);
