@@ -2,6 +2,7 @@
 // refusal message, the records of a project's samples and the real
 // Identifiler project exported as CMF 3.0 and checked against the public schema.
 #include "modules/forensic/codis/Cap2Codis.h"
+#include "modules/forensic/codis/CodisExport.h"
 #include "modules/forensic/codis/CodisHandOver.h"
 #include "modules/forensic/codis/AnsiFileStream.h"
 
@@ -368,4 +369,54 @@ TEST_F(RealCodisTest, Cmf3ExportPassesThePublicSchema)
         ASSERT_EQ(messages->shown.size(), 1u);
         EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER ") + RefusalTail);
     }
+}
+
+TEST_F(RealCodisTest, ThreeEnabledSamplesBecomeSpecimensOneToThree)
+{
+    ASSERT_TRUE(ran);
+    struct CmfOneUi : ICodisExportUi {
+        std::string path;
+        std::vector<std::string> names;
+        bool RunCodisForm(ClCodisForm &form) override
+        {
+            form.SetSpecimenType(cstSampleIndex);
+            for (const St_CodisRow &row : form.Rows)
+                names.push_back(row.Cells[ccCap]);
+            return true;
+        }
+        bool ChooseExportFile(const std::string &, const std::string &, std::string &chosen, int &index) override
+        {
+            chosen = path;
+            index = 2;
+            return true;
+        }
+        void LogEvent(const std::string &, const std::string &) override {}
+    };
+    TempFolder files;
+    CmfOneUi ui;
+    ui.path = files.File("plate.dat");
+    ClSample &negative = *project->Samples.GetItem(2);
+    negative.Status.Disabled = 1;
+    std::vector<ClSample *> enabled;
+    project->Samples.GetEnabledSamples(enabled);
+    for (ClSample *sample : enabled) {
+        std::strcpy(sample->Codis.Fields[cfSpecimenNumber], "9");
+        sample->Codis.Flag = 1;
+    }
+    int type = 0;
+    const bool exported = ExportProjectToCodis(project->GetStage(), enabled, "", type, ui);
+    negative.Status.Disabled = 0;
+    ASSERT_TRUE(exported);
+    ASSERT_EQ(ui.names.size(), 3u);
+    EXPECT_EQ(ui.names[1], "      Positive Control");
+    const std::vector<std::string> lines = ReadLines(ui.path);
+    ASSERT_GT(lines.size(), 12u);
+    EXPECT_EQ(lines[8], "3");
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i + 3 < lines.size(); ++i)
+        if (lines[i] == "DNA Analysis Result" && lines[i + 2] == "PCR")
+            numbers.push_back(lines[i + 3]);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3"}));
+    for (std::size_t n = 0; n < enabled.size(); ++n)
+        EXPECT_STREQ(enabled[n]->Codis.Fields[cfSpecimenNumber], std::to_string(n + 1).c_str());
 }
