@@ -23,31 +23,68 @@ bool IsUtf8(std::string_view value)
     return true;
 }
 
+// The document's lines, gathered and written in large checked blocks.
 class ClXmlLines {
 public:
-    explicit ClXmlLines(std::FILE *file) : m_file(file) {}
-    void Open(const char *name)
+    explicit ClXmlLines(std::FILE *file) : m_file(file) { m_out.reserve(BlockSize + 1024); }
+    void Line(std::string_view text)
     {
-        WriteLine(m_file, std::string("<") + name + ">", m_indent);
+        m_out.append(text);
+        EndLine();
+    }
+    void Open(std::string_view tag)
+    {
+        Indent();
+        m_out += '<';
+        m_out.append(tag);
+        m_out += '>';
+        EndLine();
         m_indent += 2;
     }
-    void Close(const char *name)
+    void Close(std::string_view name)
     {
         m_indent -= 2;
-        WriteLine(m_file, std::string("</") + name + ">", m_indent);
+        Indent();
+        m_out += "</";
+        m_out.append(name);
+        m_out += '>';
+        EndLine();
     }
-    void Element(const char *name, std::string_view value)
+    void Element(std::string_view name, std::string_view value)
     {
-        if (HasControlCharacter(value))
+        if (HasControlCharacter(value)) {
+            Flush();
             throw ClAnsiFileStream::XWriteFailed();
-        std::string line = std::string("<") + name + ">";
-        line += XmlElementText(value);
-        line += std::string("</") + name + ">";
-        WriteLine(m_file, line, m_indent);
+        }
+        Indent();
+        m_out += '<';
+        m_out.append(name);
+        m_out += '>';
+        AppendXmlText(m_out, value);
+        m_out += "</";
+        m_out.append(name);
+        m_out += '>';
+        EndLine();
+    }
+    void Flush()
+    {
+        if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
+            throw ClAnsiFileStream::XWriteFailed();
+        m_out.clear();
     }
 
 private:
+    static constexpr std::size_t BlockSize = 1 << 16;
+    void Indent() { m_out.append(static_cast<std::size_t>(2 * m_indent), ' '); }
+    void EndLine()
+    {
+        m_out += "\r\n";
+        if (m_out.size() >= BlockSize)
+            Flush();
+    }
+
     std::FILE *m_file;
+    std::string m_out;
     int m_indent = 0;
 };
 
@@ -63,9 +100,14 @@ bool HasControlCharacter(std::string_view value)
 
 std::string XmlElementText(std::string_view value)
 {
-    const bool utf8 = IsUtf8(value);
     std::string out;
-    out.reserve(value.size() + 8);
+    AppendXmlText(out, value);
+    return out;
+}
+
+void AppendXmlText(std::string &out, std::string_view value)
+{
+    const bool utf8 = IsUtf8(value);
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
@@ -83,7 +125,6 @@ std::string XmlElementText(std::string_view value)
             }
         }
     }
-    return out;
 }
 
 std::size_t XmlCharacterCount(std::string_view value)
@@ -102,8 +143,8 @@ bool WriteCmf3Xml(const ClCmfFileV3 &file, const std::string &path)
     try {
         ClAnsiFileStream stream(path, "w");
         std::FILE *f = stream.GetFile();
-        WriteLine(f, R"(<?xml version="1.0" encoding="UTF-8"?>)");
         ClXmlLines xml(f);
+        xml.Line(R"(<?xml version="1.0" encoding="UTF-8"?>)");
         xml.Open(R"(CODISImportFile xmlns="urn:CODISImportFile-schema")");
         xml.Element("HEADERVERSION", "3.0");
         xml.Element("MESSAGETYPE", file.MessageType);
@@ -130,6 +171,7 @@ bool WriteCmf3Xml(const ClCmfFileV3 &file, const std::string &path)
             xml.Close("SPECIMEN");
         }
         xml.Close("CODISImportFile");
+        xml.Flush();
         stream.Close();
         return true;
     } catch (const ClAnsiFileStream::XFailedToCreate &) {

@@ -31,6 +31,8 @@ struct ClCmfFileV3 {
 // The value as UTF-8 element content: a value that is valid UTF-8 stays as it
 // is, any other is read as Latin-1; & < > " ' become entities.
 std::string XmlElementText(std::string_view value);
+// XmlElementText of the value appended to out.
+void AppendXmlText(std::string &out, std::string_view value);
 // Number of characters of the value as XmlElementText reads it.
 std::size_t XmlCharacterCount(std::string_view value);
 // Whether the value holds a control character (below 0x20, or 0x7F).
