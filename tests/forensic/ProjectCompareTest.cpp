@@ -2,6 +2,7 @@
 // and peaks, the marker groups and the report rows, on hand-made samples and
 // on the real Identifiler project against a changed second analysis of it.
 #include "modules/forensic/prjcompare/ProjectCompare.h"
+#include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
@@ -318,4 +319,138 @@ TEST(ProjectCompareTest, RealProjectAgainstAChangedCopy)
     ASSERT_EQ(sampleCells.size(), 6u); // the header and five pairs
     EXPECT_EQ(sampleCells[4], "R==> MIX05case2_victim.fsa|Unmatched");
     EXPECT_EQ(sampleCells[5], "S==> Renamed.fsa|Unmatched");
+}
+
+namespace {
+
+// A grouping function that records what it was given and groups by the first letter.
+struct RecordedCall {
+    std::vector<std::string> names;
+    std::vector<std::pair<int32_t, int32_t>> keys;
+    St_CallGroupOption option;
+    std::string context;
+    int32_t result = 1;
+};
+RecordedCall *recorded = nullptr;
+
+int32_t GroupByFirstLetter(St_StringGroupItem *items, int32_t count, St_CallGroupOption *options)
+{
+    recorded->option = *options;
+    recorded->context = options->Context ? options->Context : "";
+    for (int32_t i = 0; i < count; ++i) {
+        recorded->names.emplace_back(items[i].Name);
+        recorded->keys.emplace_back(items[i].Group.GroupNumber, items[i].Group.SecondKey);
+        items[i].Group.GroupNumber = items[i].Name[0] == 'x' ? -1 : items[i].Name[0];
+    }
+    return recorded->result;
+}
+
+} // namespace
+
+TEST(ProjectCompareTest, RegroupingPairsEachReferenceSampleWithTheFirstOfItsGroup)
+{
+    HandProject r, s;
+    r.Add("a_1.fsa");
+    r.Add("b_1.fsa");
+    r.Add("x1.fsa");
+    r.Add("c_1.fsa", true);
+    s.Add("b_2.fsa");
+    s.Add("a_2.fsa");
+    s.Add("a_3.fsa");
+    s.Add("x2.fsa");
+    ClProjectCompare compare;
+    compare.SetProjects(&r.project, &s.project);
+    compare.PairSamples();
+    RecordedCall call;
+    recorded = &call;
+    call.result = 0;
+    EXPECT_FALSE(compare.RegroupSamples(GroupByFirstLetter));
+    EXPECT_EQ(compare.GetCount(), 8);
+    EXPECT_EQ(call.context, "PRJCOMP");
+    EXPECT_EQ(call.option.First, 0);
+    EXPECT_EQ(call.option.ReturnGroups, 1);
+    EXPECT_EQ(call.option.SecondFlag, 0);
+    EXPECT_EQ(call.names, (std::vector<std::string>{"a_1.fsa", "b_1.fsa", "x1.fsa", "c_1.fsa", "b_2.fsa", "a_2.fsa",
+                                                    "a_3.fsa", "x2.fsa"}));
+    EXPECT_EQ(call.keys, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 1}, {5, 1}, {6, 1},
+                                                                   {7, 1}}));
+    call = RecordedCall();
+    EXPECT_TRUE(compare.RegroupSamples(GroupByFirstLetter));
+    recorded = nullptr;
+    EXPECT_EQ(PairNames(compare), (std::vector<std::string>{"a_1.fsa|a_2.fsa", "b_1.fsa|b_2.fsa", "x1.fsa|-",
+                                                            "c_1.fsa|-", "-|a_3.fsa", "-|x2.fsa"}));
+}
+
+TEST(ProjectCompareTest, RegroupingThroughTheGroupingLibrary)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    HandProject r, s;
+    r.Add("well_01.fsa");
+    s.Add("well_02.fsa");
+    ClProjectCompare compare;
+    compare.SetProjects(&r.project, &s.project);
+    compare.PairSamples();
+    EXPECT_FALSE(RegroupByFileNames(compare));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file 'Batchwise.dll'.");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    EXPECT_EQ(messages.shown[0].icon, En_MsgIcon::Warning);
+    EXPECT_EQ(compare.GetCount(), 2);
+    EXPECT_TRUE(RegroupByFileNames(compare, std::string(PLEXO_BIN_DIR) + "/Batchwise.dll"));
+    EXPECT_EQ(PairNames(compare), std::vector<std::string>{"well_01.fsa|well_02.fsa"});
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST(ProjectCompareSettingsTest, ShownValuesEnablingAndTheChecksOnOk)
+{
+    St_ProjectCompareOption options;
+    St_ProjectCompareSettingsForm form = St_ProjectCompareSettingsForm::FromOptions(options);
+    EXPECT_EQ(form.SizeText, "0.2");
+    EXPECT_EQ(form.HeightText, "10");
+    EXPECT_EQ(form.Items, options.CompareItems);
+    EXPECT_TRUE(form.IsEditEnabled(ceSize));
+    EXPECT_FALSE(form.IsEditEnabled(ceHeight));
+    form.MatchMode = cmmMarkerAllele;
+    form.Items.reset(ciSize);
+    EXPECT_FALSE(form.IsEditEnabled(ceSize));
+    form.Items.set(ciArea);
+    EXPECT_TRUE(form.IsEditEnabled(ceArea));
+
+    struct Case {
+        const char *size, *height, *area, *score;
+        const char *message;
+        En_CompareEdit faulty;
+    };
+    const Case cases[] = {
+        {"0.3", "15", "20", "5", "", ceNone},
+        {"0,3", "15", "20", "5", "Invalid float number!", ceSize},
+        {"", "x", "y", "z", "Invalid float number!", ceSize},
+        {"0.3", "x", "y", "5", "Invalid integer number!", ceArea},
+        {"0.3", "x", "20", "5", "Invalid integer number!", ceHeight},
+        {"0.3", "15", "20", "1.5", "Invalid integer number!", ceScore},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        form.SizeText = c.size;
+        form.HeightText = c.height;
+        form.AreaText = c.area;
+        form.ScoreText = c.score;
+        St_ProjectCompareOption changed;
+        std::string message;
+        En_CompareEdit faulty = ceSize;
+        EXPECT_EQ(form.Apply(changed, message, faulty), c.faulty == ceNone);
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(faulty, c.faulty);
+        if (c.faulty == ceNone) {
+            EXPECT_FLOAT_EQ(changed.SizeTolerance, 0.3f);
+            EXPECT_FLOAT_EQ(changed.HeightTolerance, 0.15f);
+            EXPECT_FLOAT_EQ(changed.AreaTolerance, 0.2f);
+            EXPECT_FLOAT_EQ(changed.ScoreTolerance, 0.05f);
+            EXPECT_EQ(changed.MatchMode, cmmMarkerAllele);
+            EXPECT_EQ(changed.CompareItems, form.Items);
+        } else {
+            EXPECT_FLOAT_EQ(changed.SizeTolerance, 0.2f);
+        }
+    }
 }

@@ -1,10 +1,13 @@
 #include "modules/forensic/prjcompare/ProjectCompare.h"
 
 #include "analysis/text/TextConvert.h"
+#include "app/project/DynamicDLL.h"
 #include "app/project/Project.h"
 #include "model/base/PeakRecords.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
+#include "platform/messages/Messages.h"
+#include "platform/paths/ProgramPaths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -329,4 +332,81 @@ St_PCReport BuildProjectCompareReport(const ClProjectCompare &compare)
     if (report.Rows.size() < 2)
         newRow();
     return report;
+}
+
+bool ClProjectCompare::RegroupSamples(TBatchwiseFunction group)
+{
+    struct St_Side {
+        ClSample *sample;
+        int32_t side; // 0 R, 1 S
+    };
+    std::vector<St_Side> sides;
+    std::vector<St_StringGroupItem> items;
+    std::vector<std::string> names;
+    for (int n = 0; n < GetCount(); ++n) {
+        const St_SampleCompare *pair = GetItem(n);
+        for (ClSample *sample : {pair->ReferenceSample, pair->Sample}) {
+            if (!sample)
+                continue;
+            sides.push_back({sample, sample == pair->ReferenceSample ? 0 : 1});
+            names.push_back(FileName(sample));
+            St_StringGroupItem item;
+            item.Group.GroupNumber = n;
+            item.Group.SecondKey = sides.back().side;
+            items.push_back(item);
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i].Name = names[i].empty() ? nullptr : names[i].c_str();
+    St_CallGroupOption option;
+    option.First = 0;
+    option.ReturnGroups = 1;
+    option.SecondFlag = 0;
+    option.Context = "PRJCOMP";
+    if (items.empty() || group(items.data(), static_cast<int32_t>(items.size()), &option) <= 0)
+        return false;
+    Clear();
+    const auto add = [this](ClSample *r, ClSample *s) {
+        St_SampleCompare *pair = New();
+        pair->ReferenceSample = r;
+        pair->Sample = s;
+        pair->Options = &Options;
+    };
+    // The side comes from the items as they were made; the library returns the
+    // group in the first field, a negative one for a name it did not group.
+    std::vector<bool> used(items.size(), false);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (used[i] || sides[i].side != 0 || IsDisabled(sides[i].sample) || items[i].Group.GroupNumber < 0)
+            continue;
+        for (std::size_t k = 0; k < items.size(); ++k)
+            if (!used[k] && k != i && sides[k].side > 0 && !IsDisabled(sides[k].sample) &&
+                items[k].Group.GroupNumber == items[i].Group.GroupNumber) {
+                add(sides[i].sample, sides[k].sample);
+                used[i] = used[k] = true;
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!used[i]) {
+            if (sides[i].side > 0)
+                add(nullptr, sides[i].sample);
+            else
+                add(sides[i].sample, nullptr);
+        }
+    return true;
+}
+
+bool RegroupByFileNames(ClProjectCompare &compare, const std::string &libraryPath)
+{
+    const ClDynamicDLL<TBatchwiseFunction> binding(
+        libraryPath.empty() ? ProgramFile(BatchwiseLibraryName) : libraryPath, BatchwiseEntryName);
+    if (!binding.IsLoaded()) {
+        ShowMessage(binding.GetErrorText(), "Error", En_MsgIcon::Warning);
+        return false;
+    }
+    if (!compare.RegroupSamples(binding.GetFunction()))
+        return false;
+    compare.PairAllPeaks();
+    compare.ComputeAllFlags();
+    return true;
 }

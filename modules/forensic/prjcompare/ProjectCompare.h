@@ -5,6 +5,7 @@
 // pointers into the two projects are kept; nothing is written back.
 
 #include "model/base/PointerArray.h"
+#include "platform/batchwise/Batchwise.h"
 
 #include <bitset>
 #include <cstdint>
@@ -108,6 +109,11 @@ public:
     void PairAllPeaks();
     // Every pair is computed; false when an error was met in any of them.
     bool ComputeAllFlags();
+    // Pairs the samples of the present pairs again by the file-name groups of
+    // the grouping function (option text "PRJCOMP"): each R sample with the
+    // first unused S sample of its group (never of no group), the others one-sided. False, with
+    // the pairs unchanged, when the function gives no groups. Peaks are not paired.
+    bool RegroupSamples(TBatchwiseFunction group);
 
 private:
     ClProject *m_reference = nullptr;
@@ -137,3 +143,10 @@ struct St_PCReport {
 };
 
 St_PCReport BuildProjectCompareReport(const ClProjectCompare &compare);
+
+// The window's "File groups" command: binds "Batchwise" of the library (by
+// absolute path; the program folder's "Batchwise.dll" by default), regroups,
+// pairs the peaks and computes the flags. A library that cannot be bound
+// shows the binder's error text (caption "Error"); false then, and when
+// nothing was regrouped.
+bool RegroupByFileNames(ClProjectCompare &compare, const std::string &libraryPath = {});
