@@ -353,3 +353,19 @@ TEST(CodisDialogTest, TheCommandNeedsAlleleCalls)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(ui.shown, 0);
 }
+
+TEST(CodisDialogTest, AFailedCmf3WriteIsReportedWithTheFile)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    Records r({"1"});
+    ScriptedUi ui;
+    ui.forms = {IndexNumbersAndShortSystem};
+    ui.path = folder.File("missing/a.xml");
+    int type = 0;
+    EXPECT_EQ(ExportToCodis(r.caps, type, ui), -1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Failed to save file!\n" + ui.path);
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    EXPECT_TRUE(ui.events.empty());
+}
