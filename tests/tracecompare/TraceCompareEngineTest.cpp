@@ -4,7 +4,7 @@
 
 #include "EngineTestSamples.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "panels/model/SizeStandard.h"
 

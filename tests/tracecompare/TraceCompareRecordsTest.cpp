@@ -3,7 +3,7 @@
 
 #include "modules/tracecompare/engine/TraceCompareUnit.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "model/base/PeakRecords.h"
 #include "platform/ini/IniFile.h"
 

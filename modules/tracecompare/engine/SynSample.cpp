@@ -2,7 +2,7 @@
 
 #include "analysis/core/DataFit.h"
 #include "analysis/core/PeakFinding.h"
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "model/base/PeakSites.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"

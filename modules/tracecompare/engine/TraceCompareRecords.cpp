@@ -1,7 +1,7 @@
 #include "modules/tracecompare/engine/TraceCompareRecords.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "model/base/PeakRecords.h"
 #include "modules/tracecompare/engine/TraceCompareUnit.h"
 #include "platform/ini/IniFile.h"

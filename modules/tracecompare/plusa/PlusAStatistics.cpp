@@ -2,7 +2,7 @@
 
 #include "analysis/core/BinAssignment.h"
 #include "analysis/core/Interpolation.h"
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "model/base/PeakSites.h"
 #include "model/sample/Sample.h"
 #include "panels/markers/RepeatEstimation.h"
