@@ -1,0 +1,6 @@
+#include "modules/pedigree/core/PedManager.h"
+
+void ClPedManager::NewFile()
+{
+    families.Clear();
+}
