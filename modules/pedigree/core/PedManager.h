@@ -2,11 +2,13 @@
 // One pedigree file in memory: its families, its pedigree-file state and its
 // LINKAGE parameters.
 
+#include "modules/pedigree/core/PedFile.h"
 #include "modules/pedigree/core/PedigreeModel.h"
 
 class ClPedManager {
 public:
     ClPointerArray<ClPedigree> families;
+    ClPedFile file;
     St_KinshipOption *kinshipSettings = nullptr; // not owned; handed to every family built from a file
 
     int GetFamilyCount() const { return families.GetCount(); }
@@ -14,4 +16,16 @@ public:
     ClPedigree *AddFamily() { return families.New(); }
     // Deletes every family; the file name becomes "newfile".
     void NewFile();
+
+    // Families of consecutive rows with equal family names; 0 without rows
+    // (the families stay).
+    int BuildFamilies();
+    void BuildRows();
+    // The number of families built, or the non-positive result of the read
+    // (the families stay).
+    int32_t LoadPedigreeFiles(const std::optional<std::string> &path, const std::string &mapPath);
+    // Pedigree file, then the sample map and the parameter file when their
+    // paths are not empty; false when any requested write failed.
+    bool SavePedigreeFiles(const std::optional<std::string> &path, const std::string &mapPath,
+                           const std::string &parameterPath);
 };

@@ -2,6 +2,7 @@
 
 #include "model/sample/Sample.h"
 #include "modules/pedigree/core/GeneticRecords.h"
+#include "modules/pedigree/core/PedFile.h"
 #include "panels/model/Panel.h"
 
 St_PersonInfo::St_PersonInfo()
@@ -111,4 +112,65 @@ void ClPedigree::FillDefaultNames()
         if (person->base.name.empty())
             person->base.name = std::to_string(person->number);
     }
+}
+
+bool ClPedigree::BuildFromRows(const std::vector<const St_PedRow *> &rows)
+{
+    persons.Clear();
+    std::vector<const St_PedRow *> used;
+    for (const St_PedRow *row : rows) {
+        if (!row)
+            continue;
+        St_PedPerson *person = AddPerson();
+        person->base.name = row->personName;
+        person->base.sex = static_cast<uint8_t>(row->sex);
+        person->base.sampleFileName = row->sampleName;
+        person->affection = row->affection;
+        for (const std::string &token : row->tokens)
+            person->fileGenotype.push_back({"", {token}});
+        used.push_back(row);
+    }
+    const int count = persons.GetCount();
+    for (int k = 0; k < count; ++k) {
+        St_PedPerson *child = persons.GetItem(k);
+        const St_PedRow *row = used[static_cast<std::size_t>(k)];
+        for (int l = 0; l < count; ++l) {
+            if (l == k)
+                continue;
+            const St_PedPerson *other = persons.GetItem(l);
+            if (row->fatherName == other->base.name)
+                child->father = other->number;
+            else if (row->motherName == other->base.name)
+                child->mother = other->number;
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        const St_PedPerson *child = persons.GetItem(k);
+        if (child->father > 0 && child->mother > 0) {
+            persons.GetItem(child->father - 1)->mate = child->mother;
+            persons.GetItem(child->mother - 1)->mate = child->father;
+        }
+    }
+    return true;
+}
+
+bool ClPedigree::WriteToRows(ClPointerArray<St_PedRow> &rows)
+{
+    FillDefaultNames();
+    rows.Clear();
+    for (int i = 0; i < persons.GetCount(); ++i) {
+        const St_PedPerson *person = persons.GetItem(i);
+        St_PedRow *row = rows.New();
+        row->familyName = m_name;
+        row->personName = GetPersonName(person->number - 1);
+        row->fatherName = GetPersonName(person->father - 1);
+        row->motherName = GetPersonName(person->mother - 1);
+        row->sex = static_cast<int8_t>(person->base.sex);
+        row->affection = person->affection;
+        row->sampleName = person->base.sampleFileName;
+        for (const St_MarkerAlleleType &entry : person->fileGenotype)
+            for (const std::string &allele : entry.alleles)
+                row->tokens.push_back(allele);
+    }
+    return true;
 }

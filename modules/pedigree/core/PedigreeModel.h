@@ -11,6 +11,7 @@
 
 class ClSample;
 struct St_KinshipOption;
+struct St_PedRow;
 
 struct St_PersonInfo {
     St_Basic_HumanInfo base;
@@ -60,6 +61,13 @@ public:
     std::string GetPersonName(int index) const;
     std::string GetTitle() const;
     void FillDefaultNames();
+
+    // Persons from file rows: names, sex, affection, sample name and tokens;
+    // parents by exact name (the last person of a name wins); parents of a
+    // child become mates.
+    bool BuildFromRows(const std::vector<const St_PedRow *> &rows);
+    // One row per person, after FillDefaultNames.
+    bool WriteToRows(ClPointerArray<St_PedRow> &rows);
 
 private:
     std::string m_name;
