@@ -54,3 +54,19 @@ std::unique_ptr<ClSample> MakeCalledSample(const std::string &path, ClPanel *pan
     }
     return MakeCalledSample(path, panel, calls);
 }
+
+std::unique_ptr<ClPedigree> MakeTestFamily(const std::vector<St_TestPerson> &persons)
+{
+    auto family = std::make_unique<ClPedigree>();
+    family->number = 1;
+    family->SetName("T");
+    for (const St_TestPerson &p : persons) {
+        St_PedPerson *person = family->AddPerson();
+        person->base.name = p.name;
+        person->base.sex = p.sex;
+        person->father = p.father;
+        person->mother = p.mother;
+        person->mate = p.mate;
+    }
+    return family;
+}

@@ -23,3 +23,16 @@ std::unique_ptr<ClSample> MakeCalledSample(const std::string &path, ClPanel *pan
 // The same from allele names alone ("12", "OL", ...); an empty text is no call.
 std::unique_ptr<ClSample> MakeCalledSample(const std::string &path, ClPanel *panel,
                                            const std::vector<std::vector<std::string>> &alleles);
+
+#include "modules/pedigree/core/PedigreeModel.h"
+
+struct St_TestPerson {
+    const char *name;
+    uint8_t sex;
+    int father; // 1-based number; 0 none
+    int mother;
+    int mate = 0;
+};
+
+// A family numbered 1 of the listed persons.
+std::unique_ptr<ClPedigree> MakeTestFamily(const std::vector<St_TestPerson> &persons);

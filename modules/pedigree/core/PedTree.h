@@ -35,6 +35,7 @@ public:
     std::vector<St_IndNode *> children;
     std::vector<St_IndNode *> ancestorChain;
     uint8_t chainValid = 0;
+    uint8_t chainBusy = 0; // while its chain is being built: breaks ancestor cycles of bad files
 
     St_IndNode() = default;
     explicit St_IndNode(St_PedPerson *nodePerson) : person(nodePerson) {}
@@ -109,7 +110,10 @@ public:
 
     // The nodes in node order.
     std::vector<St_IndNode *> GetNodes() const;
+    // Negative puts a left of b; 0 for a null node.
     int CompareNodes(St_IndNode *a, St_IndNode *b);
+    void ComputeLayer(St_IndNode *node);
+    void RelaxLayers();
 
 protected:
     void OnAdd(St_IndNode *node) override;
@@ -117,8 +121,9 @@ protected:
     void OnClear() override;
 
 private:
-    void ComputeLayer(St_IndNode *node);
-    void RelaxLayers();
+    ClPointerArray<St_PedPerson> m_pendingPersons; // persons of created nodes not yet added
+    int m_compareDepth = 0;
+
     void SortBucket(std::vector<St_IndNode *> &bucket);
     int CompareLineRoots(St_IndNode *x, St_IndNode *y);
     int CompareCouple(St_IndNode *a, St_IndNode *b);
