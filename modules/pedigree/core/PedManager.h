@@ -3,12 +3,24 @@
 // LINKAGE parameters.
 
 #include "modules/pedigree/core/PedFile.h"
+#include "modules/pedigree/core/PedParameter.h"
 #include "modules/pedigree/core/PedigreeModel.h"
+
+class ClSample;
+
+// The genotype columns to save: two per numbered-alleles locus description,
+// matched by name to a marker of the first sample's panel. A person with a
+// bound sample gets the 1-based bin numbers of its calls there (one call
+// written twice); every other column keeps what the person held, "0" where
+// it held nothing. Without a first sample or without such a locus the
+// persons keep their columns.
+void FillGenotypesFromSamples(ClPedigree &family, const ClPedParameter &parameters, const ClSample *firstSample);
 
 class ClPedManager {
 public:
     ClPointerArray<ClPedigree> families;
     ClPedFile file;
+    ClPedParameter parameters;
     St_KinshipOption *kinshipSettings = nullptr; // not owned; handed to every family built from a file
 
     int GetFamilyCount() const { return families.GetCount(); }
