@@ -144,6 +144,9 @@ public:
     void SubstituteTested(ClSampleFreq *record);
     void PrepareCandidates();
     int PrepareLocusCandidates(const std::string &locusName);
+    std::vector<std::string> CollectRelativeAlleles(const ClSampleFreq *record, const std::string &locusName) const;
+    void BuildCandidateGenotypes(ClSampleFreq *record, const std::string &locusName,
+                                 const std::vector<std::string> &names) const;
     int ComputePedigreeLikelihood();
     int ComputeTrioCombinedIndex();
 

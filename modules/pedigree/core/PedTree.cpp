@@ -233,6 +233,8 @@ void ClPedTree::SetPedigree(ClPedigree *family)
     familyGroup.settings = settings;
     Build();
     WriteBackLinks();
+    if (settings)
+        familyGroup.ComputeKinship();
 }
 
 void ClPedTree::ClearNodes()
