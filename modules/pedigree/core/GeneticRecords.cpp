@@ -30,6 +30,24 @@ std::vector<std::string> DoubledNames(const St_LocusGeneTypes *locus)
     return names;
 }
 
+// Names of loci, alleles and populations, ASCII case ignored, without
+// copies: the kinship loops ask often.
+bool SameLocusName(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 int FindTextIndex(const std::vector<std::string> &list, const std::string &text)
 {
     const auto it = std::find(list.begin(), list.end(), text);
@@ -46,7 +64,7 @@ St_AlleleFreq::St_AlleleFreq(std::string alleleName, float alleleFrequency)
 St_LocusGeneTypes *ClGeneticSample::FindLocus(const std::string &locusName)
 {
     for (St_LocusGeneTypes &locus : loci)
-        if (EqualsIgnoreAsciiCase(locus.name, locusName))
+        if (SameLocusName(locus.name, locusName))
             return &locus;
     return nullptr;
 }
@@ -91,7 +109,7 @@ void ClSampleFreq::SelectPopulation()
         return;
     const St_PopulationFreq *choice = &settings->defaultPopulation;
     for (const St_PopulationFreq &table : settings->populations)
-        if (EqualsIgnoreAsciiCase(table.name, human.populationName)) {
+        if (SameLocusName(table.name, human.populationName)) {
             choice = &table;
             break;
         }
@@ -112,7 +130,7 @@ void ClSampleFreq::CollectAlleleFrequencies(const std::vector<St_MarkerAlleleTyp
         }
     for (St_LocusGeneTypes &locus : loci)
         for (const St_MarkerAlleleType &entry : markers) {
-            if (!EqualsIgnoreAsciiCase(entry.marker, locus.name))
+            if (!SameLocusName(entry.marker, locus.name))
                 continue;
             const St_LocusFreq *table = FindLocusFreq(population, locus.name);
             for (const std::string &allele : entry.alleles) {
@@ -207,7 +225,7 @@ const St_LocusFreq *FindLocusFreq(const St_PopulationFreq *population, const std
     if (!population)
         return nullptr;
     for (const St_LocusFreq &locus : population->loci)
-        if (EqualsIgnoreAsciiCase(locus.name, locusName))
+        if (SameLocusName(locus.name, locusName))
             return &locus;
     return nullptr;
 }
@@ -217,7 +235,7 @@ const St_AlleleFreq *FindAllele(const St_LocusFreq *locus, const std::string &al
     if (!locus)
         return nullptr;
     for (const St_AlleleFreq &allele : locus->alleles)
-        if (EqualsIgnoreAsciiCase(allele.name, alleleName))
+        if (SameLocusName(allele.name, alleleName))
             return &allele;
     return nullptr;
 }

@@ -12,6 +12,18 @@ constexpr int NoSteps = 9999;
 // Steps beyond this count as this many; keeps float-to-int conversions defined.
 constexpr int MaxMutationSteps = 1000;
 
+// Exact allele-name equality, inline: the likelihood loops compare often.
+bool SameName(const std::string &a, const std::string &b)
+{
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    for (std::size_t i = n; i-- > 0;)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 bool Contains(const std::vector<std::string> &list, const std::string &name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
@@ -123,7 +135,7 @@ St_StepProbability GetTransmissionProbability(const St_LocusGeneTypes *parent, c
     }
     int same = 0;
     for (const St_AlleleFreq &own : parent->alleles)
-        if (own.name == allele.name)
+        if (SameName(own.name, allele.name))
             ++same;
     if (same == 0 && settings && settings->IfConsiderMutation) {
         int steps = 1;
@@ -171,7 +183,7 @@ St_StepProbability GetTripleProbability(const St_LocusGeneTypes *mother, const S
         return result;
     }
     const St_AlleleFreq &c0 = child->alleles[0];
-    if (child->alleles.size() == 2 && child->alleles[1].name != c0.name) {
+    if (child->alleles.size() == 2 && !SameName(child->alleles[1].name, c0.name)) {
         const St_AlleleFreq &c1 = child->alleles[1];
         const St_StepProbability m0 = GetTransmissionProbability(mother, c0, true, settings);
         const St_StepProbability f1 = GetTransmissionProbability(father, c1, false, settings);
@@ -261,20 +273,43 @@ St_TrioIndex ComputeTrioIndex(const St_LocusGeneTypes *mother, const St_LocusGen
     return result;
 }
 
-St_StepProbability GetTriplesLikelihood(const ClFamilyGroupFreq &group, const std::string &locusName)
+namespace {
+
+// One triple's loci at a locus.
+struct St_TripleLoci {
+    const St_LocusGeneTypes *child;
+    const St_LocusGeneTypes *mother;
+    const St_LocusGeneTypes *father;
+    const St_KinshipOption *settings;
+};
+
+std::vector<St_TripleLoci> TripleLoci(const ClFamilyGroupFreq &group, const std::string &locusName)
+{
+    std::vector<St_TripleLoci> loci;
+    loci.reserve(group.triples.size());
+    for (const auto &triple : group.triples)
+        loci.push_back({triple[0]->FindLocus(locusName), triple[1] ? triple[1]->FindLocus(locusName) : nullptr,
+                        triple[2] ? triple[2]->FindLocus(locusName) : nullptr, triple[0]->settings});
+    return loci;
+}
+
+St_StepProbability TriplesLikelihood(const std::vector<St_TripleLoci> &triples)
 {
     St_StepProbability result;
     result.probability = 1.0;
-    for (const auto &triple : group.triples) {
-        const ClSampleFreq *child = triple[0];
-        const St_LocusGeneTypes *c = child->FindLocus(locusName);
-        const St_LocusGeneTypes *m = triple[1] ? triple[1]->FindLocus(locusName) : nullptr;
-        const St_LocusGeneTypes *f = triple[2] ? triple[2]->FindLocus(locusName) : nullptr;
-        const St_StepProbability one = GetTripleProbability(m, c, f, child->settings);
+    for (const St_TripleLoci &triple : triples) {
+        const St_StepProbability one = GetTripleProbability(triple.mother, triple.child, triple.father, triple.settings);
         result.probability *= one.probability;
         result.steps += one.steps;
     }
     return result;
+}
+
+} // namespace
+
+St_StepProbability GetTriplesLikelihood(const ClFamilyGroupFreq &group, const std::string &locusName)
+{
+    return TriplesLikelihood(TripleLoci(group, locusName));
 }
 
 St_LocusLikelihood ComputeLocusLikelihoodRatio(ClFamilyGroupFreq &group, const std::string &locusName)
@@ -319,6 +354,19 @@ St_LocusLikelihood ComputeLocusLikelihoodRatio(ClFamilyGroupFreq &group, const s
         if (tFounder[j])
             observedFounders *= probability;
     }
+    // Triples without a tested person do not change while the tested
+    // genotypes are enumerated.
+    std::vector<St_TripleLoci> fixed, varying;
+    {
+        const std::vector<St_TripleLoci> all = TripleLoci(group, locusName);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const auto &triple = group.triples[i];
+            const bool withTested = std::any_of(triple.begin(), triple.end(), [&](const ClSampleFreq *member) {
+                return member && std::find(group.tested.begin(), group.tested.end(), member) != group.tested.end();
+            });
+            (withTested ? varying : fixed).push_back(all[i]);
+        }
+    }
     St_MinimalSum numerator, denominator;
     for (int64_t c = 0; c < countU; ++c) {
         for (St_LocusGeneTypes *locus : t)
@@ -332,7 +380,10 @@ St_LocusLikelihood ComputeLocusLikelihoodRatio(ClFamilyGroupFreq &group, const s
             if (uFounder[i])
                 fu *= GetGenotypeProbability(*u[i]);
         }
-        const St_StepProbability pedigree = GetTriplesLikelihood(group, locusName);
+        const St_StepProbability constant = TriplesLikelihood(fixed);
+        St_StepProbability pedigree = TriplesLikelihood(varying);
+        pedigree.probability *= constant.probability;
+        pedigree.steps += constant.steps;
         // The tested founders' observed genotypes weigh on both sides.
         numerator.Add(pedigree.steps, static_cast<float>(pedigree.probability * fu * observedFounders));
         for (int64_t d = 0; d < countT; ++d) {
@@ -345,7 +396,9 @@ St_LocusLikelihood ComputeLocusLikelihoodRatio(ClFamilyGroupFreq &group, const s
                 if (tFounder[j])
                     ft *= GetGenotypeProbability(*t[j]);
             }
-            const St_StepProbability unrelated = GetTriplesLikelihood(group, locusName);
+            St_StepProbability unrelated = TriplesLikelihood(varying);
+            unrelated.probability *= constant.probability;
+            unrelated.steps += constant.steps;
             denominator.Add(unrelated.steps, static_cast<float>(unrelated.probability * ft * fu * observed));
         }
     }

@@ -192,7 +192,7 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
             St_PedRow row;
             row.layout = &layout;
             if (row.Parse(part.c_str(), fileType))
-                St_PedRow::AddPedRowCopy(rows, row);
+                rows.Add(new St_PedRow(std::move(row)));
         }
     }
     in.close();

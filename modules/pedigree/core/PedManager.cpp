@@ -89,7 +89,7 @@ void ClPedManager::BuildRows()
         ClPointerArray<St_PedRow> familyRows;
         families.GetItem(i)->WriteToRows(familyRows);
         for (int r = 0; r < familyRows.GetCount(); ++r)
-            St_PedRow::AddPedRowCopy(file.rows, *familyRows.GetItem(r));
+            file.rows.Add(new St_PedRow(std::move(*familyRows.GetItem(r))));
     }
 }
 

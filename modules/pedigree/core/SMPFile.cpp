@@ -33,6 +33,7 @@ std::vector<std::string> SplitPedigreeLine(const std::string &line)
 void ClSMPFile::Clear()
 {
     m_families.clear();
+    m_familyIndex.clear();
     m_rows.Clear();
 }
 
@@ -48,24 +49,21 @@ bool ClSMPFile::AddRow(const char *family, const char *person, const char *sampl
 
 void ClSMPFile::AddToFamily(St_SMPRow *row)
 {
-    for (auto &list : m_families)
-        if (list.front()->family == row->family) {
-            list.push_back(row);
-            return;
-        }
-    m_families.push_back({row});
+    const auto [it, added] = m_familyIndex.try_emplace(row->family, m_families.size());
+    if (added)
+        m_families.push_back({row});
+    else
+        m_families[it->second].push_back(row);
 }
 
 const char *ClSMPFile::FindSample(const std::string &family, const std::string &person) const
 {
-    for (const auto &list : m_families) {
-        if (list.front()->family != family)
-            continue;
-        for (const St_SMPRow *row : list)
-            if (row->person == person)
-                return row->sample.c_str();
+    const auto it = m_familyIndex.find(family);
+    if (it == m_familyIndex.end())
         return nullptr;
-    }
+    for (const St_SMPRow *row : m_families[it->second])
+        if (row->person == person)
+            return row->sample.c_str();
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "model/base/PointerArray.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ClSMPFile {
@@ -34,6 +35,7 @@ public:
 private:
     ClPointerArray<St_SMPRow> m_rows;
     std::vector<std::vector<St_SMPRow *>> m_families;
+    std::unordered_map<std::string, std::size_t> m_familyIndex; // family name -> position in m_families
 };
 
 // Splits a text line the way the pedigree files do: into parts of at most
