@@ -172,6 +172,16 @@ TEST_F(PedigreeFiles, SameNamesAndParents)
     EXPECT_EQ(family.GetPerson(3)->mother, 3);
     EXPECT_EQ(family.GetPerson(4)->father, 4);
     EXPECT_EQ(family.GetPerson(4)->mother, 0);
+
+    // "0" stays no parent beside a person named 0, so a save reads back the same.
+    const std::string zero = folder.File("zero.ped");
+    WriteFileText(zero, "F 0 0 0 1 0\nF C 0 0 1 0\nF D C 0 2 1\n");
+    ClPedManager named;
+    ASSERT_EQ(named.LoadPedigreeFiles(zero, ""), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(named.GetFamily(0)->GetPerson(i)->mother, 0) << i;
+    EXPECT_EQ(named.GetFamily(0)->GetPerson(0)->father, 0);
+    EXPECT_EQ(named.GetFamily(0)->GetPerson(2)->father, 2);
 }
 
 TEST_F(PedigreeFiles, WriteAndReadBack)

@@ -138,9 +138,10 @@ bool ClPedigree::BuildFromRows(const std::vector<const St_PedRow *> &rows)
             if (l == k)
                 continue;
             const St_PedPerson *other = persons.GetItem(l);
-            if (row->fatherName == other->base.name)
+            // "0" is no parent, even beside a person of that name.
+            if (row->fatherName == other->base.name && row->fatherName != "0")
                 child->father = other->number;
-            else if (row->motherName == other->base.name)
+            else if (row->motherName == other->base.name && row->motherName != "0")
                 child->mother = other->number;
         }
     }
