@@ -9,7 +9,8 @@
 
 namespace {
 
-const char LinkageSeparators[] = " \t/";
+// A carriage return inside a line parts fields as a blank does.
+const char LinkageSeparators[] = " \t/\r";
 
 bool EndsField(char c, const char *separators)
 {
