@@ -287,6 +287,16 @@ TEST_F(PedigreeFiles, CustomLayoutThroughChooser)
     EXPECT_EQ(manager.GetFamily(1)->GetPerson(0)->base.name, "p1");
     EXPECT_EQ(manager.GetFamily(1)->GetPerson(0)->base.sex, 2);
 
+    // A cancelled choice keeps the families, rows and names of the last read.
+    const std::string linkage = folder.File("kept.ped");
+    WriteFileText(linkage, "K A 0 0 1 0\n");
+    ASSERT_EQ(manager.LoadPedigreeFiles(linkage, ""), 1);
+    accept = false;
+    EXPECT_EQ(manager.LoadPedigreeFiles(path, ""), 0);
+    EXPECT_EQ(manager.GetFamilyCount(), 1);
+    EXPECT_EQ(manager.file.rows.GetCount(), 1);
+    EXPECT_EQ(manager.file.fileName, linkage);
+
     ClPedManager noChooser;
     EXPECT_EQ(noChooser.LoadPedigreeFiles(path, ""), 0);
     EXPECT_EQ(noChooser.LoadPedigreeFiles(folder.File("absent"), ""), -1);
