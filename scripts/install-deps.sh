@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils
+  plink1.9
   xvfb xauth xdotool fonts-dejavu-core poppler-utils
   python3
 )

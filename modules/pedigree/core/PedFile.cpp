@@ -1,0 +1,252 @@
+#include "modules/pedigree/core/PedFile.h"
+
+#include "analysis/text/TextCase.h"
+#include "analysis/text/TextConvert.h"
+#include "modules/pedigree/core/SMPFile.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// A carriage return inside a line parts fields as a blank does.
+const char LinkageSeparators[] = " \t/\r";
+
+bool EndsField(char c, const char *separators)
+{
+    return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || std::strchr(separators, c);
+}
+
+// The field's text, from its first non-blank character to the next blank,
+// tab, line break or separator, cut to the limit (counted in truncated).
+std::string FieldText(const char *p, const char *separators, std::size_t limit, int32_t &truncated)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    const char *end = p;
+    while (!EndsField(*end, separators))
+        ++end;
+    std::size_t length = static_cast<std::size_t>(end - p);
+    if (length > limit) {
+        length = limit;
+        ++truncated;
+    }
+    return std::string(p, length);
+}
+
+// Leading decimal integer, blanks and tabs skipped, optional sign; its low 8
+// bits. 0 when the field does not start with a number.
+int8_t LeadingInt8(const char *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = (value * 10u + static_cast<uint32_t>(*p - '0')) & 0xFFu;
+    if (negative)
+        value = (0x100u - value) & 0xFFu;
+    return static_cast<int8_t>(static_cast<uint8_t>(value));
+}
+
+bool IsSampleTag(const char *field)
+{
+    return EqualsIgnoreAsciiCase(std::string(field, strnlen(field, 4)), "Smp:");
+}
+
+} // namespace
+
+void St_PedigreeFileFormat::SetSeparators(const std::string &text)
+{
+    std::memset(separators, 0, sizeof separators);
+    std::memcpy(separators, text.data(), std::min(text.size(), MaxSeparators));
+}
+
+uint8_t St_PedRow::ParseAffectionCode(char c)
+{
+    switch (c) {
+    case '1':
+    case 'U':
+    case 'u':
+        return 1;
+    case '2':
+    case 'A':
+    case 'a':
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool St_PedRow::Parse(const char *line, int fileType)
+{
+    if (fileType == 2)
+        return ParseCustomColumns(line);
+    return ParseLinkageColumns(line);
+}
+
+bool St_PedRow::ParseLinkageColumns(const char *line)
+{
+    std::vector<const char *> fields;
+    const int count = SplitFieldPointers(line, LinkageSeparators, fields);
+    if (count < 6)
+        return false;
+    familyName = FieldText(fields[0], LinkageSeparators, MaxNameLength, truncatedFields);
+    personName = FieldText(fields[1], LinkageSeparators, MaxNameLength, truncatedFields);
+    fatherName = FieldText(fields[2], LinkageSeparators, MaxNameLength, truncatedFields);
+    motherName = FieldText(fields[3], LinkageSeparators, MaxNameLength, truncatedFields);
+    sex = LeadingInt8(fields[4]);
+    affection = ParseAffectionCode(*fields[5]);
+    int tokenEnd = count;
+    for (int i = 6; i < count - 1; ++i)
+        if (IsSampleTag(fields[static_cast<std::size_t>(i)])) {
+            if (tokenEnd == count)
+                tokenEnd = i;
+            sampleName = FieldText(fields[static_cast<std::size_t>(i) + 1], LinkageSeparators, MaxSampleNameLength,
+                                   truncatedFields);
+        }
+    tokens.clear();
+    for (int i = 6; i < tokenEnd; ++i)
+        tokens.push_back(FieldText(fields[static_cast<std::size_t>(i)], LinkageSeparators, MaxTokenLength,
+                                   truncatedFields));
+    return true;
+}
+
+bool St_PedRow::ParseCustomColumns(const char *line)
+{
+    if (!layout)
+        return false;
+    const char *separators = layout->separators;
+    std::vector<const char *> fields;
+    const int count = SplitFieldPointers(line, separators, fields);
+    for (int i = 0; i < count && static_cast<std::size_t>(i) < layout->roles.size(); ++i) {
+        const char *field = fields[static_cast<std::size_t>(i)];
+        switch (layout->roles[static_cast<std::size_t>(i)]) {
+        case pcrFamily:
+            familyName = FieldText(field, separators, MaxNameLength, truncatedFields);
+            break;
+        case pcrPerson:
+            personName = FieldText(field, separators, MaxNameLength, truncatedFields);
+            break;
+        case pcrFather:
+            fatherName = FieldText(field, separators, MaxNameLength, truncatedFields);
+            break;
+        case pcrMother:
+            motherName = FieldText(field, separators, MaxNameLength, truncatedFields);
+            break;
+        case pcrSex:
+            sex = LeadingInt8(field);
+            break;
+        case pcrAffect:
+            affection = ParseAffectionCode(*field);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+std::string St_PedRow::FormatLinkageColumns() const
+{
+    std::string text;
+    for (const std::string *field : {&familyName, &personName, &fatherName, &motherName})
+        text += *field + '\t';
+    text += std::to_string(sex) + '\t' + std::to_string(affection) + '\t';
+    for (const std::string &token : tokens)
+        text += token + '\t';
+    if (text.size() > MaxPedigreeLinePart)
+        text.resize(MaxPedigreeLinePart);
+    return text;
+}
+
+void St_PedRow::AddPedRowCopy(ClPointerArray<St_PedRow> &rowList, const St_PedRow &row)
+{
+    rowList.AddCopy(&row);
+}
+
+int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, const std::string &mapPath)
+{
+    const std::string filePath = path ? *path : fileName;
+    const std::string extension = AsciiUpper(filePath.substr(std::min(filePath.size(), filePath.rfind('.'))));
+    const std::size_t slash = filePath.find_last_of("/\\");
+    const bool hasExtension = filePath.rfind('.') != std::string::npos &&
+                              (slash == std::string::npos || filePath.rfind('.') > slash);
+    fileType = hasExtension && (extension == ".PRE" || extension == ".PED") ? 0 : 2;
+
+    std::ifstream in(filePath, std::ios::binary);
+    if (!in)
+        return -1;
+    if (fileType == 2) {
+        if (!formatChooser || !formatChooser(layout, in))
+            return 0;
+        in.clear();
+        in.seekg(0);
+    }
+    fileName = filePath;
+    rows.Clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const std::string &part : SplitPedigreeLine(line)) {
+            St_PedRow row;
+            row.layout = &layout;
+            if (row.Parse(part.c_str(), fileType))
+                rows.Add(new St_PedRow(std::move(row)));
+        }
+    }
+    in.close();
+
+    if (!mapPath.empty()) {
+        ClSMPFile map;
+        if (map.ReadFile(mapPath)) {
+            for (int i = 0; i < rows.GetCount(); ++i) {
+                St_PedRow *row = rows.GetItem(i);
+                if (const char *sample = map.FindSample(row->familyName, row->personName)) {
+                    row->sampleName = sample;
+                    if (row->sampleName.size() > St_BasicPedRow::MaxSampleNameLength) {
+                        row->sampleName.resize(St_BasicPedRow::MaxSampleNameLength);
+                        ++row->truncatedFields;
+                    }
+                }
+            }
+            sampleMapName = mapPath;
+        }
+    }
+    return rows.GetCount();
+}
+
+bool ClPedFile::WritePedigreeFile(const std::optional<std::string> &path, const std::string &mapPath)
+{
+    const std::string filePath = path ? *path : fileName;
+    std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    fileName = filePath;
+    for (int i = 0; i < rows.GetCount(); ++i)
+        out << rows.GetItem(i)->FormatLinkageColumns() << "\r\n";
+    out.close();
+    const bool written = !out.fail();
+
+    bool mapWritten = true;
+    if (!mapPath.empty()) {
+        ClSMPFile map;
+        for (int i = 0; i < rows.GetCount(); ++i) {
+            const St_PedRow *row = rows.GetItem(i);
+            map.AddRow(row->familyName.c_str(), row->personName.c_str(), row->sampleName.c_str());
+        }
+        mapWritten = map.WriteFile(mapPath);
+        if (mapWritten)
+            sampleMapName = mapPath;
+    }
+    return written && mapWritten && rows.GetCount() > 0;
+}
+
+int32_t ClPedFile::GetTruncatedFieldCount() const
+{
+    int32_t count = 0;
+    for (int i = 0; i < rows.GetCount(); ++i)
+        count += rows.GetItem(i)->truncatedFields;
+    return count;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Pedigree text files: the six-column LINKAGE layout (.PRE, .PED), read and
+// written, and custom column layouts, read only.
+
+#include "model/base/PointerArray.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Column roles of a custom layout.
+enum En_PedColumnRole : int32_t {
+    pcrNone = -1,
+    pcrFamily = 0,
+    pcrPerson = 1,
+    pcrFather = 2,
+    pcrMother = 3,
+    pcrSex = 4,
+    pcrAffect = 5,
+};
+
+struct St_PedigreeFileFormat {
+    static constexpr std::size_t MaxSeparators = 9;
+    char separators[MaxSeparators + 1] = {'\t', ' '};
+    std::vector<int32_t> roles{0, 1, 2, 3, 4, 5};
+    // At most nine characters are kept.
+    void SetSeparators(const std::string &text);
+};
+
+struct St_BasicPedRow {
+    static constexpr std::size_t MaxNameLength = 63;
+    static constexpr std::size_t MaxSampleNameLength = 999;
+    int8_t sex = 0;
+    uint8_t affection = 0;
+    std::string familyName;
+    std::string personName;
+    std::string fatherName;
+    std::string motherName;
+    std::string sampleName;
+    // Fields of the line cut to their limits.
+    int32_t truncatedFields = 0;
+};
+
+struct St_PedRow : St_BasicPedRow {
+    static constexpr std::size_t MaxTokenLength = 99;
+    std::vector<std::string> tokens;
+    St_PedigreeFileFormat *layout = nullptr; // not owned
+
+    // File type 0 the LINKAGE layout, 2 the custom layout of the row's layout.
+    bool Parse(const char *line, int fileType);
+    bool ParseLinkageColumns(const char *line);
+    bool ParseCustomColumns(const char *line);
+    // Every column followed by a tab, at most 1999 characters, no line break.
+    std::string FormatLinkageColumns() const;
+    static uint8_t ParseAffectionCode(char c);
+    static void AddPedRowCopy(ClPointerArray<St_PedRow> &rows, const St_PedRow &row);
+};
+
+// Shows the custom layout of an open file to the user; true keeps the changed
+// layout, false cancels the read. It may move the stream's read position.
+using TPedigreeFormatChooser = std::function<bool(St_PedigreeFileFormat &layout, std::istream &file)>;
+
+class ClPedFile {
+public:
+    int32_t fileType = 0; // 0 LINKAGE, 2 custom
+    std::string fileName;
+    std::string sampleMapName;
+    St_PedigreeFileFormat layout;
+    ClPointerArray<St_PedRow> rows;
+    // Asked for every custom-layout file; without one such a read is cancelled.
+    TPedigreeFormatChooser formatChooser;
+
+    // The number of rows read; -1 when the file cannot be opened, 0 when the
+    // layout choice is cancelled. No path: the stored file name. An empty map
+    // path reads no map.
+    int32_t ReadPedigreeFile(const std::optional<std::string> &path, const std::string &mapPath);
+    // True when the file was written in full with at least one row and, when a
+    // map path is given, the sample map too. No path: the stored file name.
+    bool WritePedigreeFile(const std::optional<std::string> &path, const std::string &mapPath);
+    // Fields cut to their limits by the last read.
+    int32_t GetTruncatedFieldCount() const;
+};

@@ -1,0 +1,352 @@
+// Pedigree text files and sample maps: lines read and written, families built
+// from rows, custom layouts and the sample map's round trip.
+
+#include "common/TempFolder.h"
+#include "common/TestFiles.h"
+#include "modules/pedigree/core/PedManager.h"
+#include "modules/pedigree/core/SMPFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+St_PedRow ParseLinkage(const std::string &line, bool *accepted = nullptr)
+{
+    St_PedRow row;
+    const bool ok = row.Parse(line.c_str(), 0);
+    if (accepted)
+        *accepted = ok;
+    return row;
+}
+
+TEST(PedigreeLinkageLine, Fields)
+{
+    struct Case {
+        const char *line;
+        bool accepted;
+        const char *family, *person, *father, *mother;
+        int sex, affection;
+        std::vector<std::string> tokens;
+        const char *sample;
+    };
+    const Case cases[] = {
+        {"F1 P3 P1 P2 2 A 1/2 3 4", true, "F1", "P3", "P1", "P2", 2, 2, {"1", "2", "3", "4"}, ""},
+        {"F1 P1 0 0 1", false, "", "", "", "", 0, 0, {}, ""},
+        {"F1 P1 0 0 1 u", true, "F1", "P1", "0", "0", 1, 1, {}, ""},
+        {"F1\tP1\t0\t0\tM\ta", true, "F1", "P1", "0", "0", 0, 2, {}, ""},
+        {"F1 P1 0 0 1 2 5 6 smp: S01.fsa", true, "F1", "P1", "0", "0", 1, 2, {"5", "6"}, "S01.fsa"},
+        {"F1 P1 0 0 1 2 5 Smp: a.fsa 7 SMP: b.fsa", true, "F1", "P1", "0", "0", 1, 2, {"5"}, "b.fsa"},
+        {"F1 P1 0 0 1 2 5 Smp:", true, "F1", "P1", "0", "0", 1, 2, {"5", "Smp:"}, ""},
+        {"  F1 P1 0 0 -1 x 9", true, "F1", "P1", "0", "0", -1, 0, {"9"}, ""},
+        {"F1 P1 0 0 258 0", true, "F1", "P1", "0", "0", 2, 0, {}, ""},
+        {"F1 P1 0 0 1 U\r", true, "F1", "P1", "0", "0", 1, 1, {}, ""},
+    };
+    for (const Case &c : cases) {
+        bool accepted = false;
+        const St_PedRow row = ParseLinkage(c.line, &accepted);
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(accepted, c.accepted);
+        if (!accepted)
+            continue;
+        EXPECT_EQ(row.familyName, c.family);
+        EXPECT_EQ(row.personName, c.person);
+        EXPECT_EQ(row.fatherName, c.father);
+        EXPECT_EQ(row.motherName, c.mother);
+        EXPECT_EQ(row.sex, c.sex);
+        EXPECT_EQ(row.affection, c.affection);
+        EXPECT_EQ(row.tokens, c.tokens);
+        EXPECT_EQ(row.sampleName, c.sample);
+    }
+    const std::string codes = "012AaUuX9 ";
+    const uint8_t expected[] = {0, 1, 2, 2, 2, 1, 1, 0, 0, 0};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        EXPECT_EQ(St_PedRow::ParseAffectionCode(codes[i]), expected[i]) << codes[i];
+}
+
+TEST(PedigreeLinkageLine, LongFieldsAreCut)
+{
+    const std::string name(200, 'n');
+    const std::string token(150, '7');
+    const std::string sample(1200, 's');
+    const St_PedRow row = ParseLinkage("F " + name + " 0 0 1 1 " + token + " Smp: " + sample);
+    EXPECT_EQ(row.personName.size(), St_BasicPedRow::MaxNameLength);
+    ASSERT_EQ(row.tokens.size(), 1u);
+    EXPECT_EQ(row.tokens[0].size(), St_PedRow::MaxTokenLength);
+    EXPECT_LE(row.sampleName.size(), St_BasicPedRow::MaxSampleNameLength);
+    EXPECT_EQ(row.truncatedFields, 3);
+}
+
+TEST(PedigreeLinkageLine, Format)
+{
+    St_PedRow row;
+    row.familyName = "F1";
+    row.personName = "P3";
+    row.fatherName = "P1";
+    row.motherName = "P2";
+    row.sex = 2;
+    row.affection = 2;
+    row.tokens = {"1", "2"};
+    EXPECT_EQ(row.FormatLinkageColumns(), "F1\tP3\tP1\tP2\t2\t2\t1\t2\t");
+    const St_PedRow back = ParseLinkage(row.FormatLinkageColumns());
+    EXPECT_EQ(back.personName, "P3");
+    EXPECT_EQ(back.tokens, row.tokens);
+    row.tokens.assign(1000, "12");
+    EXPECT_EQ(row.FormatLinkageColumns().size(), 1999u);
+}
+
+TEST(PedigreeCustomLayout, Roles)
+{
+    St_PedigreeFileFormat layout;
+    layout.SetSeparators(";");
+    layout.roles = {pcrPerson, pcrFamily, pcrSex};
+    struct Case {
+        const char *line;
+        const char *family, *person;
+        int sex;
+    };
+    for (const Case &c : {Case{"p1;f1;2", "f1", "p1", 2}, Case{"Name;Family;Sex", "Family", "Name", 0},
+                          Case{"", "", "", 0}, Case{";;p2;;f2;1;extra", "f2", "p2", 1}}) {
+        St_PedRow row;
+        row.layout = &layout;
+        ASSERT_TRUE(row.Parse(c.line, 2)) << c.line;
+        EXPECT_EQ(row.familyName, c.family) << c.line;
+        EXPECT_EQ(row.personName, c.person) << c.line;
+        EXPECT_EQ(row.sex, c.sex) << c.line;
+        EXPECT_EQ(row.affection, 0);
+        EXPECT_TRUE(row.tokens.empty());
+    }
+    St_PedigreeFileFormat many;
+    many.SetSeparators("|:;,.-_+=#@");
+    EXPECT_STREQ(many.separators, "|:;,.-_+=");
+}
+
+class PedigreeFiles : public ::testing::Test {
+protected:
+    TempFolder folder;
+};
+
+TEST_F(PedigreeFiles, FamiliesFromRows)
+{
+    const std::string path = folder.File("fam.PRE");
+    WriteFileText(path, "F1 A 0 0 1 1 1 2\r\n"
+                        "F1 B 0 0 2 1 3 4\r\n"
+                        "F1 C A B 2 2 1 3\r\n"
+                        "F2 D 0 0 1 0\n"
+                        "F1 E 0 0 1 0\n"
+                        "short line\n");
+    ClPedManager manager;
+    EXPECT_EQ(manager.LoadPedigreeFiles(path, ""), 3);
+    EXPECT_EQ(manager.file.fileType, 0);
+    EXPECT_EQ(manager.file.rows.GetCount(), 5);
+    ASSERT_EQ(manager.GetFamilyCount(), 3);
+    const char *names[] = {"F1", "F2", "F1"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(manager.GetFamily(i)->number, i + 1);
+        EXPECT_EQ(manager.GetFamily(i)->GetName(), names[i]);
+    }
+    const ClPedigree &f1 = *manager.GetFamily(0);
+    ASSERT_EQ(f1.GetPersonCount(), 3);
+    const St_PedPerson &child = *f1.GetPerson(2);
+    EXPECT_EQ(child.father, 1);
+    EXPECT_EQ(child.mother, 2);
+    EXPECT_EQ(f1.GetPerson(0)->mate, 2);
+    EXPECT_EQ(f1.GetPerson(1)->mate, 1);
+    ASSERT_EQ(child.fileGenotype.size(), 2u);
+    EXPECT_TRUE(child.fileGenotype[0].marker.empty());
+    EXPECT_EQ(child.fileGenotype[1].alleles, std::vector<std::string>{"3"});
+
+    // A failed read keeps the families and the stored name.
+    EXPECT_EQ(manager.LoadPedigreeFiles(folder.File("missing.ped"), ""), -1);
+    EXPECT_EQ(manager.GetFamilyCount(), 3);
+    EXPECT_EQ(manager.file.fileName, path);
+}
+
+TEST_F(PedigreeFiles, SameNamesAndParents)
+{
+    const std::string path = folder.File("dup.ped");
+    WriteFileText(path, "F X 0 0 1 0\nF X 0 0 1 0\nF M 0 0 2 0\nF K X M 1 0\nF L K K 1 0\n");
+    ClPedManager manager;
+    ASSERT_EQ(manager.LoadPedigreeFiles(path, ""), 1);
+    const ClPedigree &family = *manager.GetFamily(0);
+    EXPECT_EQ(family.GetPerson(3)->father, 2);
+    EXPECT_EQ(family.GetPerson(3)->mother, 3);
+    EXPECT_EQ(family.GetPerson(4)->father, 4);
+    EXPECT_EQ(family.GetPerson(4)->mother, 0);
+
+    // "0" stays no parent beside a person named 0, so a save reads back the same.
+    const std::string zero = folder.File("zero.ped");
+    WriteFileText(zero, "F 0 0 0 1 0\nF C 0 0 1 0\nF D C 0 2 1\n");
+    ClPedManager named;
+    ASSERT_EQ(named.LoadPedigreeFiles(zero, ""), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(named.GetFamily(0)->GetPerson(i)->mother, 0) << i;
+    EXPECT_EQ(named.GetFamily(0)->GetPerson(0)->father, 0);
+    EXPECT_EQ(named.GetFamily(0)->GetPerson(2)->father, 2);
+}
+
+TEST_F(PedigreeFiles, WriteAndReadBack)
+{
+    ClPedManager manager;
+    ClPedigree *family = manager.AddFamily();
+    family->number = 1;
+    family->SetName("F1");
+    for (int i = 0; i < 4; ++i)
+        family->AddPerson();
+    family->GetPerson(0)->base.name = "P1";
+    family->GetPerson(0)->base.sex = 1;
+    family->GetPerson(3)->base.name = "P3";
+    family->GetPerson(3)->father = 1;
+    family->GetPerson(3)->mother = 2;
+    family->GetPerson(3)->base.sex = 2;
+    family->GetPerson(3)->affection = 2;
+    family->GetPerson(3)->fileGenotype = {{"", {"1"}}, {"", {"2"}}};
+    family->GetPerson(3)->base.sampleFileName = "Sample 01.fsa";
+    family->GetPerson(2)->father = 1;
+    family->GetPerson(2)->mother = 2;
+
+    const std::string path = folder.File("out.pre");
+    const std::string map = folder.File("out.smp");
+    ASSERT_TRUE(manager.SavePedigreeFiles(path, map, ""));
+    EXPECT_EQ(ReadFileText(path), "F1\tP1\t0\t0\t1\t0\t\r\n"
+                                  "F1\t2\t0\t0\t0\t0\t\r\n"
+                                  "F1\t3\tP1\t2\t0\t0\t\r\n"
+                                  "F1\tP3\tP1\t2\t2\t2\t1\t2\t\r\n");
+    EXPECT_EQ(ReadFileText(map), "F1\tP1\t\r\nF1\t2\t\r\nF1\t3\t\r\nF1\tP3\tSample 01.fsa\r\n");
+    EXPECT_EQ(manager.file.sampleMapName, map);
+
+    ClPedManager back;
+    ASSERT_EQ(back.LoadPedigreeFiles(path, map), 1);
+    const ClPedigree &read = *back.GetFamily(0);
+    ASSERT_EQ(read.GetPersonCount(), 4);
+    EXPECT_EQ(read.GetPerson(3)->base.sampleFileName, "Sample 01.fsa");
+    EXPECT_EQ(read.GetPerson(3)->father, 1);
+    EXPECT_EQ(read.GetPerson(3)->mother, 2);
+    EXPECT_EQ(read.GetPerson(3)->affection, 2);
+    EXPECT_EQ(read.GetPerson(3)->fileGenotype.size(), 2u);
+    EXPECT_EQ(read.GetPerson(1)->base.name, "2");
+}
+
+TEST_F(PedigreeFiles, FailedWritesAreReported)
+{
+    ClPedManager manager;
+    ClPedigree *family = manager.AddFamily();
+    family->SetName("F");
+    family->AddPerson()->base.name = "A";
+    const std::string path = folder.File("ok.ped");
+    const std::string badMap = folder.File("no/such/folder/x.smp");
+    struct Case {
+        std::string path, map;
+        bool result;
+    };
+    for (const Case &c : {Case{path, "", true}, Case{path, badMap, false}, Case{folder.File("no/such/x.ped"), "", false}}) {
+        EXPECT_EQ(manager.SavePedigreeFiles(c.path, c.map, ""), c.result) << c.path << " " << c.map;
+    }
+    EXPECT_EQ(manager.file.fileName, path);
+    ClPedManager empty;
+    EXPECT_FALSE(empty.SavePedigreeFiles(folder.File("empty.ped"), "", ""));
+}
+
+TEST_F(PedigreeFiles, SampleMapOverridesTag)
+{
+    const std::string path = folder.File("tag.PED");
+    const std::string map = folder.File("tag.smp");
+    WriteFileText(path, "F1 P1 0 0 1 2 5 6 smp: S01.fsa\nF1 P2 0 0 2 2 7 8 Smp: S02.fsa\n");
+    WriteFileText(map, "F1\tP1\tOther sample.fsa\r\n");
+    ClPedManager manager;
+    ASSERT_EQ(manager.LoadPedigreeFiles(path, map), 1);
+    EXPECT_EQ(manager.GetFamily(0)->GetPerson(0)->base.sampleFileName, "Other sample.fsa");
+    EXPECT_EQ(manager.GetFamily(0)->GetPerson(1)->base.sampleFileName, "S02.fsa");
+    EXPECT_EQ(manager.GetFamily(0)->GetPerson(0)->fileGenotype.size(), 2u);
+    EXPECT_EQ(manager.file.sampleMapName, map);
+}
+
+TEST_F(PedigreeFiles, CustomLayoutThroughChooser)
+{
+    const std::string path = folder.File("people.txt");
+    WriteFileText(path, "Name;Family;Sex\np1;f1;2\n");
+    ClPedManager manager;
+    int asked = 0;
+    bool accept = false;
+    manager.file.formatChooser = [&](St_PedigreeFileFormat &layout, std::istream &in) {
+        ++asked;
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, "Name;Family;Sex");
+        layout.SetSeparators(";");
+        layout.roles = {pcrPerson, pcrFamily, pcrSex};
+        return accept;
+    };
+    EXPECT_EQ(manager.LoadPedigreeFiles(path, ""), 0);
+    EXPECT_EQ(manager.file.fileType, 2);
+    EXPECT_TRUE(manager.file.fileName.empty());
+    accept = true;
+    EXPECT_EQ(manager.LoadPedigreeFiles(path, ""), 2);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(manager.GetFamilyCount(), 2);
+    EXPECT_EQ(manager.GetFamily(1)->GetName(), "f1");
+    EXPECT_EQ(manager.GetFamily(1)->GetPerson(0)->base.name, "p1");
+    EXPECT_EQ(manager.GetFamily(1)->GetPerson(0)->base.sex, 2);
+
+    // A cancelled choice keeps the families, rows and names of the last read.
+    const std::string linkage = folder.File("kept.ped");
+    WriteFileText(linkage, "K A 0 0 1 0\n");
+    ASSERT_EQ(manager.LoadPedigreeFiles(linkage, ""), 1);
+    accept = false;
+    EXPECT_EQ(manager.LoadPedigreeFiles(path, ""), 0);
+    EXPECT_EQ(manager.GetFamilyCount(), 1);
+    EXPECT_EQ(manager.file.rows.GetCount(), 1);
+    EXPECT_EQ(manager.file.fileName, linkage);
+
+    ClPedManager noChooser;
+    EXPECT_EQ(noChooser.LoadPedigreeFiles(path, ""), 0);
+    EXPECT_EQ(noChooser.LoadPedigreeFiles(folder.File("absent"), ""), -1);
+    EXPECT_EQ(noChooser.file.fileType, 2);
+}
+
+TEST_F(PedigreeFiles, SampleMapRoundTrip)
+{
+    ClSMPFile map;
+    EXPECT_FALSE(map.AddRow("", "P1", "a.fsa"));
+    EXPECT_FALSE(map.AddRow("F1", nullptr, "a.fsa"));
+    EXPECT_TRUE(map.AddRow("F1", "P1", "a.fsa"));
+    EXPECT_TRUE(map.AddRow("F1", "P2", "b.fsa"));
+    EXPECT_TRUE(map.AddRow("f1", "P2", "lower.fsa"));
+    EXPECT_TRUE(map.AddRow("F1", "P2", "second.fsa"));
+    EXPECT_TRUE(map.AddRow("F1", "P3", ""));
+    EXPECT_TRUE(map.AddRow("F2", "P4", "Sample 01/run 2.fsa"));
+    const std::string path = folder.File("map.smp");
+    ASSERT_TRUE(map.WriteFile(path));
+    EXPECT_EQ(ReadFileText(path), "F1\tP1\ta.fsa\r\nF1\tP2\tb.fsa\r\nf1\tP2\tlower.fsa\r\nF1\tP2\tsecond.fsa\r\n"
+                                  "F1\tP3\t\r\nF2\tP4\tSample 01/run 2.fsa\r\n");
+    ClSMPFile back;
+    ASSERT_TRUE(back.ReadFile(path));
+    EXPECT_EQ(back.GetRowCount(), 5);
+    struct Case {
+        const char *family, *person, *sample;
+    };
+    for (const Case &c : {Case{"F1", "P2", "b.fsa"}, Case{"f1", "P2", "lower.fsa"}, Case{"F1", "P3", nullptr},
+                          Case{"F2", "P4", "Sample 01/run 2.fsa"}, Case{"F3", "P1", nullptr}, Case{"F1", "p1", nullptr}}) {
+        const char *found = back.FindSample(c.family, c.person);
+        if (c.sample)
+            EXPECT_STREQ(found, c.sample) << c.family << " " << c.person;
+        else
+            EXPECT_EQ(found, nullptr) << c.family << " " << c.person;
+    }
+    EXPECT_FALSE(map.WriteFile(folder.File("no/dir/x.smp")));
+    EXPECT_FALSE(back.ReadFile(folder.File("none.smp")));
+    EXPECT_EQ(back.GetRowCount(), 5);
+}
+
+TEST_F(PedigreeFiles, HandMadeSampleMap)
+{
+    const std::string path = folder.File("hand.smp");
+    WriteFileText(path, "  F1 P1 s1.fsa extra\nF1/P2/s2.fsa\nF1 P3\nF2  P4   Sample 4.fsa\n");
+    ClSMPFile map;
+    ASSERT_TRUE(map.ReadFile(path));
+    EXPECT_EQ(map.GetRowCount(), 3);
+    EXPECT_STREQ(map.FindSample("F1", "P1"), "s1.fsa");
+    EXPECT_STREQ(map.FindSample("F1", "P2"), "s2.fsa");
+    EXPECT_STREQ(map.FindSample("F2", "P4"), "Sample");
+}
+
+} // namespace
