@@ -194,8 +194,12 @@ TEST_F(MSMLPAStore, SlopeCorrectionFilters)
     const std::vector<St_Probe> standardDye = DriftingProbes(4, {1, 1, 1, 1, 1, 1});
     const Case cases[] = {
         {"one probe", {{0, 150.0f, 1.3f}}, false},
-        {"one probe left after the 10% threshold (of the largest of 3)", {{0, 120.0f, 4.0f}, {0, 180.0f, 0.3f}, {0, 240.0f, 0.3f}}, false},
-        {"four probes, the lowest left out of the fit", {{0, 120.0f, 1.1f}, {0, 160.0f, 1.0f}, {0, 200.0f, 0.9f}, {0, 240.0f, 0.05f}}, true},
+        {"one probe left after the 10% threshold (of the largest of 3)",
+         {{0, 120.0f, 4.0f}, {0, 180.0f, 0.3f}, {0, 240.0f, 0.3f}},
+         false},
+        {"four probes, the lowest left out of the fit",
+         {{0, 120.0f, 1.1f}, {0, 160.0f, 1.0f}, {0, 200.0f, 0.9f}, {0, 240.0f, 0.05f}},
+         true},
         {"one probe inside 0.2 to 3 times the 85th percentile", {{0, 120.0f, 10.0f}, {0, 160.0f, 1.0f}}, false},
         {"half the probes at the smallest size: empty lower half",
          {{0, 150.0f, 1.2f, 1.0f, -0.2f}, {0, 150.0f, 1.1f, 1.0f, 0.2f, 0.1f}, {0, 250.0f, 0.8f}}, false},
@@ -233,7 +237,8 @@ TEST_F(MSMLPAStore, MissingPeaksAreNoDataButALostPeakIsAResult)
                       {0, 270.0f, 1.0f}},
                      c.slope, c.type);
         const bool imprinting = c.type == matGenomicImprinting;
-        const char *const expected[] = {imprinting ? "2" : "+", imprinting ? "0" : "-", "?", "?", imprinting ? "2" : "+"};
+        const char *const expected[] = {imprinting ? "2" : "+", imprinting ? "0" : "-", "?", "?",
+                                        imprinting ? "2" : "+"};
         EXPECT_FLOAT_EQ(pair.Ratio(1), 0.0f);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(pair.unit->GetStatusCode(pair.unit->GetStatus(i)), expected[i])

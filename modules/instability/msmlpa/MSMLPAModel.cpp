@@ -192,7 +192,10 @@ std::string ClMSMLPA_Unit::GetStatusName(int status) const
     return status >= 0 && status < 2 ? names[status] : "?";
 }
 
-ClDataFiter *ClMSMLPA_Unit::GetSlopeFit(int dye) { return dye >= 0 && dye < CompareDyeCount ? &NormFits[dye] : nullptr; }
+ClDataFiter *ClMSMLPA_Unit::GetSlopeFit(int dye)
+{
+    return dye >= 0 && dye < CompareDyeCount ? &NormFits[dye] : nullptr;
+}
 
 int ClMSMLPA_Unit::GetStatus(int index) const
 {
