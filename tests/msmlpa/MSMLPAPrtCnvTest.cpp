@@ -3,85 +3,26 @@
 // over the fixed-copy ratios of their assay, runs compared with themselves,
 // and digested copies of K6 with chosen probe peaks scaled down.
 
-#include "tests/sample/SampleFixtures.h"
+#include "PrtCnvRuns.h"
 
 #include "app/config/FragConfig.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
-#include "tests/common/AbifTestTraces.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int AnalysisTypeMLPA = 3;
-const char *const RunFiles[7] = {
-    "Multi_K1__230907PRT1-4test_A04_Dx.fsa", "Multi_K2__230907PRT1-4test_B04_Dx.fsa",
-    "Multi_K3__230907PRT1-4test_C04_Dx.fsa", "Multi_K4__230907PRT1-4test_D04_Dx.fsa",
-    "Multi_K5__230907PRT1-4test_E04_Dx.fsa", "Multi_K6__230907PRT1-4test_F04_Dx.fsa",
-    "Multi_K7__230907PRT1-4test_G04_Dx.fsa",
-};
 // Published copy numbers of the copy-variable locus 2 (assays 2 and 4).
 const int Locus2Copies[7] = {6, 5, 5, 3, 2, 2, 2};
 constexpr int K6 = 5, K7 = 6;
-
-// The sites in panel order: markers of the four assays by size, one bin per
-// peak; control bins are the fixed-copy locus.
-struct St_Bin {
-    float size;
-    bool control;
-};
-struct St_Assay {
-    const char *name;
-    std::vector<St_Bin> bins;
-};
-const St_Assay Assays[] = {
-    {"prt1", {{140.8f, false}, {151.0f, true}}},
-    {"prt2", {{194.9f, true}, {198.0f, false}}},
-    {"prt3", {{228.2f, true}, {232.7f, false}}},
-    {"prt4", {{265.2f, true}, {268.4f, true}, {271.6f, true}, {277.4f, true}, {280.7f, false}}},
-};
-constexpr int SiteCount = 11;
+constexpr int SiteCount = PrtCnvSiteCount;
 constexpr int Prt2Control = 2, Prt2Variable = 3, Prt4FirstControl = 6, Prt4Variable = 10;
-
-std::unique_ptr<ClSizeStandard> MakeGS600Standard()
-{
-    auto standard = std::make_unique<ClSizeStandard>();
-    standard->Name = "GS600 LIZ v2";
-    standard->DyeIndex = 4;
-    standard->Sizes = {20,  40,  60,  80,  100, 114, 120, 140, 160, 180, 200, 214, 220, 240, 250, 260, 280, 300,
-                       314, 320, 340, 360, 380, 400, 414, 420, 440, 460, 480, 500, 514, 520, 540, 560, 580, 600};
-    standard->SIZESTDFLAG.assign(standard->Sizes.size(), 1);
-    standard->SizeComments.assign(standard->Sizes.size(), "");
-    standard->Heights.assign(standard->Sizes.size(), 0);
-    standard->Widths.assign(standard->Sizes.size(), 0);
-    standard->UpdateDisabledList();
-    return standard;
-}
-
-std::unique_ptr<ClPanel> MakePrtPanel()
-{
-    auto panel = std::make_unique<ClPanel>();
-    for (const St_Assay &assay : Assays) {
-        ClLocus *locus = panel->Loci.Add(new ClLocus(assay.name, 0, true));
-        int k = 0;
-        for (const St_Bin &b : assay.bins) {
-            auto *bin = new St_Allele;
-            bin->SetLabel((std::string(assay.name) + "_" + std::to_string(++k)).c_str());
-            bin->Size = bin->DefSize = b.size;
-            bin->Control = b.control ? 1 : 0;
-            locus->Add(bin);
-        }
-        locus->UpdateRange();
-    }
-    return panel;
-}
 
 // The seven runs sized and allele-called, as the project holds them at stage 1.
 class PrtCnvProject : public testing::Test {
@@ -89,9 +30,9 @@ protected:
     static void SetUpTestSuite()
     {
         standard = MakeGS600Standard().release();
-        panel = MakePrtPanel().release();
+        panel = MakePrtCnvPanel().release();
         for (int k = 0; k < 7; ++k)
-            runs[k] = LoadRun(RunFiles[k]).release();
+            runs[k] = LoadRun(PrtCnvRunFiles[k]).release();
     }
     static void TearDownTestSuite()
     {
@@ -111,20 +52,7 @@ protected:
     }
     void TearDown() override { FragConfig.MSMLPA = saved; }
 
-    static std::unique_ptr<ClSample> LoadRun(const std::string &file)
-    {
-        auto sample = std::make_unique<ClSample>();
-        if (!sample->LoadSampleFile(TestDataPath("runs/prt-cnv/" + file)))
-            throw std::runtime_error("run not loaded: " + file);
-        sample->Path = file;
-        sample->Panel = panel;
-        sample->SizeStandard = standard;
-        St_DataProcOption options;
-        SetDefaultsForAnalysisType(options, AnalysisTypeMLPA);
-        if (!AnalyseSample(*sample, options, AnalysisTypeMLPA))
-            throw std::runtime_error("run not sized: " + file);
-        return sample;
-    }
+    static std::unique_ptr<ClSample> LoadRun(const std::string &file) { return LoadPrtCnvRun(file, panel, standard); }
 
     // The group of K6 over all seven runs, compared.
     static void BuildK6Group(ClMSMLPA_Set &set)
@@ -221,7 +149,7 @@ TEST_F(PrtCnvProject, ARunComparedWithItself)
 
 TEST_F(PrtCnvProject, DigestedCopiesOfARealRun)
 {
-    auto copy = LoadRun(RunFiles[K6]);
+    auto copy = LoadRun(PrtCnvRunFiles[K6]);
     copy->Path = "K6 digested";
     struct St_Scale {
         int site;
@@ -249,11 +177,10 @@ TEST_F(PrtCnvProject, DigestedCopiesOfARealRun)
     std::vector<int> standardSizes;
     for (const St_Point &p : copy->MatchedPoints)
         standardSizes.push_back(p.y);
-    St_DataProcOption options;
-    SetDefaultsForAnalysisType(options, AnalysisTypeMLPA);
+    const St_DataProcOption options = PrtCnvOptions();
     const uint8_t dyeMask[5] = {1, 0, 0, 0, 0};
     copy->AlleleData.CallDyeAlleles(panel, copy->Status.StandardDye, standardSizes, copy->Status.SampleType, options,
-                                    copy->Status.DyeFlags, AnalysisTypeMLPA, nullptr, dyeMask);
+                                    copy->Status.DyeFlags, PrtCnvAnalysisType, nullptr, dyeMask);
     for (const bool slope : {false, true})
         for (const uint8_t type : {matGenomicImprinting, matPromoterMethylation}) {
             ClMSMLPA_Set set;
