@@ -23,8 +23,9 @@ class St_MSMLPA_Options : public St_TraceCompareOption {
 public:
     St_MSMLPA_Options();
     ~St_MSMLPA_Options() override;
-    St_MSMLPA_Options(const St_MSMLPA_Options &) = default;
-    St_MSMLPA_Options &operator=(const St_MSMLPA_Options &) = default;
+    // A copy would write its values back when it goes.
+    St_MSMLPA_Options(const St_MSMLPA_Options &) = delete;
+    St_MSMLPA_Options &operator=(const St_MSMLPA_Options &) = delete;
 
     // The "MSMLPA" block of the settings store, then the base's "MLPA" block;
     // the ratios follow this record's quantification.
