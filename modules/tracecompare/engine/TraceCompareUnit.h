@@ -38,8 +38,12 @@ public:
     virtual void Compare();
     // Classes every datum and rebuilds GainPeaks; returns the number of data.
     virtual int Classify();
-    // Called before Classify and by RemoveControlAdjustment.
+    // Called before Classify and, through OnDyeRatiosReset, by RemoveControlAdjustment.
     virtual void OnCompared() {}
+    // After ApplyControlAdjustment changed the dye's ratios.
+    virtual void OnDyeRatiosAdjusted(int /*dye*/) {}
+    // After RemoveControlAdjustment recomputed the dye's ratios from the peaks.
+    virtual void OnDyeRatiosReset(int /*dye*/) { OnCompared(); }
 
     ClSample *GetSample() const { return Sample; }
     St_TraceCompareOption *GetOption() const { return Option; }

@@ -637,6 +637,7 @@ int ClTraceCompareUnit::ApplyControlAdjustment(int d, const ClDataFiter &curve, 
     for (St_CompareData *datum : CompareData.GetVector())
         if (datum->Site->Dye == d && datum->ComparePeak)
             datum->Ratio = float(datum->Ratio / (std::fabs(copy.Evaluate(datum->Site->GetSize())) + 1e-6));
+    OnDyeRatiosAdjusted(d);
     return 1;
 }
 
@@ -650,6 +651,6 @@ bool ClTraceCompareUnit::RemoveControlAdjustment(int d)
         if (datum->Site->Dye == d)
             datum->Ratio = PeakRatio(*Option, datum->ComparePeak, datum->Site->ReferencePeak);
     ControlFits[d].Reset();
-    OnCompared();
+    OnDyeRatiosReset(d);
     return true;
 }
