@@ -4,7 +4,7 @@
 
 #include "tests/tracecompare/EngineTestSamples.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "common/TempProgramFolder.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"

@@ -5,7 +5,7 @@
 
 #include "PrtCnvRuns.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 
 #include <gtest/gtest.h>

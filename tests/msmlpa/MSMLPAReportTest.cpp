@@ -3,7 +3,7 @@
 
 #include "tests/tracecompare/EngineTestSamples.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/msmlpa/MSMLPAReport.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 

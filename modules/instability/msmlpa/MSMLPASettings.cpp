@@ -2,7 +2,7 @@
 
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 
 #include <algorithm>
