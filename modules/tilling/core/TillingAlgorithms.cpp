@@ -106,7 +106,13 @@ void BuildTillingReferenceTrace(const std::vector<const TTillingTrace *> &member
         for (int f = 0; f < frames; ++f) {
             for (std::size_t t = 0; t < n; ++t)
                 values[t] = TruncToInt32(members[t]->GetRow(c)[f]);
-            std::sort(values.begin(), values.end());
+            // The k smallest to the front and the k largest to the back; the
+            // sum of the rest is that of the sorted middle.
+            if (k > 0) {
+                std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+                std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(k),
+                                 values.begin() + static_cast<std::ptrdiff_t>(n - k), values.end());
+            }
             int32_t sum = 0;
             for (std::size_t i = k; i < n - k; ++i)
                 sum += values[i];

@@ -68,9 +68,12 @@ int32_t ScoreTraceQuality(const TTillingTrace &trace)
         std::fill(d.begin(), d.end(), 0.0f);
         for (int i = 6; i <= n - 7; ++i)
             d[i] = std::max(0.0f, x[i] + (x[i] - x[i - 5]) - x[i + 5]);
-        std::sort(d.begin(), d.end());
-        const float p90 = d[static_cast<unsigned>(n) * 9u / 10u];
-        const float med = std::max(2.0f, d[static_cast<unsigned>(n) / 2u]);
+        const auto nth = [&d](std::size_t k) {
+            std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(k), d.end());
+            return d[k];
+        };
+        const float p90 = nth(static_cast<unsigned>(n) * 9u / 10u);
+        const float med = std::max(2.0f, nth(static_cast<unsigned>(n) / 2u));
         best = std::max(best, p90 / med);
     }
     return TruncToInt32(std::min(best, 100.0f));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 TPeakList FindTracePeaks(const TTillingTrace &trace, int channel)
 {
@@ -32,22 +33,42 @@ TPeakList FindTracePeaks(const TTillingTrace &trace, int channel)
             drops.push_back(TruncToInt32(std::min(v[pos] - v[pos - h], v[pos] - v[pos + h])));
         }
     }
-    std::sort(levels.begin(), levels.end());
-    const int32_t p10 = levels[static_cast<unsigned>(n) / 10u];
-    const int32_t p90 = levels[static_cast<unsigned>(n) * 9u / 10u];
-
-    auto removeAt = [&](std::size_t i) {
-        peaks.erase(peaks.begin() + static_cast<std::ptrdiff_t>(i));
-        drops.erase(drops.begin() + static_cast<std::ptrdiff_t>(i));
+    const auto nth = [&levels](std::size_t k) {
+        std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(k), levels.end());
+        return levels[k];
     };
-    for (std::size_t i = 1; i < peaks.size();) {
-        if (drops[i] < 10)
-            removeAt(i);
-        else if (peaks[i] - peaks[i - 1] <= 2)
-            removeAt(v[peaks[i]] > v[peaks[i - 1]] ? i - 1 : i);
-        else
-            ++i;
+    const int32_t p10 = nth(static_cast<unsigned>(n) / 10u);
+    const int32_t p90 = nth(static_cast<unsigned>(n) * 9u / 10u);
+
+    // Pruning from the second peak on: a drop below 10 goes; of two peaks at
+    // most 2 frames apart the lower goes (the later one on equal heights),
+    // and the survivor is compared again with the peak before it.
+    TPeakList keptPeaks;
+    std::vector<int32_t> keptDrops;
+    for (std::size_t j = 0; j < peaks.size(); ++j) {
+        bool keep = true;
+        while (!keptPeaks.empty()) {
+            if (drops[j] < 10) {
+                keep = false;
+                break;
+            }
+            if (peaks[j] - keptPeaks.back() > 2)
+                break;
+            if (v[peaks[j]] > v[keptPeaks.back()]) {
+                keptPeaks.pop_back();
+                keptDrops.pop_back();
+                continue;
+            }
+            keep = false;
+            break;
+        }
+        if (keep) {
+            keptPeaks.push_back(peaks[j]);
+            keptDrops.push_back(drops[j]);
+        }
     }
+    peaks = std::move(keptPeaks);
+    drops = std::move(keptDrops);
     if (peaks.size() < 5)
         return peaks;
 
