@@ -395,3 +395,78 @@ TEST(TillingEntries, OneTraceIsItsOwnReference)
     // 100 bp at frame 1000 and 50 bp per 500 frames: frame 2500 is 250.0 bp.
     EXPECT_NEAR(std::max_element(t.GetRow(0), t.GetRow(0) + 6000) - t.GetRow(0), 2500, 1);
 }
+
+TEST(TraceWarp, HeadAndTailAreShiftedCopies)
+{
+    TTillingTrace source = Flat(1, 30);
+    for (int i = 0; i < 30; ++i)
+        source.At(0, i) = static_cast<float>(100 + i);
+    // Grid columns 10..20 map onto source 12..22: a shift by 2 on both sides.
+    std::vector<double> grid(11);
+    std::vector<double> map(11);
+    for (int i = 0; i < 11; ++i) {
+        grid[i] = 10 + i;
+        map[i] = 12 + i;
+    }
+    TTillingTrace dest = source;
+    ResampleTrace(source, dest, grid.data(), map.data(), 11, -1);
+    EXPECT_EQ(dest.At(0, 9), 111.0f) << "head: source 11";
+    EXPECT_EQ(dest.At(0, 0), 102.0f) << "head: source 2";
+    EXPECT_EQ(dest.At(0, 15), 117.0f);
+    EXPECT_EQ(dest.At(0, 21), 123.0f) << "tail: source 23";
+    EXPECT_EQ(dest.At(0, 27), 129.0f) << "tail: the last source column";
+    EXPECT_EQ(dest.At(0, 29), 129.0f) << "beyond the tail: the copied value";
+}
+
+TEST(TracePeaks, FixAtTheEndsOfTheModelStaysInsideIt)
+{
+    // The farthest model peak is the last one while the list's nearest is its
+    // first: no model peak after it to take the spacing from.
+    std::vector<TPeakList> lists{{100, 200, 300}, {50}};
+    FixPeakListCount(lists, 3, {0}, 1);
+    EXPECT_EQ(lists[1], (TPeakList{-50, 50, 150}));
+}
+
+TEST(TraceAnchors, CloseGapsAreCheckedAndCentroidsNeedLocalMaxima)
+{
+    TTillingTrace ref = Flat(4, 2000);
+    TTillingTrace trace = Flat(4, 2000);
+    for (int p : {500, 649})
+        AddGauss(ref, 0, p, 800);
+    AddGauss(trace, 0, 503, 800);
+    AddGauss(trace, 0, 649, 800);
+    // A gap of 149 frames: no new anchor; the right anchor, 3 frames off its
+    // peak, fails the shape check.
+    std::vector<TAnchorList> anchors{{}, {{500, 3}, {649, 3}}};
+    FillAnchorGaps({&ref, &trace}, anchors, 0, 0);
+    ASSERT_EQ(anchors[1].size(), 1u);
+    EXPECT_EQ(anchors[1][0].X, 500);
+    // Refinement: sub-frame offsets at local maxima, the integer offset elsewhere.
+    TTillingTrace shifted = Flat(4, 2000);
+    AddGauss(shifted, 0, 503.4, 800);
+    std::vector<TFAnchorList> refined;
+    RefineAnchorsByCentroid({&ref, &shifted}, {{}, {{500, 3}, {1000, 3}}}, refined, 0);
+    ASSERT_EQ(refined[1].size(), 2u);
+    EXPECT_NEAR(refined[1][0].y, 3.4f, 0.1f) << "the centroid of 9 frames";
+    EXPECT_EQ(refined[1][1].y, 3.0f) << "flat at 1000: no local maximum";
+}
+
+TEST(SizeCalibration, FirstSizeNearFrameZeroAndALongTail)
+{
+    // Size 20 bp at frame 20 and 1 bp per 10 frames: the size at frame 0 is
+    // 18 bp (g >= 0), so the first knot pairs 180 tenths with frame 0.
+    std::vector<int32_t> sizes{20, 30, 40};
+    TPeakList peaks{20, 120, 220};
+    TTillingTrace t = Flat(1, 400);
+    for (int i = 0; i < 400; ++i)
+        t.At(0, i) = static_cast<float>(i);
+    ASSERT_TRUE(CalibrateTracesToSize({&t}, sizes, peaks, 0));
+    EXPECT_EQ(sizes.front(), 180);
+    EXPECT_EQ(peaks.front(), 0);
+    EXPECT_EQ(t.At(0, 100), 0.0f) << "below the first knot: zero";
+    EXPECT_FLOAT_EQ(t.At(0, 300), 120.0f);
+    // The tail: size at the last frame (579 tenths) exceeds the 400 columns,
+    // so the last knot is size 399 at the frame where it falls.
+    EXPECT_EQ(sizes.back(), 399);
+    EXPECT_EQ(peaks.back(), 219);
+}
