@@ -33,7 +33,7 @@ struct UnitFixture {
     explicit UnitFixture(int cols = 10000)
     {
         options.MinPeakSNRatio = 0;
-        unit.Difference = TTillingTrace(4, cols, 0);
+        unit.Difference.GetMatrix() = TTillingTrace(4, cols, 0);
     }
     void Spike(int channel, int column, float height) { unit.Difference.At(channel, column) = height; }
     std::vector<int> Columns() const

@@ -135,7 +135,7 @@ TEST_F(TillingRuns, StandardWarpAndCalibrationOfEveryTraceThatHoldsTheStandard)
     std::vector<TTillingTrace> raw;
     for (int i = 0; i < model->GetCount(); ++i) {
         ASSERT_TRUE(model->GetUnit(i)->ResetTrace());
-        raw.push_back(model->GetUnit(i)->Trace);
+        raw.push_back(model->GetUnit(i)->Trace.GetMatrix());
         for (int r = 0; r < 4; ++r)
             LowPassZeroPhase(raw.back().GetRow(r), raw.back().GetColCount());
     }
@@ -189,7 +189,7 @@ TEST_F(TillingRuns, StandardWarpAndCalibrationOfEveryTraceThatHoldsTheStandard)
     // After the whole preparation the fragments 75-500 bp lie within 0.2 bp of their sizes.
     std::vector<TTillingTrace> prepared;
     for (int i = 0; i < model->GetCount(); ++i)
-        prepared.push_back(model->GetUnit(i)->Trace);
+        prepared.push_back(model->GetUnit(i)->Trace.GetMatrix());
     TTillingTraceList preparedList;
     for (TTillingTrace &t : prepared)
         preparedList.push_back(&t);

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::vector<int> TruncatedRow(const TTillingTrace &trace, int row)
+std::vector<int> TruncatedRow(const DynMatrix &trace, int row)
 {
     std::vector<int> v(static_cast<std::size_t>(trace.GetColCount()));
     const float *r = trace.GetRow(row);
@@ -53,7 +53,7 @@ bool FillTillingPeak(St_TillingPeak &peak, std::span<const int> values, int colu
 
 void ScoreTillingPeak(const ClTillingUnit &unit, St_TillingPeak &peak)
 {
-    const TTillingTrace &d = unit.Difference;
+    const DynMatrix &d = unit.Difference;
     const int n = d.GetColCount();
     const int a = peak.Column;
     const int gL = std::max(0, TruncToInt32(a - 40.5));
@@ -127,11 +127,11 @@ ClTillingUnit::ClTillingUnit(ClSample *sample, St_TillingOption *options, ClTill
 bool ClTillingUnit::ResetTrace()
 {
     Peaks.Clear();
-    Difference.Resize(0, 0);
+    Difference.Reset();
     QualityScore = 0;
     if (!m_sample)
         return true;
-    return MakeTillingTrace(m_baseline.Traces.GetMatrix(), m_options->SizeStdDye, Trace);
+    return MakeTillingTrace(m_baseline.Traces.GetMatrix(), m_options->SizeStdDye, Trace.GetMatrix());
 }
 
 void ClTillingUnit::SetSizeRange()
@@ -145,7 +145,8 @@ void ClTillingUnit::ComputeDifference()
     const ClTillingUnit *reference = GetReference();
     if (!reference)
         return;
-    ComputeTillingDifference(reference->Trace, Trace, Difference, m_options->MutDataCut_Ratio);
+    ComputeTillingDifference(reference->Trace.GetMatrix(), Trace.GetMatrix(), Difference.GetMatrix(),
+                             m_options->MutDataCut_Ratio);
 }
 
 void ClTillingUnit::DetectPeaks()
@@ -238,12 +239,12 @@ void ClTillingUnit::UndeletePeak(St_TillingPeak *peak)
 
 // --- ClTillingSynSample -------------------------------------------------------------
 
-bool ClTillingSynSample::Build(TTillingTrace &reference) const
+bool ClTillingSynSample::Build(DynMatrix &reference) const
 {
     std::vector<const TTillingTrace *> traces;
     for (const ClTillingUnit *unit : m_members)
-        traces.push_back(&unit->Trace);
-    BuildTillingReferenceTrace(traces, reference);
+        traces.push_back(&unit->Trace.GetMatrix());
+    BuildTillingReferenceTrace(traces, reference.GetMatrix());
     return true;
 }
 
@@ -291,7 +292,7 @@ En_TillingRun ClTilling::Analyze()
     const auto stop = [this](En_TillingRun result, std::string message) {
         for (ClTillingUnit *unit : GetVector()) {
             unit->Peaks.Clear();
-            unit->Difference.Resize(0, 0);
+            unit->Difference.Reset();
         }
         m_runMessage = std::move(message);
         return result;
@@ -305,7 +306,7 @@ En_TillingRun ClTilling::Analyze()
     for (ClTillingUnit *unit : GetVector()) {
         if (!unit->ResetTrace())
             refused += (refused.empty() ? "" : ", ") + unit->GetSample()->GetDisplayName(false);
-        traces.push_back(&unit->Trace);
+        traces.push_back(&unit->Trace.GetMatrix());
     }
     if (!refused.empty())
         return stop(En_TillingRun::TraceLayoutRefused, TillingLayoutMessage + refused);

@@ -84,8 +84,9 @@ public:
     void DeletePeak(St_TillingPeak *peak);
     void UndeletePeak(St_TillingPeak *peak);
 
-    TTillingTrace Trace;
-    TTillingTrace Difference;
+    // Layer matrices, so that the charts and gel lanes show them as they show a sample's layers.
+    DynMatrix Trace;
+    DynMatrix Difference;
     int QualityScore = 0;
     ClPointerArray<St_TillingPeak> Peaks;
     int DataStart = -1; // columns of the peak search range
@@ -108,7 +109,7 @@ public:
     void AddSample(const ClTillingUnit *unit) { m_members.push_back(unit); }
     int GetMemberCount() const { return static_cast<int>(m_members.size()); }
     // BuildTillingReferenceTrace of the members' traces into reference.
-    bool Build(TTillingTrace &reference) const;
+    bool Build(DynMatrix &reference) const;
 
 private:
     std::vector<const ClTillingUnit *> m_members;
