@@ -70,7 +70,7 @@ bool CalibrateTracesToSize(const TTillingTraceList &traces, std::vector<int32_t>
     if (sizes.size() < 2 || peaks.size() < 2 || sizes.size() != peaks.size())
         return false;
     for (int32_t &s : sizes)
-        s *= 10;
+        s = TruncToInt32(double(s) * 10);
     std::vector<int32_t> &S = sizes;
     TPeakList &P = peaks;
     if (S[0] > 1 && P[0] > 10) {
