@@ -25,6 +25,11 @@ protected:
         scaled = project->AddRun("Positive Control.fsa", SampleType_Normal, "Positive Control scaled.fsa",
                                  IdentifilerAnalysisType);
         ScaleFirstAlleles();
+        failed = project->AddRun("../prt-cnv/no_peaks.fsa", SampleType_Normal, "no_peaks.fsa",
+                                 IdentifilerAnalysisType);
+        // Its flat standard channel still matches the Identifiler standard with a
+        // low score here; the analysis sees it as the project keeps it, size call failed.
+        failed->Status.SizeCallScore = 0;
     }
     static void TearDownTestSuite()
     {
@@ -67,13 +72,14 @@ protected:
     }
 
     static St_IdentifilerProject *project;
-    static ClSample *copy, *scaled;
+    static ClSample *copy, *scaled, *failed;
     static std::set<const ClLocus *> scaledMarkers;
 };
 
 St_IdentifilerProject *LOHIdentifiler::project = nullptr;
 ClSample *LOHIdentifiler::copy = nullptr;
 ClSample *LOHIdentifiler::scaled = nullptr;
+ClSample *LOHIdentifiler::failed = nullptr;
 std::set<const ClLocus *> LOHIdentifiler::scaledMarkers;
 
 TEST_F(LOHIdentifiler, CopyRetainsScaledAllelesAreLostMixtureAllelesAreNotCalled)
@@ -134,6 +140,23 @@ TEST_F(LOHIdentifiler, CopyRetainsScaledAllelesAreLostMixtureAllelesAreNotCalled
     // The copy's peaks are the control's: every factor is 1.
     for (int d = 0; d < 4; ++d)
         EXPECT_FLOAT_EQ(copyUnit->PeakNormalization[d], 1.0f) << d;
+}
+
+TEST_F(LOHIdentifiler, ARunWhoseSizeCallFailedGetsNoCall)
+{
+    ClSample *control = project->PositiveControl();
+    ClLOHCompareGroup group;
+    group.Option = St_LOHOption();
+    group.FindOrCreateCompareSet({control, failed}, {true, false});
+    group.SetPanel(project->Panel.get());
+    group.AutoSelectReferences();
+    group.CompareAll();
+    const ClLOHCompareUnit *unit = group.FindUnit(failed);
+    ASSERT_EQ(unit->GetLocusDataCount(), project->Panel->Loci.GetCount());
+    for (const St_LOHLocusData *d : unit->LocusData.GetVector()) {
+        EXPECT_EQ(d->LOHState, 0) << d->Locus->GetMarkerTitle();
+        EXPECT_EQ(GetLOHLocusText(d, lrcLOHRatio), "");
+    }
 }
 
 } // namespace
