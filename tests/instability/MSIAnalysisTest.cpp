@@ -364,7 +364,8 @@ TEST_F(MSIClassify, GainAndLossTexts)
     EXPECT_EQ(label(0, false), r.Peaks[0]->GetSizeText());
     St_MSILocusData gainsOnly = *locus;
     gainsOnly.Data = {locus->Data[0], locus->Data[2], locus->Data[3]};
-    EXPECT_EQ(GetMSILocusText(&gainsOnly, 0), "Gain:" + label(0, false) + ":" + label(2, false) + ":" + label(3, false));
+    EXPECT_EQ(GetMSILocusText(&gainsOnly, 0),
+              "Gain:" + label(0, false) + ":" + label(2, false) + ":" + label(3, false));
     St_MSILocusData lossOnly = *locus;
     lossOnly.Data = {locus->Data[1]};
     EXPECT_EQ(GetMSILocusText(&lossOnly, 0), "Loss:" + label(1, true));

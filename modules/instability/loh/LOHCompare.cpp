@@ -175,7 +175,7 @@ ClLOHCompareSet::ClLOHCompareSet(ClSample *reference, St_LOHOption *option)
     Option.QuantifyBy = option ? option->QuantifyBy : 0;
 }
 
-ClTraceCompareUnit *ClLOHCompareSet::MakeUnit(ClSample *sample)
+ClLOHCompareUnit *ClLOHCompareSet::MakeUnit(ClSample *sample)
 {
     return new ClLOHCompareUnit(&Option, LOHOption, sample, &Reference);
 }
@@ -186,11 +186,12 @@ void ClLOHCompareSet::Compare(ClSample *sample)
     ComputeLOH();
 }
 
-ClTraceCompareUnit *ClLOHCompareSet::CreateUnit(ClSample *sample)
+ClLOHCompareUnit *ClLOHCompareSet::CreateUnit(ClSample *sample)
 {
-    ClTraceCompareUnit *unit = MakeUnit(sample);
+    ClLOHCompareUnit *unit = MakeUnit(sample);
     unit->BuildComparePeaks();
-    return AddUnit(unit);
+    AddUnit(unit);
+    return unit;
 }
 
 int ClLOHCompareSet::GetCandidates(std::vector<ClTraceCompareUnit *> &list, int limit)
@@ -290,12 +291,12 @@ ClLOHCompareSet *ClLOHCompareGroup::FindOrCreateCompareSet(std::vector<ClSample 
     if (created) {
         result = new ClLOHCompareSet(nullptr, &Option);
         for (ClSample *control : wanted)
-            static_cast<ClLOHCompareUnit *>(result->CreateUnit(control))->SetControl(true);
+            result->CreateUnit(control)->SetControl(true);
         result->RebuildSyntheticControl();
     }
     for (size_t i = 0; i < samples.size(); ++i)
         if (!controls[i])
-            static_cast<ClLOHCompareUnit *>(result->CreateUnit(samples[i]))->SetControl(false);
+            result->CreateUnit(samples[i])->SetControl(false);
     if (created)
         Add(result);
     return result;

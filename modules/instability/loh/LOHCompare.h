@@ -89,7 +89,7 @@ public:
     // the LOH of every unit.
     void Compare(ClSample *sample) override;
     // Never joins the synthetic sample.
-    ClTraceCompareUnit *CreateUnit(ClSample *sample) override;
+    ClLOHCompareUnit *CreateUnit(ClSample *sample) override;
     // Control units first; the other units only when there is no usable control.
     int GetCandidates(std::vector<ClTraceCompareUnit *> &list, int limit) override;
     ClSample *SelectReferenceSample() override;
@@ -103,7 +103,7 @@ public:
     St_LOHOption *LOHOption = nullptr; // the group's, not owned
 
 protected:
-    ClTraceCompareUnit *MakeUnit(ClSample *sample) override;
+    ClLOHCompareUnit *MakeUnit(ClSample *sample) override;
 };
 
 class ClLOHCompareGroup : public ClPointerArray<ClLOHCompareSet> {

@@ -312,13 +312,14 @@ ClMSIGroup::ClMSIGroup(St_MSIOptions *options, ClSample *reference)
     Option.CompareType = options ? options->CompareType : ctGenoType;
 }
 
-ClTraceCompareUnit *ClMSIGroup::MakeUnit(ClSample *sample) { return new ClMSIUnit(MSIOptions, sample, &Reference); }
+ClMSIUnit *ClMSIGroup::MakeUnit(ClSample *sample) { return new ClMSIUnit(MSIOptions, sample, &Reference); }
 
-ClTraceCompareUnit *ClMSIGroup::CreateUnit(ClSample *sample)
+ClMSIUnit *ClMSIGroup::CreateUnit(ClSample *sample)
 {
     if (!sample)
         return nullptr;
-    ClTraceCompareUnit *unit = AddUnit(MakeUnit(sample));
+    ClMSIUnit *unit = MakeUnit(sample);
+    AddUnit(unit);
     unit->BuildComparePeaks();
     return unit;
 }

@@ -96,14 +96,14 @@ public:
     ~ClMSIGroup() override = default;
 
     // Null for a null sample; the unit's compare peaks are built after it is added.
-    ClTraceCompareUnit *CreateUnit(ClSample *sample) override;
+    ClMSIUnit *CreateUnit(ClSample *sample) override;
     void ComputeDyeRatios();
     ClMSIUnit *GetMSIUnit(int index) const { return static_cast<ClMSIUnit *>(GetUnit(index)); }
 
     St_MSIOptions *MSIOptions = nullptr; // not owned
 
 protected:
-    ClTraceCompareUnit *MakeUnit(ClSample *sample) override;
+    ClMSIUnit *MakeUnit(ClSample *sample) override;
 };
 
 class ClMSISet : public ClPointerArray<ClMSIGroup> {
