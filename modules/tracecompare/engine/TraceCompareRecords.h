@@ -137,6 +137,7 @@ struct St_CompareData {
     float PoissonDiff = 0.0f;
     float Ratio = 0.0f;
     float PValue = 0.0f;
+    float Score = 0.0f; // a derived analysis's own score of the site (the MSI log2 score)
     uint8_t Class = ccEquivalent;
 };
 

@@ -37,6 +37,15 @@ std::vector<int> IntegerRow(const DynMatrix &traces, int row)
 
 void ClTraceCompareUnit::BuildComparePeaks()
 {
+    if (!Sample) {
+        ComparePeaks.Clear();
+        return;
+    }
+    BuildComparePeaksFrom(Sample->AlleleData.AllelePeaks.GetVector());
+}
+
+void ClTraceCompareUnit::BuildComparePeaksFrom(const std::vector<St_AllelePeak *> &allelePeaks)
+{
     ComparePeaks.Clear();
     if (!Sample || Sample->Status.Disabled)
         return;
@@ -48,7 +57,7 @@ void ClTraceCompareUnit::BuildComparePeaks()
     for (int d = 0; d < channels; ++d) {
         dyePeaks.clear();
         double areaSum = 0.0;
-        for (St_AllelePeak *p : layer.AllelePeaks.GetVector()) {
+        for (St_AllelePeak *p : allelePeaks) {
             if (p->Dye != d || p->Deleted)
                 continue;
             if (p->Height <= 0)

@@ -110,6 +110,9 @@ public:
     ClDataFiter ExtraFits[CompareDyeCount];
 
 protected:
+    // BuildComparePeaks over the given allele peaks of the sample's traces, so
+    // that a derived unit can pass a peak list of its own.
+    void BuildComparePeaksFrom(const std::vector<St_AllelePeak *> &allelePeaks);
     // The site's points (size, reference height / sample height) of a ratio
     // curve; sample peaks of height 0 are left out.
     void CollectRatioPoints(int dye, bool controlOnly, std::vector<double> &x, std::vector<double> &y) const;

@@ -1,0 +1,61 @@
+#include "modules/instability/groups/SampleGroupFile.h"
+
+#include "analysis/text/TextConvert.h"
+
+#include <fstream>
+
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string Trimmed(const std::string &line)
+{
+    size_t first = 0, last = line.size();
+    while (first < last && IsBlankOrControl(line[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(line[last - 1]))
+        --last;
+    return line.substr(first, last - first);
+}
+
+void AddRow(const std::string &line, TSampleGroupRows &rows)
+{
+    const std::string text = Trimmed(line);
+    if (text.empty() || text.front() == '>')
+        return;
+    std::vector<std::string> fields;
+    if (SplitText(text.c_str(), "\t", fields) > 0)
+        rows.push_back(std::move(fields));
+}
+
+} // namespace
+
+int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows)
+{
+    std::ifstream in(path);
+    if (!in)
+        return -1;
+    rows.clear();
+    std::string line;
+    while (std::getline(in, line)) {
+        for (size_t from = 0; from < line.size() || from == 0; from += MaxGroupFileLineLength) {
+            AddRow(line.substr(from, MaxGroupFileLineLength), rows);
+            if (line.empty())
+                break;
+        }
+    }
+    return int(rows.size());
+}
+
+int FindTextIndex(const std::vector<std::string> &texts, const std::string &text)
+{
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (texts[i] == text)
+            return int(i);
+    return -1;
+}
+
+std::string MissingGroupSamplesText(int count)
+{
+    return std::to_string(count) + " samples in group file are not found in project.";
+}

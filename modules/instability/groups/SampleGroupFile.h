@@ -1,0 +1,24 @@
+#pragma once
+// The sample group file: a user-written text file with one group per line, the
+// reference sample's display name first and then the names of the samples
+// compared with it, separated by tabs. Lines starting with ">" (after trimming)
+// are titles or comments; empty lines are skipped.
+
+#include <string>
+#include <vector>
+
+using TSampleGroupRows = std::vector<std::vector<std::string>>;
+
+// Longest line read at once; the rest of a longer line is read as a line of its own.
+constexpr int MaxGroupFileLineLength = 1999;
+
+// Replaces the rows with those of the file and returns their count; -1 when
+// the file cannot be opened, the rows then stay as they were.
+int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows);
+
+// Index of the first text equal to the given one (case-sensitive), -1 when none is.
+int FindTextIndex(const std::vector<std::string> &texts, const std::string &text);
+
+// "<n> samples in group file are not found in project.", shown with the caption "Warning".
+std::string MissingGroupSamplesText(int count);
+inline constexpr const char *MissingGroupSamplesCaption = "Warning";

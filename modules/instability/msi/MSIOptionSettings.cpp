@@ -1,0 +1,39 @@
+// The MSI options' copy of the settings store's "MSI" block.
+
+#include "app/config/FragConfig.h"
+#include "modules/instability/msi/MSIAnalysis.h"
+
+St_MSIOptions::St_MSIOptions() { St_MSIOptions::LoadFromSettings(); }
+
+St_MSIOptions::~St_MSIOptions() { St_MSIOptions::StoreToSettings(); }
+
+void St_MSIOptions::LoadFromSettings()
+{
+    const ClFragConfig::St_MSIConfig &m = FragConfig.MSI;
+    MinIntensity = m.MinIntensity;
+    MinLocalPercent = m.MinLocalPercent;
+    LeftStutterPercent = m.LeftStutterPercent;
+    RightStutterPercent = m.RightStutterPercent;
+    DoFilterStutter = m.DoFilterStutter;
+    QuantifyByMethod = m.QuantifyByMethod;
+    LowerRatio = m.LowerRatio;
+    UpperRatio = m.UpperRatio;
+    GroupFileName = m.GroupFileName;
+    ShowLoss = m.ShowLoss;
+    St_TraceCompareOption::LoadFromSettings();
+}
+
+void St_MSIOptions::StoreToSettings() const
+{
+    ClFragConfig::St_MSIConfig &m = FragConfig.MSI;
+    m.MinIntensity = MinIntensity;
+    m.MinLocalPercent = MinLocalPercent;
+    m.LeftStutterPercent = LeftStutterPercent;
+    m.RightStutterPercent = RightStutterPercent;
+    m.DoFilterStutter = DoFilterStutter;
+    m.QuantifyByMethod = QuantifyByMethod;
+    m.LowerRatio = LowerRatio;
+    m.UpperRatio = UpperRatio;
+    m.GroupFileName = GroupFileName;
+    m.ShowLoss = ShowLoss;
+}

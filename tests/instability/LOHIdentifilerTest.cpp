@@ -1,0 +1,162 @@
+// LOH on the shared Identifiler runs with the positive control as the control:
+// a copy of it, a copy whose first allele is scaled to 30 % at two markers and
+// called again, and the mixture run.
+
+#include "tracecompare/IdentifilerRuns.h"
+
+#include "analysis/text/TextConvert.h"
+#include "modules/instability/loh/LOHCompare.h"
+#include "panels/model/Panel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+class LOHIdentifiler : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        project = new St_IdentifilerProject();
+        copy = project->AddRun("Positive Control.fsa", SampleType_Normal, "Positive Control copy.fsa",
+                               IdentifilerAnalysisType);
+        scaled = project->AddRun("Positive Control.fsa", SampleType_Normal, "Positive Control scaled.fsa",
+                                 IdentifilerAnalysisType);
+        ScaleFirstAlleles();
+        failed = project->AddRun("../prt-cnv/no_peaks.fsa", SampleType_Normal, "no_peaks.fsa",
+                                 IdentifilerAnalysisType);
+        // Its flat standard channel still matches the Identifiler standard with a
+        // low score here; the analysis sees it as the project keeps it, size call failed.
+        failed->Status.SizeCallScore = 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        project = nullptr;
+    }
+
+    // The control's called peaks of the marker, in size order.
+    static std::vector<St_AllelePeak *> MarkerPeaks(ClSample *sample, const ClLocus *locus)
+    {
+        std::vector<St_AllelePeak *> peaks;
+        for (St_AllelePeak *p : sample->AlleleData.AllelePeaks.GetVector())
+            if (!p->Deleted && p->Dye == locus->DyeIndex && p->GetLabel() != "OL" &&
+                locus->GetMarkerTitle() == p->MarkerName)
+                peaks.push_back(p);
+        std::sort(peaks.begin(), peaks.end(), [](auto *a, auto *b) { return a->Size < b->Size; });
+        return peaks;
+    }
+
+    // The first allele at the first two heterozygous markers whose alleles lie
+    // more than two repeats apart (out of the stutter window of the second, where
+    // the allele call would drop it), scaled to 30 % in the allele-layer trace.
+    static void ScaleFirstAlleles()
+    {
+        for (ClLocus *locus : project->Panel->Loci.GetVector()) {
+            const std::vector<St_AllelePeak *> peaks = MarkerPeaks(scaled, locus);
+            if (peaks.size() != 2 || peaks[1]->Size - peaks[0]->Size <= 2.0f * float(locus->n_NucleotideRepeats) + 1.0f)
+                continue;
+            const int centre = peaks[0]->Position;
+            const int half = std::min(30, (peaks[1]->Position - centre) / 2);
+            float *trace = scaled->AlleleData.Traces.GetRow(locus->DyeIndex);
+            for (int x = std::max(0, centre - half); x <= centre + half; ++x)
+                trace[x] *= 0.3f;
+            scaledMarkers.insert(locus);
+            if (scaledMarkers.size() == 2)
+                break;
+        }
+        ASSERT_EQ(scaledMarkers.size(), 2u);
+        ASSERT_TRUE(scaled->CallAlleles(project->Options, IdentifilerAnalysisType, nullptr, nullptr));
+    }
+
+    static St_IdentifilerProject *project;
+    static ClSample *copy, *scaled, *failed;
+    static std::set<const ClLocus *> scaledMarkers;
+};
+
+St_IdentifilerProject *LOHIdentifiler::project = nullptr;
+ClSample *LOHIdentifiler::copy = nullptr;
+ClSample *LOHIdentifiler::scaled = nullptr;
+ClSample *LOHIdentifiler::failed = nullptr;
+std::set<const ClLocus *> LOHIdentifiler::scaledMarkers;
+
+TEST_F(LOHIdentifiler, CopyRetainsScaledAllelesAreLostMixtureAllelesAreNotCalled)
+{
+    ClSample *control = project->PositiveControl();
+    ClSample *mixture = project->Samples[3].get();
+    ClLOHCompareGroup group;
+    group.Option = St_LOHOption();
+    ClLOHCompareSet *set =
+        group.FindOrCreateCompareSet({control, copy, scaled, mixture}, {true, false, false, false});
+    group.SetPanel(project->Panel.get());
+    group.AutoSelectReferences();
+    ASSERT_EQ(set->GetReferenceSample(), control);
+    group.ApplyQuantification();
+    group.CompareAll();
+    group.ComputePeakNormalization();
+
+    const int markers = project->Panel->Loci.GetCount();
+    const ClLOHCompareUnit *self = group.FindUnit(control);
+    const ClLOHCompareUnit *copyUnit = group.FindUnit(copy);
+    const ClLOHCompareUnit *scaledUnit = group.FindUnit(scaled);
+    const ClLOHCompareUnit *mixtureUnit = group.FindUnit(mixture);
+    for (const ClLOHCompareUnit *u : {self, copyUnit, scaledUnit, mixtureUnit})
+        ASSERT_EQ(u->GetLocusDataCount(), markers);
+    int heterozygous = 0, homozygous = 0, mixtureExtra = 0;
+    for (int m = 0; m < markers; ++m) {
+        const St_LOHLocusData *c = copyUnit->GetLocusData(m);
+        SCOPED_TRACE(c->Locus->GetMarkerTitle());
+        const size_t alleles = MarkerPeaks(control, c->Locus).size();
+        const bool het = alleles == 2;
+        heterozygous += het ? 1 : 0;
+        homozygous += alleles == 1 ? 1 : 0;
+        EXPECT_EQ(self->GetLocusData(m)->LOHState, het ? 2 : 0);
+        EXPECT_EQ(c->LOHState, het ? 2 : 0);
+        EXPECT_EQ(GetLOHLocusText(c, lrcLOHRatio), het ? "1.00" : "");
+        const St_LOHLocusData *s = scaledUnit->GetLocusData(m);
+        if (scaledMarkers.count(s->Locus)) {
+            EXPECT_EQ(s->LOHState, 1);
+            EXPECT_NEAR(s->LOHRatio, 1.0f / 0.3f, 0.3f);
+        } else {
+            EXPECT_EQ(s->LOHState, het ? 2 : 0);
+        }
+        const St_LOHLocusData *x = mixtureUnit->GetLocusData(m);
+        const bool extra = std::any_of(x->Data.begin(), x->Data.end(), [](const St_CompareData *d) {
+            return d->ComparePeak && !d->Site->ReferencePeak;
+        });
+        if (extra) {
+            ++mixtureExtra;
+            EXPECT_EQ(x->LOHState, 0);
+        }
+        if (!het) {
+            EXPECT_EQ(x->LOHState, 0);
+        }
+    }
+    EXPECT_GT(heterozygous, 4);
+    EXPECT_GT(homozygous, 0);
+    EXPECT_GT(mixtureExtra, 0);
+    // The copy's peaks are the control's: every factor is 1.
+    for (int d = 0; d < 4; ++d)
+        EXPECT_FLOAT_EQ(copyUnit->PeakNormalization[d], 1.0f) << d;
+}
+
+TEST_F(LOHIdentifiler, ARunWhoseSizeCallFailedGetsNoCall)
+{
+    ClSample *control = project->PositiveControl();
+    ClLOHCompareGroup group;
+    group.Option = St_LOHOption();
+    group.FindOrCreateCompareSet({control, failed}, {true, false});
+    group.SetPanel(project->Panel.get());
+    group.AutoSelectReferences();
+    group.CompareAll();
+    const ClLOHCompareUnit *unit = group.FindUnit(failed);
+    ASSERT_EQ(unit->GetLocusDataCount(), project->Panel->Loci.GetCount());
+    for (const St_LOHLocusData *d : unit->LocusData.GetVector()) {
+        EXPECT_EQ(d->LOHState, 0) << d->Locus->GetMarkerTitle();
+        EXPECT_EQ(GetLOHLocusText(d, lrcLOHRatio), "");
+    }
+}
+
+} // namespace
