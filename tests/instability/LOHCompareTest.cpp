@@ -4,7 +4,7 @@
 
 #include "tracecompare/EngineTestSamples.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/loh/LOHCompare.h"
 
 #include <gtest/gtest.h>

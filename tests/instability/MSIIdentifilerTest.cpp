@@ -4,7 +4,7 @@
 
 #include "tracecompare/IdentifilerRuns.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/msi/MSIAnalysis.h"
 #include "panels/model/Panel.h"
 

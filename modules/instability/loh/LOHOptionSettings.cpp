@@ -1,6 +1,6 @@
 // The LOH option's copy of the settings store's "LOH" block.
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/loh/LOHCompare.h"
 
 void St_LOHOption::LoadLastUsed()

@@ -1,6 +1,6 @@
 // The MSI options' copy of the settings store's "MSI" block.
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "modules/instability/msi/MSIAnalysis.h"
 
 St_MSIOptions::St_MSIOptions() { St_MSIOptions::LoadFromSettings(); }
