@@ -121,22 +121,48 @@ bool FitTrimmedSlope(std::vector<float> &x, std::vector<float> &y, float keepFra
     if (n < 2)
         return false;
     const size_t keep = std::max<size_t>(2, size_t(TruncToInt32(float(n) * keepFraction + 0.5f)));
-    while (x.size() > keep) {
-        slope = exponential ? FitExpSlope(x, y) : FitLinearSlope(x, y);
+    // The sums of the fit over the remaining points, kept as points go.
+    std::vector<double> fitY(n);
+    double xy = 0, sx = 0, xx = 0;
+    for (size_t i = 0; i < n; ++i) {
+        fitY[i] = exponential ? std::log(double(y[i])) : double(y[i]);
+        xy += double(x[i]) * fitY[i];
+        sx += x[i];
+        xx += double(x[i]) * x[i];
+    }
+    std::vector<char> removed(n, 0);
+    for (size_t remaining = n; remaining > keep; --remaining) {
+        if (xx > kTiny)
+            slope = float(exponential ? xy / xx : (xy - sx) / xx);
+        else
+            slope = 0.0f;
         float worst = 0;
-        size_t at = x.size();
-        for (size_t i = 0; i < x.size(); ++i) {
+        size_t at = n;
+        for (size_t i = 0; i < n; ++i) {
+            if (removed[i])
+                continue;
             const float residual = std::fabs(y[i] - ModelValue(slope, x[i], exponential));
             if (residual > worst) {
                 worst = residual;
                 at = i;
             }
         }
-        if (at == x.size())
+        if (at == n)
             break;
-        x.erase(x.begin() + std::ptrdiff_t(at));
-        y.erase(y.begin() + std::ptrdiff_t(at));
+        removed[at] = 1;
+        xy -= double(x[at]) * fitY[at];
+        sx -= x[at];
+        xx -= double(x[at]) * x[at];
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (!removed[i]) {
+            x[kept] = x[i];
+            y[kept] = y[i];
+            ++kept;
+        }
+    x.resize(kept);
+    y.resize(kept);
     return true;
 }
 
