@@ -2,63 +2,15 @@
 // types and scores, the distance fits and a reanalysis of one marker.
 #include "modules/trisomy/model/Trisomy.h"
 
-#include "model/sample/Sample.h"
-#include "panels/model/Panel.h"
+#include "TrisomyFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct St_PeakSpec {
-    float sizeBp;
-    int height;
-    bool confirmed = false;
-    int area = 0; // 0: ten times the height
-};
-
-using MarkerSpec = std::vector<St_PeakSpec>;
-
-// Samples over one panel of as many markers as the first sample has.
-class ClSamples {
-public:
-    explicit ClSamples(int markers)
-    {
-        for (int m = 0; m < markers; ++m)
-            panel.Loci.Add(new ClLocus(("M" + std::to_string(m)).c_str(), 0, true));
-    }
-
-    ClSample *Add(const std::vector<MarkerSpec> &markers)
-    {
-        auto sample = std::make_unique<ClSample>();
-        sample->Panel = &panel;
-        ClAlleleData &layer = sample->AlleleData;
-        layer.MarkerPeaks.assign(size_t(panel.Loci.GetCount()), {});
-        for (size_t m = 0; m < markers.size(); ++m)
-            for (const St_PeakSpec &spec : markers[m]) {
-                St_AllelePeak *p = layer.AllelePeaks.New();
-                p->Dye = 0;
-                p->Size = spec.sizeBp;
-                p->Position = int(std::lround(spec.sizeBp * 10));
-                p->Height = spec.height;
-                p->Area = spec.area ? spec.area : spec.height * 10;
-                p->Start = p->Position - 5;
-                p->End = p->Position + 5;
-                p->Confirmed = spec.confirmed;
-                p->SetAlleleName(std::to_string(int(spec.sizeBp)).c_str());
-                layer.MarkerPeaks[m].push_back(p);
-            }
-        samples.push_back(std::move(sample));
-        return samples.back().get();
-    }
-
-    ClPanel panel;
-    std::vector<std::unique_ptr<ClSample>> samples;
-};
 
 St_TrisomyAnalysisSettings Uncorrected()
 {

@@ -1,5 +1,6 @@
 // The trisomy model over the four real Identifiler runs at allele calling.
 #include "modules/trisomy/model/Trisomy.h"
+#include "modules/trisomy/report/TrisomyReportTable.h"
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
@@ -162,6 +163,43 @@ TEST_F(TrisomyRealRunTest, MixtureShowsThreeAllelesExactlyWhereThreePassTheLimit
         twoAlleleMarkers += passing == 2;
     }
     EXPECT_EQ(twoAlleleMarkers, 15);
+}
+
+TEST_F(TrisomyRealRunTest, ReportRowsOfThePositiveControl)
+{
+    ClTrisomyReportTable table;
+    const St_TrisomyReportSettings classic(0);
+    table.Build(trisomy, &project->Panel, classic);
+    const int markers = project->Panel.Loci.GetCount();
+    ASSERT_EQ(table.GetRowCount(), 2 + 4);
+    ASSERT_EQ(table.GetColCount(), 2 + 5 * markers);
+    const ClTrisomyUnit *positive = Unit("Positive Control.fsa");
+    const int row = table.FindUnitRow(positive);
+    ASSERT_GE(row, 2);
+    EXPECT_EQ(table.At(1, row).text, "Positive Control.fsa");
+    struct Case {
+        const char *marker;
+        const char *count, *type, *names;
+    } cases[] = {
+        {"D8S1179", "1", "1", "13"}, {"D21S11", "1", "1", "30"}, {"TH01", "2", nullptr, "8:9.3"},
+        {"FGA", "2", nullptr, "23:24"}, {"AMEL", "1", "1", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.marker);
+        int m = 0;
+        while (m < markers && project->Panel.Loci.GetItem(m)->GetMarkerTitle() != c.marker)
+            ++m;
+        ASSERT_LT(m, markers);
+        const int first = 2 + 5 * m;
+        EXPECT_EQ(table.At(first, 0).text.rfind(c.marker, 0), 0u);
+        EXPECT_EQ(table.At(first, 1).text, "#Allele");
+        EXPECT_EQ(table.At(first, row).text, c.count);
+        if (c.type) {
+            EXPECT_EQ(table.At(first + 1, row).text, c.type);
+        }
+        EXPECT_EQ(table.At(first + 2, row).text, c.names);
+        EXPECT_EQ(table.At(first + 4, row).text.empty(), std::string(c.count) == "1"); // a score from two alleles on
+    }
 }
 
 } // namespace
