@@ -269,6 +269,7 @@ TEST(QuantitativeSeries, SelectsTheBestRunAtTheSpacing)
          0, 5000, "100"},
         {"the count ends a series", {{1000, 500}, {1030, 500}, {1060, 500}, {1090, 500}}, 2, 3, 0, 5000, "1100"},
         {"a count of 1 still takes a second peak", {{1000, 500}, {1030, 500}, {1060, 500}}, 1, 3, 0, 5000, "110"},
+        {"so does a count of 0", {{1000, 500}, {1030, 500}, {1060, 500}}, 0, 3, 0, 5000, "110"},
         {"the taller next peak takes the step", {{1000, 500}, {1025, 300}, {1035, 800}}, 11, 3, 0, 5000, "101"},
         {"outside from and to nothing is kept", {{1000, 500}, {1030, 500}, {2000, 900}}, 11, 3, 900, 1100, "110"},
         {"no positive height sum deletes every peak", {{1000, 0}, {1030, 0}}, 11, 3, 0, 5000, "00"},

@@ -133,6 +133,9 @@ TEST(TrisomyRatios, AreaQuantityAndCellTexts)
     EXPECT_FLOAT_EQ(unit.GetRawRatios()[0][0], 0.5f);
     EXPECT_EQ(unit.GetDistances()[0][0], 37);
     EXPECT_EQ(unit.GetCellText(trcAlleleName, 0), "120:124");
+    // An off-ladder allele is named by its size.
+    unit.GetPeaks()[0][1]->SetAlleleName("OL");
+    EXPECT_EQ(unit.GetCellText(trcAlleleName, 0), "120:" + unit.GetPeaks()[0][1]->GetSizeText());
     EXPECT_EQ(unit.GetCellText(trcPeakHeight, 0), "800:700");
     EXPECT_EQ(unit.GetCellText(trcPeakArea, 0), "3000:6000");
     EXPECT_EQ(unit.GetCellText(trcPeakRatio, 0), "0.50");
