@@ -174,6 +174,8 @@ template <class Settings> void ExchangeKeys(ClTrisomyKeys &keys, Settings &s, bo
 
 } // namespace
 
+// QuantifyByMethod, AnalysisMethod, AnalysisDataType, LayoutType and
+// PR_ShowSizeRange read outside their choices take the default of the style.
 bool St_TrisomySettings::ReadFromIni(const ClIniFile *ini, const std::string &section)
 {
     if (!ini)

@@ -75,9 +75,7 @@ struct St_TrisomySettings {
     bool operator==(const St_TrisomySettings &) const = default;
 
     // The 33 keys of the record; each missing key keeps the field's value.
-    // QuantifyByMethod, AnalysisMethod, AnalysisDataType, LayoutType and
-    // PR_ShowSizeRange read outside their choices take the default of the
-    // record's style. False without a file.
+    // False without a file.
     bool ReadFromIni(const ClIniFile *ini, const std::string &section);
     // False without a file or when a write fails.
     bool WriteToIni(ClIniFile *ini, const std::string &section) const;
