@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-struct St_PeakSpec {
+struct St_MadePeak {
     float sizeBp;
     int height;
     bool confirmed = false;
     int area = 0; // 0: ten times the height
 };
 
-using MarkerSpec = std::vector<St_PeakSpec>;
+using MadeMarker = std::vector<St_MadePeak>;
 
 // Samples over one panel of the given number of markers M0, M1, ...
 class ClSamples {
@@ -28,24 +28,24 @@ public:
             panel.Loci.Add(new ClLocus(("M" + std::to_string(m)).c_str(), 0, true));
     }
 
-    ClSample *Add(const std::vector<MarkerSpec> &markers)
+    ClSample *Add(const std::vector<MadeMarker> &markers)
     {
         auto sample = std::make_unique<ClSample>();
         sample->Panel = &panel;
         ClAlleleData &layer = sample->AlleleData;
         layer.MarkerPeaks.assign(size_t(panel.Loci.GetCount()), {});
         for (size_t m = 0; m < markers.size(); ++m)
-            for (const St_PeakSpec &spec : markers[m]) {
+            for (const St_MadePeak &made : markers[m]) {
                 St_AllelePeak *p = layer.AllelePeaks.New();
                 p->Dye = 0;
-                p->Size = spec.sizeBp;
-                p->Position = int(std::lround(spec.sizeBp * 10));
-                p->Height = spec.height;
-                p->Area = spec.area ? spec.area : spec.height * 10;
+                p->Size = made.sizeBp;
+                p->Position = int(std::lround(made.sizeBp * 10));
+                p->Height = made.height;
+                p->Area = made.area ? made.area : made.height * 10;
                 p->Start = p->Position - 5;
                 p->End = p->Position + 5;
-                p->Confirmed = spec.confirmed;
-                p->SetAlleleName(std::to_string(int(spec.sizeBp)).c_str());
+                p->Confirmed = made.confirmed;
+                p->SetAlleleName(std::to_string(int(made.sizeBp)).c_str());
                 layer.MarkerPeaks[m].push_back(p);
             }
         samples.push_back(std::move(sample));

@@ -21,7 +21,7 @@ St_TrisomyAnalysisSettings Uncorrected()
 
 // One sample with one marker, analysed in full.
 struct St_OneMarker {
-    St_OneMarker(const MarkerSpec &peaks, const St_TrisomyAnalysisSettings &settings) : samples(1)
+    St_OneMarker(const MadeMarker &peaks, const St_TrisomyAnalysisSettings &settings) : samples(1)
     {
         trisomy.GetSettings() = settings;
         trisomy.AddSample(samples.Add({peaks}));
@@ -43,12 +43,12 @@ std::vector<int> SelectedHeights(const ClTrisomyUnit &unit, int m)
 
 TEST(TrisomySelection, PicksTheAllelesAndTheirTypeTexts)
 {
-    MarkerSpec twelve;
+    MadeMarker twelve;
     for (int k = 0; k < 12; ++k)
         twelve.push_back({100.0f + 4 * k, 1000 + 10 * k});
     struct Case {
         const char *name;
-        MarkerSpec peaks;
+        MadeMarker peaks;
         std::vector<int> heights; // selected, in ascending position
         const char *type;
         const char *count;
