@@ -95,6 +95,18 @@ public:
         }
     }
 
+    // An integer that selects one of count choices; a value read outside
+    // 0 .. count - 1 (a byte field after taking its low byte) gives fallback.
+    template <class T> void Choice(const char *key, T &field, int count, T fallback)
+    {
+        Integer(key, field);
+        if (m_in) {
+            const int32_t value = static_cast<int32_t>(field);
+            if (value < 0 || value >= count)
+                field = fallback;
+        }
+    }
+
     void Float(const char *key, float &field)
     {
         if (m_in)
@@ -113,14 +125,16 @@ private:
 };
 
 // The keys in their written order; reading takes IsApplyMinMaxRatio first.
+// The fields that select a choice read as the style's default when out of range.
 template <class Settings> void ExchangeKeys(ClTrisomyKeys &keys, Settings &s, bool reading)
 {
     auto &a = s.Analysis;
     auto &r = s.Report;
     auto &p = s.Print;
-    keys.Integer("QuantifyByMethod", a.QuantifyByMethod);
-    keys.Integer("AnalysisMethod", a.AnalysisMethod);
-    keys.Integer("AnalysisDataType", a.AnalysisDataType);
+    const St_TrisomySettings defaults(a.Style);
+    keys.Choice("QuantifyByMethod", a.QuantifyByMethod, 2, defaults.Analysis.QuantifyByMethod);
+    keys.Choice("AnalysisMethod", a.AnalysisMethod, 2, defaults.Analysis.AnalysisMethod);
+    keys.Choice("AnalysisDataType", a.AnalysisDataType, 3, defaults.Analysis.AnalysisDataType);
     if (reading) {
         keys.Integer("IsApplyMinMaxRatio", a.IsApplyMinMaxRatio);
         keys.Integer("IsUseCorrectedRatio", a.IsUseCorrectedRatio);
@@ -133,7 +147,7 @@ template <class Settings> void ExchangeKeys(ClTrisomyKeys &keys, Settings &s, bo
     keys.Float("MinHeightRatio", a.MinHeightRatio);
     keys.Float("LowerRatio", a.LowerRatio);
     keys.Float("UpperRatio", a.UpperRatio);
-    keys.Integer("LayoutType", a.LayoutType);
+    keys.Choice("LayoutType", a.LayoutType, 3, defaults.Analysis.LayoutType);
     keys.Integer("IsShowFitLine", a.IsShowFitLine);
     keys.Integer("IsShowInitData", a.IsShowInitData);
     keys.Integer("REP_IsShowPeakNumber", r.REP_IsShowPeakNumber);
@@ -153,13 +167,15 @@ template <class Settings> void ExchangeKeys(ClTrisomyKeys &keys, Settings &s, bo
     keys.Integer("PR_IsShowOddScore", p.PR_IsShowOddScore);
     keys.Integer("PR_IsShowRatioPlot", p.PR_IsShowRatioPlot);
     keys.Integer("PR_IsAutoScaleMarker", p.PR_IsAutoScaleMarker);
-    keys.Integer("PR_ShowSizeRange", p.PR_ShowSizeRange);
+    keys.Choice("PR_ShowSizeRange", p.PR_ShowSizeRange, 3, defaults.Print.PR_ShowSizeRange);
     keys.Integer("PR_CustomStartSize", p.PR_CustomStartSize);
     keys.Integer("PR_CustomEndSize", p.PR_CustomEndSize);
 }
 
 } // namespace
 
+// QuantifyByMethod, AnalysisMethod, AnalysisDataType, LayoutType and
+// PR_ShowSizeRange read outside their choices take the default of the style.
 bool St_TrisomySettings::ReadFromIni(const ClIniFile *ini, const std::string &section)
 {
     if (!ini)
