@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int TracePoints = 4000;
+constexpr int TracePoints = 10000;
 
 ClLocus *AddLocus(ClPanel &panel, const std::string &name, const std::vector<float> &sizes)
 {

@@ -73,13 +73,14 @@ void BuildAFLPProfiles(const St_AFLPClusterOption &option, const std::vector<ClS
     }
 }
 
-float ComputeProfileMeasure(const TAFLPProfile &a, const TAFLPProfile &b, std::vector<float> weights, int measure)
+namespace {
+
+// The measure over n positions; null weights count as all 1.
+float ProfileMeasure(const int32_t *a, const int32_t *b, size_t n, const float *weights, int measure)
 {
-    const size_t n = a.size();
-    if (b.size() != n || n < 1)
+    if (n < 1)
         return -1;
-    if (weights.size() != n)
-        weights.assign(n, 1.0f);
+    auto weight = [weights](size_t i) { return weights != nullptr ? weights[i] : 1.0f; };
     switch (measure) {
     case 0: {
         int same = 0;
@@ -88,13 +89,13 @@ float ComputeProfileMeasure(const TAFLPProfile &a, const TAFLPProfile &b, std::v
         return float(same) / float(n);
     }
     case 2: {
-        float sum = 0, weight = 0;
+        float sum = 0, total = 0;
         for (size_t i = 0; i < n; ++i) {
-            const float d = weights[i] * float(a[i] - b[i]);
+            const float d = weight(i) * float(a[i] - b[i]);
             sum += d * d;
-            weight += weights[i];
+            total += weight(i);
         }
-        return weight > 0 ? std::sqrt(sum / weight) : -1.0f;
+        return total > 0 ? std::sqrt(sum / total) : -1.0f;
     }
     case 1: {
         float sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
@@ -123,6 +124,16 @@ float ComputeProfileMeasure(const TAFLPProfile &a, const TAFLPProfile &b, std::v
     }
     default: return -1;
     }
+}
+
+} // namespace
+
+float ComputeProfileMeasure(const TAFLPProfile &a, const TAFLPProfile &b, std::vector<float> weights, int measure)
+{
+    if (b.size() != a.size())
+        return -1;
+    const float *w = weights.size() == a.size() ? weights.data() : nullptr;
+    return ProfileMeasure(a.data(), b.data(), a.size(), w, measure);
 }
 
 ClsAFLPClusterUnit::~ClsAFLPClusterUnit()
@@ -411,7 +422,8 @@ void ClsAFLPClusterSet::Build(const std::vector<TAFLPProfile> &profiles, const s
         matrix.Resize(n, n);
         for (int i = 0; i < n; ++i)
             for (int j = i; j < n; ++j) {
-                const float v = ComputeProfileMeasure(profiles[size_t(i)], profiles[size_t(j)], {}, c);
+                const TAFLPProfile &a = profiles[size_t(i)], &b = profiles[size_t(j)];
+                const float v = a.size() == b.size() ? ProfileMeasure(a.data(), b.data(), a.size(), nullptr, c) : -1.0f;
                 matrix.At(i, j) = v;
                 matrix.At(j, i) = v;
             }
