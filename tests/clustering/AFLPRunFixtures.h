@@ -3,7 +3,7 @@
 // standard, with a panel built from their pooled peaks by marker creation and
 // their alleles called against it.
 
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"

@@ -3,7 +3,7 @@
 
 #include "SNPFixtures.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "model/sample/ProjectHooks.h"
 #include "modules/clustering/snp/SNPlexClusterArray.h"
 #include "security/core/AccessRights.h"

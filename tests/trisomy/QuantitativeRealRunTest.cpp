@@ -2,7 +2,7 @@
 // with the 60-600 bp part of their standard and called without bins.
 #include "modules/trisomy/model/QuantitativeAnalysis.h"
 
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "common/AbifTestTraces.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"

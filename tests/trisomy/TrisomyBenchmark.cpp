@@ -6,7 +6,7 @@
 #include "modules/trisomy/model/Trisomy.h"
 
 #include "reports/ReportFixtures.h"
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
 #include "panels/model/SizeStandard.h"
