@@ -12,7 +12,7 @@ PACKAGES=(
   staden-io-lib-utils libxml2-utils
   plink1.9
   xvfb xauth xdotool fonts-dejavu-core poppler-utils
-  python3
+  python3 python3-scipy
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

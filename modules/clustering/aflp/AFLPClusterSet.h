@@ -3,7 +3,7 @@
 // markers, three pairwise measures, and a binary hierarchy of clusters joined
 // bottom-up under three linkage rules and cut to a block count or a similarity.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <vector>
