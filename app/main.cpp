@@ -20,6 +20,7 @@
 #include "editors/sizestd_qt/DlgSizeManager.h"
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
+#include "modules/Module.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
@@ -67,7 +68,6 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
     dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
     dialogs.SplashInfo = [](const std::string &text) { SetSplashInfo(text); };
     dialogs.PrintReport = [](ClProject &project, IStageView &view) { PrintReportOfView(project, view); };
-    dialogs.OverlayView = [](ClProject &project) { ShowOverlayView(project.Samples, FrmMain); };
     dialogs.ShowStartGuide = [&guide](bool) {
         if (guide)
             guide->UpdateVisibility();
@@ -110,6 +110,12 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
 int main(int argc, char **argv)
 {
     ConfigureProcessHeap();
+    // The program's modules, one line each, before anything asks for their parts.
+    RegisterModules({
+        RegisterRawDataModule,
+        RegisterAlleleModule,
+        RegisterOverlayModule,
+    });
     ClPlexoApplication app(argc, argv);
     ShowSplash();
     QApplication::setApplicationName("Brindlecorex Plexotrace");
