@@ -4,8 +4,8 @@
 // below the minimum intensity and duplicates of one marker in two dyes.
 // Positions are in points of 0.1 bp; each filter keeps the rest in order.
 
-#include "app/config/DataProcOption.h"
 #include "model/base/PeakRecords.h"
+#include "settings/DataProcOption.h"
 
 #include <span>
 #include <vector>

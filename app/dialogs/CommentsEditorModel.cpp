@@ -1,10 +1,10 @@
 #include "app/dialogs/CommentsEditorModel.h"
 
 #include "analysis/text/CommentTags.h"
-#include "app/config/FragConfig.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "app/dialogs/PreferencesModel.h"
 
 #include "analysis/text/TextCase.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 

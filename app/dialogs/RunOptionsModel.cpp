@@ -2,13 +2,13 @@
 
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "model/sample/ProjectHooks.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,8 +3,8 @@
 // the extras of the analysis types over one project, held as the values of
 // the dialog's controls.
 
-#include "app/config/DataProcOption.h"
-#include "app/config/ProjectTemplate.h"
+#include "settings/DataProcOption.h"
+#include "settings/ProjectTemplate.h"
 
 #include <functional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "app/dialogs_qt/DlgDataImport.h"
 
-#include "app/config/FragConfig.h"
 #include "app/dialogs_qt/BrowseForFolder.h"
 #include "app/project/SampleArray.h"
 #include "editors/sample_qt/AdjustChannelDialog.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <QAction>
 #include <QApplication>

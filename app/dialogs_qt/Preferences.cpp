@@ -1,8 +1,8 @@
 #include "app/dialogs_qt/Preferences.h"
 
-#include "app/config/FragConfig.h"
 #include "app/dialogs/PreferencesModel.h"
 #include "editors/sample_qt/AdjustChannelDialog.h"
+#include "settings/FragConfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>

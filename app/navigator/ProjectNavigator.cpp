@@ -1,12 +1,12 @@
 #include "app/navigator/ProjectNavigator.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "modules/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/inputbox/InputBox.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Ladder ranking against a panel and the typical size-standard sample.
 #include "analysis/core/SizeMatching.h"
-#include "app/config/DataProcOption.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "app/project/SampleSteps.h"
 #include "model/base/PeakSites.h"
 #include "panels/model/Panel.h"
+#include "settings/DataProcOption.h"
 
 #include <cmath>
 #include <cstdlib>

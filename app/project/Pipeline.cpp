@@ -1,11 +1,12 @@
 // The batch pipeline of the sample list: processing, size calling, allele
 // calling, the calibration check and the trace-height normalisation.
-#include "app/config/DataProcOption.h"
-#include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "app/project/SampleSteps.h"
+#include "model/sample/OldCalibrationQuestion.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
+#include "settings/FragConfig.h"
 
 #include <cfloat>
 #include <cmath>
@@ -51,17 +52,34 @@ std::string SummaryLine(int count, int failed, int skipped)
     return line;
 }
 
+// The keep choice of a sample's size call: asked when the sample has a
+// calibration, the answer kept program-wide for the next question. A kept
+// calibration with sizes the standard lacks gets its log line in note.
+bool KeepCalibrationOf(const ClSample &sample, ClOldCalibrationAnswers &answers, std::string &note)
+{
+    note.clear();
+    if (!sample.HasSizeCalibration())
+        return false;
+    const bool keep = answers.Ask();
+    FragConfig.KeepOldCalibration = answers.KeepOld();
+    FragConfig.OldCalibrationAnswered = answers.AnsweredForAll();
+    if (keep)
+        note = SizesOffStandardText(SizesOffStandard(sample.MatchedPoints, *sample.SizeStandard), *sample.SizeStandard);
+    return keep;
+}
+
 // Processes one sample into its sized layer and calls its sizes, moving the bar
 // to a third and three quarters of the sample's step.
-bool SizeSample(ClSampleSteps &steps, ClSample &sample, const St_DataProcOption &options, int pos, int step,
-                bool &error)
+bool SizeSample(ClSampleSteps &steps, ClSample &sample, const St_DataProcOption &options,
+                ClOldCalibrationAnswers &answers, int pos, int step, bool &error, std::string &note)
 {
     ClProgressModel &progress = *ProgressDlg;
     steps.ProcessRawData(sample, options, StageSized);
     progress.SetPosition(pos + step / 3);
     bool isSized = false;
+    const bool keep = KeepCalibrationOf(sample, answers, note);
     try {
-        isSized = steps.CallSizes(sample, options);
+        isSized = steps.CallSizes(sample, options, keep);
     } catch (...) {
         error = true;
     }
@@ -121,6 +139,8 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
     ClProgressModel &progress = *ProgressDlg;
     ProcessState = 0;
     FragConfig.OldCalibrationAnswered = false;
+    ClOldCalibrationAnswers answers(FragConfig.KeepOldCalibration, false);
+    std::string note;
     ResetForRun(true);
     St_Spans spans = StartProcessingWindow(analysisType);
     const int base = spans.Base;
@@ -132,11 +152,14 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         progress.AddEvent("Processing Ladder: " + ladder.GetDisplayName(true), base);
         steps->ProcessRawData(ladder, options, StageSized);
         bool ok = false;
+        const bool keep = KeepCalibrationOf(ladder, answers, note);
         try {
-            ok = steps->CallSizes(ladder, options) && steps->MatchLadder(ladder);
+            ok = steps->CallSizes(ladder, options, keep) && steps->MatchLadder(ladder);
         } catch (...) {
             ok = false;
         }
+        if (!note.empty())
+            progress.AddEvent(note, -1);
         for (const std::string &locus : ladder.AlleleData.UnmatchedLoci) {
             progress.AddEvent("Locus " + locus + " not matched to the ladder", base);
             progress.EndEvent(false);
@@ -159,7 +182,7 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         progress.AddEvent(sample.GetDisplayName(true), pos);
         const bool disabledByUser = sample.IsDisabledByUser();
         bool error = false;
-        const bool isSized = SizeSample(*steps, sample, options, pos, step, error);
+        const bool isSized = SizeSample(*steps, sample, options, answers, pos, step, error, note);
         sized[k] = isSized;
         if (!disabledByUser) {
             if (!isSized) {
@@ -179,6 +202,8 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         } else {
             progress.EndEvent(false, error ? "Error occured" : "");
         }
+        if (!note.empty())
+            progress.AddEvent(note, -1);
         progress.SetPosition(pos + step);
     }
 
@@ -233,6 +258,8 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
     ClSampleSteps *steps = GetSampleSteps();
     ClProgressModel &progress = *ProgressDlg;
     FragConfig.OldCalibrationAnswered = true;
+    ClOldCalibrationAnswers answers(FragConfig.KeepOldCalibration, true);
+    std::string note;
     bool started = false;
     St_Spans spans = StartProcessingWindow(analysisType, &started);
     if (started)
@@ -249,7 +276,7 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
         const int step = span / m;
         progress.AddEvent(sample.GetDisplayName(true), pos);
         bool error = false;
-        const bool isSized = SizeSample(*steps, sample, options, pos, step, error);
+        const bool isSized = SizeSample(*steps, sample, options, answers, pos, step, error, note);
         sized[j] = isSized;
         if (!isSized) {
             sample.ResetAnalysis();
@@ -261,6 +288,8 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
             progress.EndEvent(true);
         else
             progress.EndEvent(false, error ? "Error occured" : "");
+        if (!note.empty())
+            progress.AddEvent(note, -1);
         progress.SetPosition(pos + step);
     }
 

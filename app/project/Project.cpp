@@ -1,11 +1,11 @@
 #include "app/project/Project.h"
 
-#include "app/config/ProgramVersion.h"
 #include "app/project/ProgressModel.h"
 #include "model/base/RunDateTime.h"
 #include "model/sample/ProjectHooks.h"
 #include "modules/AnalysisTypes.h"
 #include "platform/messages/Messages.h"
+#include "settings/ProgramVersion.h"
 
 #include <ctime>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // offset read is checked against the bytes present; saving replaces the file
 // as a whole.
 #include "analysis/text/TextConvert.h"
-#include "app/config/ProjectFileHeader.h"
+#include "settings/ProjectFileHeader.h"
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"

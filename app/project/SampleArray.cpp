@@ -1,6 +1,6 @@
 #include "app/project/SampleArray.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/DynamicDLL.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"

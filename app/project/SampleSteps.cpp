@@ -14,7 +14,10 @@ public:
     {
         sample.ProcessRawData(options, stage);
     }
-    bool CallSizes(ClSample &sample, const St_DataProcOption &options) override { return sample.CallSizes(options); }
+    bool CallSizes(ClSample &sample, const St_DataProcOption &options, bool keepOldCalibration) override
+    {
+        return sample.CallSizes(options, keepOldCalibration);
+    }
     bool MatchLadder(ClSample &sample) override { return sample.MatchLadder(); }
     bool CallAlleles(ClSample &sample, const St_DataProcOption &options, int analysisType, ClLocus *marker,
                      const uint8_t *dyeSelection) override

@@ -18,7 +18,8 @@ public:
     virtual ~ClSampleSteps() = default;
 
     virtual void ProcessRawData(ClSample &sample, const St_DataProcOption &options, uint8_t stage) = 0;
-    virtual bool CallSizes(ClSample &sample, const St_DataProcOption &options) = 0;
+    // keepOldCalibration: the run's answer for a sample that has a calibration.
+    virtual bool CallSizes(ClSample &sample, const St_DataProcOption &options, bool keepOldCalibration) = 0;
     // Fits the sample's panel to the ladder.
     virtual bool MatchLadder(ClSample &sample) = 0;
     virtual bool CallAlleles(ClSample &sample, const St_DataProcOption &options, int analysisType, ClLocus *marker,

@@ -1,12 +1,12 @@
 #include "app/runsettings/ProjectSettings.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "app/events/PXEvents.h"
 #include "model/base/PeakSites.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/bytes/ByteStream.h"
+#include "settings/FragConfig.h"
 
 #include <cstring>
 #include <istream>

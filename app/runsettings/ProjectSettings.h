@@ -5,10 +5,10 @@
 // stage and the intensity correction of a run. ClProject derives from it and
 // overrides the virtual operations.
 
-#include "app/config/DataProcOption.h"
-#include "app/config/ProjectTemplate.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
+#include "settings/ProjectTemplate.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,9 +1,9 @@
 #include "app/shell/MainWindowLogic.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cctype>

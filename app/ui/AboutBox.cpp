@@ -1,6 +1,6 @@
 #include "app/ui/AboutBox.h"
 
-#include "app/config/ProgramVersion.h"
+#include "settings/ProgramVersion.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,5 @@
 #include "app/ui/FrmMain.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/shell/MainWindowLogic.h"
 #include "app/shell/ShellActions.h"
@@ -13,6 +12,7 @@
 #include "security/core/AccessRights.h"
 #include "security/core/SoftwareSecurity.h"
 #include "security/ui/SecurityHost.h"
+#include "settings/FragConfig.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

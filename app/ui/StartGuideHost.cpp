@@ -1,10 +1,10 @@
 #include "app/ui/StartGuideHost.h"
 
-#include "app/config/FragConfig.h"
 #include "app/shell/MainWindowLogic.h"
 #include "app/shell/ShellActions.h"
 #include "app/ui/FrmMain.h"
 #include "security/core/AccessRights.h"
+#include "settings/FragConfig.h"
 
 #include <QAction>
 #include <QCoreApplication>

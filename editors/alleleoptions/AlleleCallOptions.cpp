@@ -1,11 +1,11 @@
 #include "editors/alleleoptions/AlleleCallOptions.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "app/runsettings/ProjectSettings.h"
 #include "model/sample/Sample.h"
 #include "panels/library/PanelManager.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 

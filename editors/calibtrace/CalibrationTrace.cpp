@@ -2,7 +2,6 @@
 
 #include "analysis/core/CalibrationRefit.h"
 #include "analysis/core/SizeMatching.h"
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "app/project/SampleArray.h"
 #include "model/sample/ProjectHooks.h"
@@ -11,6 +10,7 @@
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"
 #include "security/history/OperationHistory.h"
+#include "settings/FragConfig.h"
 #include "views/core/DyeTables.h"
 
 #include <algorithm>

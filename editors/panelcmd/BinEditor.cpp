@@ -1,11 +1,11 @@
 #include "editors/panelcmd/BinEditor.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "model/base/PeakSites.h"
 #include "panels/model/Panel.h"
 #include "panels/model/XmlSupport.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <utility>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "editors/panelcmd/PanelEditCommands.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "editors/paneledit/PanelEditState.h"
 #include "editors/panelcmd/BinEditor.h"
 #include "editors/panelcmd/EditBinGroup.h"

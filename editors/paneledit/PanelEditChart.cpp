@@ -1,10 +1,10 @@
 #include "editors/paneledit/PanelEditChart.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cmath>

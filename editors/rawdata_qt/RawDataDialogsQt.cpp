@@ -1,6 +1,6 @@
 #include "editors/rawdata_qt/RawDataDialogsQt.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"

@@ -1,8 +1,8 @@
 #include "editors/sample_qt/AdjustChannelDialog.h"
 
-#include "app/config/FragConfig.h"
 #include "editors/sample/SampleDialogsModel.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>

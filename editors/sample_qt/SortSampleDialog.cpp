@@ -1,7 +1,7 @@
 #include "editors/sample_qt/SortSampleDialog.h"
 
-#include "app/config/FragConfig.h"
 #include "editors/sample/SampleDialogsModel.h"
+#include "settings/FragConfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "editors/sizestd/SizeStandardMatch.h"
 
 #include "analysis/core/SizeMatching.h"
-#include "app/config/DataProcOption.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
 
 #include <map>
 

@@ -7,9 +7,9 @@
 #include "analysis/core/PeakFinding.h"
 #include "analysis/core/StandardPeaks.h"
 #include "analysis/text/CommentTags.h"
-#include "app/config/DataProcOption.h"
 #include "model/sample/AlleleData.h"
 #include "panels/model/Panel.h"
+#include "settings/DataProcOption.h"
 
 #include <algorithm>
 #include <cmath>

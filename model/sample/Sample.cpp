@@ -2,7 +2,6 @@
 #include "model/sample/Sample.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "model/base/PeakSites.h"
 #include "model/io/Abidata.h"
 #include "model/io/Bx1_fileio.h"
@@ -11,6 +10,7 @@
 #include "model/sample/ProjectHooks.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cctype>

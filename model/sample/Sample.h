@@ -96,6 +96,8 @@ public:
     // -1 not sized, 0 failed, 1 for a score up to 80, else 2.
     int8_t GetSizingQuality() const;
     bool IsSized() const { return GetSizingQuality() > 0; }
+    // A size standard and a calibration to keep: matched points and a score above 0.
+    bool HasSizeCalibration() const { return SizeStandard && !MatchedPoints.empty() && Status.SizeCallScore > 0; }
 
     void Disable(const std::string &reason, uint8_t automatic);
     void Enable();
@@ -118,7 +120,9 @@ public:
     // the sized layer), the calibration check, ladder matching, allele calling
     // and the per-dye intensity normalisation.
     void ProcessRawData(const St_DataProcOption &options, uint8_t stage);
-    bool CallSizes(const St_DataProcOption &options);
+    // With keepOldCalibration an existing calibration is only mapped to sizes
+    // again; the run asks the use-old-calibration question for it.
+    bool CallSizes(const St_DataProcOption &options, bool keepOldCalibration = false);
     bool CallSizesMegaBace(const St_DataProcOption &options);
     // True when a matched point was replaced by a nearby peak that raised the
     // size-match quality.

@@ -5,12 +5,10 @@
 #include "analysis/core/DataFit.h"
 #include "analysis/core/Interpolation.h"
 #include "analysis/core/SizeMatching.h"
-#include "app/config/DataProcOption.h"
-#include "app/config/FragConfig.h"
-#include "model/sample/OldCalibrationQuestion.h"
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,20 +121,12 @@ void ClSample::ProcessRawData(const St_DataProcOption &o, uint8_t stage)
         L.RefineMatrix(m_fileType == FileType_ABI || m_fileType == FileType_SpectruMedix);
 }
 
-bool ClSample::CallSizes(const St_DataProcOption &o)
+bool ClSample::CallSizes(const St_DataProcOption &o, bool keepOldCalibration)
 {
     MarkProjectModified();
     bool result = true;
     if (SizeStandard) {
-        bool keep = false;
-        if (!MatchedPoints.empty() && Status.SizeCallScore > 0) {
-            if (!FragConfig.OldCalibrationAnswered) {
-                uint8_t keepFlag = FragConfig.KeepOldCalibration ? 1 : 0;
-                FragConfig.OldCalibrationAnswered = ShowUseOldCalibrationDialog(keepFlag) == 1;
-                FragConfig.KeepOldCalibration = keepFlag != 0;
-            }
-            keep = FragConfig.KeepOldCalibration;
-        }
+        const bool keep = keepOldCalibration && HasSizeCalibration();
         if (keep)
             result = SizeData.MapScansToSizes(Status.StandardDye, o.SizeAlignMethod, MatchedPoints);
         else if (m_fileType == FileType_MegaBace)

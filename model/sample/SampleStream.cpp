@@ -2,9 +2,9 @@
 // "GRUP", "PRSN", "CaEH" and "AlEH", and the recording of allele edits.
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "model/sample/Sample.h"
 #include "platform/bytes/ByteStream.h"
+#include "settings/FragConfig.h"
 
 #include <cstring>
 #include <istream>

@@ -1,9 +1,9 @@
 #include "model/sites/PeakSite.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "model/base/PeakSites.h"
 #include "panels/model/Panel.h"
+#include "settings/FragConfig.h"
 
 #include <charconv>
 

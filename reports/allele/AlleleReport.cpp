@@ -1,9 +1,9 @@
 #include "reports/allele/AlleleReport.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "platform/files/AtomicWrite.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,6 +1,6 @@
 #include "reports/allele/AlleleReportSettings.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 const char *const AlleleReportStyleNames[AlleleReportStyleCount] = {
     "Allele List", "Marker Table (Fragment)", "Bin Table (AFLP/MLPA)", "Peak Table", "Allele Count"};

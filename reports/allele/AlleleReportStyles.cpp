@@ -2,8 +2,8 @@
 #include "reports/allele/AlleleReport.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cmath>

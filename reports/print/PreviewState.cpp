@@ -1,7 +1,7 @@
 #include "reports/print/PreviewState.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cmath>

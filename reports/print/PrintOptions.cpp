@@ -1,6 +1,6 @@
 #include "reports/print/PrintOptions.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "reports/sampleprint/ReportPrintForm.h"
 
-#include "app/config/FragConfig.h"
-#include "app/config/ProgramVersion.h"
 #include "app/project/Project.h"
 #include "model/base/PeakRecords.h"
 #include "model/sample/Sample.h"
+#include "settings/FragConfig.h"
+#include "settings/ProgramVersion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "reports/allele/AlleleReportDialogs.h"
 #include "reports/allele/ReportDrawing.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
+#include "settings/FragConfig.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "reports/allele/AlleleReportDialogs.h"
 #include "reports/ui/AlleleReportFrame.h"
 
-#include "app/config/FragConfig.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "security/core/AccessRights.h"
 
 #include "platform/messages/Messages.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
 
 namespace {

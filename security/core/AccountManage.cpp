@@ -1,7 +1,7 @@
 #include "security/core/AccountManage.h"
 
 #include "security/core/PasswordHash.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 using security_db::ClSecurityDB;
 using security_db::MaxUserNameLength;

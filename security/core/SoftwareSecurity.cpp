@@ -3,7 +3,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
 #include "security/core/SecurityDialogs.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "security/core/UserManagerLogic.h"
 #include "security/history/OperationHistory.h"
 

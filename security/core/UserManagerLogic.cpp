@@ -2,7 +2,7 @@
 
 #include "platform/messages/Messages.h"
 #include "security/core/SecurityDialogs.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 ClUserManagerLogic *DlgUserManager = nullptr;
 

@@ -3,11 +3,11 @@
 // the all-colour browser's "Print", "Show Bin Ranges" and "Auto Scale Markers".
 
 #include "AlleleViewFixtures.h"
-#include "app/config/FragConfig.h"
 #include "common/QtTestSupport.h"
 #include "editors/rawdata_qt/RawDataDialogsQt.h"
 #include "model/sample/Sample.h"
 #include "reports/print_qt/ReportSetupDialog.h"
+#include "settings/FragConfig.h"
 #include "tests/common/TempFolder.h"
 #include "views/allele/AlleleChartFrame.h"
 #include "views/allele_qt/DlgAlleleEditor.h"

@@ -3,11 +3,11 @@
 // peak table, selection, the scripted edit session and the recall scopes.
 
 #include "AlleleViewFixtures.h"
-#include "app/config/FragConfig.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "reports/allele/ReportDrawing.h"
+#include "settings/FragConfig.h"
 #include "views/allele/AlleleChartFrame.h"
 #include "views/allele/AlleleEditor.h"
 #include "views/allele/AlleleRecall.h"
@@ -420,7 +420,7 @@ class ClThrowingSteps : public ClSampleSteps {
 public:
     explicit ClThrowingSteps(ClSampleSteps &inner) : m_inner(inner) {}
     void ProcessRawData(ClSample &s, const St_DataProcOption &o, uint8_t stage) override { m_inner.ProcessRawData(s, o, stage); }
-    bool CallSizes(ClSample &s, const St_DataProcOption &o) override { return m_inner.CallSizes(s, o); }
+    bool CallSizes(ClSample &s, const St_DataProcOption &o, bool keep) override { return m_inner.CallSizes(s, o, keep); }
     bool MatchLadder(ClSample &s) override { return m_inner.MatchLadder(s); }
     bool CallAlleles(ClSample &, const St_DataProcOption &, int, ClLocus *, const uint8_t *) override
     {

@@ -4,7 +4,7 @@
 // toolbar's marker list and edits through the chart's keys.
 
 #include "AlleleViewFixtures.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "common/QtTestSupport.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"

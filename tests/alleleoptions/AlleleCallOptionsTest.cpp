@@ -1,8 +1,8 @@
 // The allele-call options of a recall: modes, enabling, the panel rule and the
 // score checks.
 #include "alleleoptions/AlleleOptionsFixture.h"
-#include "app/config/FragConfig.h"
 #include "editors/alleleoptions/AlleleCallOptions.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

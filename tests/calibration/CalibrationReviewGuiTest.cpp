@@ -3,13 +3,13 @@
 // the statistics of the disabled fragments, the chart grid, marking samples
 // failed and the size toolbar that opens the review.
 #include "CalibrationPlate.h"
-#include "app/config/FragConfig.h"
 #include "common/QtTestSupport.h"
 #include "editors/calibration_qt/CaliSettingDlg.h"
 #include "editors/calibration_qt/CalibrationChartFrame.h"
 #include "editors/calibration_qt/CalibrationDlg.h"
 #include "editors/calibtrace_qt/CalibrationTraceFrame.h"
 #include "model/sample/Sample.h"
+#include "settings/FragConfig.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/chart_qt/Chart.h"

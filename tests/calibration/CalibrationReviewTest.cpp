@@ -2,10 +2,10 @@
 // disabled fragments, the chart grid, marking samples failed.
 #include "CalibrationPlate.h"
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "editors/calibration/CalibrationReview.h"
 #include "model/sample/ProjectHooks.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "editors/calibtrace/CalibrationTrace.h"
 
 #include "analysis/core/SizeMatching.h"
-#include "app/config/FragConfig.h"
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/FragConfig.h"
 #include "tests/allele/AlleleViewFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
 // Every form of the shell's dialogs opened once on the offscreen platform,
 // filled as a user would and accepted; the record it fills is checked.
-#include "app/config/FragConfig.h"
 #include "app/dialogs/FileSearch.h"
 #include "app/dialogs_qt/BrowseForFolder.h"
 #include "app/dialogs_qt/CommentsEditor.h"
@@ -14,6 +13,7 @@
 #include "editors/sample_qt/SortSampleDialog.h"
 #include "model/sample/Sample.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"

@@ -1,6 +1,5 @@
 // The data import dialog and the run wizard driven with the real Identifiler
 // runs, the kit's panel and the 16-fragment size standard in the libraries.
-#include "app/config/FragConfig.h"
 #include "app/dialogs_qt/DlgDataImport.h"
 #include "app/dialogs_qt/DlgOptionsForm.h"
 #include "app/project/ProgressModel.h"
@@ -8,6 +7,7 @@
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"

@@ -1,10 +1,10 @@
 #include "app/dialogs/RunOptionsModel.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include "common/TempProgramFolder.h"
 

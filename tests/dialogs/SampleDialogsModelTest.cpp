@@ -1,8 +1,8 @@
 #include "editors/sample/SampleDialogsModel.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "model/sample/Sample.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

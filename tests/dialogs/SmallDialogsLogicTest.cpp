@@ -1,10 +1,10 @@
 // Comment editor, help pages, start guide, preferences and the start point.
-#include "app/config/FragConfig.h"
 #include "app/dialogs/CommentsEditorModel.h"
 #include "app/dialogs/HelpPage.h"
 #include "app/dialogs/PreferencesModel.h"
 #include "app/dialogs/StartGuideState.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include "common/TempProgramFolder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Saves the "Chart" settings a test changes and puts them back afterwards.
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 class ChartSettingsGuard {
 public:

@@ -2,10 +2,10 @@
 #include "model/base/PeakSites.h"
 
 #include "ChartSettingsGuard.h"
-#include "app/config/FragConfig.h"
 #include "model/base/DisplaySettings.h"
 #include "model/base/PeakSites.h"
 #include "model/base/RunDateTime.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

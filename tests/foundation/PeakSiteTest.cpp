@@ -1,11 +1,11 @@
 #include "model/sites/PeakSite.h"
 
 #include "ChartSettingsGuard.h"
-#include "app/config/FragConfig.h"
 #include "common/AbifTestTraces.h"
 #include "panels/model/GeneMapperImport.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

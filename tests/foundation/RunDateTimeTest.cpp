@@ -1,6 +1,6 @@
 #include "model/base/RunDateTime.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

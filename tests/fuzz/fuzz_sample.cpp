@@ -5,10 +5,10 @@
 
 #include "FuzzInput.h"
 
-#include "app/config/DataProcOption.h"
 #include "model/sample/Sample.h"
 #include "panels/model/GeneMapperImport.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
 
 #include <string_view>
 

@@ -3,9 +3,9 @@
 
 #include "FuzzInput.h"
 
-#include "app/config/FragConfig.h"
 #include "platform/ini/IniFile.h"
 #include "platform/paths/ProgramPaths.h"
+#include "settings/FragConfig.h"
 
 #include <fstream>
 

@@ -1,7 +1,6 @@
 // The panel editor's dialogs and bin table on real widgets.
 #include "PanelCmdTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "common/QtTestSupport.h"
 #include "editors/panelcmd_qt/DlgBinEditor.h"
 #include "editors/panelcmd_qt/DlgEditBinGroup.h"
@@ -9,6 +8,7 @@
 #include "editors/panelcmd_qt/PanelBinTable.h"
 #include "editors/panelcmd_qt/PanelCommandDialogs.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

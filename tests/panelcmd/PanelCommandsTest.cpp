@@ -2,9 +2,9 @@
 // reports, what it forgets, and what a refused right leaves alone.
 #include "PanelCmdTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "model/sample/Sample.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // allele dialog, and what EditBin and InsertBin do with a panel.
 #include "PanelCmdTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "editors/paneledit/PanelEditChart.h"
 
-#include "app/config/FragConfig.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "tests/paneledit/PanelEditTestSupport.h"
 #include "tests/sample/SampleFixtures.h"
 

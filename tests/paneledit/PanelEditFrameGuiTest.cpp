@@ -1,12 +1,12 @@
 // The panel editor frame over the real Identifiler runs and the kit's panel,
 // driven with scripted keys and mouse moves.
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "editors/panelcmd/BinEditor.h"
 #include "editors/panelcmd_qt/PanelBinTable.h"
 #include "editors/paneledit_qt/PanelEditFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/overlay/OverlayFixtures.h"
 #include "tests/sample/SampleFixtures.h"

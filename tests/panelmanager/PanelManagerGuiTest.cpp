@@ -6,7 +6,7 @@
 #include "common/TempProgramFolder.h"
 #include "project/RealPlate.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/Project.h"
 #include "editors/panelmanager/PanelEditStateLink.h"
 #include "editors/panelmanager_qt/DlgNewPanel.h"

@@ -5,7 +5,6 @@
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "editors/panelcmd/ModifyPanel.h"
 #include "editors/panelmanager/PanelManagerLogic.h"
@@ -15,6 +14,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
 #include "security/core/AccessRights.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

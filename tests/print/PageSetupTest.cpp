@@ -1,9 +1,9 @@
 // Page setup: the number checks, the dialog's validation, the page drawing,
 // landscape turning, and the preview's paging, zoom and stored paper.
-#include "app/config/FragConfig.h"
 #include "platform/messages/Messages.h"
 #include "reports/print/PageSetup.h"
 #include "reports/print/PreviewState.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

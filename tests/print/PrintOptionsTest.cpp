@@ -1,6 +1,6 @@
 // The print settings records and the logic of their setup dialogs.
-#include "app/config/FragConfig.h"
 #include "reports/print/PrintOptions.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sample report of the real Identifiler project: its pages, their names and
 // header texts, the dye lines and peak rows, and the report as a PDF file.
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"

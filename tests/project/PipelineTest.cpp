@@ -1,14 +1,16 @@
-#include "app/config/DataProcOption.h"
-#include "app/config/FragConfig.h"
+#include "settings/DataProcOption.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "common/TempProgramFolder.h"
+#include "model/sample/OldCalibrationQuestion.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
 #include "ScriptedSampleSteps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +121,61 @@ TEST_F(PipelineTest, CancelResetsEveryAnalysis)
         EXPECT_FALSE(list.GetItem(i)->AlleleData.HasData());
     }
     EXPECT_EQ(Lines().back(), "s1...Completed....\nUser canceled");
+}
+
+TEST_F(PipelineTest, CalibratedSamplesAreAskedInListOrderAndAKeptForeignCalibrationIsLogged)
+{
+    ClSizeStandard standard;
+    standard.Name = "Std";
+    standard.Sizes = {35, 50, 75};
+    struct Case {
+        const char *name;
+        uint8_t answerKeep, applyToAll;
+        std::vector<uint8_t> shown;      // keep flag each question starts from
+        std::vector<bool> keepAnswers;   // handed to the size calls of s0..s3
+        bool logged;
+    } cases[] = {
+        {"time-out: call size again, for all", 0, 1, {0}, {false, false, false, false}, false},
+        {"keep, for all", 1, 1, {0}, {false, true, false, true}, true},
+        {"keep, for the current sample", 1, 0, {0, 1}, {false, true, false, true}, true},
+        {"call size again, for the current sample", 0, 0, {0, 0}, {false, false, false, false}, false},
+    };
+    for (const Case &c : cases) {
+        list.Clear();
+        Fill(4);
+        steps.KeepAnswers.clear();
+        FragConfig.KeepOldCalibration = false; // as at program start
+        for (int k : {1, 3}) {
+            ClSample &sample = *list.GetItem(k);
+            sample.SizeStandard = &standard;
+            sample.MatchedPoints = {{100, 350}, {200, 501}};
+            sample.Status.SizeCallScore = 80;
+        }
+        std::vector<uint8_t> shown;
+        const TUseOldCalibrationAsker previous = SetUseOldCalibrationAsker([&](uint8_t &keep) {
+            shown.push_back(keep);
+            keep = c.answerKeep;
+            return c.applyToAll;
+        });
+        ASSERT_EQ(list.ProcessSamples(options, -1, 0), 1) << c.name;
+        SetUseOldCalibrationAsker(previous);
+        EXPECT_EQ(shown, c.shown) << c.name;
+        EXPECT_EQ(steps.KeepAnswers, c.keepAnswers) << c.name;
+        EXPECT_EQ(FragConfig.KeepOldCalibration, c.answerKeep == 1) << c.name;
+        const std::vector<std::string> lines = Lines();
+        const std::string note = "Kept calibration: sizes 50.1 bp are not in the size standard Std";
+        if (c.logged) {
+            ASSERT_GE(lines.size(), 7u) << c.name;
+            EXPECT_EQ(lines[2], "s1...Completed.") << c.name;
+            EXPECT_EQ(lines[3], note) << c.name;
+            EXPECT_EQ(lines[5], "s3...Completed.") << c.name;
+            EXPECT_EQ(lines[6], note) << c.name;
+        } else {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 0) << c.name;
+        }
+    }
+    FragConfig.KeepOldCalibration = false;
+    FragConfig.OldCalibrationAnswered = false;
 }
 
 TEST_F(PipelineTest, TheLadderIsProcessedFirstAndAgainWithTheOthers)

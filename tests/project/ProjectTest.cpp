@@ -1,4 +1,4 @@
-#include "app/config/ProjectFileHeader.h"
+#include "settings/ProjectFileHeader.h"
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "common/AbifTestTraces.h"

@@ -1,6 +1,6 @@
 // A project of the four real Identifiler runs through the sample model's own
 // steps: run to allele calling, saved, opened again and saved once more.
-#include "app/config/ProjectFileHeader.h"
+#include "settings/ProjectFileHeader.h"
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "common/AbifTestTraces.h"

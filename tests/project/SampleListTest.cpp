@@ -1,4 +1,4 @@
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "common/AbifTestTraces.h"

@@ -48,9 +48,10 @@ bool ClScriptedSampleSteps::MatchLadderPeaks(ClSample &sample, const ClPanel &, 
     return true;
 }
 
-bool ClScriptedSampleSteps::CallSizes(ClSample &sample, const St_DataProcOption &)
+bool ClScriptedSampleSteps::CallSizes(ClSample &sample, const St_DataProcOption &, bool keepOldCalibration)
 {
     ++SizeCalls;
+    KeepAnswers.push_back(keepOldCalibration);
     const St_Script script = ScriptOf(sample);
     if (script.SizeThrows)
         throw std::runtime_error("size call");

@@ -38,7 +38,8 @@ public:
     std::vector<int> NormalizedDyes;
 
     void ProcessRawData(ClSample &sample, const St_DataProcOption &options, uint8_t stage) override;
-    bool CallSizes(ClSample &sample, const St_DataProcOption &options) override;
+    bool CallSizes(ClSample &sample, const St_DataProcOption &options, bool keepOldCalibration) override;
+    std::vector<bool> KeepAnswers; // the keep choice handed to each size call
     bool MatchLadder(ClSample &sample) override;
     bool CallAlleles(ClSample &sample, const St_DataProcOption &options, int analysisType, ClLocus *marker,
                      const uint8_t *dyeSelection) override;

@@ -7,10 +7,10 @@
 
 #include "analysis/text/CommentTags.h"
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
 #include "security/history/OperationHistory.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

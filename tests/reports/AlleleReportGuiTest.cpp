@@ -10,11 +10,11 @@
 #include "reports/allele/AlleleReportDialogs.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
 #include "reports/allele/ReportDrawing.h"
+#include "settings/FragConfig.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <filesystem>

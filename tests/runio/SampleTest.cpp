@@ -1,6 +1,5 @@
 #include "model/sample/Sample.h"
 
-#include "app/config/FragConfig.h"
 #include "common/AbifTestTraces.h"
 #include "common/SpecialFiles.h"
 #include "common/TempFolder.h"
@@ -16,6 +15,7 @@
 #include "platform/messages/Messages.h"
 #include "runio/RunioTestUtil.h"
 #include "runio/ScriptedCorvatine.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Steps of allele calling on small hand-made peak tables and traces.
 
-#include "app/config/DataProcOption.h"
 #include "model/sample/AlleleData.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
+#include "settings/DataProcOption.h"
 
 #include <gtest/gtest.h>
 

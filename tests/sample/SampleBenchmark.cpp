@@ -3,8 +3,6 @@
 
 #include "SampleFixtures.h"
 
-#include "app/config/FragConfig.h"
-
 #include <benchmark/benchmark.h>
 
 
@@ -28,11 +26,9 @@ void BM_AnalyseSample(benchmark::State &state)
     St_Kit &kit = Kit();
     const auto run = IdentifilerRuns[state.range(0)];
     auto sample = LoadRun(run, SampleType_Normal, kit.panel.get(), kit.standard.get());
-    FragConfig.OldCalibrationAnswered = true; // every pass sizes anew
-    FragConfig.KeepOldCalibration = false;
     for (auto _ : state) {
         sample->ProcessRawData(kit.options, StageSized);
-        benchmark::DoNotOptimize(sample->CallSizes(kit.options));
+        benchmark::DoNotOptimize(sample->CallSizes(kit.options, false)); // every pass sizes anew
         sample->AlleleData.SubtractBaseline();
         benchmark::DoNotOptimize(sample->CallAlleles(kit.options, IdentifilerAnalysisType, nullptr, nullptr));
     }
@@ -45,8 +41,6 @@ void BM_AnalysisStep(benchmark::State &state)
 {
     St_Kit &kit = Kit();
     auto sample = LoadRun(IdentifilerRuns[1], SampleType_Normal, kit.panel.get(), kit.standard.get());
-    FragConfig.OldCalibrationAnswered = true;
-    FragConfig.KeepOldCalibration = false;
     const int step = static_cast<int>(state.range(0));
     for (auto _ : state) {
         if (step != 0)

@@ -7,8 +7,8 @@
 #include "SampleFixtures.h"
 
 #include "analysis/core/VectorPaths.h"
-#include "app/config/FragConfig.h"
 #include "platform/cpu/WideVectors.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

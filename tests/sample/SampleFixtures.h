@@ -3,10 +3,10 @@
 // through the GeneMapper import, the 16-fragment size standard and the road of
 // one real run from its file to called alleles.
 
-#include "app/config/DataProcOption.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/DataProcOption.h"
 
 #include <memory>
 #include <string>

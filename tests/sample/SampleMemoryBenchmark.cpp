@@ -4,7 +4,7 @@
 
 #include "SampleFixtures.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 
 #include "SampleFixtures.h"
 
-#include "app/config/FragConfig.h"
 #include "platform/bytes/ByteStream.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 
 #include "analysis/core/Interpolation.h"
 #include "analysis/core/SizeMatching.h"
-#include "app/config/FragConfig.h"
 #include "model/sample/OldCalibrationQuestion.h"
 
 #include <gtest/gtest.h>
@@ -125,16 +124,7 @@ TEST(SizeCallTest, MegaBaceCorrectionFindsThe425BasePairScanAndStretchesTheAxis)
 
 class OldCalibrationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FragConfig.OldCalibrationAnswered = false;
-        FragConfig.KeepOldCalibration = true;
-    }
-    void TearDown() override
-    {
-        SetUseOldCalibrationAsker(nullptr);
-        SetUp();
-    }
+    void TearDown() override { SetUseOldCalibrationAsker(nullptr); }
 };
 
 TEST_F(OldCalibrationTest, WithoutAStandardTheCallSucceedsWithFullScore)
@@ -162,16 +152,10 @@ TEST_F(OldCalibrationTest, KeptCalibrationThatCannotBeMappedFailsTheCall)
     sample.Status.StandardDye = 4;
     sample.Status.SizeCallScore = 60;
     sample.MatchedPoints = {{99999, 1000}, {100000, 2000}};
-    int asked = 0;
-    SetUseOldCalibrationAsker([&](uint8_t &keep) {
-        ++asked;
-        keep = 1;
-        return uint8_t(0);
-    });
+    ASSERT_TRUE(sample.HasSizeCalibration());
     St_DataProcOption options = IdentifilerOptions();
     sample.ProcessRawData(options, StageSized);
-    EXPECT_FALSE(sample.CallSizes(options));
-    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(sample.CallSizes(options, true));
     EXPECT_EQ(sample.Status.SizeCallScore, 0);
     EXPECT_TRUE(sample.MatchedPoints.empty());
     // The allele layer still receives the (unmapped) traces.
@@ -187,6 +171,7 @@ TEST_F(OldCalibrationTest, AnAnswerForAllSamplesIsAskedOnceAndAnAnswerForOneEach
     sample->ProcessRawData(options, StageSized);
     ASSERT_TRUE(sample->CallSizes(options)); // first sizing: nothing to keep, no question
     const std::vector<St_Point> first = sample->MatchedPoints;
+    ASSERT_TRUE(sample->HasSizeCalibration());
 
     struct Case {
         const char *name;
@@ -199,7 +184,7 @@ TEST_F(OldCalibrationTest, AnAnswerForAllSamplesIsAskedOnceAndAnAnswerForOneEach
         {"call size again, for this one", 0, 0, 3},
     };
     for (const Case &c : cases) {
-        FragConfig.OldCalibrationAnswered = false; // a new processing run
+        ClOldCalibrationAnswers answers(false, false); // a new processing run
         int asked = 0;
         SetUseOldCalibrationAsker([&](uint8_t &keep) {
             ++asked;
@@ -208,12 +193,70 @@ TEST_F(OldCalibrationTest, AnAnswerForAllSamplesIsAskedOnceAndAnAnswerForOneEach
         });
         for (int run = 0; run < 3; ++run) {
             sample->ProcessRawData(options, StageSized);
-            EXPECT_TRUE(sample->CallSizes(options)) << c.name;
+            EXPECT_TRUE(sample->CallSizes(options, answers.Ask())) << c.name;
             EXPECT_EQ(sample->MatchedPoints, first) << c.name;
             EXPECT_GT(sample->AlleleData.Traces.GetColCount(), 5000) << c.name;
         }
         EXPECT_EQ(asked, c.expectedQuestions) << c.name;
-        EXPECT_EQ(FragConfig.KeepOldCalibration, c.keep == 1) << c.name;
+        EXPECT_EQ(answers.KeepOld(), c.keep == 1) << c.name;
+    }
+}
+
+TEST_F(OldCalibrationTest, TheRunsAnswersStartFromTheLastAnswerAndHoldForAllOnlyWhenSoAnswered)
+{
+    struct Case {
+        const char *name;
+        bool keepBefore;
+        uint8_t answerKeep;
+        uint8_t applyToAll;
+        bool keepsAfter;
+        int questions; // of three calibrated samples
+    } cases[] = {
+        {"time-out from the start: sizes called again for all", false, 0, 1, false, 1},
+        {"box cleared, for all", false, 1, 1, true, 1},
+        {"last run kept, the next run's prompt shows it", true, 1, 1, true, 1},
+        {"for the current sample only", false, 1, 0, true, 3},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> shown;
+        SetUseOldCalibrationAsker([&](uint8_t &keep) {
+            shown.push_back(keep);
+            keep = c.answerKeep;
+            return c.applyToAll;
+        });
+        ClOldCalibrationAnswers answers(c.keepBefore, false);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(answers.Ask(), c.keepsAfter) << c.name;
+        ASSERT_EQ(static_cast<int>(shown.size()), c.questions) << c.name;
+        EXPECT_EQ(shown.front(), c.keepBefore ? 1 : 0) << c.name;
+        EXPECT_EQ(answers.AnsweredForAll(), c.applyToAll == 1) << c.name;
+    }
+    // A run that starts answered (new samples of a run) asks nothing.
+    int asked = 0;
+    SetUseOldCalibrationAsker([&](uint8_t &) { return uint8_t(++asked); });
+    EXPECT_TRUE(ClOldCalibrationAnswers(true, true).Ask());
+    EXPECT_EQ(asked, 0);
+}
+
+TEST_F(OldCalibrationTest, ThePointsOfAKeptCalibrationThatTheStandardLacksAreNamed)
+{
+    auto standard = MakeIdentifilerStandard();
+    struct Case {
+        const char *name;
+        std::vector<St_Point> points;
+        std::vector<int32_t> off;
+        std::string line;
+    } cases[] = {
+        {"every size in the standard", {{100, 350}, {200, 500}, {900, 5000}}, {}, ""},
+        {"sizes of another standard", {{100, 200}, {200, 400}, {300, 500}, {400, 605}},
+         {200, 400, 605}, "Kept calibration: sizes 20, 40, 60.5 bp are not in the size standard LIZ 35-500"},
+        {"one tenth beside a size", {{100, 351}}, {351},
+         "Kept calibration: sizes 35.1 bp are not in the size standard LIZ 35-500"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<int32_t> off = SizesOffStandard(c.points, *standard);
+        EXPECT_EQ(off, c.off) << c.name;
+        EXPECT_EQ(SizesOffStandardText(off, *standard), c.line) << c.name;
     }
 }
 
@@ -269,9 +312,7 @@ TEST_F(OldCalibrationTest, MegaBaceSizeCallStretchesTheScanAxisAtMostOnce)
     const int stretched = fresh->RawData.Traces.GetColCount();
     EXPECT_GT(stretched, scans);
     fresh->ProcessRawData(options, StageSized);
-    FragConfig.OldCalibrationAnswered = true;
-    FragConfig.KeepOldCalibration = false;
-    ASSERT_TRUE(fresh->CallSizes(options));
+    ASSERT_TRUE(fresh->CallSizes(options, false));
     EXPECT_EQ(fresh->RawData.Traces.GetColCount(), stretched);
     EXPECT_EQ(fresh->MatchedPoints.size(), abi->MatchedPoints.size());
 }

@@ -1,8 +1,8 @@
 #include "SecurityTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "security/core/AccountManage.h"
 #include "security/core/PasswordHash.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>

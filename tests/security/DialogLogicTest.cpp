@@ -1,10 +1,10 @@
 #include "SecurityTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "security/core/AccessRightLogic.h"
 #include "security/core/AddUserLogic.h"
 #include "security/core/LoginLogic.h"
 #include "security/core/UserManagerLogic.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

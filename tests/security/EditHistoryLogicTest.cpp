@@ -1,10 +1,10 @@
 #include "HistoryTestRecords.h"
 #include "SecurityTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "model/base/RunDateTime.h"
 #include "security/core/EditHistoryLogic.h"
 #include "security/core/SoftwareSecurity.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

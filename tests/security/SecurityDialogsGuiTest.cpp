@@ -2,7 +2,6 @@
 #include "SecurityTestSupport.h"
 #include "common/QtTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
 #include "security/ui/DlgAccessRight.h"
 #include "security/ui/DlgAddUser.h"
@@ -11,6 +10,7 @@
 #include "security/ui/DlgUserManager.h"
 #include "security/ui/QtSecurityDialogs.h"
 #include "security/ui/SecurityHost.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

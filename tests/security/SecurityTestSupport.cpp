@@ -2,7 +2,7 @@
 
 #include "security/core/LoginLogic.h"
 #include "security/core/PasswordHash.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "security/core/SoftwareSecurity.h"
 
 #include <gtest/gtest.h>

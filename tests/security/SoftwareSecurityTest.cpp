@@ -1,11 +1,11 @@
 #include "SecurityTestSupport.h"
 
-#include "app/config/FragConfig.h"
 #include "platform/paths/ProgramPaths.h"
 #include "security/core/AccessRights.h"
 #include "security/core/SoftwareSecurity.h"
 #include "security/core/UserManagerLogic.h"
 #include "security/history/OperationHistory.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

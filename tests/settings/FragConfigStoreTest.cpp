@@ -1,4 +1,4 @@
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include "analysis/text/TextConvert.h"
 #include "platform/ini/IniFile.h"

@@ -1,5 +1,5 @@
-#include "app/config/ProgramVersion.h"
-#include "app/config/ProjectFileHeader.h"
+#include "settings/ProgramVersion.h"
+#include "settings/ProjectFileHeader.h"
 
 #include <gtest/gtest.h>
 

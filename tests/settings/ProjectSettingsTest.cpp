@@ -1,12 +1,12 @@
 #include "app/runsettings/ProjectSettings.h"
 
-#include "app/config/FragConfig.h"
 #include "app/events/PXEvents.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "panels/model/GeneMapperImport.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"

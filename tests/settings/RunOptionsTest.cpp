@@ -1,5 +1,5 @@
-#include "app/config/DataProcOption.h"
-#include "app/config/ProjectTemplate.h"
+#include "settings/DataProcOption.h"
+#include "settings/ProjectTemplate.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"

@@ -1,8 +1,8 @@
 // Speed of the settings store: the whole settings file read and written as
 // the program does at start and at exit.
 
-#include "app/config/FragConfig.h"
 #include "platform/ini/IniFile.h"
+#include "settings/FragConfig.h"
 
 #include "common/TempProgramFolder.h"
 

@@ -1,7 +1,7 @@
 // The main window on the real widgets: the analyst's road from the run files
 // to a saved project and back, the stage-driven actions, a damaged project
 // file, a refused run file and Cancel during a run.
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/dialogs_qt/DlgDataImport.h"
 #include "app/dialogs_qt/DlgOptions.h"
 #include "app/dialogs_qt/DlgOptionsForm.h"

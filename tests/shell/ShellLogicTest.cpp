@@ -1,7 +1,6 @@
 // The main window's logic without widgets: action enabling, rights, the recent
 // list, the title, the outside files, the save question, the message hub and
 // the error handler's texts.
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "app/shell/AppMsgManager.h"
 #include "app/shell/ErrorReport.h"
@@ -10,6 +9,7 @@
 #include "views/overlay_qt/OverlayViewDlg.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "editors/listedit_qt/ListEditFrame.h"
 #include "editors/sizestd_qt/DlgSizeEditor.h"
@@ -11,6 +10,7 @@
 #include "editors/sizestd_qt/SizeEditChart.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
 
 #include <QCheckBox>

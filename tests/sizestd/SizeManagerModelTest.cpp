@@ -3,7 +3,6 @@
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "editors/sizestd/SizeManagerModel.h"
@@ -13,6 +12,7 @@
 #include "panels/model/ForeignSizeStandard.h"
 #include "platform/inputbox/InputBox.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

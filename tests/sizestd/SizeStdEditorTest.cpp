@@ -1,10 +1,10 @@
 #include "sample/SampleFixtures.h"
 
-#include "app/config/FragConfig.h"
 #include "editors/sizestd/SizeStdEditor.h"
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // own, and marks the project modified.
 
 #include "ViewFixtures.h"
-#include "app/config/FragConfig.h"
 #include "model/sample/ProjectHooks.h"
+#include "settings/FragConfig.h"
 #include "views/core/RawDataCommands.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "common/QtTestSupport.h"
 #include "ViewFixtures.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "platform/messages/Messages.h"
 #include "tests/common/TempFolder.h"
 #include "views/core/ChartController.h"

@@ -3,7 +3,7 @@
 // to a new window.
 
 #include "ViewFixtures.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "views/chart/ChartModel.h"
 #include "views/ui/SampleChartWidget.h"
 #include "views/ui/SampleToolBarFrame.h"

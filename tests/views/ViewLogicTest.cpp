@@ -3,9 +3,9 @@
 // and the export names.
 
 #include "ViewFixtures.h"
-#include "app/config/FragConfig.h"
 #include "model/sample/ProjectHooks.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "tests/common/TempFolder.h"
 #include "views/core/ChartController.h"
 #include "views/core/ChartLayout.h"

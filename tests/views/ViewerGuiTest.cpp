@@ -4,7 +4,7 @@
 
 #include "common/QtTestSupport.h"
 #include "ViewFixtures.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/Project.h"
 #include "common/TempProgramFolder.h"
 #include "views/chart/ChartModel.h"

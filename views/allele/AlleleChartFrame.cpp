@@ -2,12 +2,12 @@
 
 #include "analysis/text/CommentTags.h"
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "app/project/Project.h"
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "model/sites/PeakSite.h"
 #include "panels/model/Panel.h"
+#include "settings/FragConfig.h"
 #include "views/alleleedit/AlleleEditCommands.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "analysis/text/CommentTags.h"
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
 #include "model/base/PeakRecords.h"
 #include "panels/model/Panel.h"
+#include "settings/FragConfig.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "views/allele_qt/AlleleChartWidget.h"
 
-#include "app/config/FragConfig.h"
 #include "model/sample/Sample.h"
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/ReportFrame.h"
+#include "settings/FragConfig.h"
 #include "views/chart/ChartModel.h"
 #include "views/ui/SampleChartWidget.h"
 

@@ -1,12 +1,12 @@
 #include "views/allele_qt/AlleleViewerFrame.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "model/sample/Sample.h"
 #include "model/sites/PeakSite.h"
 #include "panels/model/Panel.h"
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/ReportFrame.h"
+#include "settings/FragConfig.h"
 #include "views/allele_qt/AlleleChartWidget.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/chart/ChartModel.h"

@@ -1,9 +1,9 @@
 #include "views/allele_qt/SizeToolBarFrame.h"
 
-#include "app/config/FragConfig.h"
 #include "reports/allele/ReportDrawing.h"
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/ReportFrame.h"
+#include "settings/FragConfig.h"
 #include "views/ui/SampleViewerFrame.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "views/core/ChartLayout.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cmath>

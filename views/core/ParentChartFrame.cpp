@@ -1,7 +1,7 @@
 #include "views/core/ParentChartFrame.h"
 
 #include "analysis/text/TextConvert.h"
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "views/core/QcPlotFrame.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "views/core/RawDataCommands.h"
 
-#include "app/config/FragConfig.h"
 #include "app/project/SampleArray.h"
 #include "model/sample/ProjectHooks.h"
+#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 
 #include <algorithm>

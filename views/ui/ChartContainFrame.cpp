@@ -1,6 +1,6 @@
 #include "views/ui/ChartContainFrame.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "views/core/ChartLayout.h"
 #include "views/ui/SampleChartWidget.h"
 

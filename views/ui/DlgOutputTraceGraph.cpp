@@ -1,6 +1,6 @@
 #include "views/ui/DlgOutputTraceGraph.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
 #include "views/chart/ChartModel.h"

@@ -1,6 +1,6 @@
 #include "views/ui/SampleViewerFrame.h"
 
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "app/project/SampleArray.h"

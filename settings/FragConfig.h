@@ -7,9 +7,9 @@
 // other parts as pending items, which reads of the same key answer from and
 // which reach the file at every later save.
 
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 #include "model/base/PeakTableColumns.h"
-#include "app/config/ProjectTemplate.h"
+#include "settings/ProjectTemplate.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 
 #include <array>
@@ -362,9 +362,9 @@ public:
     int PeakSortValue = 0;
     St_FontSetting AlleleLabelFont;
     St_FontSetting MarkerBoxFont;
-    // The use-old-calibration answer of the current processing run, and
-    // whether it applies to the rest of the run.
-    bool KeepOldCalibration = true;
+    // The last use-old-calibration answer (false at start: the first question
+    // offers "Call size again"), and whether it applies to the rest of the run.
+    bool KeepOldCalibration = false;
     bool OldCalibrationAnswered = false;
     // Report texts: the allele report's and the trace-comparison report's
     // keys, and the text that closing a project empties.

@@ -1,6 +1,6 @@
-#include "app/config/ProjectFileHeader.h"
+#include "settings/ProjectFileHeader.h"
 
-#include "app/config/ProgramVersion.h"
+#include "settings/ProgramVersion.h"
 
 #include <cstring>
 

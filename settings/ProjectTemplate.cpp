@@ -1,4 +1,4 @@
-#include "app/config/ProjectTemplate.h"
+#include "settings/ProjectTemplate.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"

@@ -1,4 +1,4 @@
-#include "app/config/FragConfig.h"
+#include "settings/FragConfig.h"
 
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"

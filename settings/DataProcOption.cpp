@@ -1,4 +1,4 @@
-#include "app/config/DataProcOption.h"
+#include "settings/DataProcOption.h"
 
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
