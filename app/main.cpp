@@ -21,6 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
+#include "modules/trisomy/settings/TrisomySettings.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
@@ -115,6 +116,7 @@ int main(int argc, char **argv)
         RegisterRawDataModule,
         RegisterAlleleModule,
         RegisterOverlayModule,
+        RegisterTrisomyModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

@@ -116,7 +116,7 @@ ClProjectNavigator::~ClProjectNavigator()
             view->AttachTo(nullptr);
         }
     Views.clear();
-    if (Project.GetStage() >= 1)
+    if (Project.GetStage() >= StageNumber(En_Stage::AlleleCall))
         FragConfig.SetLastProjectOption(Project);
     if (g_CurrentProject == &Project)
         SetCurrentProject(nullptr);
@@ -179,7 +179,7 @@ void ClProjectNavigator::UpdateItemState(int stage, ClTreeItem *item)
         return;
     if (sample->Status.Disabled)
         item->State = ItemState_Disabled;
-    else if (stage == 0)
+    else if (stage == StageNumber(En_Stage::RawData))
         item->State = ItemState_Raw;
     else
         switch (sample->GetSizingQuality()) {
@@ -496,7 +496,7 @@ int ClProjectNavigator::ToggleSampleEnabled(ClSample *sample, bool enable)
 {
     if (!sample)
         return 0;
-    if (Project.GetStage() >= 2 &&
+    if (Project.GetStage() >= StageNumber(En_Stage::TraceCompare) &&
         ShowMessage("The result of trace comparison will be erased before enable/disable a sample, continue anyway?",
                     "Plexotrace", En_MsgIcon::Question, En_MsgButtons::YesNo) != En_MsgResult::Yes)
         return 0;
@@ -510,8 +510,8 @@ int ClProjectNavigator::ToggleSampleEnabled(ClSample *sample, bool enable)
     }
     Project.Modified = true;
     CloseSampleCharts(sample);
-    if (Project.GetStage() >= 2) {
-        Project.RunStages(1, 1);
+    if (Project.GetStage() >= StageNumber(En_Stage::TraceCompare)) {
+        Project.RunStages(StageNumber(En_Stage::AlleleCall), StageNumber(En_Stage::AlleleCall));
         return 2;
     }
     __RunCursorSetup hourglass;

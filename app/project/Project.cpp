@@ -188,7 +188,7 @@ int ClProject::AddSampleFiles(const std::vector<std::string> &paths, std::vector
         return 0;
     }
     Modified = true;
-    if (CurrentStage < 1)
+    if (CurrentStage < StageNumber(En_Stage::AlleleCall))
         return 1;
     std::vector<ClSample *> added(Samples.GetVector().begin() + former, Samples.GetVector().end());
     ApplySettingsToSamples(&added);
@@ -224,7 +224,7 @@ int ClProject::RunStages(int from, int to)
         return 0;
     Samples.ResetForRun(true);
     CurrentStage = from;
-    if (from == 0 && to > 0) {
+    if (from == StageNumber(En_Stage::RawData) && to > StageNumber(En_Stage::RawData)) {
         // The coefficients change the stored raw traces, so they are applied once.
         if (DoIntensityCorrection) {
             Samples.ScaleRawChannels(StageRaw, IntensityCoefficients);

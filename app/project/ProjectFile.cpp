@@ -7,6 +7,7 @@
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"
+#include "modules/AnalysisTypes.h"
 #include "modules/Module.h"
 #include "platform/bytes/ByteStream.h"
 #include "platform/files/AtomicWrite.h"
@@ -315,7 +316,9 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
     progress.SetPosition(100);
     progress.Close();
     project.FileName = path;
-    project.CurrentStage = project.Samples.ProcessState >= 2 ? 1 : 0;
+    // A processed list reopens at allele calling; later stages are run again.
+    project.CurrentStage = project.Samples.ProcessState >= 2 ? StageNumber(En_Stage::AlleleCall)
+                                                             : StageNumber(En_Stage::RawData);
 
     project.ChangePanel(!project.Panel.GetPanelName().empty() ? &project.Panel : nullptr);
     project.SetSizeStandard(!GetSizeStandardName(project.SizeStandard).empty() ? &project.SizeStandard : nullptr);

@@ -59,11 +59,11 @@ bool IsActionEnabledAt(const St_ActionDef &action, int stage)
 {
     switch (action.Rule) {
     case En_ActionRule::Always: return true;
-    case En_ActionRule::ProjectOpen: return stage >= 0;
+    case En_ActionRule::ProjectOpen: return stage >= StageNumber(En_Stage::RawData);
     case En_ActionRule::Hidden:
-    case En_ActionRule::Called: return stage >= 1;
+    case En_ActionRule::Called: return stage >= StageNumber(En_Stage::AlleleCall);
     }
     return false;
 }
 
-bool RunNeedsReRunRight(bool untitled, int stage) { return !untitled || stage >= 1; }
+bool RunNeedsReRunRight(bool untitled, int stage) { return !untitled || stage >= StageNumber(En_Stage::AlleleCall); }

@@ -12,7 +12,7 @@
 const std::vector<St_ActionDef> &ShellActions();
 const St_ActionDef *FindShellAction(const std::string &name);
 
-// Whether the action is enabled at the stage (-1 no project, 0, 1, 2).
+// Whether the action is enabled at the stage (En_Stage; -1 no project).
 bool IsActionEnabledAt(const St_ActionDef &action, int stage);
 
 // The rights-table operations the shell asks for.

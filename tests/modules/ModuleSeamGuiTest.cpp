@@ -10,8 +10,10 @@
 #include "common/TempProgramFolder.h"
 #include "modules/AnalysisTypes.h"
 #include "modules/PeakCountModule.h"
+#include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "reports/ui/ReportFrame.h"
+#include "settings/FragConfig.h"
 #include "sample/SampleFixtures.h"
 #include "views/overlay_qt/OverlayViewDlg.h"
 #include "views/stage_qt/StageViewFrame.h"
@@ -276,6 +278,24 @@ TEST_F(ModuleSeamGuiTest, ARegisteredModuleLeavesTheFilesOfTheOtherTypesAsTheyWe
     UnregisterModule(peakcount::ModuleName);
     ASSERT_TRUE(Project().WriteProjectFile(folder.File("without.BXF")));
     EXPECT_EQ(FileBytes(folder.File("with.BXF")), FileBytes(folder.File("without.BXF")));
+}
+
+TEST_F(ModuleSeamGuiTest, ItsSettingsSectionIsItsOwnExchangeWithTheSettingsFile)
+{
+    peakcount::Settings().MinimumPeaks = 7;
+    ClFragConfig config;
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(ClIniFile(ClFragConfig::GetIniFileName()).ReadInteger("PeakCount", "MinimumPeaks", 0), 7);
+    peakcount::Settings().MinimumPeaks = 3;
+    config.LoadConfig();
+    EXPECT_EQ(peakcount::Settings().MinimumPeaks, 7);
+
+    // A program without the module keeps the section's lines as it keeps unknown ones.
+    UnregisterModule(peakcount::ModuleName);
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(ClFragConfig::GetIniFileName());
+    EXPECT_EQ(ini.ReadInteger("PeakCount", "MinimumPeaks", 0), 7);
+    EXPECT_EQ(ini.ReadInteger("Trisomy", "AnalysisStyle", -1), -1);
 }
 
 } // namespace
