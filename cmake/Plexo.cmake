@@ -45,7 +45,8 @@ endfunction()
 
 # plexo_test(NAME SOURCES ... LIBS ... [GUI])
 # A GoogleTest program registered with CTest. Tests find the shared run and kit
-# files through PLEXO_TEST_DATA_DIR; GUI tests run on the offscreen platform.
+# files through PLEXO_TEST_DATA_DIR; GUI tests run on the offscreen platform,
+# every test with one worker (PLEXO_WORKERS=1).
 function(plexo_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -54,8 +55,10 @@ function(plexo_test name)
   target_compile_definitions(${name} PRIVATE PLEXO_TEST_DATA_DIR="${PLEXO_TEST_DATA_DIR}"
                                              PLEXO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              PLEXO_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # One worker for the per-sample steps: the tests of the pool ask for more.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "PLEXO_WORKERS=set:1")
 endfunction()
 
 # plexo_benchmark(NAME SOURCES ... LIBS ...)

@@ -1,6 +1,6 @@
 // Colour correction, decay correction and height normalisation of
 // sequencing channels.
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 #include "wavemill/Baseline.h"
 #include "wavemill/ExportGuard.h"
 #include "wavemill/Findpeak.h"

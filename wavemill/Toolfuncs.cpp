@@ -1,6 +1,6 @@
 #include "wavemill/Toolfuncs.h"
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 #include "platform/cpu/WideVectors.h"
 #include "wavemill/ExportGuard.h"
 #include "wavemill/wavemill.h"

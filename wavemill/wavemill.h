@@ -7,7 +7,10 @@
  * returns its refusal (-1 for MatchPivotBase, GaussFit_Float and CalPeakSpace,
  * else 0). The two spike removals, which have no status, then leave the trace
  * as it was; arrays that other exports rewrite in place may be partly
- * rewritten, so a caller that needs them keeps a copy. */
+ * rewritten, so a caller that needs them keeps a copy.
+ * The export names (wavemill.map), their signatures and these status
+ * conventions are fixed for the callers that link the library: they are kept
+ * as they are, also where they do not follow the program's own naming. */
 #ifndef WAVEMILL_WAVEMILL_H
 #define WAVEMILL_WAVEMILL_H
 

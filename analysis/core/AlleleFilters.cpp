@@ -351,7 +351,7 @@ void DropCrossDyeDuplicates(St_AllelePeakTable &table, int standardDye, int perc
         table.Delete(peak);
 }
 
-void FilterDyeAllelePeaks(const St_DataProcOption &options, int analysisType, const ClPanel *panel, int dye,
+void FilterDyeAllelePeaks(const St_AlleleFilterOptions &options, int analysisType, const ClPanel *panel, int dye,
                           bool dyeSelected, std::span<const int> trace, std::vector<int> &positions,
                           std::vector<int> &heights)
 {

@@ -5,12 +5,23 @@
 // Positions are in points of 0.1 bp; each filter keeps the rest in order.
 
 #include "model/base/PeakRecords.h"
-#include "settings/DataProcOption.h"
 
 #include <span>
 #include <vector>
 
 class ClPanel;
+
+// The options of the filters of one dye, as plain values named as the
+// processing options they come from.
+struct St_AlleleFilterOptions {
+    int nMaxIntensity = 30000; // 0 or less: no maximum
+    bool DoPlusAPeakClear = true;
+    bool DoRepeatPeakClear = true;
+    int LeftSuttterPercentage = 90;
+    int RightSuttterPercentage = 40;
+    int nNeighborPercentage = 25;
+    int nIntensity = 100; // the minimum intensity
+};
 
 // Analysis types 0, 4 and 6.
 bool IsFragmentAnalysisType(int analysisType);
@@ -52,6 +63,6 @@ void DropCrossDyeDuplicates(St_AllelePeakTable &table, int standardDye, int perc
 // dye stutter and the local top-percent cut (for type 3 only on a dye the
 // caller selects), peaks between loci, weak neighbours and the minimum
 // intensity. DropCrossDyeDuplicates follows once all dyes are filtered.
-void FilterDyeAllelePeaks(const St_DataProcOption &options, int analysisType, const ClPanel *panel, int dye,
+void FilterDyeAllelePeaks(const St_AlleleFilterOptions &options, int analysisType, const ClPanel *panel, int dye,
                           bool dyeSelected, std::span<const int> trace, std::vector<int> &positions,
                           std::vector<int> &heights);

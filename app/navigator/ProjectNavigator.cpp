@@ -301,7 +301,7 @@ int ClProjectNavigator::OpenItems(const std::vector<ClTreeItem *> &items)
 {
     if (items.empty())
         return 0;
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     IStageView *view = GetCurrentView();
     if (!view)
         return 0;
@@ -316,7 +316,7 @@ int ClProjectNavigator::CloseItems(const std::vector<ClTreeItem *> &items)
 {
     if (items.empty())
         return 0;
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     IStageView *view = GetCurrentView();
     if (!view)
         return 0;
@@ -337,7 +337,7 @@ int ClProjectNavigator::OpenGroup(ClTreeItem *item)
     const ClSample *chosen = SampleOf(item);
     if (!chosen)
         return 0;
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     IStageView *view = GetCurrentView();
     std::vector<ClSample *> samples;
     if (view)
@@ -514,7 +514,7 @@ int ClProjectNavigator::ToggleSampleEnabled(ClSample *sample, bool enable)
         Project.RunStages(StageNumber(En_Stage::AlleleCall), StageNumber(En_Stage::AlleleCall));
         return 2;
     }
-    __RunCursorSetup hourglass;
+    ClRunCursorSetup hourglass;
     std::vector<int> order;
     for (int s = 0; s < StageCount(); ++s)
         if (s != CurrentStage)

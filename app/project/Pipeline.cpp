@@ -2,9 +2,12 @@
 // calling, the calibration check and the trace-height normalisation.
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleArray.h"
+#include "app/project/SampleRun.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/OldCalibrationQuestion.h"
+#include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
+#include "platform/workers/WorkerPool.h"
 #include "settings/DataProcOption.h"
 #include "settings/FragConfig.h"
 
@@ -68,25 +71,6 @@ bool KeepCalibrationOf(const ClSample &sample, ClOldCalibrationAnswers &answers,
     return keep;
 }
 
-// Processes one sample into its sized layer and calls its sizes, moving the bar
-// to a third and three quarters of the sample's step.
-bool SizeSample(ClSampleSteps &steps, ClSample &sample, const St_DataProcOption &options,
-                ClOldCalibrationAnswers &answers, int pos, int step, bool &error, std::string &note)
-{
-    ClProgressModel &progress = *ProgressDlg;
-    steps.ProcessRawData(sample, options, StageSized);
-    progress.SetPosition(pos + step / 3);
-    bool isSized = false;
-    const bool keep = KeepCalibrationOf(sample, answers, note);
-    try {
-        isSized = steps.CallSizes(sample, options, keep);
-    } catch (...) {
-        error = true;
-    }
-    progress.SetPosition(pos + step * 3 / 4);
-    return isSized;
-}
-
 // Calls the alleles of a sized sample.
 bool CallSampleAlleles(ClSampleSteps &steps, ClSample &sample, const St_DataProcOption &options, int analysisType,
                        bool &error)
@@ -99,6 +83,86 @@ bool CallSampleAlleles(ClSampleSteps &steps, ClSample &sample, const St_DataProc
         error = true;
         return false;
     }
+}
+
+// One sample's pass through processing, size calling and allele calling.
+struct St_SamplePass {
+    bool DisabledByUser = false;
+    bool Keep = false; // the answer for its calibration
+    std::string Note;  // the log line of a kept calibration the standard does not fit
+    bool Sized = false;
+    bool Called = false;
+    bool Error = false;
+};
+
+// Processes, sizes and calls the samples of the list (n of them) in list order,
+// each on its share of the bar from base over span, the samples' work on the
+// run's workers. A whole-list run leaves samples that the user disabled as
+// they are, enables those that size again and stops at Cancel.
+template <class SampleAt>
+void ProcessInListOrder(ClSampleSteps &steps, SampleAt sampleAt, int n, int base, int span,
+                        const St_DataProcOption &options, int analysisType, ClOldCalibrationAnswers &answers,
+                        bool wholeList, std::vector<bool> &sized, int &failed, int &skipped)
+{
+    ClProgressModel &progress = *ProgressDlg;
+    std::vector<St_SamplePass> passes(static_cast<std::size_t>(n));
+    const int step = n > 0 ? span / n : 0;
+    auto posOf = [&](int k) { return (k + 1) * span / n + base; };
+    St_SampleRunSteps run;
+    run.Start = [&](int) { return !wholeList || !progress.IsCancelled(); };
+    run.Begin = [&](int k) { progress.AddEvent(sampleAt(k).GetDisplayName(true), posOf(k)); };
+    run.Prepare = [&](int k) {
+        St_SamplePass &pass = passes[std::size_t(k)];
+        pass.DisabledByUser = wholeList && sampleAt(k).IsDisabledByUser();
+        pass.Keep = KeepCalibrationOf(sampleAt(k), answers, pass.Note);
+    };
+    run.Work = [&](int k) {
+        ClSample &sample = sampleAt(k);
+        St_SamplePass &pass = passes[std::size_t(k)];
+        steps.ProcessRawData(sample, options, StageSized);
+        try {
+            pass.Sized = steps.CallSizes(sample, options, pass.Keep);
+        } catch (...) {
+            pass.Error = true;
+        }
+        if (!pass.DisabledByUser) {
+            if (!pass.Sized) {
+                sample.ResetAnalysis();
+                sample.Disable("Size Call Failed", 1);
+            } else if (wholeList && sample.Status.Disabled) {
+                sample.Enable();
+            }
+        }
+        pass.Called = pass.Sized && CallSampleAlleles(steps, sample, options, analysisType, pass.Error);
+    };
+    run.End = [&](int k) {
+        const St_SamplePass &pass = passes[std::size_t(k)];
+        const int pos = posOf(k);
+        progress.SetPosition(pos + step / 3);
+        progress.SetPosition(pos + step * 3 / 4);
+        sized[std::size_t(k)] = pass.Sized;
+        if (!pass.DisabledByUser && !pass.Sized)
+            ++failed;
+        if (pass.DisabledByUser) {
+            progress.EndEvent(false, "User Disabled.");
+            ++skipped;
+        } else if (pass.Called) {
+            progress.EndEvent(true);
+        } else {
+            progress.EndEvent(false, pass.Error ? "Error occured" : "");
+        }
+        if (!pass.Note.empty())
+            progress.AddEvent(pass.Note, -1);
+        progress.SetPosition(pos + step);
+        return !wholeList || !progress.IsCancelled();
+    };
+    // A marker's range is brought up to date where it is read; done here once,
+    // the workers only read it.
+    for (int k = 0; k < n; ++k)
+        if (ClPanel *panel = sampleAt(k).Panel)
+            for (ClLocus *locus : panel->Loci.GetVector())
+                locus->UpdateRange();
+    RunSamplesInOrder(n, run, WorkerCount());
 }
 
 // Calls the alleles again of the sized samples whose calibration check flagged
@@ -175,37 +239,8 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
     int failed = 0;
     int skipped = 0;
     std::vector<bool> sized(static_cast<std::size_t>(n), false);
-    for (int k = 0; k < n && !progress.IsCancelled(); ++k) {
-        ClSample &sample = *GetItem(k);
-        const int pos = (k + 1) * span / n + base;
-        const int step = span / n;
-        progress.AddEvent(sample.GetDisplayName(true), pos);
-        const bool disabledByUser = sample.IsDisabledByUser();
-        bool error = false;
-        const bool isSized = SizeSample(*steps, sample, options, answers, pos, step, error, note);
-        sized[k] = isSized;
-        if (!disabledByUser) {
-            if (!isSized) {
-                sample.ResetAnalysis();
-                sample.Disable("Size Call Failed", 1);
-                ++failed;
-            } else if (sample.Status.Disabled) {
-                sample.Enable();
-            }
-        }
-        const bool called = isSized && CallSampleAlleles(*steps, sample, options, analysisType, error);
-        if (disabledByUser) {
-            progress.EndEvent(false, "User Disabled.");
-            ++skipped;
-        } else if (called) {
-            progress.EndEvent(true);
-        } else {
-            progress.EndEvent(false, error ? "Error occured" : "");
-        }
-        if (!note.empty())
-            progress.AddEvent(note, -1);
-        progress.SetPosition(pos + step);
-    }
+    ProcessInListOrder(*steps, [this](int k) -> ClSample & { return *GetItem(k); }, n, base, span, options,
+                       analysisType, answers, true, sized, failed, skipped);
 
     if (!progress.IsCancelled()) {
         progress.AddEvent("Checking Calibration...", base + span);
@@ -259,7 +294,6 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
     ClProgressModel &progress = *ProgressDlg;
     FragConfig.OldCalibrationAnswered = true;
     ClOldCalibrationAnswers answers(FragConfig.KeepOldCalibration, true);
-    std::string note;
     bool started = false;
     St_Spans spans = StartProcessingWindow(analysisType, &started);
     if (started)
@@ -269,29 +303,10 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
     progress.AddEvent("Processing new samples...", base);
     const int m = static_cast<int>(newSamples.size());
     int failed = 0;
+    int skipped = 0;
     std::vector<bool> sized(newSamples.size(), false);
-    for (int j = 0; j < m; ++j) {
-        ClSample &sample = *newSamples[j];
-        const int pos = (j + 1) * span / m + base;
-        const int step = span / m;
-        progress.AddEvent(sample.GetDisplayName(true), pos);
-        bool error = false;
-        const bool isSized = SizeSample(*steps, sample, options, answers, pos, step, error, note);
-        sized[j] = isSized;
-        if (!isSized) {
-            sample.ResetAnalysis();
-            sample.Disable("Size Call Failed", 1);
-            ++failed;
-        }
-        const bool called = isSized && CallSampleAlleles(*steps, sample, options, analysisType, error);
-        if (called)
-            progress.EndEvent(true);
-        else
-            progress.EndEvent(false, error ? "Error occured" : "");
-        if (!note.empty())
-            progress.AddEvent(note, -1);
-        progress.SetPosition(pos + step);
-    }
+    ProcessInListOrder(*steps, [&newSamples](int k) -> ClSample & { return *newSamples[std::size_t(k)]; }, m, base,
+                       span, options, analysisType, answers, false, sized, failed, skipped);
 
     progress.AddEvent("Checking Calibration...", base + span);
     std::vector<bool> flags;

@@ -17,15 +17,15 @@ ClProgressModel &HeadlessProgress()
     return model;
 }
 
-__RunCursorSetup::THook &CursorSetHook()
+ClRunCursorSetup::THook &CursorSetHook()
 {
-    static __RunCursorSetup::THook hook;
+    static ClRunCursorSetup::THook hook;
     return hook;
 }
 
-__RunCursorSetup::THook &CursorRestoreHook()
+ClRunCursorSetup::THook &CursorRestoreHook()
 {
-    static __RunCursorSetup::THook hook;
+    static ClRunCursorSetup::THook hook;
     return hook;
 }
 
@@ -185,19 +185,19 @@ std::string ClProgressModel::LogText() const
     return text;
 }
 
-__RunCursorSetup::__RunCursorSetup()
+ClRunCursorSetup::ClRunCursorSetup()
 {
     if (CursorSetHook())
         CursorSetHook()();
 }
 
-__RunCursorSetup::~__RunCursorSetup()
+ClRunCursorSetup::~ClRunCursorSetup()
 {
     if (CursorRestoreHook())
         CursorRestoreHook()();
 }
 
-void __RunCursorSetup::SetCursorHooks(THook setBusy, THook restore)
+void ClRunCursorSetup::SetCursorHooks(THook setBusy, THook restore)
 {
     CursorSetHook() = std::move(setBusy);
     CursorRestoreHook() = std::move(restore);

@@ -66,6 +66,8 @@ public:
     void PauseTiming();
     void ResumeTiming();
     void EnableCancel(bool enable);
+    // Lets the window handle its messages while the operation waits.
+    void Idle() { ProcessMessages(1); }
     void ScrollLogToEnd();
     // Bar 100, button "&Ok", shown modally.
     void ShowEventLog();
@@ -112,13 +114,13 @@ extern ClProgressModel *ProgressDlg;
 
 // Shows the hourglass cursor for its lifetime; the program installs the
 // cursor functions, headless runs have none.
-class __RunCursorSetup {
+class ClRunCursorSetup {
 public:
     using THook = std::function<void()>;
-    __RunCursorSetup();
-    virtual ~__RunCursorSetup();
-    __RunCursorSetup(const __RunCursorSetup &) = delete;
-    __RunCursorSetup &operator=(const __RunCursorSetup &) = delete;
+    ClRunCursorSetup();
+    virtual ~ClRunCursorSetup();
+    ClRunCursorSetup(const ClRunCursorSetup &) = delete;
+    ClRunCursorSetup &operator=(const ClRunCursorSetup &) = delete;
 
     // Installs what saving-and-setting and restoring the cursor do.
     static void SetCursorHooks(THook setBusy, THook restore);

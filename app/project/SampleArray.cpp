@@ -3,6 +3,7 @@
 #include "settings/FragConfig.h"
 #include "app/project/DynamicDLL.h"
 #include "app/project/ProgressModel.h"
+#include "app/project/SampleRun.h"
 #include "app/project/SampleSteps.h"
 #include "model/base/PeakSites.h"
 #include "platform/batchwise/GroupInfo.h"
@@ -10,11 +11,13 @@
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
 #include "platform/quillfeed/Quillfeed.h"
+#include "platform/workers/WorkerPool.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -151,19 +154,38 @@ int ClSampleArray::LoadFiles(const std::vector<std::string> &paths, std::vector<
     int failed = 0;
     bool cancelled = false;
     bool countChanged = false;
-    for (int k = 0; k < count; ++k) {
-        progress.AddEvent(FileNameOf(paths[k]), k * 100 / count);
-        std::string error;
-        ClSample *sample = LoadSample(paths[k], &error);
+    // Each run file is read into a sample of its own on the run's workers and
+    // joins the list at its turn.
+    struct St_Read {
+        std::unique_ptr<ClSample> Sample;
+        bool Loaded = false;
+        std::string Error;
+    };
+    std::vector<St_Read> read(paths.size());
+    St_SampleRunSteps run;
+    run.Start = [](int) { return true; };
+    run.Begin = [&](int k) { progress.AddEvent(FileNameOf(paths[std::size_t(k)]), k * 100 / count); };
+    run.Work = [&](int k) {
+        St_Read &r = read[std::size_t(k)];
+        r.Sample = std::make_unique<ClSample>();
+        r.Loaded = r.Sample->LoadSampleFile(paths[std::size_t(k)]);
+        if (!r.Loaded)
+            r.Error = r.Sample->GetLoadError();
+    };
+    run.End = [&](int k) {
+        St_Read &r = read[std::size_t(k)];
+        ClSample *sample = r.Loaded ? Add(r.Sample.release()) : nullptr;
+        r.Sample.reset();
         if (!sample) {
             // The log line already names the file; it adds why it could not be read.
-            const std::string prefix = FileNameOf(paths[k]) + ": ";
+            std::string error = r.Error;
+            const std::string prefix = FileNameOf(paths[std::size_t(k)]) + ": ";
             if (error.rfind(prefix, 0) == 0)
                 error.erase(0, prefix.size());
             progress.EndEvent(false, error.empty() ? std::string() : "Failed. " + error);
             ++failed;
         } else {
-            flags[k] = 1;
+            flags[std::size_t(k)] = 1;
             const int d = sample->RawData.Traces.GetRowCount();
             if (DyeCount == 0 || d == DyeCount) {
                 DyeCount = d;
@@ -181,25 +203,27 @@ int ClSampleArray::LoadFiles(const std::vector<std::string> &paths, std::vector<
                         if (GetItem(i) != sample)
                             DeleteAt(i);
                     for (int i = 0; i < k; ++i)
-                        flags[i] = 0;
+                        flags[std::size_t(i)] = 0;
                     failed = k;
                     countChanged = true;
                     progress.EndEvent(false, "Change to load " + std::to_string(d) + "-color data.");
                 } else {
                     DeleteSample(sample);
-                    flags[k] = 0;
+                    flags[std::size_t(k)] = 0;
                     ++failed;
                     progress.EndEvent(false, "Color excluded!");
                 }
-                continue;
+                return true;
             }
         }
         if (progress.IsCancelled()) {
             progress.EndEvent(false, "User canceled!");
             cancelled = true;
-            break;
+            return false;
         }
-    }
+        return true;
+    };
+    RunSamplesInOrder(count, run, WorkerCount());
     std::string summary = std::to_string(count - failed) + " samples loaded. ";
     if (failed > 0)
         summary.append(" ").append(std::to_string(failed)).append(" failed.");

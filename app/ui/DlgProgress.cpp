@@ -164,6 +164,6 @@ void TProgressDlg::reject()
 
 void InstallQtCursorHooks()
 {
-    __RunCursorSetup::SetCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
+    ClRunCursorSetup::SetCursorHooks([] { QApplication::setOverrideCursor(Qt::WaitCursor); },
                                      [] { QApplication::restoreOverrideCursor(); });
 }

@@ -43,5 +43,5 @@ private:
     bool m_modal = false;
 };
 
-// The hourglass cursor of __RunCursorSetup as Qt's override cursor.
+// The hourglass cursor of ClRunCursorSetup as Qt's override cursor.
 void InstallQtCursorHooks();

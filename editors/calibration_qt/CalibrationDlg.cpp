@@ -327,7 +327,7 @@ void TCalibrationDlg::LayoutCharts()
 {
     if (m_charts.empty())
         return;
-    __RunCursorSetup wait;
+    ClRunCursorSetup wait;
     ScrollBox1->verticalScrollBar()->setValue(0);
     const QSize client = ScrollBox1->viewport()->size();
     const St_ChartGridLayout layout = LayoutChartGrid(int(m_charts.size()), m_review.Layout.MaxColumns,

@@ -13,8 +13,8 @@
 #include "analysis/core/ColorArithmetic.h"
 #include "analysis/core/SizePoint.h"
 #include "editors/calibtrace/ManualCalibration.h"
-#include "model/base/Matrix.h"
 #include "model/sample/SizeData.h"
+#include "wavemill/Matrix.h"
 
 #include <functional>
 #include <string>

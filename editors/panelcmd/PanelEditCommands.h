@@ -8,8 +8,8 @@
 // marker as an identity only). Nothing keeps a reference to what a command
 // deleted.
 
-#include "model/base/Matrix.h"
 #include "panels/markers/MarkerCreation.h"
+#include "wavemill/Matrix.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 
 #include "editors/panelmanager/PanelEditorLink.h"
 #include "editors/paneledit/PanelEditState.h"
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <vector>
 

@@ -264,7 +264,7 @@ void ClPanelManagerLogic::HideSample(ClSample *sample, bool redraw)
 
 void ClPanelManagerLogic::ShowSamples(const std::vector<ClSample *> &samples, bool reportFailures)
 {
-    __RunCursorSetup cursor;
+    ClRunCursorSetup cursor;
     bool failed = false;
     for (ClSample *sample : samples)
         if (sample && !sample->Status.Disabled && !ShowSample(sample, false))

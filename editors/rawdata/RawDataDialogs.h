@@ -3,7 +3,7 @@
 // pull-up correction coefficients with their matrix files, and the browsing
 // of the all-colour browser.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <array>
 #include <string>

@@ -423,7 +423,7 @@ void TDlgAllColorBrowse::LoadCharts()
 {
     if (!m_current)
         return;
-    __RunCursorSetup wait;
+    ClRunCursorSetup wait;
     const int dyes = m_current->GetData(uint8_t(m_stage)).Traces.GetRowCount();
     for (int i = 0; i < std::min(dyes, ChartCount()); ++i) {
         TSampleChartFrame *chart = m_charts[size_t(i)].Frame;

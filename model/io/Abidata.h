@@ -2,8 +2,8 @@
 // Reader of the tagged run-file container: ABIF runs (.FSA, .AB1, .ABI), the
 // program's own .BX1 trace files and ABIF colour-matrix files (.MTX).
 
-#include "model/base/Matrix.h"
 #include "model/base/RunDateTime.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Writer of the program's own trace file (.BX1): the ABIF-style container
 // holding one 16-bit sample block per dye channel and the dye count.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <string>

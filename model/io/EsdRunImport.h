@@ -1,7 +1,7 @@
 #pragma once
 // MegaBACE run import (.ESD, .RSD) through the outside run reader.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <string>

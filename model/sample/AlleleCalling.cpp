@@ -18,6 +18,20 @@
 
 namespace {
 
+// The filters' options out of the processing-option record.
+St_AlleleFilterOptions FilterOptionsOf(const St_DataProcOption &o)
+{
+    St_AlleleFilterOptions f;
+    f.nMaxIntensity = o.nMaxIntensity;
+    f.DoPlusAPeakClear = o.DoPlusAPeakClear != 0;
+    f.DoRepeatPeakClear = o.DoRepeatPeakClear != 0;
+    f.LeftSuttterPercentage = o.LeftSuttterPercentage;
+    f.RightSuttterPercentage = o.RightSuttterPercentage;
+    f.nNeighborPercentage = o.nNeighborPercentage;
+    f.nIntensity = o.nIntensity;
+    return f;
+}
+
 constexpr int DyeCount = 5;
 
 int RoundTenths(double bp) { return static_cast<int>(bp * 10 + 0.5); }
@@ -289,7 +303,7 @@ bool ClAlleleData::CallPanelAlleles(const St_CallScope &scope, int width)
         if (!found || positions.empty())
             continue;
         const bool dyeSelected = scope.dyeFlags && d < DyeCount && scope.dyeFlags[d] == 1;
-        FilterDyeAllelePeaks(o, type, scope.panel, d, dyeSelected, T, positions, heights);
+        FilterDyeAllelePeaks(FilterOptionsOf(o), type, scope.panel, d, dyeSelected, T, positions, heights);
         if (positions.empty())
             continue;
         ScorePeaks(T, first, last, positions, scores, probabilities);

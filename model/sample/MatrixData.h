@@ -3,7 +3,7 @@
 // of usable scans and the saturated peaks found in it. The sized and allele
 // layers derive from it.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -8,6 +8,8 @@ TProjectModifiedHandler &Handler()
     return handler;
 }
 
+thread_local ClDeferredProjectMarks *t_deferred = nullptr;
+
 } // namespace
 
 TProjectModifiedHandler SetProjectModifiedHandler(TProjectModifiedHandler handler)
@@ -17,8 +19,16 @@ TProjectModifiedHandler SetProjectModifiedHandler(TProjectModifiedHandler handle
     return previous;
 }
 
+ClDeferredProjectMarks::ClDeferredProjectMarks() : m_outer(t_deferred) { t_deferred = this; }
+
+ClDeferredProjectMarks::~ClDeferredProjectMarks() { t_deferred = m_outer; }
+
 void MarkProjectModified()
 {
+    if (t_deferred) {
+        t_deferred->m_marked = true;
+        return;
+    }
     if (Handler())
         Handler()();
 }

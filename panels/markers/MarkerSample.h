@@ -2,8 +2,8 @@
 // What the marker algorithms read of one sample's allele-call layer. The
 // lists point into the sample's own tables; nothing here owns them.
 
-#include "model/base/Matrix.h"
 #include "model/base/PeakRecords.h"
+#include "wavemill/Matrix.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 // The average and maximum summary curves of a group of samples, one row per
 // dye, and the candidate peaks found on them.
 
-#include "model/base/Matrix.h"
 #include "model/base/PeakRecords.h"
 #include "panels/markers/MarkerSample.h"
+#include "wavemill/Matrix.h"
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 // tests install a sink that records what was shown and answers scripted.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class En_MsgIcon { Error, Warning, Information, Question };
@@ -43,6 +44,29 @@ void ShowWarning(const std::string &text);
 void ShowInform(const std::string &text);
 // Caption "Confirm", yes/no; true when the user answered Yes.
 bool AskConfirm(const std::string &text);
+
+// Messages of work off the window's thread: while an instance lives on a
+// thread, the messages shown there are kept (answered as the default sink
+// answers) for the window's thread to show later with ShowMessages.
+class ClDeferredMessages {
+public:
+    ClDeferredMessages();
+    ~ClDeferredMessages();
+    ClDeferredMessages(const ClDeferredMessages &) = delete;
+    ClDeferredMessages &operator=(const ClDeferredMessages &) = delete;
+
+    // Keeps a message shown on this instance's thread.
+    void Keep(St_ShownMessage message) { m_kept.push_back(std::move(message)); }
+    // The kept messages, in the order shown; the list starts empty again.
+    std::vector<St_ShownMessage> Take();
+
+private:
+    std::vector<St_ShownMessage> m_kept;
+    ClDeferredMessages *m_outer;
+};
+
+// Shows each message through the installed sink.
+void ShowMessages(const std::vector<St_ShownMessage> &messages);
 
 // A sink for tests: records every message and answers from a queue
 // (the default answer once the queue is empty).

@@ -142,7 +142,7 @@ struct St_DyeScene {
             peaks.push_back({double(positions[k]), heights[k], 3});
         trace = MakeTrace(3000, peaks);
     }
-    std::vector<int> Filter(const St_DataProcOption &options, int type, bool dyeSelected = true) const
+    std::vector<int> Filter(const St_AlleleFilterOptions &options, int type, bool dyeSelected = true) const
     {
         std::vector<int> pos = positions, h;
         for (int p : pos)
@@ -157,7 +157,7 @@ struct St_DyeScene {
 TEST(FilterDyeAllelePeaks, PerAnalysisType)
 {
     const St_DyeScene scene;
-    const St_DataProcOption options;
+    const St_AlleleFilterOptions options;
     struct Case {
         int type;
         bool dyeSelected;
@@ -180,17 +180,17 @@ TEST(FilterDyeAllelePeaks, PerAnalysisType)
 TEST(FilterDyeAllelePeaks, OptionSwitches)
 {
     const St_DyeScene scene;
-    St_DataProcOption options;
-    options.DoPlusAPeakClear = 0;
+    St_AlleleFilterOptions options;
+    options.DoPlusAPeakClear = false;
     EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1040, 1050, 1120, 1540, 1580}));
-    options = St_DataProcOption();
-    options.DoRepeatPeakClear = 0;
+    options = St_AlleleFilterOptions();
+    options.DoRepeatPeakClear = false;
     EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1000, 1040, 1120, 1540, 1580}));
-    options = St_DataProcOption();
+    options = St_AlleleFilterOptions();
     options.nMaxIntensity = 0; // no maximum
     EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1150, 1540, 1580}))
         << "the tall peak stays and lowers the local cut";
-    options = St_DataProcOption();
+    options = St_AlleleFilterOptions();
     options.nIntensity = 850;
     EXPECT_EQ(scene.Filter(options, 0), (std::vector<int>{1040, 1120, 1540, 1580}))
         << "ploidy 2: the two tallest of each locus stay";

@@ -3,8 +3,8 @@
 
 #include "analysis/text/TextConvert.h"
 #include "common/AbifTestTraces.h"
-#include "model/base/Matrix.h"
 #include "model/base/PeakRecords.h"
+#include "wavemill/Matrix.h"
 
 #include <benchmark/benchmark.h>
 

@@ -24,7 +24,7 @@ TEST(FragConfigTest, Defaults)
     EXPECT_FALSE(config.UseSizeForAllele);
     EXPECT_TRUE(config.MarkOffAlleleOL);
     EXPECT_FALSE(config.DoDataEditHistoryRecord);
-    EXPECT_TRUE(config.KeepOldCalibration);
+    EXPECT_FALSE(config.KeepOldCalibration); // the first question offers "Call size again"
     EXPECT_FALSE(config.OldCalibrationAnswered);
     EXPECT_EQ(DateTimeStyle, 0);
     EXPECT_TRUE(config.GetPendingItems().empty());

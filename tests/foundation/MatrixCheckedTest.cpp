@@ -1,5 +1,5 @@
 // Built into its own program with PLEXO_MATRIX_CHECKED_AT, as in the wavemill library.
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <gtest/gtest.h>
 

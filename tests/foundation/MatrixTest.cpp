@@ -1,4 +1,4 @@
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include "common/AbifTestTraces.h"
 

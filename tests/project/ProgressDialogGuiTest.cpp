@@ -114,12 +114,12 @@ TEST_F(ProgressDialogTest, TheHourglassIsRestoredWhenTheGuardEnds)
 {
     InstallQtCursorHooks();
     {
-        __RunCursorSetup guard;
+        ClRunCursorSetup guard;
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    __RunCursorSetup::SetCursorHooks({}, {});
+    ClRunCursorSetup::SetCursorHooks({}, {});
 }
 
 } // namespace

@@ -107,15 +107,15 @@ TEST(ProgressModel, OnlyAPressAndReleaseOfCancelCancels)
 TEST(HourglassGuard, RestoresTheCursorOnEveryWayOut)
 {
     int depth = 0;
-    __RunCursorSetup::SetCursorHooks([&] { ++depth; }, [&] { --depth; });
+    ClRunCursorSetup::SetCursorHooks([&] { ++depth; }, [&] { --depth; });
     try {
-        __RunCursorSetup guard;
+        ClRunCursorSetup guard;
         EXPECT_EQ(depth, 1);
         throw 1;
     } catch (int) {
     }
     EXPECT_EQ(depth, 0);
-    __RunCursorSetup::SetCursorHooks({}, {});
+    ClRunCursorSetup::SetCursorHooks({}, {});
 }
 
 } // namespace

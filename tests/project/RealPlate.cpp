@@ -16,8 +16,11 @@ std::vector<std::string> IdentifilerPlatePaths(int copies)
 bool LoadAndRunIdentifiler(ClProject &project, const std::vector<std::string> &paths)
 {
     std::vector<int16_t> flags;
-    if (!project.LoadSampleFiles(paths, flags))
-        return false;
+    return project.LoadSampleFiles(paths, flags) && RunIdentifiler(project);
+}
+
+bool RunIdentifiler(ClProject &project)
+{
     project.Options = IdentifilerOptions();
     project.AnalysisType = IdentifilerAnalysisType;
     const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();

@@ -71,7 +71,7 @@ TEST_F(FragConfigStoreTest, MissingFileGivesEveryDefaultOfTheCatalogue)
     EXPECT_EQ(config.AlleleLabelFont.Size, 8);
     EXPECT_EQ(config.AlleleLabelFont.Color, 0);
     EXPECT_EQ(config.MarkerBoxFont.Size, 8);
-    EXPECT_TRUE(config.KeepOldCalibration);
+    EXPECT_FALSE(config.KeepOldCalibration); // the first question offers "Call size again"
     EXPECT_FALSE(config.OldCalibrationAnswered);
     EXPECT_TRUE(config.AlleleReportKey.empty() && config.TCReportKey.empty() && config.ProjectReportKey.empty());
     EXPECT_FALSE(config.UseSizeRange);

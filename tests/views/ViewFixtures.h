@@ -3,7 +3,7 @@
 // and a small trace matrix built by hand.
 
 #include "app/project/SampleArray.h"
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstring>
 #include <functional>

@@ -4,9 +4,9 @@
 // window, automatic Y fitting, the mouse read-out and the cross-hair. It draws
 // through an IChartSurface; the Qt frames supply one over the chart layer.
 
-#include "model/base/Matrix.h"
 #include "views/core/ChartSurface.h"
 #include "views/core/DyeTables.h"
+#include "wavemill/Matrix.h"
 
 #include <string>
 

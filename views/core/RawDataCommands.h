@@ -3,7 +3,7 @@
 // dye and axis buttons. The corrections work in place on one stage layer of
 // every sample, disabled ones included, and mark the project modified.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <functional>

@@ -320,7 +320,7 @@ void ClOverlayView::UpdateOverlay()
 {
     if (m_sampleCount == 0)
         return;
-    const __RunCursorSetup busy;
+    const ClRunCursorSetup busy;
     ClChartModel &chart = m_frame.ChartModel();
     for (int i = 0; i < m_frame.GetSeriesCount(); ++i)
         m_frame.GetSeries(i)->SetActive(false);

@@ -13,8 +13,8 @@
 // is kept here and is told of their changes through ControlsChanged.
 
 #include "analysis/core/ColorArithmetic.h"
-#include "model/base/Matrix.h"
 #include "views/chart/ChartModel.h"
+#include "wavemill/Matrix.h"
 
 #include <QColor>
 

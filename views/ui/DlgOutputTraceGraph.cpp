@@ -218,7 +218,7 @@ bool TDlgOutputTraceGraph::ExportTraceImages(const std::string &folder)
             job.Samples.push_back(m_samples->GetItem(i));
     const int width = LeadingInt(edWidth->text().toStdString());
     const int height = LeadingInt(edHeight->text().toStdString());
-    __RunCursorSetup wait;
+    ClRunCursorSetup wait;
     const St_TraceExportResult result = ::ExportTraceImages(job, [&](ClSample &sample, int dye, const std::string &path) {
         if (width < 1 || height < 1 || width > MaxPictureSide || height > MaxPictureSide)
             return false;

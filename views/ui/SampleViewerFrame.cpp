@@ -240,7 +240,7 @@ void TSampleViewerFrame::OpenInitialCharts(std::vector<void *> &out)
 
 TParentChartFrame *TSampleViewerFrame::ShowSample(void *data, int mode)
 {
-    __RunCursorSetup wait;
+    ClRunCursorSetup wait;
     TParentChartFrame *open = FindChart(data);
     if (open) {
         ScrollIntoView(open);
