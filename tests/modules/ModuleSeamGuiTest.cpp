@@ -280,6 +280,20 @@ TEST_F(ModuleSeamGuiTest, ARegisteredModuleLeavesTheFilesOfTheOtherTypesAsTheyWe
     EXPECT_EQ(FileBytes(folder.File("with.BXF")), FileBytes(folder.File("without.BXF")));
 }
 
+TEST_F(ModuleSeamGuiTest, StoredProjectFilesOpenAndSaveAsTheyWere)
+{
+    // Project files saved before the modules had a seam, with every module registered.
+    for (const char *name : {"run.BXF", "samples.BXF"}) {
+        const std::string stored = std::string(PLEXO_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_project/" + name;
+        ClProject project;
+        ASSERT_TRUE(ReadProjectFile(project, stored)) << name;
+        const std::string saved = folder.File(std::string("saved_") + name);
+        ASSERT_TRUE(project.WriteProjectFile(saved)) << name;
+        EXPECT_EQ(FileBytes(saved), FileBytes(stored)) << name;
+    }
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(ModuleSeamGuiTest, ItsSettingsSectionIsItsOwnExchangeWithTheSettingsFile)
 {
     peakcount::Settings().MinimumPeaks = 7;
