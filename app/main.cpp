@@ -20,6 +20,8 @@
 #include "editors/sizestd_qt/DlgSizeManager.h"
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
+#include "modules/Module.h"
+#include "modules/trisomy/settings/TrisomySettings.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
@@ -72,7 +74,6 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
         ShowElectropherogramExport(project, alleleView, FrmMain);
     };
     dialogs.EditSampleComments = [](std::string &comment) { return EditSampleComments(comment, FrmMain); };
-    dialogs.OverlayView = [](ClProject &project) { ShowOverlayView(project.Samples, FrmMain); };
     SetStartGuideHooks(dialogs, guide);
     dialogs.PanelEditor = [](ClProject *project) {
         ShowPanelEditor(project ? &project->Samples : nullptr, project ? project->AnalysisType : 0,
@@ -101,6 +102,13 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
 int main(int argc, char **argv)
 {
     ConfigureProcessHeap();
+    // The program's modules, one line each, before anything asks for their parts.
+    RegisterModules({
+        RegisterRawDataModule,
+        RegisterAlleleModule,
+        RegisterOverlayModule,
+        RegisterTrisomyModule,
+    });
     ClPlexoApplication app(argc, argv);
     ShowSplash();
     QApplication::setApplicationName("Brindlecorex Plexotrace");

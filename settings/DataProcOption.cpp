@@ -1,5 +1,6 @@
 #include "settings/DataProcOption.h"
 
+#include "modules/AnalysisTypes.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
@@ -27,7 +28,7 @@ uint8_t Flag(int value) { return value != 0 ? 1 : 0; }
 
 std::string GetAnalysisTypeName(int analysisType)
 {
-    return analysisType >= 0 && analysisType < 7 ? AnalysisTypeNames[analysisType] : "";
+    return AnalysisTypeName(analysisType);
 }
 
 void St_DataProcOption::ToImage(uint8_t (&image)[ImageSize]) const
@@ -161,7 +162,7 @@ void SetDefaultsForAnalysisType(St_DataProcOption &options, int analysisType)
     defaults.nMaxIntensity = options.nMaxIntensity;
     St_DataProcOption &o = defaults;
     switch (analysisType) {
-    case 1: // SNaPshot
+    case AnalysisTypeNumber(En_AnalysisType::SNaPshot):
         o.DoSmooth = 0;
         o.nPercentage = 1;
         o.nNeighborPercentage = 30;
@@ -169,13 +170,13 @@ void SetDefaultsForAnalysisType(St_DataProcOption &options, int analysisType)
         o.RejectScore = 1.0f;
         o.ConfirmScore = 10.0f;
         break;
-    case 2: // AFLP
+    case AnalysisTypeNumber(En_AnalysisType::AFLP):
         o.DoSmooth = 0;
         o.nPercentage = 1;
         o.nNeighborPercentage = 1;
         o.LeftSuttterPercentage = o.RightSuttterPercentage = 5;
         break;
-    case 3: // MLPA
+    case AnalysisTypeNumber(En_AnalysisType::MLPA):
         o.nPercentage = 1;
         o.nNeighborPercentage = 5;
         o.LeftSuttterPercentage = o.RightSuttterPercentage = 5;
@@ -185,13 +186,13 @@ void SetDefaultsForAnalysisType(St_DataProcOption &options, int analysisType)
         o.DoMLPASqrtIntensity = 1;
         o.MLPANormalizeMethod = 1;
         break;
-    case 4: // Fragment (Plant)
+    case AnalysisTypeNumber(En_AnalysisType::FragmentPlant):
         o.nPercentage = 5;
         o.nNeighborPercentage = 35;
         o.RejectScore = 1.0f;
         o.ConfirmScore = 7.0f;
         break;
-    case 5: // SNPlex
+    case AnalysisTypeNumber(En_AnalysisType::SNPlex):
         o.nIntensity = 1;
         o.nPercentage = 0;
         o.nNeighborPercentage = 0;
@@ -201,7 +202,7 @@ void SetDefaultsForAnalysisType(St_DataProcOption &options, int analysisType)
         o.RejectScore = 0.0f;
         o.ConfirmScore = 0.0f;
         break;
-    case 6: // HID
+    case AnalysisTypeNumber(En_AnalysisType::HID):
         o.nIntensity = 50;
         o.nPercentage = 1;
         o.nNeighborPercentage = 25;

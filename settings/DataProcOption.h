@@ -10,11 +10,8 @@
 
 class ClIniFile;
 
-// Analysis type codes 0 to 6; the names build section names ("Default_" + name).
-inline constexpr const char *AnalysisTypeNames[7] = {
-    "Fragment (Animal)", "SNaPshot", "AFLP", "MLPA", "Fragment (Plant)", "SNPlex", "HID",
-};
-// The name of a code; empty outside 0 to 6.
+// The name of an analysis type (modules/AnalysisTypes.h), which builds its
+// option set's name ("Default_" + name); empty for an unknown code.
 std::string GetAnalysisTypeName(int analysisType);
 
 struct St_DataProcOption {

@@ -3,6 +3,7 @@
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 #include "model/base/DisplaySettings.h"
+#include "modules/Module.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
@@ -406,15 +407,17 @@ void ClFragConfig::Exchange(ClExchange &x)
         x.Value("MSMLPA", "IsShowCurrentSizeRange", m.IsShowCurrentSizeRange, dm.IsShowCurrentSizeRange);
     }
 
-    x.Value("Trisomy", "AnalysisStyle", AnalysisStyle, d.AnalysisStyle);
-    if (saving) {
-        x.Ok = x.Ok && TrisomySettings.WriteToIni(&x.Ini, "Trisomy");
-        x.Ok = x.Ok && QSTRTrisomySettings.WriteToIni(&x.Ini, "QSTRTrisomy");
-    } else {
-        TrisomySettings = d.TrisomySettings;
-        TrisomySettings.ReadFromIni(&x.Ini, "Trisomy");
-        QSTRTrisomySettings = d.QSTRTrisomySettings;
-        QSTRTrisomySettings.ReadFromIni(&x.Ini, "QSTRTrisomy");
+    // The registered modules' own sections, in the place the trisomy sections
+    // have always had in the file.
+    for (const St_SettingsSectionDef *section : RegisteredSettingsSections()) {
+        if (saving) {
+            x.Ok = x.Ok && (!section->Write || section->Write(x.Ini));
+        } else {
+            if (section->SetDefaults)
+                section->SetDefaults();
+            if (section->Read)
+                section->Read(x.Ini);
+        }
     }
 
     {
@@ -634,11 +637,6 @@ bool ClFragConfig::SaveConfig()
     if (!written)
         ShowError("Cannot write to file " + path + "!");
     return written;
-}
-
-St_TrisomySettings &GetTrisomySettings()
-{
-    return FragConfig.AnalysisStyle != 0 ? FragConfig.QSTRTrisomySettings : FragConfig.TrisomySettings;
 }
 
 bool ReadIniStringList(const ClIniFile *ini, const std::string &section, std::vector<std::string> &list)

@@ -10,7 +10,6 @@
 #include "settings/DataProcOption.h"
 #include "model/base/PeakTableColumns.h"
 #include "settings/ProjectTemplate.h"
-#include "modules/trisomy/settings/TrisomySettings.h"
 
 #include <array>
 #include <cstdint>
@@ -318,12 +317,6 @@ public:
         bool IsShowCurrentSizeRange = false;
     } MSMLPA;
 
-    // "Trisomy" and "QSTRTrisomy": the current style (0 Classic, 1 QST*R) and
-    // one settings record per style.
-    int AnalysisStyle = 0;
-    St_TrisomySettings TrisomySettings{0};
-    St_TrisomySettings QSTRTrisomySettings{1};
-
     // "LOH"
     struct St_LOHConfig {
         float SampleListWidthPercent = 20.0f; // 1 to 99
@@ -433,9 +426,6 @@ private:
 };
 
 extern ClFragConfig FragConfig;
-
-// The trisomy settings of the current analysis style.
-St_TrisomySettings &GetTrisomySettings();
 
 // "Display" / "DateTimeStyle": the date order of run dates, kept outside the
 // store. 0 (and any unknown value) month/day/year, 1 day/month/year,

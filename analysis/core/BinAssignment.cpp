@@ -1,5 +1,6 @@
 #include "analysis/core/BinAssignment.h"
 
+#include "modules/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ int AssignPeakToBin(St_AllelePeak &peak, const ClLocus &locus, int analysisType)
     }
     if (best == nullptr) {
         peak.QualityClass = qcUndetermined;
-        peak.SetAlleleName(analysisType == 0 ? "OL" : nullptr);
+        peak.SetAlleleName(IsAnalysisType(analysisType, En_AnalysisType::FragmentAnimal) ? "OL" : nullptr);
         peak.QualityReasons.push_back(qrOutOfBin);
         return peak.QualityClass;
     }

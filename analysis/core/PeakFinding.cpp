@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "analysis/core/PointMasks.h"
+#include "modules/AnalysisTypes.h"
 
 namespace {
 
@@ -477,7 +478,9 @@ void RemoveClosePeaks(std::vector<int> &positions, std::vector<int> &heights, in
 
 float MinimumPeakScore(int analysisType)
 {
-    return analysisType == 0 || analysisType == 6 ? kFragmentMinimumScore : 0.05f;
+    return IsAnalysisType(analysisType, En_AnalysisType::FragmentAnimal) || IsAnalysisType(analysisType, En_AnalysisType::HID)
+               ? kFragmentMinimumScore
+               : 0.05f;
 }
 
 void CopyNoiseWindow(std::span<const int> positions, std::span<const int> values, int lo, int hi,

@@ -1,6 +1,7 @@
 #include "app/navigator/ProjectNavigator.h"
 
 #include "app/project/ProgressModel.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/inputbox/InputBox.h"
@@ -64,6 +65,18 @@ ClSample *SampleOf(const ClTreeItem *item)
 } // namespace
 
 void SetStageViewFactory(TStageViewFactory factory) { ViewFactory() = std::move(factory); }
+
+void InstallRegisteredStageViews()
+{
+    SetStageViewFactory([](int stage, ClProject &project) -> std::unique_ptr<IStageView> {
+        const St_StageViewDef *def = FindRegisteredStageView(stage);
+        return def && def->MakeView ? def->MakeView(project) : nullptr;
+    });
+    SetReportFrameFactory([](int stage, ClProject &project) -> std::unique_ptr<IReportFrame> {
+        const St_StageViewDef *def = FindRegisteredStageView(stage);
+        return def && def->MakeReport ? def->MakeReport(project) : nullptr;
+    });
+}
 void SetReportFrameFactory(TReportFrameFactory factory) { ReportFactory() = std::move(factory); }
 const TStageViewFactory &GetStageViewFactory() { return ViewFactory(); }
 const TReportFrameFactory &GetReportFrameFactory() { return ReportFactory(); }
@@ -72,15 +85,15 @@ void SetDisableReasonAsker(TDisableReasonAsker asker) { DisableReasonAsker() = s
 
 ClProjectNavigator::ClProjectNavigator(IViewHost *viewHost) : ViewHost(viewHost)
 {
-    Views.resize(StageCount);
-    Reports.resize(StageCount);
-    for (int i = 0; i < StageCount; ++i) {
+    Views.resize(Project.GetStageNames().size());
+    Reports.resize(Views.size());
+    for (int i = 0; i < StageCount(); ++i) {
         if (ViewFactory())
             Views[i] = ViewFactory()(i, Project);
         if (i > 0 && ReportFactory())
             Reports[i] = ReportFactory()(i, Project);
     }
-    for (int i = 0; i < StageCount; ++i) {
+    for (int i = 0; i < StageCount(); ++i) {
         if (!Views[i])
             continue;
         Views[i]->SetChartsChanged(
@@ -103,7 +116,7 @@ ClProjectNavigator::~ClProjectNavigator()
             view->AttachTo(nullptr);
         }
     Views.clear();
-    if (Project.GetStage() >= 1)
+    if (Project.GetStage() >= StageNumber(En_Stage::AlleleCall))
         FragConfig.SetLastProjectOption(Project);
     if (g_CurrentProject == &Project)
         SetCurrentProject(nullptr);
@@ -120,14 +133,14 @@ void ClProjectNavigator::ApplyLastSettings()
 
 IStageView *ClProjectNavigator::GetView(int stage) const
 {
-    return stage >= 0 && stage < StageCount ? Views[stage].get() : nullptr;
+    return stage >= 0 && stage < StageCount() ? Views[stage].get() : nullptr;
 }
 
 IStageView *ClProjectNavigator::GetCurrentView() const { return GetView(CurrentStage); }
 
 IReportFrame *ClProjectNavigator::GetCurrentReport() const
 {
-    return CurrentStage >= 0 && CurrentStage < StageCount ? Reports[CurrentStage].get() : nullptr;
+    return CurrentStage >= 0 && CurrentStage < StageCount() ? Reports[CurrentStage].get() : nullptr;
 }
 
 int ClProjectNavigator::GetStageIndex(const ClTreeItem *item) const
@@ -166,7 +179,7 @@ void ClProjectNavigator::UpdateItemState(int stage, ClTreeItem *item)
         return;
     if (sample->Status.Disabled)
         item->State = ItemState_Disabled;
-    else if (stage == 0)
+    else if (stage == StageNumber(En_Stage::RawData))
         item->State = ItemState_Raw;
     else
         switch (sample->GetSizingQuality()) {
@@ -214,7 +227,7 @@ void ClProjectNavigator::ShowStageView(bool openInitialCharts)
     for (const std::unique_ptr<IStageView> &view : Views)
         if (view)
             view->AttachTo(nullptr);
-    if (CurrentStage < 0 || Project.GetStage() < CurrentStage || CurrentStage >= StageCount)
+    if (CurrentStage < 0 || Project.GetStage() < CurrentStage || CurrentStage >= StageCount())
         return;
     IStageView *view = Views[CurrentStage].get();
     if (view) {
@@ -235,7 +248,7 @@ void ClProjectNavigator::ShowStageView(bool openInitialCharts)
 void ClProjectNavigator::ChartsChanged(IStageView *sender, ClSample *sample, int change)
 {
     int index = -1;
-    for (int i = 0; i < StageCount; ++i)
+    for (int i = 0; i < StageCount(); ++i)
         if (sender && Views[i].get() == sender)
             index = i;
     if (index < 0)
@@ -362,7 +375,7 @@ void ClProjectNavigator::CloseSampleCharts(ClSample *sample)
 
 void ClProjectNavigator::RefreshStagesUpTo(int last)
 {
-    for (int i = 0; i <= last && i < StageCount; ++i) {
+    for (int i = 0; i <= last && i < StageCount(); ++i) {
         if (Views[i])
             Views[i]->RefreshAll();
         CurrentStage = i;
@@ -431,7 +444,7 @@ bool ClProjectNavigator::RunProject()
     }
     ProgressDlg->EndEvent(true);
     Project.Modified = true;
-    Project.TargetStage = 1;
+    Project.TargetStage = AnalysisTypeLastStage(Project.AnalysisType);
     if (Project.CurrentPanel) {
         const std::string name = Project.CurrentPanel->GetPanelName();
         if (const ClPanel *library = GetPanelManager().FindPanel(name))
@@ -464,7 +477,7 @@ bool ClProjectNavigator::RunStagesAndShow(int from, int to)
     }
     CurrentStage = from;
     const int after = Project.GetStage();
-    for (int i = from; i <= after && i < StageCount; ++i) {
+    for (int i = from; i <= after && i < StageCount(); ++i) {
         if (CurrentStage >= 0 && CurrentStage < static_cast<int>(StageItems.size()))
             StageItems[CurrentStage]->Open = false;
         CurrentStage = i;
@@ -483,7 +496,7 @@ int ClProjectNavigator::ToggleSampleEnabled(ClSample *sample, bool enable)
 {
     if (!sample)
         return 0;
-    if (Project.GetStage() >= 2 &&
+    if (Project.GetStage() >= StageNumber(En_Stage::TraceCompare) &&
         ShowMessage("The result of trace comparison will be erased before enable/disable a sample, continue anyway?",
                     "Plexotrace", En_MsgIcon::Question, En_MsgButtons::YesNo) != En_MsgResult::Yes)
         return 0;
@@ -497,16 +510,16 @@ int ClProjectNavigator::ToggleSampleEnabled(ClSample *sample, bool enable)
     }
     Project.Modified = true;
     CloseSampleCharts(sample);
-    if (Project.GetStage() >= 2) {
-        Project.RunStages(1, 1);
+    if (Project.GetStage() >= StageNumber(En_Stage::TraceCompare)) {
+        Project.RunStages(StageNumber(En_Stage::AlleleCall), StageNumber(En_Stage::AlleleCall));
         return 2;
     }
     ClRunCursorSetup hourglass;
     std::vector<int> order;
-    for (int s = 0; s < StageCount; ++s)
+    for (int s = 0; s < StageCount(); ++s)
         if (s != CurrentStage)
             order.push_back(s);
-    if (CurrentStage >= 0 && CurrentStage < StageCount)
+    if (CurrentStage >= 0 && CurrentStage < StageCount())
         order.push_back(CurrentStage);
     for (int s : order) {
         if (s < static_cast<int>(StageItems.size()))
@@ -529,7 +542,7 @@ bool ClProjectNavigator::ResortSamples()
             return SampleOf(a)->Index < SampleOf(b)->Index;
         });
     }
-    for (int i = 0; i <= Project.GetStage() && i < StageCount; ++i)
+    for (int i = 0; i <= Project.GetStage() && i < StageCount(); ++i)
         if (Views[i])
             Views[i]->BuildGelImage();
     return RefreshReports(true);
@@ -538,7 +551,7 @@ bool ClProjectNavigator::ResortSamples()
 bool ClProjectNavigator::RefreshReports(bool all)
 {
     if (all) {
-        for (int i = 0; i <= Project.GetStage() && i < StageCount; ++i)
+        for (int i = 0; i <= Project.GetStage() && i < StageCount(); ++i)
             if (Reports[i]) {
                 Reports[i]->AttachProject(Project, Views[i].get());
                 Reports[i]->RefreshReport();
@@ -558,7 +571,7 @@ bool ClProjectNavigator::UpdateReports(bool all)
 {
     const bool resort = FragConfig.AutoSort;
     if (all) {
-        for (int i = 0; i <= Project.GetStage() && i < StageCount; ++i)
+        for (int i = 0; i <= Project.GetStage() && i < StageCount(); ++i)
             if (Reports[i])
                 Reports[i]->UpdateReport(resort, false);
         return true;
@@ -577,7 +590,7 @@ void ClProjectNavigator::RefreshViews(bool all)
             view->ShowSelected(false);
         return;
     }
-    for (int i = 0; i <= Project.GetStage() && i < StageCount; ++i)
+    for (int i = 0; i <= Project.GetStage() && i < StageCount(); ++i)
         if (Views[i])
             Views[i]->ShowSelected(false);
 }

@@ -24,8 +24,6 @@ void SetDisableReasonAsker(TDisableReasonAsker asker);
 
 class ClProjectNavigator : public ClNavigatable {
 public:
-    static constexpr int StageCount = 3;
-
     explicit ClProjectNavigator(IViewHost *viewHost);
     ~ClProjectNavigator() override;
 
@@ -74,6 +72,8 @@ public:
 
 private:
     void RefreshStagesUpTo(int last);
+    // The stages of the project: the built-in ones and the registered modules'.
+    int StageCount() const { return static_cast<int>(Views.size()); }
 
     int CurrentStage = -1;
     std::vector<std::unique_ptr<IStageView>> Views;

@@ -8,8 +8,10 @@
 #include <memory>
 #include <vector>
 
+class ClChartController;
 class ClProject;
 class ClSample;
+class ClToolBarHost;
 class IStageView;
 
 class IReportFrame {
@@ -29,6 +31,8 @@ public:
     virtual ~IViewHost() = default;
     virtual void PlaceView(IStageView *view) = 0;
     virtual void RemoveView(IStageView *view) = 0;
+    // Where the shown view docks its tool bar; null when the host has none.
+    virtual ClToolBarHost *GetToolBarHost() { return nullptr; }
 };
 
 class IStageView {
@@ -56,10 +60,15 @@ public:
     virtual std::vector<ClSample *> GetOpenSamples() = 0;
     virtual void ShowGelImage(bool show) = 0;
     virtual void ShowReport(bool show) = 0;
+    // "&Print Report" from the view: prints the project with the print form of
+    // the view's stage; false when the stage has none.
+    virtual bool Print(ClProject &project) { return false; }
+    // The controller of the view's charts, or null.
+    virtual const ClChartController *GetChartController() const { return nullptr; }
 };
 
-// Makes the view (stage 0 raw data, 1 alleles, 2 trace comparison) or the
-// report frame of a stage over the project; null when there is none.
+// Makes the view or the report frame of a stage over the project; null when
+// there is none.
 using TStageViewFactory = std::function<std::unique_ptr<IStageView>(int stage, ClProject &project)>;
 using TReportFrameFactory = std::function<std::unique_ptr<IReportFrame>(int stage, ClProject &project)>;
 
@@ -67,6 +76,9 @@ void SetStageViewFactory(TStageViewFactory factory);
 void SetReportFrameFactory(TReportFrameFactory factory);
 const TStageViewFactory &GetStageViewFactory();
 const TReportFrameFactory &GetReportFrameFactory();
+// Installs the factories that make the registered modules' views and report
+// frames (St_ModuleViews::StageViews).
+void InstallRegisteredStageViews();
 
 // The report frame of the shown stage, or null.
 extern IReportFrame *CurrentReportFrame;

@@ -3,6 +3,7 @@
 #include "app/project/ProgressModel.h"
 #include "model/base/RunDateTime.h"
 #include "model/sample/ProjectHooks.h"
+#include "modules/AnalysisTypes.h"
 #include "platform/messages/Messages.h"
 #include "settings/ProgramVersion.h"
 
@@ -38,9 +39,9 @@ ClProject::~ClProject()
 
 void ClProject::InitStageNames()
 {
-    StageNames.push_back("Raw Data");
-    StageNames.push_back("Allele Call");
-    StageNames.push_back("Trace Compare");
+    StageNames.clear();
+    for (int32_t stage = 0; stage < StageCount(); ++stage)
+        StageNames.push_back(StageName(stage));
 }
 
 void ClProject::GetStageItems(int, std::vector<std::string> &names, std::vector<ClSample *> &items)
@@ -187,17 +188,15 @@ int ClProject::AddSampleFiles(const std::vector<std::string> &paths, std::vector
         return 0;
     }
     Modified = true;
-    if (CurrentStage < 1)
+    if (CurrentStage < StageNumber(En_Stage::AlleleCall))
         return 1;
     std::vector<ClSample *> added(Samples.GetVector().begin() + former, Samples.GetVector().end());
     ApplySettingsToSamples(&added);
     if (!Samples.ProcessNewSamples(Options, AnalysisType, added))
         return 0;
-    if (CurrentStage == 2) {
-        ShowError("Trace comparison is not available.");
-        return 0;
-    }
-    return 1;
+    const int32_t reached = CurrentStage;
+    CurrentStage = StageNumber(En_Stage::AlleleCall);
+    return RunLaterStages(reached);
 }
 
 bool ClProject::CheckOptions(std::string &message, bool show)
@@ -225,7 +224,7 @@ int ClProject::RunStages(int from, int to)
         return 0;
     Samples.ResetForRun(true);
     CurrentStage = from;
-    if (from == 0 && to > 0) {
+    if (from == StageNumber(En_Stage::RawData) && to > StageNumber(En_Stage::RawData)) {
         // The coefficients change the stored raw traces, so they are applied once.
         if (DoIntensityCorrection) {
             Samples.ScaleRawChannels(StageRaw, IntensityCoefficients);
@@ -234,12 +233,30 @@ int ClProject::RunStages(int from, int to)
         }
         if (!Samples.ProcessSamples(Options, ReferenceSample, AnalysisType))
             return 0;
-        CurrentStage = 1;
+        CurrentStage = StageNumber(En_Stage::AlleleCall);
     }
-    if (CurrentStage != 1 || to != 2)
+    if (CurrentStage != StageNumber(En_Stage::AlleleCall))
         return 1;
-    ShowError("Trace comparison is not available.");
-    return 0;
+    return RunLaterStages(to);
+}
+
+int ClProject::RunLaterStages(int to)
+{
+    // The stages after allele calling that the analysis type goes through,
+    // each run by the module that added it.
+    for (int32_t stage = CurrentStage + 1; stage <= to && stage < StageCount(); ++stage) {
+        if (!AnalysisTypeHasStage(AnalysisType, stage))
+            continue;
+        const St_StageDef *def = FindRegisteredStage(stage);
+        if (!def || !def->Run) {
+            ShowError(StageUnavailableText(stage));
+            return 0;
+        }
+        if (!def->Run(*this))
+            return 0;
+        CurrentStage = stage;
+    }
+    return 1;
 }
 
 void ClProject::WriteReportHeader(std::ostream &stream) const
@@ -255,8 +272,8 @@ void ClProject::WriteReportHeader(std::ostream &stream) const
     // Both lines stand also without a panel or a standard.
     stream << "Panel: " << (CurrentPanel ? CurrentPanel->GetPanelName() : std::string()) << '\n';
     stream << "Size: " << (CurrentSizeStandard ? GetSizeStandardName(*CurrentSizeStandard) : std::string()) << '\n';
-    if (AnalysisType >= 0 && AnalysisType <= 6)
-        stream << "Analysis Type: " << GetAnalysisTypeName(AnalysisType) << '\n';
+    if (const St_AnalysisTypeDef *type = FindAnalysisType(AnalysisType))
+        stream << "Analysis Type: " << type->Name << '\n';
     stream << "\n\n";
 }
 

@@ -73,6 +73,8 @@ public:
     bool Modified = false;
 
 private:
+    // Runs the stages after allele calling up to the stage; 1 on success.
+    int RunLaterStages(int to);
     friend bool ReadProjectFile(ClProject &project, const std::string &path);
     // Back to a new project's samples, settings and stage.
     void ResetToEmpty();

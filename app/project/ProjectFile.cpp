@@ -7,6 +7,8 @@
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/SampleSteps.h"
+#include "modules/AnalysisTypes.h"
+#include "modules/Module.h"
 #include "platform/bytes/ByteStream.h"
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/RegularFile.h"
@@ -26,7 +28,6 @@ namespace {
 constexpr uint16_t WrittenFormat = 289;
 constexpr uint16_t OldestFormat = 91;
 constexpr std::size_t SourcePathSize = 260;
-constexpr char ChunkTags[4][4] = {{'G', 'R', 'U', 'P'}, {'P', 'R', 'S', 'N'}, {'C', 'a', 'E', 'H'}, {'A', 'l', 'E', 'H'}};
 constexpr char PlusATag[4] = {'P', 'L', 'S', 'A'};
 
 struct St_DataDescriptionRecord {
@@ -43,6 +44,48 @@ std::string FileNameOf(const std::string &path)
 
 // Offsets in the file are 32-bit.
 constexpr const char *TooLarge = "the project is larger than a project file can hold (2 GiB)";
+struct St_Tag {
+    char Text[4];
+};
+
+// The sample's own chunk tags, written through the sample steps.
+const std::vector<St_Tag> &SampleChunkTags()
+{
+    static const std::vector<St_Tag> tags = [] {
+        std::vector<St_Tag> all;
+        for (const std::string &tag : ClSample::ChunkTags()) {
+            St_Tag t{};
+            std::memcpy(t.Text, tag.data(), 4);
+            all.push_back(t);
+        }
+        return all;
+    }();
+    return tags;
+}
+
+bool IsSampleChunk(const char (&tag)[4])
+{
+    for (const St_Tag &own : SampleChunkTags())
+        if (std::memcmp(own.Text, tag, 4) == 0)
+            return true;
+    return false;
+}
+
+// The modules' chunks; none takes a tag of the sample's own.
+std::vector<const St_ChunkDef *> ModuleChunks()
+{
+    std::vector<const St_ChunkDef *> chunks = RegisteredChunks();
+    std::erase_if(chunks, [](const St_ChunkDef *chunk) { return IsSampleChunk(chunk->Tag); });
+    return chunks;
+}
+
+const St_ChunkDef *FindModuleChunk(const char (&tag)[4])
+{
+    for (const St_ChunkDef *chunk : ModuleChunks())
+        if (std::memcmp(chunk->Tag, tag, 4) == 0)
+            return chunk;
+    return nullptr;
+}
 
 } // namespace
 
@@ -116,17 +159,35 @@ bool ClProject::WriteProjectFile(const std::string &path)
         return fail("the project data could not be written");
 
     std::vector<St_DataDescriptionRecord> records;
-    for (int i = 0; i < Samples.GetCount(); ++i)
-        for (const auto &tag : ChunkTags) {
+    const std::vector<const St_ChunkDef *> moduleChunks = ModuleChunks();
+    for (int i = 0; i < Samples.GetCount(); ++i) {
+        const ClSample &sample = *Samples.GetItem(i);
+        auto add = [&](const char (&tag)[4], auto write) {
             const std::streamoff offset = out.tellp();
             if (offset > std::numeric_limits<int32_t>::max())
                 return fail(TooLarge);
-            if (steps->WriteChunk(out, *Samples.GetItem(i), tag)) {
+            if (write()) {
                 St_DataDescriptionRecord record{i, {}, static_cast<int32_t>(offset)};
                 std::memcpy(record.Tag, tag, 4);
                 records.push_back(record);
             }
-        }
+            return true;
+        };
+        for (const St_Tag &tag : SampleChunkTags())
+            if (!add(tag.Text, [&] { return steps->WriteChunk(out, sample, tag.Text); }))
+                return false;
+        for (const St_ChunkDef *chunk : moduleChunks)
+            if (!add(chunk->Tag, [&] {
+                    // Only a chunk with content leaves bytes in the file.
+                    std::ostringstream body(std::ios::binary);
+                    if (!chunk->Write || !chunk->Write(body, sample))
+                        return false;
+                    const std::string bytes = std::move(body).str();
+                    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                    return true;
+                }))
+                return false;
+    }
     St_DataDescriptionRecord plusA{-1, {}, Options.DoPlusAPeakClear ? 1 : 0};
     std::memcpy(plusA.Tag, PlusATag, 4);
     records.push_back(plusA);
@@ -179,12 +240,19 @@ bool ReadDataDescriptions(std::istream &in, ClProject &project, int32_t tableOff
         if (record.SampleIndex >= 0 && record.SampleIndex < project.Samples.GetCount()) {
             if (record.Value < 0 || record.Value >= fileSize)
                 return false;
-            for (const auto &tag : ChunkTags)
-                if (std::memcmp(record.Tag, tag, 4) == 0) {
+            ClSample &sample = *project.Samples.GetItem(record.SampleIndex);
+            for (const St_Tag &tag : SampleChunkTags())
+                if (std::memcmp(record.Tag, tag.Text, 4) == 0) {
                     in.clear();
-                    if (!steps->ReadChunk(in, *project.Samples.GetItem(record.SampleIndex), tag, record.Value))
+                    if (!steps->ReadChunk(in, sample, tag.Text, record.Value))
                         return false;
                 }
+            // A chunk of a module that is not registered is skipped.
+            if (const St_ChunkDef *chunk = FindModuleChunk(record.Tag); chunk && chunk->Read) {
+                in.clear();
+                if (!in.seekg(record.Value) || !chunk->Read(in, sample))
+                    return false;
+            }
         } else if (record.SampleIndex < 0 && std::memcmp(record.Tag, PlusATag, 4) == 0) {
             project.Options.DoPlusAPeakClear = record.Value != 0 ? 1 : 0;
         }
@@ -257,7 +325,9 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
     progress.SetPosition(100);
     progress.Close();
     project.FileName = path;
-    project.CurrentStage = project.Samples.ProcessState >= 2 ? 1 : 0;
+    // A processed list reopens at allele calling; later stages are run again.
+    project.CurrentStage = project.Samples.ProcessState >= 2 ? StageNumber(En_Stage::AlleleCall)
+                                                             : StageNumber(En_Stage::RawData);
 
     project.ChangePanel(!project.Panel.GetPanelName().empty() ? &project.Panel : nullptr);
     project.SetSizeStandard(!GetSizeStandardName(project.SizeStandard).empty() ? &project.SizeStandard : nullptr);

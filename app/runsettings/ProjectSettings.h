@@ -25,7 +25,7 @@ public:
     int32_t StdColor = 0;        // dye index of the size standard
     int32_t AnalysisType = 0;
     int32_t ReferenceSample = -1; // index of the allelic-ladder sample, -1 none
-    int32_t TargetStage = 0;      // 0 raw data, 1 allele call, 2 trace compare
+    int32_t TargetStage = 0;      // the stage a run goes to (En_Stage)
     // Not stored in project files.
     bool DoIntensityCorrection = false;
     float IntensityCoefficients[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};

@@ -26,7 +26,6 @@ const std::vector<St_ActionDef> Actions = {
     {"actPedFileNameMatch", "&Pedigree File Name Match", "Pedigree File Name Match", R::Always},
     {"actLastEvent", "Show Last Event", "", R::Always},
     {"actHelp", "&Help", "Help", R::Always, -1, false, "F1"},
-    {"actOverlayView", "Overlay View", "", R::Called},
     {"actAccount", "&User Management", "User Management", R::Always},
     {"actAddSamples", "Add Samples to Project", "", R::ProjectOpen, Right_AddSamples},
     {"actSampleGrouping", "Apply Sample Grouping", "", R::ProjectOpen},
@@ -35,11 +34,23 @@ const std::vector<St_ActionDef> Actions = {
 
 } // namespace
 
-const std::vector<St_ActionDef> &ShellActions() { return Actions; }
+const std::vector<St_ActionDef> &ShellActions()
+{
+    // Rebuilt when a module is registered or taken out.
+    static std::vector<St_ActionDef> all;
+    static uint64_t generation = ~uint64_t(0);
+    if (generation != ModuleRegistryGeneration()) {
+        generation = ModuleRegistryGeneration();
+        all = Actions;
+        for (const St_ModuleAction *action : RegisteredActions())
+            all.push_back(action->Def);
+    }
+    return all;
+}
 
 const St_ActionDef *FindShellAction(const std::string &name)
 {
-    for (const St_ActionDef &action : Actions)
+    for (const St_ActionDef &action : ShellActions())
         if (name == action.Name)
             return &action;
     return nullptr;
@@ -49,11 +60,11 @@ bool IsActionEnabledAt(const St_ActionDef &action, int stage)
 {
     switch (action.Rule) {
     case En_ActionRule::Always: return true;
-    case En_ActionRule::ProjectOpen: return stage >= 0;
+    case En_ActionRule::ProjectOpen: return stage >= StageNumber(En_Stage::RawData);
     case En_ActionRule::Hidden:
-    case En_ActionRule::Called: return stage >= 1;
+    case En_ActionRule::Called: return stage >= StageNumber(En_Stage::AlleleCall);
     }
     return false;
 }
 
-bool RunNeedsReRunRight(bool untitled, int stage) { return !untitled || stage >= 1; }
+bool RunNeedsReRunRight(bool untitled, int stage) { return !untitled || stage >= StageNumber(En_Stage::AlleleCall); }

@@ -3,27 +3,16 @@
 // is enabled and the user right it asks for. UpdateActions enables them from
 // this table only.
 
+#include "modules/Module.h"
+
 #include <string>
 #include <vector>
 
-// Hidden actions have no menu entry and are enabled from stage 1.
-// Hidden actions are enabled from stage 1 but not shown; Called ones are shown.
-enum class En_ActionRule { Always, ProjectOpen, Hidden, Called };
-
-struct St_ActionDef {
-    const char *Name;
-    const char *Caption;
-    const char *Hint;
-    En_ActionRule Rule;
-    int Right = -1;          // the rights-table operation asked before acting, -1 none
-    bool Checkable = false;  // starts checked
-    const char *Shortcut = "";
-};
-
+// The shell's own actions, then those of the registered modules.
 const std::vector<St_ActionDef> &ShellActions();
 const St_ActionDef *FindShellAction(const std::string &name);
 
-// Whether the action is enabled at the stage (-1 no project, 0, 1, 2).
+// Whether the action is enabled at the stage (En_Stage; -1 no project).
 bool IsActionEnabledAt(const St_ActionDef &action, int stage);
 
 // The rights-table operations the shell asks for.

@@ -223,10 +223,6 @@ void TFrmMain::BuildMenus()
         if (m_dialogs.SizeTemplateEditor)
             m_dialogs.SizeTemplateEditor(CurrentNavigator ? &CurrentNavigator->Project : nullptr);
     });
-    MakeAction("actOverlayView", [this] {
-        if (CurrentNavigator && m_dialogs.OverlayView)
-            m_dialogs.OverlayView(CurrentNavigator->Project);
-    });
     MakeAction("actSaveProject", [this] { SaveProject(); });
     MakeAction("actSaveReport", [this] { SaveProject(); });
     MakeAction("actPrint", [this] {
@@ -323,8 +319,7 @@ void TFrmMain::BuildMenus()
     project->addAction(Action("actSettings"));
     project->addAction(Action("actSetComments"));
 
-    QMenu *applications = menuBar()->addMenu("Applications");
-    applications->addAction(Action("actOverlayView"));
+    menuBar()->addMenu("Applications");
 
     QMenu *tools = menuBar()->addMenu("&Tools");
     tools->addAction(Action("actPanelEditor"));
@@ -396,6 +391,32 @@ void TFrmMain::BuildMenus()
         addAction(item);
     }
     connect(popup, &QMenu::aboutToShow, this, [this] { PopupOpening(); });
+    AddModuleActions();
+}
+
+void TFrmMain::AddModuleActions()
+{
+    for (const St_ModuleAction *module : RegisteredActions()) {
+        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run] {
+            if (!run)
+                return;
+            St_ActionContext context;
+            context.Project = CurrentNavigator ? &CurrentNavigator->Project : nullptr;
+            context.View = CurrentNavigator ? CurrentNavigator->GetCurrentView() : nullptr;
+            context.Stage = CurrentStage;
+            context.Window = this;
+            run(context);
+        });
+        // Into the menu of that caption, made after the others when there is none.
+        const QString caption = QString::fromStdString(module->Menu);
+        QMenu *menu = nullptr;
+        for (QAction *entry : menuBar()->actions())
+            if (entry->menu() && entry->text() == caption)
+                menu = entry->menu();
+        if (!menu)
+            menu = menuBar()->addMenu(caption);
+        menu->addAction(action);
+    }
 }
 
 bool TFrmMain::UpdateActions(int stage)

@@ -30,6 +30,7 @@ public:
     explicit TStageArea(QWidget *cover, QWidget *parent = nullptr);
     void PlaceView(IStageView *view) override;
     void RemoveView(IStageView *view) override;
+    ClToolBarHost *GetToolBarHost() override { return &m_toolBarHost; }
     ClToolBarHost &ToolBarHost() { return m_toolBarHost; }
     QWidget *Cover() const { return m_cover; }
     bool IsCoverShown() const;
@@ -75,8 +76,6 @@ struct St_ShellDialogs {
     // the project's samples (none without a project).
     std::function<void(ClProject *project)> PanelEditor;
     std::function<void(ClProject *project)> SizeTemplateEditor;
-    // The overlay view of the project's enabled samples.
-    std::function<void(ClProject &project)> OverlayView;
     // The project the library editors work on: the opened one, or none after a close.
     std::function<void(ClProject *project)> LibraryProjectChanged;
 };
@@ -140,6 +139,8 @@ protected:
 private:
     QAction *MakeAction(const char *name, std::function<void()> operation);
     void BuildMenus();
+    // The registered modules' actions, each in its menu.
+    void AddModuleActions();
     void InstallNavigator(std::unique_ptr<ClProjectNavigator> navigator);
     bool CreateNavigator();
     void PushRecentProject();

@@ -4,6 +4,7 @@
 #include "app/project/SampleArray.h"
 #include "app/runsettings/ProjectSettings.h"
 #include "model/sample/Sample.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "settings/FragConfig.h"
 
@@ -51,7 +52,7 @@ ClAlleleCallOptionsState::ClAlleleCallOptionsState(St_ProjectSettings *settings,
     }
     CallBy = record.Mode != 0;
     PanelListEnabled = Mode == rmAllSamples;
-    AflpEnabled = settings && settings->AnalysisType == 2;
+    AflpEnabled = settings && IsAnalysisType(settings->AnalysisType, En_AnalysisType::AFLP);
 
     References.push_back("NONE");
     if (samples)

@@ -6,6 +6,7 @@
 #include "app/project/SampleArray.h"
 #include "editors/panelcmd/ModifyPanel.h"
 #include "editors/panelmanager/PanelEditorLink.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "panels/model/PanelXml.h"
 #include "platform/inputbox/InputBox.h"
@@ -69,7 +70,7 @@ void ClPanelManagerLogic::CreatePanelClick()
     ClPanel *panel = m_library.CreatePanel(request.Name);
     if (!panel)
         return;
-    if (request.AnalysisType == 6)
+    if (IsAnalysisType(request.AnalysisType, En_AnalysisType::HID))
         panel->n_Ploidy = 10;
     if (panel == m_currentPanel) {
         m_editor.SetPanel(nullptr);

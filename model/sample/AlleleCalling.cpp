@@ -8,6 +8,7 @@
 #include "analysis/core/StandardPeaks.h"
 #include "analysis/text/CommentTags.h"
 #include "model/sample/AlleleData.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 #include "settings/DataProcOption.h"
 
@@ -203,7 +204,7 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
     St_CallScope scope{panel, standardDye, standardSizes, sampleType, options, dyeFlags, analysisType, locus, dyeMask};
     if (locus)
         LocusRangeTenths(*locus, scope.locusLow, scope.locusHigh);
-    if (analysisType == 5 && panel) {
+    if (IsAnalysisType(analysisType, En_AnalysisType::SNPlex) && panel) {
         CallSnplex();
         return true;
     }
@@ -232,7 +233,7 @@ bool ClAlleleData::CallDyeAlleles(ClPanel *panel, int standardDye, const std::ve
     ResolveDuplicateAlleles(scope);
     if (scope.IsFragment() && sampleType != 1)
         LimitPloidy(scope, options.Ploidy);
-    else if (analysisType == 1)
+    else if (IsAnalysisType(analysisType, En_AnalysisType::SNaPshot))
         DropCrossDyeDuplicates(AllelePeaks, standardDye, options.nNeighborPercentage);
     SortPeaksByDyeAndSize(AllelePeaks);
     GroupPeaksByLocus();

@@ -10,6 +10,7 @@
 #include "analysis/core/SizePoint.h"
 #include "model/sample/SampleInfo.h"
 #include "model/sample/SizeData.h"
+#include "modules/Module.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -149,6 +150,8 @@ public:
     static int ReadChunk(ClSample &sample, std::istream &in, const char *tag, int32_t offset);
     // Writes the body of one chunk (entries with valid indices only).
     static void WriteChunk(std::ostream &out, const ClSample &sample, const char *tag);
+    // The tags of the sample's own chunks, in their written order.
+    static const std::vector<std::string> &ChunkTags();
     // Records an allele edit before the caller changes the peak (for kind 2,
     // after it inserted the peak). False when recording is off or the peak is
     // not in the allele layer's table.
@@ -163,6 +166,7 @@ public:
     std::vector<St_Point> MatchedPoints;    // scan, size in tenths of a base pair
     std::vector<St_AlleleEditHistory> AlleleEditHistories; // one per allele peak, same order
     St_CalibrationEditHistory CalibrationEditHistory;
+    ClSampleResults Results; // what the analysis modules keep for the sample
     std::string Path;
     std::string SampleName;
     std::string DisableReason;

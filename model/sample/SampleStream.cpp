@@ -1,4 +1,4 @@
-// The sample's share of project files: the sample record and the chunks
+// The sample's share of project files: the sample record and its own chunks
 // "GRUP", "PRSN", "CaEH" and "AlEH", and the recording of allele edits.
 
 #include "analysis/text/TextConvert.h"
@@ -230,47 +230,78 @@ void ClSample::WriteToStream(std::ostream &out, const ClSample &sample)
     WriteSampleInfo(out, sample.SampleInfo);
 }
 
+namespace {
+
+void WriteQualityReasons(std::ostream &out, const ClSample &sample)
+{
+    const auto &peaks = sample.AlleleData.AllelePeaks.GetVector();
+    WritePlain(out, static_cast<int16_t>(peaks.size()));
+    for (size_t k = 0; k < peaks.size(); ++k) {
+        WritePlain(out, static_cast<int16_t>(k));
+        WritePlain(out, static_cast<int32_t>(peaks[k]->QualityReasons.size()));
+        WritePlainArray(out, peaks[k]->QualityReasons.data(), peaks[k]->QualityReasons.size());
+    }
+}
+
+void WriteAlleleHistories(std::ostream &out, const ClSample &sample)
+{
+    WritePlain(out, static_cast<int16_t>(sample.AlleleEditHistories.size()));
+    for (size_t k = 0; k < sample.AlleleEditHistories.size(); ++k) {
+        WritePlain(out, static_cast<int16_t>(k));
+        WriteItems(out, sample.AlleleEditHistories[k]);
+    }
+}
+
+// The sample's own chunks; other tags are the modules' or unknown.
+struct St_SampleChunk {
+    const char *Tag;
+    bool (*Read)(std::istream &in, ClSample &sample); // false: damaged, the stream failed
+    void (*Write)(std::ostream &out, const ClSample &sample);
+};
+
+const St_SampleChunk SampleChunks[] = {
+    {"GRUP", [](std::istream &in, ClSample &s) { return ReadPlain(in, s.GroupInfo); },
+     [](std::ostream &out, const ClSample &s) { WritePlain(out, s.GroupInfo); }},
+    {"PRSN", ReadQualityReasons, WriteQualityReasons},
+    {"CaEH", ReadCalibrationHistory,
+     [](std::ostream &out, const ClSample &s) { WriteItems(out, s.CalibrationEditHistory); }},
+    {"AlEH", ReadAlleleHistories, WriteAlleleHistories},
+};
+
+const St_SampleChunk *FindSampleChunk(const char *tag)
+{
+    for (const St_SampleChunk &chunk : SampleChunks)
+        if (std::memcmp(chunk.Tag, tag, 4) == 0)
+            return &chunk;
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<std::string> &ClSample::ChunkTags()
+{
+    static const std::vector<std::string> tags = [] {
+        std::vector<std::string> all;
+        for (const St_SampleChunk &chunk : SampleChunks)
+            all.emplace_back(chunk.Tag);
+        return all;
+    }();
+    return tags;
+}
+
 int ClSample::ReadChunk(ClSample &sample, std::istream &in, const char *tag, int32_t offset)
 {
-    const std::string t(tag, 4);
-    if (t != "GRUP" && t != "PRSN" && t != "CaEH" && t != "AlEH")
+    const St_SampleChunk *chunk = FindSampleChunk(tag);
+    if (!chunk || !in.seekg(offset, std::ios::cur))
         return 0;
-    if (!in.seekg(offset, std::ios::cur))
-        return 0;
-    if (t == "GRUP") {
-        ReadPlain(in, sample.GroupInfo);
-    } else if (t == "PRSN") {
-        ReadQualityReasons(in, sample);
-    } else if (t == "CaEH") {
-        ReadCalibrationHistory(in, sample);
-    } else {
-        ReadAlleleHistories(in, sample);
-    }
+    chunk->Read(in, sample);
     return 0;
 }
 
 void ClSample::WriteChunk(std::ostream &out, const ClSample &sample, const char *tag)
 {
-    const std::string t(tag, 4);
-    if (t == "GRUP") {
-        WritePlain(out, sample.GroupInfo);
-    } else if (t == "PRSN") {
-        const auto &peaks = sample.AlleleData.AllelePeaks.GetVector();
-        WritePlain(out, static_cast<int16_t>(peaks.size()));
-        for (size_t k = 0; k < peaks.size(); ++k) {
-            WritePlain(out, static_cast<int16_t>(k));
-            WritePlain(out, static_cast<int32_t>(peaks[k]->QualityReasons.size()));
-            WritePlainArray(out, peaks[k]->QualityReasons.data(), peaks[k]->QualityReasons.size());
-        }
-    } else if (t == "CaEH") {
-        WriteItems(out, sample.CalibrationEditHistory);
-    } else if (t == "AlEH") {
-        WritePlain(out, static_cast<int16_t>(sample.AlleleEditHistories.size()));
-        for (size_t k = 0; k < sample.AlleleEditHistories.size(); ++k) {
-            WritePlain(out, static_cast<int16_t>(k));
-            WriteItems(out, sample.AlleleEditHistories[k]);
-        }
-    }
+    if (const St_SampleChunk *chunk = FindSampleChunk(tag))
+        chunk->Write(out, sample);
 }
 
 bool ClSample::AddAlleleEditHistory(ClSample &sample, uint8_t kind, const char *text, const St_AllelePeak &peak)

@@ -1,5 +1,6 @@
 #include "panels/markers/MarkerCreation.h"
 
+#include "modules/AnalysisTypes.h"
 #include "panels/markers/RepeatEstimation.h"
 #include "panels/markers/SummaryCurves.h"
 #include "model/base/PeakSites.h"
@@ -45,7 +46,7 @@ bool CreateMarkerFromPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &
     const int first = TruncToInt32(options.LowerBoundary * 10.0f + 0.5f);
     const int last = TruncToInt32(options.UpperBoundary * 10.0f + 0.5f);
     St_PeakTable peaks;
-    if (!FindCurvePeaks(average, maximum, count, first, last, options.MinPeakHeight, analysisType == 3 ? 30 : 8,
+    if (!FindCurvePeaks(average, maximum, count, first, last, options.MinPeakHeight, IsAnalysisType(analysisType, En_AnalysisType::MLPA) ? 30 : 8,
                         peaks)) {
         if (showMessage)
             ShowError("No allele peaks detected for new marker!");
@@ -57,15 +58,15 @@ bool CreateMarkerFromPeaks(ClLocus *marker, const std::vector<St_MarkerSample> &
         const int reference = RemoveMinorPeaks(peaks, 0.1f);
         if (reference == -1)
             return false;
-        if (analysisType == 3)
+        if (IsAnalysisType(analysisType, En_AnalysisType::MLPA))
             RemoveShadowedPeaks(peaks, reference, 0.3f, 45);
         else
             RemoveShadowedPeaks(peaks, reference, 0.4f, 6);
         marker->Reset((std::string(GetDyeName(dye)) + "1").c_str(), dye, true);
         for (const St_Peak *peak : peaks.GetVector()) {
             const float size = static_cast<float>(peak->Position) * 0.1f;
-            const float left = analysisType == 3 ? 1.5f : static_cast<float>(peak->Position - peak->Start) * 0.1f;
-            const float right = analysisType == 3 ? 1.5f : static_cast<float>(peak->End - peak->Position) * 0.1f;
+            const float left = IsAnalysisType(analysisType, En_AnalysisType::MLPA) ? 1.5f : static_cast<float>(peak->Position - peak->Start) * 0.1f;
+            const float right = IsAnalysisType(analysisType, En_AnalysisType::MLPA) ? 1.5f : static_cast<float>(peak->End - peak->Position) * 0.1f;
             St_Allele *bin = AppendBin(*marker, size, left, right, true);
             bin->Height = HeightAt(average, count, peak->Position);
             bin->SetLabel(std::to_string(TruncToInt32(size + 0.5f)));
@@ -269,7 +270,7 @@ bool CreateMarkersForDye(const std::vector<St_MarkerSample> &samples, const floa
     markers.Clear();
     St_CreateMarkerOptions options;
     options.MinPeakHeight = minPeakHeight;
-    if (analysisType == 6) {
+    if (IsAnalysisType(analysisType, En_AnalysisType::HID)) {
         options.NucleotideRepeat = 4;
         options.AutoDetectNP = 0;
     }
@@ -286,7 +287,7 @@ bool CreateMarkersForDye(const std::vector<St_MarkerSample> &samples, const floa
         return false;
     for (size_t i = 0; i < starts.size(); ++i) {
         ClLocus *marker = markers.New();
-        if (analysisType == 6)
+        if (IsAnalysisType(analysisType, En_AnalysisType::HID))
             marker->n_NucleotideRepeats = 4;
         marker->Reset((std::string(GetDyeName(dye)) + "_" + std::to_string(i + 1)).c_str(), dye, true);
         marker->LowerBoundary = static_cast<float>(starts[i]) * 0.1f;

@@ -333,7 +333,7 @@ std::string ClAlleleReport::GetDefaultFileName() const
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && (folder == std::string::npos || dot > folder + 1))
         name.erase(dot);
-    return name + "_AlleleReport";
+    return name + "_" + ReportKey();
 }
 
 bool ClAlleleReport::SaveReport(const std::string &path, std::string &error) const

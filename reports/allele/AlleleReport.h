@@ -76,12 +76,15 @@ public:
     virtual const std::vector<St_AllelePeak *> &GetSamplePeaks(ClSample *sample) const;
     bool IsRejectedLowScore(const St_AllelePeak &peak) const;
 
+    // The header lines of a save; a module's report writes its own.
+    virtual void WriteHeader(std::ostream &out) const;
     // The text of a save: the header lines, then the whole table as CopyText gives it.
-    void WriteHeader(std::ostream &out) const;
     std::string GetReportText() const;
     std::string CopySelection() const;
-    // The project's path without the extension of its file name, with "_AlleleReport".
-    std::string GetDefaultFileName() const;
+    // The report's key in its file names ("AlleleReport").
+    virtual std::string ReportKey() const { return "AlleleReport"; }
+    // The project's path without the extension of its file name, with "_" and the key.
+    virtual std::string GetDefaultFileName() const;
     // Written atomically; false with the reason on failure.
     bool SaveReport(const std::string &path, std::string &error) const;
 

@@ -3,6 +3,7 @@
 
 #include "FuzzInput.h"
 
+#include "modules/trisomy/settings/TrisomySettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/paths/ProgramPaths.h"
 #include "settings/FragConfig.h"
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (second != first)
         FuzzFail("the ini text changes on a second round:\n" + first + "\n--- became ---\n" + second);
 
+    // The store with the module sections the program registers.
+    RegisterModule(RegisterTrisomyModule);
     SetProgramFolder(FuzzScratchFolder());
     SetProgramBaseName("Plexotrace");
     WriteText(ClFragConfig::GetIniFileName(), input);

@@ -3,6 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
+#include "modules/trisomy/settings/TrisomySettings.h"
 #include "platform/paths/ProgramPaths.h"
 
 #include "common/TempProgramFolder.h"
@@ -29,12 +30,15 @@ protected:
         // The program-wide values outside the store start from their defaults.
         DateTimeStyle = 0;
         PeakTableColumnVisible = DefaultPeakTableColumns;
+        // The trisomy module keeps its sections in the store, as in the program.
+        RegisterModule(RegisterTrisomyModule);
     }
 
     void TearDown() override
     {
         DateTimeStyle = 0;
         PeakTableColumnVisible = DefaultPeakTableColumns;
+        UnregisterModule("Trisomy");
     }
 
     std::string IniName() const { return ClFragConfig::GetIniFileName(); }
@@ -121,8 +125,8 @@ TEST_F(FragConfigStoreTest, KeysReachTheirMembers)
     EXPECT_FLOAT_EQ(c.MLPA.MinDosageRatio, 0.375f);
     EXPECT_FLOAT_EQ(c.LOH.SampleListWidthPercent, 10.0f);
     EXPECT_EQ(c.MSMLPA.MethylationAnaysisType, 1);
-    EXPECT_EQ(c.AnalysisStyle, 1);
-    EXPECT_FLOAT_EQ(c.QSTRTrisomySettings.Analysis.MinPeakHeight, 25.0f);
+    EXPECT_EQ(TrisomyConfig.AnalysisStyle, 1);
+    EXPECT_FLOAT_EQ(TrisomyConfig.QSTRTrisomySettings.Analysis.MinPeakHeight, 25.0f);
     EXPECT_EQ(c.LADDER_ID, "ALLELIC LADDER");
     EXPECT_EQ(c.RecentProjects, (std::vector<std::string>{"/data/projects/first.BXF", "/data/projects/second one.BXF",
                                                           "/data/projects/third.BFP"}));
@@ -598,13 +602,13 @@ TEST_F(FragConfigStoreTest, TrisomyRecordsPerStyle)
     WriteIni("[Trisomy]\nIsUseCorrectedRatio=5\nAnalysisMethod=257\n");
     ClFragConfig config;
     config.LoadConfig();
-    const St_TrisomySettings &classic = config.TrisomySettings;
+    const St_TrisomySettings &classic = TrisomyConfig.TrisomySettings;
     EXPECT_TRUE(classic.Analysis.IsUseCorrectedRatio);
     EXPECT_EQ(classic.Analysis.AnalysisMethod, 1); // the low byte
     EXPECT_EQ(classic.Analysis.Style, 0);
 
     // Without a "QSTRTrisomy" section the QST*R defaults stand.
-    const St_TrisomySettings &qstr = config.QSTRTrisomySettings;
+    const St_TrisomySettings &qstr = TrisomyConfig.QSTRTrisomySettings;
     EXPECT_EQ(qstr.Analysis.Style, 1);
     EXPECT_EQ(qstr.Analysis.QuantifyByMethod, 1);
     EXPECT_FLOAT_EQ(qstr.Analysis.MinPeakHeight, 50);
@@ -619,12 +623,12 @@ TEST_F(FragConfigStoreTest, TrisomyRecordsPerStyle)
 
 TEST_F(FragConfigStoreTest, ProgramStoreTrisomyChoice)
 {
-    const int style = FragConfig.AnalysisStyle;
-    FragConfig.AnalysisStyle = 1;
-    EXPECT_EQ(&GetTrisomySettings(), &FragConfig.QSTRTrisomySettings);
-    FragConfig.AnalysisStyle = 0;
-    EXPECT_EQ(&GetTrisomySettings(), &FragConfig.TrisomySettings);
-    FragConfig.AnalysisStyle = style;
+    const int style = TrisomyConfig.AnalysisStyle;
+    TrisomyConfig.AnalysisStyle = 1;
+    EXPECT_EQ(&GetTrisomySettings(), &TrisomyConfig.QSTRTrisomySettings);
+    TrisomyConfig.AnalysisStyle = 0;
+    EXPECT_EQ(&GetTrisomySettings(), &TrisomyConfig.TrisomySettings);
+    TrisomyConfig.AnalysisStyle = style;
 }
 
 TEST_F(FragConfigStoreTest, ChannelPresets)

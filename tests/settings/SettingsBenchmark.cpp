@@ -1,6 +1,7 @@
 // Speed of the settings store: the whole settings file read and written as
 // the program does at start and at exit.
 
+#include "modules/trisomy/settings/TrisomySettings.h"
 #include "platform/ini/IniFile.h"
 #include "settings/FragConfig.h"
 
@@ -13,6 +14,8 @@ namespace {
 // Writes the full settings file once so that every key is present.
 void PrepareSettingsFile()
 {
+    // The program's store keeps the trisomy module's sections too.
+    RegisterModule(RegisterTrisomyModule);
     ClFragConfig config;
     config.LoadConfig();
     config.SaveConfig();

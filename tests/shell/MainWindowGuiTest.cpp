@@ -12,6 +12,7 @@
 #include "app/ui/DlgProgress.h"
 #include "app/ui/ErrorProcessDlg.h"
 #include "app/shell/ShellActions.h"
+#include "views/overlay_qt/OverlayViewDlg.h"
 #include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
@@ -223,6 +224,8 @@ protected:
         dialogs.ChooseProjectToSave = [this](const std::string &) { return savePath; };
         dialogs.ChooseProjectToOpen = [this](const std::string &) { return openPath; };
         dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
+        // The program's modules, as its entry registers them.
+        RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterOverlayModule});
         window = std::make_unique<TFrmMain>(dialogs);
         window->setWindowState(Qt::WindowNoState);
         window->resize(940, 640);
@@ -234,6 +237,8 @@ protected:
         if (window && window->GetNavigator())
             window->GetNavigator()->Project.Modified = false;
         window.reset();
+        for (const char *module : {"Raw Data", "Allele Call", "Overlay View"})
+            UnregisterModule(module);
         SetRunOptionsEditor({});
         GetPanelManager().Clear();
         GetPanelManager().FileNames.Clear();

@@ -6,6 +6,7 @@
 #include "app/shell/ErrorReport.h"
 #include "app/shell/MainWindowLogic.h"
 #include "app/shell/ShellActions.h"
+#include "views/overlay_qt/OverlayViewDlg.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
@@ -27,6 +28,8 @@ std::set<std::string> EnabledAt(int stage)
 
 TEST(ShellActionsTest, EnabledActionsByStage)
 {
+    // The overlay module adds its action to the shell's.
+    RegisterModule(RegisterOverlayModule);
     const std::set<std::string> always = {"actOpenProject", "actExit",        "actImportData",       "actCloseAll",
                                           "actShowNavigate", "actAbout",      "actShowReport",       "actMagicWizard",
                                           "actPedFileNameMatch", "actLastEvent", "actHelp",            "actAccount",
@@ -40,6 +43,8 @@ TEST(ShellActionsTest, EnabledActionsByStage)
     EXPECT_EQ(EnabledAt(0), open);
     EXPECT_EQ(EnabledAt(1), sized);
     EXPECT_EQ(EnabledAt(2), sized);
+    UnregisterModule("Overlay View");
+    EXPECT_EQ(FindShellAction("actOverlayView"), nullptr);
 }
 
 TEST(ShellActionsTest, RightsOfTheActions)

@@ -45,6 +45,7 @@ TEST(RawDataStageView, MadeByTheFactoryAndPlacedInTheStageArea)
     TempProgramFolder programFolder;
     ClProject project;
     LoadIdentifilerSamples(project.Samples);
+    RegisterModules({RegisterRawDataModule, RegisterAlleleModule});
     InstallStageViews();
     ASSERT_TRUE(GetStageViewFactory());
     EXPECT_EQ(GetStageViewFactory()(2, project), nullptr);

@@ -6,6 +6,7 @@
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "model/sites/PeakSite.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 #include "settings/FragConfig.h"
 #include "views/alleleedit/AlleleEditCommands.h"
@@ -23,7 +24,6 @@ TWarningHook g_warning;
 TEditHistoryHook g_history;
 
 const TColorValue CheckOrange = MakeColor(223, 148, 34);
-constexpr int SnapshotAnalysisType = 1;
 
 } // namespace
 
@@ -268,7 +268,7 @@ TOverlayList TAlleleChartFrame::BuildOverlay(const ITextMetrics &metrics, double
         band.Pen = OverlayColors::Aqua;
         out.push_back(band);
     }
-    if (g_CurrentProject && g_CurrentProject->AnalysisType == SnapshotAnalysisType)
+    if (g_CurrentProject && IsAnalysisType(g_CurrentProject->AnalysisType, En_AnalysisType::SNaPshot))
         DrawBaseLetters(g, metrics, out);
     return out;
 }

@@ -1,5 +1,6 @@
 #include "views/overlay_qt/OverlayViewDlg.h"
 
+#include "app/project/Project.h"
 #include "app/project/SampleArray.h"
 #include "app/shell/ErrorReport.h"
 #include "platform/messages/Messages.h"
@@ -379,4 +380,15 @@ void ShowOverlayView(const ClSampleArray &samples, QWidget *parent)
     dialog.LoadSamples(enabled);
     g_ProgramPosition = 100;
     dialog.exec();
+}
+
+void RegisterOverlayModule(St_Module &module)
+{
+    module.Name = "Overlay View";
+    module.Views.Actions.push_back({{"actOverlayView", "Overlay View", "", En_ActionRule::Called},
+                                    "Applications",
+                                    [](const St_ActionContext &context) {
+                                        if (context.Project)
+                                            ShowOverlayView(context.Project->Samples, context.Window);
+                                    }});
 }

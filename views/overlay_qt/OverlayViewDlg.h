@@ -3,6 +3,7 @@
 // 2D offset or 3D percent, marker), the sample and line lists and the chart
 // frame, over the logic of ClOverlayView (views/overlay/OverlayView.h).
 
+#include "modules/Module.h"
 #include "views/overlay/OverlayView.h"
 
 #include <QDialog>
@@ -76,3 +77,6 @@ private:
 
 // The overlay view over the project's enabled samples, shown modally.
 void ShowOverlayView(const ClSampleArray &samples, QWidget *parent);
+
+// The overlay module: "Overlay View" in the "Applications" menu.
+void RegisterOverlayModule(St_Module &module);

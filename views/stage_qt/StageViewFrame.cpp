@@ -3,7 +3,7 @@
 #include "app/dialogs/RunOptionsModel.h"
 #include "app/dialogs_qt/SmallDialogs.h"
 #include "app/project/Project.h"
-#include "app/ui/FrmMain.h"
+#include "app/ui/ToolBarHost.h"
 #include "editors/rawdata_qt/RawDataDialogsQt.h"
 #include "reports/print_qt/SampleReportPrint.h"
 #include "reports/ui/AlleleReportFrame.h"
@@ -28,14 +28,18 @@ std::vector<ClSample *> SamplesOf(const std::vector<void *> &data)
     return samples;
 }
 
+constexpr int AlleleStage = StageNumber(En_Stage::AlleleCall);
+
 } // namespace
 
 TStageViewFrame::TStageViewFrame(ClProject &project)
-    : TStageViewFrame(std::make_unique<TSampleViewerFrame>(nullptr, StageRaw, &project.Samples))
+    : TStageViewFrame(std::make_unique<TSampleViewerFrame>(nullptr, StageRaw, &project.Samples),
+                      StageNumber(En_Stage::RawData))
 {
 }
 
-TStageViewFrame::TStageViewFrame(std::unique_ptr<TSampleViewerFrame> viewer) : m_viewer(std::move(viewer))
+TStageViewFrame::TStageViewFrame(std::unique_ptr<TSampleViewerFrame> viewer, int stage, TReportLink reportLink)
+    : m_viewer(std::move(viewer)), m_stage(stage), m_reportLink(std::move(reportLink))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,23 +59,15 @@ TStageViewFrame::~TStageViewFrame()
 void TStageViewFrame::SetReportFrame(IReportFrame *report)
 {
     m_viewer->SetReportFrame(dynamic_cast<QWidget *>(report));
-    auto *viewer = dynamic_cast<TAlleleViewerFrame *>(m_viewer.get());
-    auto *alleleReport = dynamic_cast<TAlleleReportFrame *>(report);
-    if (viewer && alleleReport) {
-        // The viewer follows the report's cursor to its marker; a cleared
-        // marker filter (no sample, no marker) undoes the zoom.
-        alleleReport->OnCursorMoved = [viewer](ClSample *sample, ClLocus *marker, int) {
-            if (marker || !sample)
-                viewer->ZoomToLocus(marker, true);
-        };
-    }
+    if (m_reportLink)
+        m_reportLink(report);
 }
 
 void TStageViewFrame::AttachTo(IViewHost *host)
 {
     if (m_host && m_host != host) {
-        if (auto *area = dynamic_cast<TStageArea *>(m_host))
-            area->ToolBarHost().Detach();
+        if (ClToolBarHost *toolBars = m_host->GetToolBarHost())
+            toolBars->Detach();
         m_host->RemoveView(this);
     }
     m_host = host;
@@ -79,8 +75,8 @@ void TStageViewFrame::AttachTo(IViewHost *host)
         return;
     host->PlaceView(this);
     m_viewer->AttachTo(this, nullptr, true);
-    if (auto *area = dynamic_cast<TStageArea *>(host))
-        area->ToolBarHost().Attach(this, m_viewer->ToolBarFrame());
+    if (ClToolBarHost *toolBars = host->GetToolBarHost())
+        toolBars->Attach(this, m_viewer->ToolBarFrame());
 }
 
 void TStageViewFrame::RefreshAll() { m_viewer->RefreshAll(); }
@@ -130,6 +126,50 @@ std::vector<ClSample *> TStageViewFrame::GetOpenSamples()
 void TStageViewFrame::ShowGelImage(bool show) { m_viewer->ShowGelImage(show); }
 void TStageViewFrame::ShowReport(bool show) { m_viewer->ShowReport(show); }
 
+bool TStageViewFrame::Print(ClProject &project)
+{
+    const St_PrintFormDef *form = FindRegisteredPrintForm(m_stage);
+    return form && form->Print && form->Print(project, *this);
+}
+
+const ClChartController *TStageViewFrame::GetChartController() const { return m_viewer->GetController(); }
+
+void RegisterRawDataModule(St_Module &module)
+{
+    module.Name = "Raw Data";
+    module.Views.StageViews.push_back(
+        {StageNumber(En_Stage::RawData),
+         [](ClProject &project) -> std::unique_ptr<IStageView> { return std::make_unique<TStageViewFrame>(project); },
+         {}});
+}
+
+void RegisterAlleleModule(St_Module &module)
+{
+    module.Name = "Allele Call";
+    module.Views.StageViews.push_back(
+        {AlleleStage,
+         [](ClProject &project) -> std::unique_ptr<IStageView> {
+             auto viewer = std::make_unique<TAlleleViewerFrame>(nullptr, &project.Samples);
+             TAlleleViewerFrame *allele = viewer.get();
+             return std::make_unique<TStageViewFrame>(std::move(viewer), AlleleStage, [allele](IReportFrame *report) {
+                 // The viewer follows the report's cursor to its marker; a cleared
+                 // marker filter (no sample, no marker) undoes the zoom.
+                 if (auto *alleleReport = dynamic_cast<TAlleleReportFrame *>(report))
+                     alleleReport->OnCursorMoved = [allele](ClSample *sample, ClLocus *marker, int) {
+                         if (marker || !sample)
+                             allele->ZoomToLocus(marker, true);
+                     };
+             });
+         },
+         [](ClProject &) -> std::unique_ptr<IReportFrame> { return std::make_unique<TAlleleReportFrame>(); }});
+    module.Views.PrintForms.push_back({"Sample Report", AlleleStage, [](ClProject &project, IStageView &view) {
+                                           St_PrintChartState chart;
+                                           if (const ClChartController *controller = view.GetChartController())
+                                               chart = PrintChartStateOf(*controller, 1);
+                                           return PrintSampleReport(&project, view.GetOpenSamples(), &chart);
+                                       }});
+}
+
 void InstallStageViews()
 {
     InstallRawDataDialogs();
@@ -138,31 +178,10 @@ void InstallStageViews()
         ShowIntensityCorrection(enabled, coefficients, channelCount);
     };
     InstallAlleleChartDialogs();
-    SetStageViewFactory([](int stage, ClProject &project) -> std::unique_ptr<IStageView> {
-        if (stage == 0)
-            return std::make_unique<TStageViewFrame>(project);
-        if (stage == 1)
-            return std::make_unique<TStageViewFrame>(std::make_unique<TAlleleViewerFrame>(nullptr, &project.Samples));
-        return nullptr;
-    });
-    SetReportFrameFactory([](int stage, ClProject &) -> std::unique_ptr<IReportFrame> {
-        if (stage == 1)
-            return std::make_unique<TAlleleReportFrame>();
-        return nullptr;
-    });
+    InstallRegisteredStageViews();
 }
 
-bool PrintReportOfView(ClProject &project, IStageView &view)
-{
-    auto *frame = dynamic_cast<TStageViewFrame *>(&view);
-    auto *viewer = frame ? dynamic_cast<TAlleleViewerFrame *>(&frame->Viewer()) : nullptr;
-    if (!viewer)
-        return false;
-    St_PrintChartState chart;
-    if (const ClChartController *controller = viewer->GetController())
-        chart = PrintChartStateOf(*controller, 1);
-    return PrintSampleReport(&project, view.GetOpenSamples(), &chart);
-}
+bool PrintReportOfView(ClProject &project, IStageView &view) { return view.Print(project); }
 
 void ShowElectropherogramExport(ClProject &project, IStageView &alleleView, QWidget *owner)
 {

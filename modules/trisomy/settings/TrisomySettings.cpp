@@ -194,3 +194,27 @@ bool St_TrisomySettings::WriteToIni(ClIniFile *ini, const std::string &section) 
     ExchangeKeys(keys, copy, false);
     return keys.Ok();
 }
+
+St_TrisomyConfig TrisomyConfig;
+
+St_TrisomySettings &GetTrisomySettings()
+{
+    return TrisomyConfig.AnalysisStyle != 0 ? TrisomyConfig.QSTRTrisomySettings : TrisomyConfig.TrisomySettings;
+}
+
+void RegisterTrisomyModule(St_Module &module)
+{
+    module.Name = "Trisomy";
+    module.SettingsSections.push_back(
+        {"Trisomy", [] { TrisomyConfig = St_TrisomyConfig(); },
+         [](const ClIniFile &ini) {
+             TrisomyConfig.AnalysisStyle = ini.ReadInteger("Trisomy", "AnalysisStyle", TrisomyConfig.AnalysisStyle);
+             TrisomyConfig.TrisomySettings.ReadFromIni(&ini, "Trisomy");
+             TrisomyConfig.QSTRTrisomySettings.ReadFromIni(&ini, "QSTRTrisomy");
+         },
+         [](ClIniFile &ini) {
+             return ini.WriteInteger("Trisomy", "AnalysisStyle", TrisomyConfig.AnalysisStyle) &&
+                    TrisomyConfig.TrisomySettings.WriteToIni(&ini, "Trisomy") &&
+                    TrisomyConfig.QSTRTrisomySettings.WriteToIni(&ini, "QSTRTrisomy");
+         }});
+}

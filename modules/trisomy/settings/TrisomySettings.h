@@ -2,6 +2,7 @@
 // The trisomy module's settings: analysis options, report switches and print
 // switches, with defaults for the two analysis styles (0 Classic, 1 QST*R).
 
+#include "modules/Module.h"
 #include "reports/settings/ReportSettings.h"
 
 #include <cstdint>
@@ -80,3 +81,20 @@ struct St_TrisomySettings {
     // False without a file or when a write fails.
     bool WriteToIni(ClIniFile *ini, const std::string &section) const;
 };
+
+// The trisomy module's settings of the program, its own sections of the
+// settings file: "Trisomy" with the current style (0 Classic, 1 QST*R) and the
+// Classic record, "QSTRTrisomy" with the QST*R record.
+struct St_TrisomyConfig {
+    int AnalysisStyle = 0;
+    St_TrisomySettings TrisomySettings{0};
+    St_TrisomySettings QSTRTrisomySettings{1};
+};
+
+extern St_TrisomyConfig TrisomyConfig;
+
+// The trisomy settings of the current analysis style.
+St_TrisomySettings &GetTrisomySettings();
+
+// The trisomy module: its settings sections.
+void RegisterTrisomyModule(St_Module &module);
