@@ -2,6 +2,7 @@
 
 #include "analysis/core/AllelePeaks.h"
 #include "analysis/core/PeakFinding.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>
@@ -69,7 +70,8 @@ bool SameMarkerInAnotherDye(const St_AllelePeak &a, const St_AllelePeak &b)
 
 bool IsFragmentAnalysisType(int analysisType)
 {
-    return analysisType == 0 || analysisType == 4 || analysisType == 6;
+    return IsAnalysisType(analysisType, En_AnalysisType::FragmentAnimal) || IsAnalysisType(analysisType, En_AnalysisType::FragmentPlant) ||
+           IsAnalysisType(analysisType, En_AnalysisType::HID);
 }
 
 void DropWeakNeighbourPeaks(std::vector<int> &positions, std::vector<int> &heights, std::span<const int> trace,
@@ -368,31 +370,32 @@ void FilterDyeAllelePeaks(const St_AlleleFilterOptions &options, int analysisTyp
             tooHigh[k] = heights[k] > options.nMaxIntensity;
         RemoveMarked(positions, heights, tooHigh);
     }
-    if (options.DoPlusAPeakClear && analysisType != 1 && analysisType != 4 && analysisType != 6)
+    if (options.DoPlusAPeakClear && !IsAnalysisType(analysisType, En_AnalysisType::SNaPshot) && !IsAnalysisType(analysisType, En_AnalysisType::FragmentPlant) &&
+        !IsAnalysisType(analysisType, En_AnalysisType::HID))
         DropPlusAPeaks(positions, heights, 1.4f);
     if (options.DoRepeatPeakClear) {
-        if (analysisType == 3)
+        if (IsAnalysisType(analysisType, En_AnalysisType::MLPA))
             DropStutterInWindow(positions, heights, 0, traceEnd, 30, left, right);
-        else if (analysisType == 4)
+        else if (IsAnalysisType(analysisType, En_AnalysisType::FragmentPlant))
             DropRepeatStutter(positions, heights, 0, traceEnd, 2, left, right);
         else
             DropRepeatStutter(positions, heights, 0, traceEnd, 2, left * left, right * right);
     }
-    if (panel != nullptr && (analysisType != 3 || dyeSelected)) {
+    if (panel != nullptr && (!IsAnalysisType(analysisType, En_AnalysisType::MLPA) || dyeSelected)) {
         for (const ClLocus *locus : panel->Loci.GetVector()) {
             if (locus->DyeIndex != dye)
                 continue;
             const int low = Rounded(locus->LowerBoundary * 10), high = Rounded(locus->UpperBoundary * 10);
             if (options.DoRepeatPeakClear) {
                 const int r = locus->n_NucleotideRepeats;
-                if (analysisType == 4)
+                if (IsAnalysisType(analysisType, En_AnalysisType::FragmentPlant))
                     DropRepeatStutter(positions, heights, low, high, r, left, right);
                 else
                     DropRepeatStutter(positions, heights, low, high, r, std::pow(left, float(r)),
                                       std::pow(right, float(r)));
             }
             DropPeaksBelowTopPercent(positions, heights, low, high, options.nNeighborPercentage,
-                                     analysisType == 3 ? 5 : 0);
+                                     IsAnalysisType(analysisType, En_AnalysisType::MLPA) ? 5 : 0);
         }
     }
     if (fragment && panel != nullptr)

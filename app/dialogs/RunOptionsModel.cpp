@@ -4,6 +4,7 @@
 #include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
 #include "model/sample/ProjectHooks.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
@@ -42,12 +43,13 @@ int IndexOf(const std::vector<std::string> &items, const std::string &name, bool
 
 int AnalysisTypeFromCombo(int position)
 {
-    return position >= 0 && position < 7 ? AnalysisTypeOfComboPosition[position] : -1;
+    return position >= 0 && position < BuiltInAnalysisTypeCount ? AnalysisTypeOfComboPosition[position] : -1;
 }
 
 int AnalysisTypeToCombo(int analysisType)
 {
-    return analysisType >= 0 && analysisType < 7 ? ComboPositionOfAnalysisType[analysisType] : -1;
+    return analysisType >= 0 && analysisType < BuiltInAnalysisTypeCount ? ComboPositionOfAnalysisType[analysisType]
+                                                                        : -1;
 }
 
 std::string PloidyItem(int position)

@@ -5,6 +5,7 @@
 #include "app/project/SampleRun.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/OldCalibrationQuestion.h"
+#include "modules/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/workers/WorkerPool.h"
@@ -27,7 +28,7 @@ St_Spans StartProcessingWindow(int analysisType, bool *started = nullptr)
 {
     ClProgressModel &progress = *ProgressDlg;
     St_Spans spans;
-    spans.Processing = analysisType == 3 ? 70 : 90;
+    spans.Processing = IsAnalysisType(analysisType, En_AnalysisType::MLPA) ? 70 : 90;
     if (progress.IsVisible()) {
         spans.Base = progress.Position();
         spans.Processing -= spans.Base;

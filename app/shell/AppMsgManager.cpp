@@ -2,11 +2,11 @@
 
 #include <memory>
 
-void AppMsgManager::Dispatch(void *message, bool &handled)
+void AppMsgManager::Dispatch(QEvent &event, bool &handled)
 {
     for (int i = 0; i < GetCount(); ++i) {
         const St_MsgHandler *record = GetItem(i);
-        record->Handler.Code(record->Handler.Object, message, handled);
+        record->Handler.Code(record->Handler.Object, event, handled);
         if (handled)
             return;
     }

@@ -7,9 +7,12 @@
 
 #include <cstdint>
 
-// A message handler: the method code and the object it is called on.
+class QEvent;
+
+// A message handler: the method code and the object it is called on; the
+// message is the application's event.
 struct St_AppMsgClosure {
-    void (*Code)(void *object, void *message, bool &handled) = nullptr;
+    void (*Code)(void *object, QEvent &event, bool &handled) = nullptr;
     void *Object = nullptr;
 
     bool operator==(const St_AppMsgClosure &other) const { return Code == other.Code && Object == other.Object; }
@@ -23,7 +26,7 @@ struct St_MsgHandler {
 class AppMsgManager : public ClPointerArray<St_MsgHandler> {
 public:
     // Calls the handlers in order; stops after one that set the flag.
-    void Dispatch(void *message, bool &handled);
+    void Dispatch(QEvent &event, bool &handled);
 };
 
 // Refuses a null or small-integer method code.

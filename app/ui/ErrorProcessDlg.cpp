@@ -92,7 +92,7 @@ bool ClPlexoApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         bool handled = false;
-        GetAppMsgManager().Dispatch(event, handled);
+        GetAppMsgManager().Dispatch(*event, handled);
         if (handled)
             return true;
         return QApplication::notify(receiver, event);

@@ -397,8 +397,9 @@ void TFrmMain::BuildMenus()
 void TFrmMain::AddModuleActions()
 {
     for (const St_ModuleAction *module : RegisteredActions()) {
-        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run] {
-            if (!run)
+        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run, right = module->Def.Right] {
+            // The action's right is asked before its handler runs.
+            if (!run || (right >= 0 && !CheckAccessRight(right, true)))
                 return;
             St_ActionContext context;
             context.Project = CurrentNavigator ? &CurrentNavigator->Project : nullptr;

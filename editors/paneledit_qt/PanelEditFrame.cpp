@@ -436,9 +436,8 @@ void TPanelEditFrame::RunCommand(En_PanelEditCommand command)
 
 // ---- keys and mouse ----
 
-void TPanelEditFrame::AppMessage(void *message)
+void TPanelEditFrame::AppMessage(QEvent *event)
 {
-    auto *event = static_cast<QEvent *>(message);
     if (!event || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return;
     auto *key = static_cast<QKeyEvent *>(event);
@@ -463,9 +462,7 @@ void TPanelEditFrame::AppMessage(void *message)
 St_AppMsgClosure TPanelEditFrame::AppMessageClosure()
 {
     St_AppMsgClosure closure;
-    closure.Code = [](void *object, void *message, bool &) {
-        static_cast<TPanelEditFrame *>(object)->AppMessage(message);
-    };
+    closure.Code = [](void *object, QEvent &event, bool &) { static_cast<TPanelEditFrame *>(object)->AppMessage(&event); };
     closure.Object = this;
     return closure;
 }

@@ -50,7 +50,7 @@ public:
     void miCreateMarkerClick();
     // The application's messages while the panel manager is shown: Shift and
     // Ctrl switch the editing modes. Never marks a message handled.
-    void AppMessage(void *message);
+    void AppMessage(QEvent *event);
     // The closure to register with the application message hub.
     St_AppMsgClosure AppMessageClosure();
 

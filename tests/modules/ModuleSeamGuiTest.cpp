@@ -15,6 +15,8 @@
 #include "reports/ui/ReportFrame.h"
 #include "settings/FragConfig.h"
 #include "sample/SampleFixtures.h"
+#include "security/SecurityTestSupport.h"
+#include "security/core/AccessRights.h"
 #include "views/overlay_qt/OverlayViewDlg.h"
 #include "views/stage_qt/StageViewFrame.h"
 
@@ -310,6 +312,44 @@ TEST_F(ModuleSeamGuiTest, ItsSettingsSectionIsItsOwnExchangeWithTheSettingsFile)
     const ClIniFile ini(ClFragConfig::GetIniFileName());
     EXPECT_EQ(ini.ReadInteger("PeakCount", "MinimumPeaks", 0), 7);
     EXPECT_EQ(ini.ReadInteger("Trisomy", "AnalysisStyle", -1), -1);
+}
+
+// With protection on, a reviewer without the action's right: the action is
+// refused before its handler runs.
+TEST(ModuleSeamRightsGuiTest, AModuleActionAsksItsRightFirst)
+{
+    ClSecurityTestFolder folder;
+    folder.CreateDatabase();
+    {
+        ClAccountManage manager;
+        ASSERT_TRUE(manager.Connect(folder.DatabasePath()));
+        AddStaffAccounts(manager);
+        RightsMatrix rights{};
+        manager.GetRights(rights);
+        rights[0][peakcount::ActionRight] = 0;
+        ASSERT_EQ(manager.SetAccessRights(rights, false), 0);
+    }
+    ClRecordingMessageSink messages;
+    ClScriptedSecurityDialogs security;
+    security.loginSteps.push_back({"reviewer", "reviewer-pass"});
+    peakcount::Calls() = {};
+    RegisterModule(peakcount::RegisterPeakCountModule);
+    {
+        TFrmMain window(St_ShellDialogs{});
+        FragConfig.DoSecurityProtect = true;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_NE(window.GetSecurity(), nullptr);
+        QAction *action = window.Action("actPeakCount");
+        ASSERT_NE(action, nullptr);
+        action->setEnabled(true);
+        action->trigger();
+        EXPECT_EQ(peakcount::Calls().ActionRuns, 0);
+        ASSERT_FALSE(messages.shown.empty());
+        EXPECT_EQ(messages.shown.back().text, AccessRefusedMessage(peakcount::ActionRight));
+    }
+    FragConfig.DoSecurityProtect = false;
+    UnregisterModule(peakcount::ModuleName);
 }
 
 } // namespace

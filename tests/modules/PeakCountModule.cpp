@@ -233,7 +233,7 @@ void RegisterPeakCountModule(St_Module &module)
                                                Calls().PrintedSamples.push_back(sample->GetDisplayName(false));
                                            return true;
                                        }});
-    module.Views.Actions.push_back({{"actPeakCount", "Peak Count Summary", "Peak Count Summary", En_ActionRule::Called},
+    module.Views.Actions.push_back({{"actPeakCount", "Peak Count Summary", "Peak Count Summary", En_ActionRule::Called, ActionRight},
                                     "Applications",
                                     [](const St_ActionContext &context) {
                                         ++Calls().ActionRuns;

@@ -19,6 +19,7 @@ inline constexpr int32_t Stage = 3;
 inline constexpr const char *ModuleName = "Peak Count";
 inline constexpr const char *ResultKey = "PeakCount";
 inline constexpr char ChunkTag[4] = {'P', 'k', 'C', 't'};
+inline constexpr int ActionRight = 15; // "Comment Project", asked before the action runs
 
 struct St_Result : ISampleResult {
     int32_t Peaks = -1; // -1 not counted

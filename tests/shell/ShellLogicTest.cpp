@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+
 #include <set>
 
 namespace {
@@ -184,7 +186,7 @@ struct Recorder {
 };
 
 template <int N>
-void Handler(void *object, void *, bool &handled)
+void Handler(void *object, QEvent &, bool &handled)
 {
     auto *recorder = static_cast<Recorder *>(object);
     recorder->calls.push_back(N);
@@ -203,14 +205,15 @@ TEST(AppMsgManagerTest, ChainStopsAtTheFirstHandledMessage)
     EXPECT_TRUE(RegisterAppMsgHandler(7, two));
     EXPECT_TRUE(RegisterAppMsgHandler(7, two));
     EXPECT_TRUE(RegisterAppMsgHandler(8, three));
+    QEvent event(QEvent::None);
     bool handled = false;
-    hub.Dispatch(nullptr, handled);
+    hub.Dispatch(event, handled);
     EXPECT_FALSE(handled);
     EXPECT_EQ(recorder.calls, (std::vector<int>{1, 2, 2, 3}));
 
     recorder.calls.clear();
     recorder.handleAt = 2;
-    hub.Dispatch(nullptr, handled);
+    hub.Dispatch(event, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(recorder.calls, (std::vector<int>{1, 2}));
 
@@ -219,11 +222,11 @@ TEST(AppMsgManagerTest, ChainStopsAtTheFirstHandledMessage)
     recorder.calls.clear();
     recorder.handleAt = -1;
     handled = true; // the first handler is called whatever the flag held
-    hub.Dispatch(nullptr, handled);
+    hub.Dispatch(event, handled);
     EXPECT_EQ(recorder.calls.front(), 1);
     handled = false;
     recorder.calls.clear();
-    hub.Dispatch(nullptr, handled);
+    hub.Dispatch(event, handled);
     EXPECT_EQ(recorder.calls, (std::vector<int>{1, 2, 3}));
     UnregisterAppMsgHandler(7, one);
     UnregisterAppMsgHandler(7, two);
