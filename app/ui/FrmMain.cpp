@@ -5,6 +5,7 @@
 #include "app/shell/ShellActions.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ErrorProcessDlg.h"
+#include "modules/Module.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "panels/library/ShippedSizeStandards.h"
@@ -226,10 +227,14 @@ void TFrmMain::BuildMenus()
     MakeAction("actSaveProject", [this] { SaveProject(); });
     MakeAction("actSaveReport", [this] { SaveProject(); });
     MakeAction("actPrint", [this] {
-        // From the allele view whichever stage is shown; without it nothing is printed.
+        // A shown view whose stage has its own print form prints with it; any
+        // other prints from the allele view; without one nothing is printed.
         if (!CurrentNavigator || !m_dialogs.PrintReport)
             return;
-        if (IStageView *view = CurrentNavigator->GetView(1))
+        IStageView *view = CurrentNavigator->GetCurrentView();
+        if (!view || !FindRegisteredPrintForm(CurrentNavigator->GetCurrentStage()))
+            view = CurrentNavigator->GetView(StageNumber(En_Stage::AlleleCall));
+        if (view)
             m_dialogs.PrintReport(CurrentNavigator->Project, *view);
     });
     MakeAction("actExit", [this] { close(); });

@@ -94,6 +94,7 @@ class StageViewsOfARunProject : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterModules({RegisterRawDataModule, RegisterAlleleModule});
         InstallStageViews();
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
