@@ -343,4 +343,61 @@ TEST_F(TraceCompareIdentifiler, SyntheticControlAsReference)
     EXPECT_EQ(set.SyntheticUnit, nullptr);
 }
 
+// The lane scores of a unit are those of a set built afresh after every edit
+// of its sample's trace or peaks: kept trace results never outlive a change.
+TEST(TraceCompareLaneScores, FollowEditsOfTraceAndPeaks)
+{
+    St_IdentifilerProject project;
+    const auto build = [&](ClTraceCompareSet &set) {
+        set.Clear();
+        set.SetCompareType(ctMLPARatio);
+        for (ClSample *s : project.GetSamples())
+            set.CreateUnit(s);
+        set.SetPanel(project.Panel.get());
+        set.SetReference(project.PositiveControl());
+        set.Compare(nullptr);
+    };
+    ClSample *sample = project.Samples[3].get();
+    const auto fresh = [&](int dye) {
+        ClTraceCompareSet set;
+        build(set);
+        return set.FindUnit(sample)->LaneScores[dye];
+    };
+    // Ripple over the dye's trace: more noise peaks, a lower score.
+    const auto roughen = [&](int dye) {
+        DynMatrix &traces = sample->AlleleData.Traces;
+        float *row = traces.GetRow(dye);
+        for (int i = 0; i < traces.GetColCount(); ++i)
+            row[i] += float((i % 7) * 60);
+    };
+    ClTraceCompareSet set;
+    build(set);
+    const ClTraceCompareUnit *unit = set.FindUnit(sample);
+    ASSERT_NE(unit, nullptr);
+    const float before0 = unit->LaneScores[0], before1 = unit->LaneScores[1], before2 = unit->LaneScores[2];
+    EXPECT_EQ(before0, fresh(0));
+    ASSERT_GT(before0, 0.0f);
+
+    roughen(0); // the trace alone: compared again without rebuilding the peaks
+    set.Compare(nullptr);
+    EXPECT_EQ(unit->LaneScores[0], fresh(0));
+    EXPECT_NE(unit->LaneScores[0], before0) << "the edit must change the score";
+
+    int deleted = 0; // peaks deleted, then recomputed as after a peak edit
+    for (St_AllelePeak *p : sample->AlleleData.AllelePeaks.GetVector())
+        if (p->Dye == 1 && !p->Deleted && deleted++ % 2 == 0)
+            p->Deleted = 1;
+    ASSERT_GT(deleted, 1);
+    set.Recompute();
+    EXPECT_EQ(unit->LaneScores[1], fresh(1));
+    EXPECT_NE(unit->LaneScores[1], before1);
+
+    roughen(2); // a new run of the stage over the same samples
+    build(set);
+    unit = set.FindUnit(sample);
+    EXPECT_EQ(unit->LaneScores[2], fresh(2));
+    EXPECT_NE(unit->LaneScores[2], before2);
+    EXPECT_EQ(unit->LaneScores[0], fresh(0));
+}
+
 } // namespace
