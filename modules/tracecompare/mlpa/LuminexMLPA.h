@@ -4,7 +4,7 @@
 // panel of one marker with one bin per probe, and the checks of the Luminex
 // data dialog.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 #include "model/base/PeakRecords.h"
 
 #include <memory>
