@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -341,6 +342,133 @@ TEST_F(TraceCompareIdentifiler, SyntheticControlAsReference)
     EXPECT_EQ(set.GetReferenceSample(), nullptr);
     EXPECT_TRUE(set.SyntheticSample.Members.empty());
     EXPECT_EQ(set.SyntheticUnit, nullptr);
+}
+
+// The sites of unbinned peaks under types 0 and 3 are those of the plain
+// process: each peak goes to the first site in list order whose window holds
+// it, else a new site is appended; the list is sorted after each unit.
+TEST_F(TraceCompareIdentifiler, SitesAsSortedAfterEachUnit)
+{
+    struct St_Plain {
+        int dye, size;
+        float low, high;
+        bool held;
+        bool operator==(const St_Plain &) const = default;
+    };
+    const auto plainSite = [](const St_CompareSite &site) {
+        return St_Plain{site.Dye, site.Size, site.GetLow(), site.GetHigh(), false};
+    };
+    for (const int type : {0, 3}) {
+        ClTraceCompareSet set;
+        RunStage(set, type, project->PositiveControl());
+        const std::vector<St_CompareSite *> &sites = set.Reference.Sites.GetVector();
+        // Before the units: the bins in panel order, then the reference's unbinned peaks in order.
+        std::vector<St_Plain> plain;
+        for (ClLocus *locus : project->Panel->Loci.GetVector())
+            for (St_Allele *bin : locus->GetVector())
+                for (const St_CompareSite *site : sites)
+                    if (site->Bin == bin)
+                        plain.push_back(plainSite(*site));
+        for (const St_ComparePeak *p : set.Reference.ReferencePeaks->GetVector())
+            for (const St_CompareSite *site : sites)
+                if (!site->HasBin() && site->ReferencePeak == p)
+                    plain.push_back(plainSite(*site));
+        for (ClTraceCompareUnit *unit : set.GetVector()) {
+            for (const St_ComparePeak *q : unit->GetComparePeaks().GetVector()) {
+                const float s = q->GetSize();
+                auto holder = std::find_if(plain.begin(), plain.end(), [&](const St_Plain &w) {
+                    return w.dye == q->GetDye() && w.low < s && s < w.high;
+                });
+                if (holder == plain.end()) {
+                    const double size = q->GetSize();
+                    St_CompareSite added;
+                    added.Dye = q->GetDye();
+                    added.Size = int(size * 10.0 + 0.5);
+                    added.Low = int((size - set.Option.LeftWindow) * 10.0 + 0.5);
+                    added.High = int((size + set.Option.RightWindow) * 10.0 + 0.5);
+                    plain.push_back(plainSite(added));
+                    holder = plain.end() - 1;
+                }
+                holder->held = true;
+            }
+            std::stable_sort(plain.begin(), plain.end(), [](const St_Plain &x, const St_Plain &y) {
+                return x.dye != y.dye ? x.dye < y.dye : x.size < y.size;
+            });
+        }
+        std::vector<St_Plain> built;
+        for (const St_CompareSite *site : sites) {
+            built.push_back(plainSite(*site));
+            built.back().held = site->HasSamplePeak;
+        }
+        EXPECT_GT(int(built.size()), BinCount()) << "unbinned sites under type " << type;
+        EXPECT_TRUE(built == plain) << "type " << type << ": " << built.size() << " sites, " << plain.size();
+    }
+}
+
+// The lane scores of a unit are those of a set built afresh after every edit
+// of its sample's trace or peaks: kept trace results never outlive a change.
+TEST(TraceCompareLaneScores, FollowEditsOfTraceAndPeaks)
+{
+    St_IdentifilerProject project;
+    const auto build = [&](ClTraceCompareSet &set) {
+        set.Clear();
+        set.SetCompareType(ctMLPARatio);
+        for (ClSample *s : project.GetSamples())
+            set.CreateUnit(s);
+        set.SetPanel(project.Panel.get());
+        set.SetReference(project.PositiveControl());
+        set.Compare(nullptr);
+    };
+    ClSample *sample = project.Samples[3].get();
+    const auto fresh = [&](int dye) {
+        ClTraceCompareSet set;
+        build(set);
+        return set.FindUnit(sample)->LaneScores[dye];
+    };
+    // Ripple over the dye's trace: more noise peaks, a lower score.
+    const auto roughen = [&](int dye) {
+        DynMatrix &traces = sample->AlleleData.Traces;
+        float *row = traces.GetRow(dye);
+        for (int i = 0; i < traces.GetColCount(); ++i)
+            row[i] += float((i % 7) * 60);
+    };
+    ClTraceCompareSet set;
+    build(set);
+    const ClTraceCompareUnit *unit = set.FindUnit(sample);
+    ASSERT_NE(unit, nullptr);
+    const float before0 = unit->LaneScores[0], before1 = unit->LaneScores[1], before2 = unit->LaneScores[2];
+    EXPECT_EQ(before0, fresh(0));
+    ASSERT_GT(before0, 0.0f);
+
+    roughen(0); // the trace alone: compared again without rebuilding the peaks
+    set.Compare(nullptr);
+    EXPECT_EQ(unit->LaneScores[0], fresh(0));
+    EXPECT_NE(unit->LaneScores[0], before0) << "the edit must change the score";
+
+    int deleted = 0; // peaks deleted, then recomputed as after a peak edit
+    for (St_AllelePeak *p : sample->AlleleData.AllelePeaks.GetVector())
+        if (p->Dye == 1 && !p->Deleted && deleted++ % 2 == 0)
+            p->Deleted = 1;
+    ASSERT_GT(deleted, 1);
+    set.Recompute();
+    EXPECT_EQ(unit->LaneScores[1], fresh(1));
+    EXPECT_NE(unit->LaneScores[1], before1);
+
+    roughen(2); // a new run of the stage over the same samples
+    build(set);
+    unit = set.FindUnit(sample);
+    EXPECT_EQ(unit->LaneScores[2], fresh(2));
+    EXPECT_NE(unit->LaneScores[2], before2);
+    EXPECT_EQ(unit->LaneScores[0], fresh(0));
+
+    const float before3 = unit->LaneScores[3]; // the bins of a dye moved
+    for (ClLocus *locus : project.Panel->Loci.GetVector())
+        if (locus->DyeIndex == 3)
+            for (St_Allele *bin : locus->GetVector())
+                bin->Size += 2.0f;
+    set.Compare(nullptr);
+    EXPECT_EQ(unit->LaneScores[3], fresh(3));
+    EXPECT_NE(unit->LaneScores[3], before3);
 }
 
 } // namespace

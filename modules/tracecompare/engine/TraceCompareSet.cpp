@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -64,6 +65,12 @@ ClTraceCompareUnit *ClTraceCompareSet::MakeUnit(ClSample *sample)
     return new ClTraceCompareUnit(&Option, sample, &Reference);
 }
 
+void ClTraceCompareSet::OnAdd(ClTraceCompareUnit *unit)
+{
+    if (unit && unit->GetSample())
+        unit->ShareLaneTraceCache(&LaneTraceCaches[unit->GetSample()]);
+}
+
 void ClTraceCompareSet::Compare(ClSample *sample)
 {
     if (sample) {
@@ -71,6 +78,8 @@ void ClTraceCompareSet::Compare(ClSample *sample)
             unit->Compare();
         return;
     }
+    for (auto it = LaneTraceCaches.begin(); it != LaneTraceCaches.end();)
+        it = FindUnit(it->first) ? std::next(it) : LaneTraceCaches.erase(it);
     for (ClTraceCompareUnit *unit : GetVector())
         unit->Compare();
 }

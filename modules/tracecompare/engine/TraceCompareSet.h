@@ -6,6 +6,7 @@
 #include "modules/tracecompare/engine/SynSample.h"
 #include "modules/tracecompare/engine/TraceCompareUnit.h"
 
+#include <unordered_map>
 #include <vector>
 
 class ClPanel;
@@ -59,12 +60,18 @@ public:
 
 protected:
     void OnClear() override;
+    // The unit keeps the trace part of its lane scores here, by sample.
+    void OnAdd(ClTraceCompareUnit *unit) override;
     // A unit of the set's own class, peaks not built; the derived groups make theirs.
     virtual ClTraceCompareUnit *MakeUnit(ClSample *sample);
     St_CompareSite *NewSiteFromPeak(const St_ComparePeak &peak);
     void SortCompareSites();
 
     int AnalysisType = 0;
+    // Outlive the units, so that comparing the same samples again (a new run
+    // of the stage) reuses them; checked against the trace before each use,
+    // and dropped by Compare(nullptr) for samples without a unit.
+    std::unordered_map<const ClSample *, St_LaneTraceCache> LaneTraceCaches;
 };
 
 class ClMLPACompareSet : public ClTraceCompareSet {

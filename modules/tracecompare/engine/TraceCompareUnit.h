@@ -11,10 +11,28 @@
 
 #include <vector>
 
+class ClPanel;
 class ClSample;
 struct St_AllelePeak;
 
 constexpr int CompareDyeCount = 5;
+
+// What a dye's lane score takes from the sample's trace and panel alone, with
+// the inputs it was computed from: reused while they are unchanged.
+struct St_LaneTraceScore {
+    bool Valid = false;
+    const ClPanel *Panel = nullptr;
+    int DataStart = 0, DataEnd = 0, Columns = 0, First = 0, Last = 0;
+    std::vector<float> PanelKey; // the dye's locus ranges and bins
+    std::vector<float> Trace;    // the trace points the score read
+    int PeakCount = 0, Bins = 0;
+    // Largest first: bin peaks (the highest per bin) and the peaks off the bins.
+    std::vector<float> InHeights, InSnr, OffHeights, OffSnr;
+};
+
+struct St_LaneTraceCache {
+    St_LaneTraceScore Dyes[CompareDyeCount];
+};
 
 struct St_DyeStatistics {
     int CompareType = 0;
@@ -63,9 +81,13 @@ public:
     void GetPeakPositionRange(int dye, int &minimum, int &maximum) const;
     bool IsSuspectPeak(const St_AllelePeak &peak) const;
 
-    // Lane scores and validity.
+    // Lane scores and validity. The trace part of a dye's score is kept and
+    // recomputed only when the sample's trace, data range or panel bins change.
     void ComputeLaneScores();
     void ComputeLaneScore(int dye);
+    // Keeps that part in the given store (not owned; null: the unit's own), so
+    // that it outlives the unit.
+    void ShareLaneTraceCache(St_LaneTraceCache *cache) { LaneCache = cache ? cache : &OwnLaneCache; }
     bool IsLowQuality() const;
     void UpdateValidity();
 
@@ -117,6 +139,11 @@ protected:
     // curve; sample peaks of height 0 are left out.
     void CollectRatioPoints(int dye, bool controlOnly, std::vector<double> &x, std::vector<double> &y) const;
     int ChannelCount() const;
+
+private:
+    const St_LaneTraceScore &LaneTraceScore(int dye);
+    St_LaneTraceCache OwnLaneCache;
+    St_LaneTraceCache *LaneCache = &OwnLaneCache;
 };
 
 // Values of compare records.

@@ -58,23 +58,26 @@ void ClTraceCompareUnit::ComputeLaneScores()
         ComputeLaneScore(d);
 }
 
-void ClTraceCompareUnit::ComputeLaneScore(int d)
+const St_LaneTraceScore &ClTraceCompareUnit::LaneTraceScore(int d)
 {
-    if (d < 0 || d >= CompareDyeCount)
-        return;
-    LaneScores[d] = 0.0f;
-    if (!Sample || !Sample->Panel || d >= Sample->AlleleData.Traces.GetRowCount())
-        return;
     ClPanel &panel = *Sample->Panel;
     const ClAlleleData &layer = Sample->AlleleData;
     int start = layer.DataStart, end = layer.DataEnd;
     float smallest = 0.0f, largest = 0.0f;
     bool any = false;
+    std::vector<float> key;
     for (ClLocus *locus : panel.Loci.GetVector()) {
         if (locus->DyeIndex != d)
             continue;
         float lower, upper;
         locus->GetRange(lower, upper);
+        key.push_back(lower);
+        key.push_back(upper);
+        for (const St_Allele *bin : locus->GetVector()) {
+            key.push_back(bin->Size);
+            key.push_back(bin->Left_Binning);
+            key.push_back(bin->Right_Binning);
+        }
         if (!any || lower < smallest)
             smallest = lower;
         if (!any || upper > largest)
@@ -88,6 +91,27 @@ void ClTraceCompareUnit::ComputeLaneScore(int d)
             end = std::min(end, hi + 40);
         }
     }
+    // The points IntegerTrace converts.
+    const int columns = layer.Traces.GetColCount();
+    const int from = std::max(0, start - 2), to = end < 0 ? columns - 1 : std::min(columns - 1, end + 2);
+    const float *row = layer.Traces.GetRow(d);
+    const int count = std::max(0, to - from + 1);
+    const float *first = count > 0 ? row + from : row, *last = first + count;
+    St_LaneTraceScore &cache = LaneCache->Dyes[d];
+    if (cache.Valid && cache.Panel == &panel && cache.DataStart == layer.DataStart &&
+        cache.DataEnd == layer.DataEnd && cache.Columns == columns && cache.First == start && cache.Last == end &&
+        cache.PanelKey == key && std::equal(first, last, cache.Trace.begin(), cache.Trace.end()))
+        return cache;
+    cache = St_LaneTraceScore();
+    cache.Panel = &panel;
+    cache.DataStart = layer.DataStart;
+    cache.DataEnd = layer.DataEnd;
+    cache.Columns = columns;
+    cache.First = start;
+    cache.Last = end;
+    cache.PanelKey = std::move(key);
+    cache.Trace.assign(first, last);
+
     const std::vector<int> trace = IntegerTrace(layer.Traces, d, start, end);
     std::vector<int> positions, heights;
     FindPeaks(trace, start, end, positions, heights, 20);
@@ -103,7 +127,7 @@ void ClTraceCompareUnit::ComputeLaneScore(int d)
         std::vector<int> starts, ends;
         EstimateSlopeSignalToNoise(trace, start, end, positions, snr, starts, ends, 250, 10);
     }
-    std::vector<float> inHeights, inSnr, offHeights, offSnr;
+    std::vector<float> &inHeights = cache.InHeights, &inSnr = cache.InSnr;
     std::vector<char> marked(positions.size(), 0);
     int bins = 0;
     for (ClLocus *locus : panel.Loci.GetVector()) {
@@ -132,30 +156,44 @@ void ClTraceCompareUnit::ComputeLaneScore(int d)
     }
     for (size_t k = 0; k < positions.size(); ++k)
         if (!marked[k]) {
-            offHeights.push_back(float(heights[k]));
-            offSnr.push_back(snr[k]);
+            cache.OffHeights.push_back(float(heights[k]));
+            cache.OffSnr.push_back(snr[k]);
         }
+    for (auto *list : {&cache.InHeights, &cache.InSnr, &cache.OffHeights, &cache.OffSnr})
+        std::sort(list->begin(), list->end(), std::greater<float>());
+    cache.PeakCount = int(positions.size());
+    cache.Bins = bins;
+    cache.Valid = true;
+    return cache;
+}
+
+void ClTraceCompareUnit::ComputeLaneScore(int d)
+{
+    if (d < 0 || d >= CompareDyeCount)
+        return;
+    LaneScores[d] = 0.0f;
+    if (!Sample || !Sample->Panel || d >= Sample->AlleleData.Traces.GetRowCount())
+        return;
+    const St_LaneTraceScore &t = LaneTraceScore(d);
     int m = 0;
     for (const St_CompareData *datum : CompareData.GetVector())
         if (datum->ComparePeak && datum->ComparePeak->GetDye() == d)
             ++m;
-    const int i = int(inHeights.size()), o = int(offHeights.size());
-    if (bins <= 0 || m <= 0 || i <= 0)
+    const int i = int(t.InHeights.size()), o = int(t.OffHeights.size());
+    if (t.Bins <= 0 || m <= 0 || i <= 0)
         return;
-    for (auto *list : {&inHeights, &inSnr, &offHeights, &offSnr})
-        std::sort(list->begin(), list->end(), std::greater<float>());
-    const double b = bins;
+    const double b = t.Bins;
     const int mi = std::min(m, i);
     const int signalIndex = mi > 0.75 * b ? TruncToInt32(0.75 * b) : mi - 1;
     const int noiseIndex = o > 0.25 * b ? TruncToInt32(0.25 * b) : TruncToInt32(0.8 * o);
     const float floor = Option && Option->IsLuminex ? 5.0f : 1.0f;
     float signal = 1.0f, noise = 1.0f;
-    if (double(positions.size()) > 1.1 * b || i < 0.99 * b) {
-        signal = inSnr[size_t(signalIndex)];
+    if (double(t.PeakCount) > 1.1 * b || i < 0.99 * b) {
+        signal = t.InSnr[size_t(signalIndex)];
         if (o > 0)
-            noise = offSnr[size_t(noiseIndex)];
+            noise = t.OffSnr[size_t(noiseIndex)];
     } else {
-        signal = inHeights[size_t(signalIndex)];
+        signal = t.InHeights[size_t(signalIndex)];
         noise = floor;
     }
     noise = std::max(noise, floor);
