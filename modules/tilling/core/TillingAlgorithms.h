@@ -6,7 +6,7 @@
 // preparation column c stands for c / 10 bp. Float-to-integer conversions
 // truncate toward zero.
 
-#include "model/base/Matrix.h"
+#include "wavemill/Matrix.h"
 
 #include <cstdint>
 #include <vector>
