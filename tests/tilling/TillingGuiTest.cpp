@@ -24,7 +24,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAction>
+#include <QTreeWidget>
 #include <QSplitter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -270,7 +271,14 @@ TEST_F(TillingWindowTest, ShowsEveryUnitTheChartsTheGelAndTheReport)
         window.resize(size);
         window.show();
         QApplication::processEvents();
-        ASSERT_EQ(window.lvSamples->count(), 9);
+        ASSERT_EQ(window.lvSamples->topLevelItemCount(), 9);
+        for (int i = 0; i < 9; ++i) {
+            const QTreeWidgetItem *item = window.lvSamples->topLevelItem(i);
+            EXPECT_EQ(item->text(0), QString::number(i + 1));
+            EXPECT_EQ(item->text(1).toStdString(), project.Samples.GetItem(i)->GetDisplayName(false));
+            EXPECT_EQ(item->foreground(1).color(), model.GetUnit(i)->IsGoodSample() ? QColor(Qt::black) : QColor(Qt::gray))
+                << "unit " << i << " scores " << model.GetUnit(i)->QualityScore;
+        }
         // A disabled sample has a unit and a list entry but no lane.
         EXPECT_EQ(window.GelImage->GetLaneCount(), 8);
         EXPECT_EQ(window.GetCurrentUnit(), model.GetUnit(0));
@@ -296,10 +304,10 @@ TEST_F(TillingWindowTest, ShowsEveryUnitTheChartsTheGelAndTheReport)
         EXPECT_GE(frame.MutChart->Model().LeftAxis().GetMaximum(), 500);
 
         // Selecting a list item re-targets the one chart frame.
-        window.lvSamples->setCurrentRow(2);
+        window.lvSamples->setCurrentItem(window.lvSamples->topLevelItem(2));
         EXPECT_EQ(window.GetCurrentUnit(), model.GetUnit(2));
         EXPECT_EQ(frame.GetData(), model.GetUnit(2));
-        window.lvSamples->setCurrentRow(0);
+        window.lvSamples->setCurrentItem(window.lvSamples->topLevelItem(0));
 
         int peakRows = 0;
         for (ClTillingUnit *unit : model.GetVector())
@@ -345,6 +353,46 @@ TEST_F(TillingWindowTest, PeakEditsReachTheTableAndTheReport)
     // Outside the trace nothing is added.
     window.ChartFrame->AddPeakAt(0, 5000.0);
     EXPECT_EQ(unit->Peaks.GetCount(), before + 1);
+}
+
+TEST_F(TillingWindowTest, AReRunKeepsTheUnitsAndTheCurrentUnitAndDropsPeakEdits)
+{
+    const St_TillingDialogs saved = TillingDialogs();
+    TDlgTilling window(model, project);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    window.lvSamples->setCurrentItem(window.lvSamples->topLevelItem(4));
+    ClTillingUnit *unit = model.GetUnit(4);
+    const int before = unit->Peaks.GetCount();
+    window.ChartFrame->AddPeakAt(0, 300.0);
+    ASSERT_EQ(unit->Peaks.GetCount(), before + 1);
+
+    int asked = 0;
+    TillingDialogs().Options = [&](St_TillingOption &options, int dyeCount, QWidget *) {
+        ++asked;
+        EXPECT_EQ(dyeCount, project.Samples.DyeCount);
+        options.MinPeakSNRatio = 1000; // nothing passes
+        return true;
+    };
+    window.tbSettingsClick();
+    TillingDialogs() = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(model.GetCount(), 9);
+    EXPECT_EQ(window.GetCurrentUnit(), unit);
+    EXPECT_EQ(window.ChartFrame->GetData(), unit);
+    for (ClTillingUnit *u : model.GetVector())
+        for (const St_TillingPeak *peak : u->Peaks.GetVector())
+            EXPECT_GE(peak->SNRatio, 1000) << "a peak of the first run or an edit is left";
+    // Every unit without peaks keeps a row.
+    EXPECT_EQ(window.ReportFrame->GetReport().Grid.GetRowCount(), 10);
+    EXPECT_EQ(window.GelImage->GetLaneCount(), 8);
+
+    // The gel button hides and shows the gel.
+    window.btnGelImage->trigger();
+    EXPECT_FALSE(window.GelImage->isVisible());
+    window.btnGelImage->trigger();
+    EXPECT_TRUE(window.GelImage->isVisible());
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,7 @@
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/ui/DlgTillingOptions.h"
 #include "modules/tilling/ui/TillingChartFrame.h"
+#include "modules/tilling/ui/TillingModule.h"
 #include "modules/tilling/ui/TillingReportFrame.h"
 #include "platform/messages/Messages.h"
 #include "views/core/ChartController.h"
@@ -15,7 +16,8 @@
 #include <QEvent>
 #include <QLayout>
 #include <QSlider>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -50,8 +52,15 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
     layout->addWidget(ToolBar1);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
-    lvSamples = new QListWidget(Splitter1);
+    lvSamples = new QTreeWidget(Splitter1);
     lvSamples->setObjectName("lvSamples");
+    lvSamples->setColumnCount(2);
+    lvSamples->setHeaderLabels({"", "Sample"});
+    lvSamples->setColumnWidth(0, 30);
+    lvSamples->setRootIsDecorated(false);
+    lvSamples->setUniformRowHeights(true);
+    lvSamples->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvSamples->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
     GelImage = new TQcPlotWidget(Splitter2);
     GelImage->SetData(this);
@@ -82,7 +91,8 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
             if (unit->GetSample() == sample)
                 SelectUnit(unit);
     };
-    connect(lvSamples, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(lvSamples, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        const int row = item ? lvSamples->indexOfTopLevelItem(item) : -1;
         if (row >= 0 && row < m_model.GetCount()) {
             const QSignalBlocker block(lvSamples);
             SelectUnit(m_model.GetUnit(row));
@@ -133,8 +143,9 @@ void TDlgTilling::FillSampleList()
     for (int i = 0; i < m_model.GetCount(); ++i) {
         ClTillingUnit *unit = m_model.GetUnit(i);
         const std::string name = unit->GetSample() ? unit->GetSample()->GetDisplayName(false) : std::string();
-        auto *item = new QListWidgetItem(QString::number(i + 1) + "  " + QString::fromStdString(name), lvSamples);
-        item->setForeground(unit->IsGoodSample() ? QColor(Qt::black) : QColor(Qt::gray));
+        auto *item = new QTreeWidgetItem(lvSamples, {QString::number(i + 1), QString::fromStdString(name)});
+        for (int c = 0; c < 2; ++c)
+            item->setForeground(c, unit->IsGoodSample() ? QColor(Qt::black) : QColor(Qt::gray));
     }
     ClTillingUnit *unit = m_current ? m_current : (m_model.GetCount() > 0 ? m_model.GetUnit(0) : nullptr);
     m_current = nullptr;
@@ -149,7 +160,7 @@ void TDlgTilling::SelectUnit(ClTillingUnit *unit)
     for (int i = 0; i < m_model.GetCount(); ++i)
         if (m_model.GetUnit(i) == unit) {
             const QSignalBlocker block(lvSamples);
-            lvSamples->setCurrentRow(i);
+            lvSamples->setCurrentItem(lvSamples->topLevelItem(i));
         }
     ChartFrame->SetData(unit);
 }
@@ -203,7 +214,7 @@ void TDlgTilling::resizeEvent(QResizeEvent *event)
 
 void TDlgTilling::tbSettingsClick()
 {
-    if (!ShowTillingOptionsDialog(m_model.Options, m_project.Samples.DyeCount, this))
+    if (!TillingDialogs().Options(m_model.Options, m_project.Samples.DyeCount, this))
         return;
     try {
         ClRunCursorSetup cursor;
@@ -211,9 +222,10 @@ void TDlgTilling::tbSettingsClick()
         if (m_model.Analyze() != En_TillingRun::Done)
             ShowError(m_model.GetRunMessage());
         RefreshAll();
-        for (int i = 0; i < lvSamples->count(); ++i)
-            lvSamples->item(i)->setForeground(m_model.GetUnit(i)->IsGoodSample() ? QColor(Qt::black)
-                                                                                  : QColor(Qt::gray));
+        for (int i = 0; i < lvSamples->topLevelItemCount(); ++i)
+            for (int c = 0; c < 2; ++c)
+                lvSamples->topLevelItem(i)->setForeground(c, m_model.GetUnit(i)->IsGoodSample() ? QColor(Qt::black)
+                                                                                                : QColor(Qt::gray));
     } catch (const std::exception &) {
         ShowError(TillingNoSamplesMessage);
     }

@@ -10,7 +10,7 @@ class ClChartController;
 class ClProject;
 class ClTilling;
 class ClTillingUnit;
-class QListWidget;
+class QTreeWidget;
 class QSplitter;
 class QToolBar;
 class QAction;
@@ -35,7 +35,7 @@ public:
     QToolBar *ToolBar1;
     QAction *tbSettings;
     QAction *btnGelImage;
-    QListWidget *lvSamples;
+    QTreeWidget *lvSamples;
     TQcPlotWidget *GelImage;
     TTillingChartFrame *ChartFrame;
     TTillingReportFrame *ReportFrame;
