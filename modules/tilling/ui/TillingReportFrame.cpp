@@ -1,37 +1,66 @@
 #include "modules/tilling/ui/TillingReportFrame.h"
 
-#include "reports/ui/ReportCellDelegate.h"
+#include "modules/tilling/core/Tilling.h"
+#include "views/core/DyeTables.h"
+#include "views/ui/ModelChartSurface.h"
 
 #include <QAbstractItemModel>
 #include <QMenu>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
-// The grey note of a unit row without a peak, painted in its "Dye" cell only.
-class ClTillingNoteDelegate : public ClReportCellDelegate {
+// The data cells: on a peak row the "Dye" cell in the dye colour, the cell
+// holding OtherSize grey, the others black; on a unit row without a peak the
+// grey note in its "Dye" cell. Inverted inside the selection.
+class ClTillingCellDelegate : public QStyledItemDelegate {
 public:
-    ClTillingNoteDelegate(const ClTillingReport &report, QObject *parent)
-        : ClReportCellDelegate(parent), m_report(report)
+    ClTillingCellDelegate(const ClTillingReport &report, QAbstractItemDelegate *base, QObject *parent)
+        : QStyledItemDelegate(parent), m_report(report), m_base(base)
     {
     }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        ClReportCellDelegate::paint(painter, option, index);
-        const std::string note = m_report.RowNote(index.row());
-        if (note.empty())
+        const St_TillingCellData data = m_report.RowData(index.row());
+        if (index.row() < 1 || !data.Unit) {
+            m_base->paint(painter, option, index);
             return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
         painter->save();
-        painter->setPen(Qt::gray);
-        painter->drawText(option.rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                          QString::fromStdString(note));
+        painter->fillRect(option.rect, QColor(selected ? Qt::black : Qt::white));
+        const int cell = index.column() - 2;
+        QString text = index.data(Qt::DisplayRole).toString();
+        QColor colour = Qt::black;
+        bool note = false;
+        if (!data.Peak) {
+            text = cell == 0 ? QString::fromStdString(m_report.RowNote(index.row())) : QString();
+            colour = Qt::gray;
+            note = true;
+        } else if (cell == 0) {
+            colour = ToQColor(DyeColorTable[std::clamp(data.Peak->Channel, 0, 4)]);
+        } else if (cell == TillingOtherSizeCell(*data.Peak, *data.Unit->GetOptions())) {
+            colour = Qt::gray;
+        }
+        if (selected)
+            colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+        painter->setPen(colour);
+        const QFontMetrics metrics(option.font);
+        if (!note && metrics.horizontalAdvance(text) < option.rect.width())
+            painter->drawText(option.rect, Qt::AlignCenter, text);
+        else
+            painter->drawText(option.rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
         painter->restore();
     }
 
 private:
     const ClTillingReport &m_report;
+    QAbstractItemDelegate *m_base;
 };
 
 } // namespace
@@ -40,10 +69,9 @@ TTillingReportFrame::TTillingReportFrame(QWidget *parent) : TReportFrame(Report,
 {
     setObjectName("TillingReportFrame");
     Report.Settings = TillingSettings().Report;
-    auto *note = new ClTillingNoteDelegate(Report, this);
-    note->HeaderRows = 1;
-    note->HeaderCols = 2;
-    grdReport->setItemDelegateForColumn(2, note);
+    auto *cells = new ClTillingCellDelegate(Report, grdReport->itemDelegate(), this);
+    for (int c = 2; c < ClTillingReport::ColumnCount; ++c)
+        grdReport->setItemDelegateForColumn(c, cells);
 
     popSettings = new QMenu(this);
     miShowLowQualitySamples = popSettings->addAction("Show Low Quality Samples");
