@@ -10,6 +10,8 @@
 #include "modules/tilling/ui/TillingReportFrame.h"
 
 #include "app/project/Project.h"
+#include "app/ui/FrmMain.h"
+#include "common/TempProgramFolder.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "model/sample/Sample.h"
@@ -24,6 +26,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QAction>
 #include <QTreeWidget>
 #include <QSplitter>
@@ -33,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -77,6 +82,35 @@ TEST_F(TillingModuleTest, TheActionWithoutAProjectDoesNothing)
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(TillingModuleTest, TheMainWindowListsTheActionInApplicationsEnabledWithoutAProject)
+{
+    TempProgramFolder program;
+    std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
+                               program.File("UserDatabase.sql"));
+    int asked = 0;
+    TillingDialogs().Options = [&](St_TillingOption &, int, QWidget *) {
+        ++asked;
+        return false;
+    };
+    ClRecordingMessageSink sink;
+    TFrmMain window{St_ShellDialogs()};
+    window.show();
+    QAction *action = window.Action("actTilling");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Tilling Analysis");
+    QMenu *applications = nullptr;
+    for (QAction *entry : window.menuBar()->actions())
+        if (entry->menu() && entry->text() == "Applications")
+            applications = entry->menu();
+    ASSERT_NE(applications, nullptr);
+    EXPECT_TRUE(applications->actions().contains(action));
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(asked, 0) << "Tilling without a project does nothing";
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(sink.shown.empty());
 }
 
 TEST_F(TillingModuleTest, RunsStopWithTheirMessagesAndCancelKeepsTheOptions)
