@@ -1,0 +1,437 @@
+// The TILLING module in its forms: its registration (action and settings
+// section), the options dialog's checks, and the analysis window over the
+// nine shared AFLP runs.
+
+#include "modules/tilling/core/Tilling.h"
+#include "modules/tilling/ui/DlgTilling.h"
+#include "modules/tilling/ui/DlgTillingOptions.h"
+#include "modules/tilling/ui/TillingChartFrame.h"
+#include "modules/tilling/ui/TillingModule.h"
+#include "modules/tilling/ui/TillingReportFrame.h"
+
+#include "app/project/Project.h"
+#include "app/ui/FrmMain.h"
+#include "common/TempProgramFolder.h"
+#include "common/QtTestSupport.h"
+#include "common/TempFolder.h"
+#include "model/sample/Sample.h"
+#include "modules/Module.h"
+#include "panels/model/SizeStandardXml.h"
+#include "platform/ini/IniFile.h"
+#include "platform/messages/Messages.h"
+#include "sample/SampleFixtures.h"
+#include "views/chart_qt/Chart.h"
+#include "views/ui/QcPlotWidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QAction>
+#include <QTreeWidget>
+#include <QSplitter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const St_ModuleAction *FindAction(const char *name)
+{
+    for (const St_ModuleAction *action : RegisteredActions())
+        if (std::string(action->Def.Name) == name)
+            return action;
+    return nullptr;
+}
+
+class TillingModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterModule(RegisterTillingModule); }
+    void TearDown() override
+    {
+        UnregisterModule("Tilling");
+        TillingSettings() = St_TillingSettings();
+        TillingDialogs() = saved;
+    }
+    St_TillingDialogs saved = TillingDialogs();
+};
+
+} // namespace
+
+TEST_F(TillingModuleTest, TheActionWithoutAProjectDoesNothing)
+{
+    const St_ModuleAction *action = FindAction("actTilling");
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->Def.Caption, "Tilling Analysis");
+    EXPECT_STREQ(action->Def.Hint, "Tilling Analysis");
+    EXPECT_EQ(action->Def.Rule, En_ActionRule::Always);
+    EXPECT_EQ(action->Menu, "Applications");
+    int asked = 0;
+    TillingDialogs().Options = [&](St_TillingOption &, int, QWidget *) {
+        ++asked;
+        return false;
+    };
+    ClRecordingMessageSink sink;
+    action->Run(St_ActionContext{});
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(TillingModuleTest, TheMainWindowListsTheActionInApplicationsEnabledWithoutAProject)
+{
+    TempProgramFolder program;
+    std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
+                               program.File("UserDatabase.sql"));
+    int asked = 0;
+    TillingDialogs().Options = [&](St_TillingOption &, int, QWidget *) {
+        ++asked;
+        return false;
+    };
+    ClRecordingMessageSink sink;
+    TFrmMain window{St_ShellDialogs()};
+    window.show();
+    QAction *action = window.Action("actTilling");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), "Tilling Analysis");
+    QMenu *applications = nullptr;
+    for (QAction *entry : window.menuBar()->actions())
+        if (entry->menu() && entry->text() == "Applications")
+            applications = entry->menu();
+    ASSERT_NE(applications, nullptr);
+    EXPECT_TRUE(applications->actions().contains(action));
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(asked, 0) << "Tilling without a project does nothing";
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(sink.shown.empty());
+}
+
+TEST_F(TillingModuleTest, RunsStopWithTheirMessagesAndCancelKeepsTheOptions)
+{
+    struct Case {
+        const char *what;
+        bool ok;
+        bool withSample;
+        const char *file;
+        int result;
+        const char *message;
+    };
+    TempFolder folder;
+    const std::string standard = folder.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    const Case cases[] = {
+        {"cancel", false, true, "", 0, nullptr},
+        {"empty project", true, false, "", 0, "Unexpected error encountered!"},
+        {"no standard file", true, true, "/nonexistent/LIZ.xml", 0, "Fail to load the size standard file!"},
+    };
+    for (const Case &c : cases) {
+        ClProject project;
+        if (c.withSample) {
+            auto *sample = new ClSample;
+            ASSERT_TRUE(sample->LoadSampleFile(std::string(PLEXO_TEST_DATA_DIR) +
+                                               "/runs/aflp/AFLP_A01_001_TS_SW_174CRAN5TH_1_AFLP_ONAB-6-5_Frag89.fsa"));
+            project.Samples.Add(sample);
+        }
+        bool windowShown = false;
+        TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
+            options.SizeStdFile = c.file;
+            options.SizeStdDye = 4;
+            options.EndSize = 480;
+            return c.ok;
+        };
+        TillingDialogs().Window = [&](ClTilling &, ClProject &, QWidget *) { windowShown = true; };
+        ClRecordingMessageSink sink;
+        EXPECT_EQ(RunTillingAnalysis(project), c.result) << c.what;
+        EXPECT_FALSE(windowShown) << c.what;
+        if (c.message) {
+                // The loader may name the missing file first; the run's own message comes last.
+            ASSERT_FALSE(sink.shown.empty()) << c.what;
+            EXPECT_EQ(sink.shown.back().text, c.message);
+            EXPECT_EQ(sink.shown.back().caption, "Error");
+            EXPECT_EQ(sink.shown.back().icon, En_MsgIcon::Warning);
+        } else {
+            EXPECT_TRUE(sink.shown.empty()) << c.what;
+        }
+        // Cancelled or not, the options go back to the program's record.
+        EXPECT_EQ(TillingSettings().Options.EndSize, 480) << c.what;
+        EXPECT_TRUE(TillingSettings().Options.RefMembers.empty());
+    }
+}
+
+TEST_F(TillingModuleTest, ItsSectionExchangesTheOptionsReportAndChartKeys)
+{
+    const St_SettingsSectionDef *section = nullptr;
+    for (const St_SettingsSectionDef *s : RegisteredSettingsSections())
+        if (s->Name == "Tilling")
+            section = s;
+    ASSERT_NE(section, nullptr);
+    TempFolder folder;
+    ClIniFile ini(folder.File("Plexotrace.ini"));
+    TillingSettings().Options.WholeLength = 1200;
+    TillingSettings().Report.HideRepeatSampleName = true;
+    TillingSettings().TableHeightRatio = 0.4f;
+    ASSERT_TRUE(section->Write(ini));
+    std::vector<std::string> keys;
+    for (const auto &[key, value] : ini.ReadSectionValues("Tilling"))
+        keys.push_back(key);
+    const std::vector<std::string> expected = {
+        "MutDataCut_Ratio", "SizeStdDye",   "MinSampleScore", "StartSize",
+        "EndSize",          "SizeStdFile",  "WholeLength",    "MinPeakHeight",
+        "MinPeakSNRatio",   "MinPeakScore", "AutoDetect_MinPeakSpaceFrame", "Report_ShowLowQualitySample",
+        "Report_ShowNoPeakSample", "Report_HideRepeatSampleName", "Report_GroupSampleByBackGround",
+        "Chart_TableHeightRatio"};
+    EXPECT_EQ(keys, expected);
+    section->SetDefaults();
+    EXPECT_EQ(TillingSettings().Options.WholeLength, 1049);
+    section->Read(ini);
+    EXPECT_EQ(TillingSettings().Options.WholeLength, 1200);
+    EXPECT_TRUE(TillingSettings().Report.HideRepeatSampleName);
+    EXPECT_FLOAT_EQ(TillingSettings().TableHeightRatio, 0.4f);
+}
+
+TEST(TillingOptionsDialog, BothButtonsRefuseAFieldThatDoesNotParseAndFocusIt)
+{
+    struct Case {
+        QLineEdit *TDlgTillingOptions::*edit;
+        const char *text;
+        bool cancel;
+    };
+    const Case cases[] = {
+        {&TDlgTillingOptions::edMutRatio, "1.3x", false}, {&TDlgTillingOptions::edStart, "10a", false},
+        {&TDlgTillingOptions::edEnd, "9 4", true},        {&TDlgTillingOptions::edMinIntensity, "", false},
+        {&TDlgTillingOptions::edMinSNRatio, "x", true},   {&TDlgTillingOptions::edWholeLength, "1049b", false},
+    };
+    for (const Case &c : cases) {
+        TDlgTillingOptions dialog;
+        dialog.FillDyeList(5);
+        dialog.LoadOptions(St_TillingOption());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        (dialog.*c.edit)->setText(c.text);
+        ClRecordingMessageSink sink;
+        (c.cancel ? dialog.Button2 : dialog.Button1)->click();
+        ASSERT_EQ(sink.shown.size(), 1u) << c.text;
+        EXPECT_EQ(sink.shown[0].text, "Invalid number!");
+        EXPECT_EQ(sink.shown[0].caption, "Error");
+        EXPECT_TRUE(dialog.isVisible()) << c.text;
+        EXPECT_EQ(QApplication::focusWidget(), dialog.*c.edit) << c.text;
+        (dialog.*c.edit)->setText("12 ");
+        dialog.Button1->click();
+        EXPECT_FALSE(dialog.isVisible()) << c.text;
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    TDlgTillingOptions dialog;
+    dialog.FillDyeList(4);
+    St_TillingOption options;
+    options.SizeStdDye = 4;
+    dialog.LoadOptions(options);
+    EXPECT_EQ(dialog.cbStdColor->count(), 4);
+    EXPECT_EQ(dialog.cbStdColor->currentText(), "Red");
+    EXPECT_EQ(dialog.edMutRatio->text(), "1.30");
+    EXPECT_EQ(dialog.edMinSNRatio->text(), "4.0");
+    // A picked file that is no size standard keeps the edit's text.
+    TempFolder folder;
+    const std::string bad = folder.File("bad.xml");
+    std::FILE *f = std::fopen(bad.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a standard", f);
+    std::fclose(f);
+    dialog.edSizeFile->setText("kept.xml");
+    dialog.ChooseFile = [&](QWidget *) { return bad; };
+    ClRecordingMessageSink sink;
+    dialog.SpeedButton1Click();
+    ASSERT_FALSE(sink.shown.empty());
+    EXPECT_EQ(sink.shown.back().text, "Fail to load the size standard file!");
+    EXPECT_EQ(dialog.edSizeFile->text(), "kept.xml");
+}
+
+namespace {
+
+const char *const AflpRuns[] = {
+    "AFLP_A01_001_TS_SW_174CRAN5TH_1_AFLP_ONAB-6-5_Frag89.fsa",
+    "AFLP_A01_001_TS_SW_174CRAN5TH_97_AFLP_QCJB-22-5_Frag90.fsa",
+    "AFLP_A01_001_TS_SW_8CRAN2013REP_1_AFLP_ONGL-1-5_Frag102.fsa",
+    "AFLP_A05_001_TS_SW_174CRAN5TH_129_AFLP_QCWA-1-5_Frag90.fsa",
+    "AFLP_A10_002_TS_SW_174CRAN5TH_73_AFLP_QCER-19-5_Frag89.fsa",
+    "AFLP_C01_005_TS_SW_8CRAN2013REP_3_AFLP_QCWM-2-5_Frag102.fsa",
+    "AFLP_C02_006_TS_SW_174CRAN5TH_107_AFLP_QCMI-4-5_Frag90.fsa",
+    "AFLP_D04_008_TS_SW_174CRAN5TH_124_AFLP_QCVD-5-5_Frag#90.fsa",
+    "AFLP_E11_009_TS_SW_174CRAN5TH_85_AFLP_QCJB-4-5_Frag89.fsa",
+};
+
+class TillingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        standard = folder.File("LIZ500.xml");
+        ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+        for (const char *name : AflpRuns) {
+            auto *sample = new ClSample;
+            ASSERT_TRUE(sample->LoadSampleFile(std::string(PLEXO_TEST_DATA_DIR) + "/runs/aflp/" + name)) << name;
+            project.Samples.Add(sample);
+        }
+        project.Samples.GetItem(3)->Status.Disabled = true;
+        project.FileName = folder.File("run12.BXF");
+        for (ClSample *sample : project.Samples.GetVector())
+            model.AddSample(sample);
+        model.Options.SizeStdFile = standard;
+        model.Options.SizeStdDye = 4;
+        model.Options.StartSize = 60;
+        model.Options.EndSize = 480;
+        model.Options.WholeLength = 520;
+        model.ApplyOptions();
+        ASSERT_EQ(model.Analyze(), En_TillingRun::Done) << model.GetRunMessage();
+    }
+
+    TempFolder folder;
+    std::string standard;
+    ClProject project;
+    ClTilling model;
+};
+
+} // namespace
+
+TEST_F(TillingWindowTest, ShowsEveryUnitTheChartsTheGelAndTheReport)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(940, 640)}) {
+        TDlgTilling window(model, project);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        ASSERT_EQ(window.lvSamples->topLevelItemCount(), 9);
+        for (int i = 0; i < 9; ++i) {
+            const QTreeWidgetItem *item = window.lvSamples->topLevelItem(i);
+            EXPECT_EQ(item->text(0), QString::number(i + 1));
+            EXPECT_EQ(item->text(1).toStdString(), project.Samples.GetItem(i)->GetDisplayName(false));
+            EXPECT_EQ(item->foreground(1).color(), model.GetUnit(i)->IsGoodSample() ? QColor(Qt::black) : QColor(Qt::gray))
+                << "unit " << i << " scores " << model.GetUnit(i)->QualityScore;
+        }
+        // A disabled sample has a unit and a list entry but no lane.
+        EXPECT_EQ(window.GelImage->GetLaneCount(), 8);
+        EXPECT_EQ(window.GetCurrentUnit(), model.GetUnit(0));
+        EXPECT_EQ(window.ChartFrame->GetData(), model.GetUnit(0));
+
+        // The gel takes a quarter of the middle column.
+        const int middle = window.Splitter2->height() - window.Splitter2->handleWidth();
+        EXPECT_NEAR(window.GelImage->height(), middle / 4, 2) << size.width();
+
+        TTillingChartFrame &frame = *window.ChartFrame;
+        const St_TillingChartHeights h = ArrangeTillingCharts(frame.height(), TillingSettings().TableHeightRatio, 0);
+        EXPECT_EQ(frame.RefChart->height(), h.Reference);
+        EXPECT_EQ(frame.Chart->height(), h.Sample);
+        EXPECT_EQ(frame.MutChart->height(), h.Mutation);
+        EXPECT_LT(frame.RefChart->y(), frame.Chart->y());
+        EXPECT_LT(frame.Chart->y(), frame.MutChart->y());
+        EXPECT_LT(frame.MutChart->y(), frame.grdPeakTable->y());
+        EXPECT_EQ(frame.grdPeakTable->rowCount(), std::max(2, model.GetUnit(0)->Peaks.GetCount() + 1));
+        EXPECT_EQ(frame.MutChart->Model().GetTitle().toStdString(),
+                  "Mutation Chart: " + project.Samples.GetItem(0)->GetDisplayName(false));
+        // The mutation chart shows at least -500 to 500.
+        EXPECT_LE(frame.MutChart->Model().LeftAxis().GetMinimum(), -500);
+        EXPECT_GE(frame.MutChart->Model().LeftAxis().GetMaximum(), 500);
+
+        // Selecting a list item re-targets the one chart frame.
+        window.lvSamples->setCurrentItem(window.lvSamples->topLevelItem(2));
+        EXPECT_EQ(window.GetCurrentUnit(), model.GetUnit(2));
+        EXPECT_EQ(frame.GetData(), model.GetUnit(2));
+        window.lvSamples->setCurrentItem(window.lvSamples->topLevelItem(0));
+
+        int peakRows = 0;
+        for (ClTillingUnit *unit : model.GetVector())
+            for (const St_TillingPeak *peak : unit->Peaks.GetVector())
+                peakRows += peak->Deleted ? 0 : 1;
+        EXPECT_GE(window.ReportFrame->GetReport().Grid.GetRowCount(), 2);
+        EXPECT_GE(window.ReportFrame->GetReport().Grid.GetRowCount(), peakRows + 1);
+        EXPECT_EQ(window.ReportFrame->GetReport().GetDefaultFileName(), folder.File("run12_TillingReport"));
+        const std::string name = "tilling_window_" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+        SaveScreenshot(window, name.c_str());
+    }
+}
+
+TEST_F(TillingWindowTest, PeakEditsReachTheTableAndTheReport)
+{
+    TDlgTilling window(model, project);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    ClTillingUnit *unit = model.GetUnit(0);
+    const int before = unit->Peaks.GetCount();
+    const int reportRows = window.ReportFrame->GetReport().Grid.GetRowCount();
+    // Adding on a flat stretch takes the highest column within 0.5 bp and tags it "Added".
+    window.ChartFrame->AddPeakAt(0, 250.0);
+    ASSERT_EQ(unit->Peaks.GetCount(), before + 1);
+    St_TillingPeak *added = window.ChartFrame->GetSelectedPeak();
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->Comment, "[<Added>]");
+    EXPECT_NEAR(added->Size, 250.0, 0.5);
+    EXPECT_EQ(window.ChartFrame->grdPeakTable->rowCount(), before + 2);
+    const int expectedRows = before == 0 ? reportRows : reportRows + 1;
+    EXPECT_EQ(window.ReportFrame->GetReport().Grid.GetRowCount(), expectedRows);
+    EXPECT_GT(window.ReportFrame->GetReport().RowOfPeak(added), 0);
+    // The added peak is hit at its own pixel and, once deleted, leaves the report.
+    const ClChartAxis &axis = window.ChartFrame->MutChart->Model().BottomAxis();
+    EXPECT_EQ(window.ChartFrame->HitPeak(axis.CalcPosValue(added->Size) + 3), added);
+    window.ChartFrame->DeletePeak(added);
+    EXPECT_TRUE(added->Deleted);
+    EXPECT_EQ(window.ReportFrame->GetReport().RowOfPeak(added), -1);
+    window.ChartFrame->UndeletePeak(added);
+    EXPECT_STREQ(added->Comment, "[<Added>]");
+    EXPECT_GT(window.ReportFrame->GetReport().RowOfPeak(added), 0);
+    // Outside the trace nothing is added.
+    window.ChartFrame->AddPeakAt(0, 5000.0);
+    EXPECT_EQ(unit->Peaks.GetCount(), before + 1);
+}
+
+TEST_F(TillingWindowTest, AReRunKeepsTheUnitsAndTheCurrentUnitAndDropsPeakEdits)
+{
+    const St_TillingDialogs saved = TillingDialogs();
+    TDlgTilling window(model, project);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    window.lvSamples->setCurrentItem(window.lvSamples->topLevelItem(4));
+    ClTillingUnit *unit = model.GetUnit(4);
+    const int before = unit->Peaks.GetCount();
+    window.ChartFrame->AddPeakAt(0, 300.0);
+    ASSERT_EQ(unit->Peaks.GetCount(), before + 1);
+
+    int asked = 0;
+    TillingDialogs().Options = [&](St_TillingOption &options, int dyeCount, QWidget *) {
+        ++asked;
+        EXPECT_EQ(dyeCount, project.Samples.DyeCount);
+        options.MinPeakSNRatio = 1000; // nothing passes
+        return true;
+    };
+    window.tbSettingsClick();
+    TillingDialogs() = saved;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(model.GetCount(), 9);
+    EXPECT_EQ(window.GetCurrentUnit(), unit);
+    EXPECT_EQ(window.ChartFrame->GetData(), unit);
+    for (ClTillingUnit *u : model.GetVector())
+        for (const St_TillingPeak *peak : u->Peaks.GetVector())
+            EXPECT_GE(peak->SNRatio, 1000) << "a peak of the first run or an edit is left";
+    // Every unit without peaks keeps a row.
+    EXPECT_EQ(window.ReportFrame->GetReport().Grid.GetRowCount(), 10);
+    EXPECT_EQ(window.GelImage->GetLaneCount(), 8);
+
+    // The gel button hides and shows the gel.
+    window.btnGelImage->trigger();
+    EXPECT_FALSE(window.GelImage->isVisible());
+    window.btnGelImage->trigger();
+    EXPECT_TRUE(window.GelImage->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("tilling_gui_tests"));
+    return RUN_ALL_TESTS();
+}
