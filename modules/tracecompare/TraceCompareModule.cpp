@@ -15,16 +15,19 @@
 namespace {
 
 // The two sets the list owns; a run empties them and keeps their options.
+// The MLPA set follows the settings store's "MLPA" options from its making to
+// its end, so it is made only for a list that is normalised as MLPA.
 class ClTraceCompareSets : public ISampleResult {
 public:
     void Reset() override
     {
         TraceCompare.Clear();
-        MLPA.Clear();
+        if (MLPA)
+            MLPA->Clear();
     }
 
     ClTraceCompareSet TraceCompare;
-    ClMLPACompareSet MLPA;
+    std::unique_ptr<ClMLPACompareSet> MLPA;
 };
 
 ClTraceCompareSets &SetsOf(ClSampleArray &samples)
@@ -63,7 +66,13 @@ bool IsMLPA(int32_t analysisType) { return IsAnalysisType(analysisType, En_Analy
 
 ClTraceCompareSet &GetTraceCompareSet(ClSampleArray &samples) { return SetsOf(samples).TraceCompare; }
 
-ClMLPACompareSet &GetMLPACompareSet(ClSampleArray &samples) { return SetsOf(samples).MLPA; }
+ClMLPACompareSet &GetMLPACompareSet(ClSampleArray &samples)
+{
+    ClTraceCompareSets &sets = SetsOf(samples);
+    if (!sets.MLPA)
+        sets.MLPA = std::make_unique<ClMLPACompareSet>();
+    return *sets.MLPA;
+}
 
 const ClTraceCompareSet *FindTraceCompareSet(const ClSampleArray &samples)
 {

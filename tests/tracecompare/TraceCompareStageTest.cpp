@@ -221,6 +221,9 @@ TEST_F(TraceCompareStage, MLPARunsAreNormalised)
             if (d != project.Samples.StandardDye) {
                 EXPECT_LE(sample->Status.DyeFlags[d], 1) << sample->GetDisplayName(false) << " dye " << d;
             }
+    const ClMLPACompareSet &set = GetMLPACompareSet(project.Samples);
+    EXPECT_EQ(set.GetUnitCount(), static_cast<int>(enabled.size()));
+    EXPECT_NE(set.GetReferenceSample(), nullptr);
 
     // Not for a fragment run.
     project.AnalysisType = 0;
