@@ -21,7 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
-#include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
         RegisterAlleleModule,
         RegisterOverlayModule,
         RegisterTrisomyModule,
-        RegisterTraceCompareModule,
+        RegisterTraceCompareViewModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();
