@@ -22,6 +22,7 @@
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
 #include "modules/tilling/ui/TillingModule.h"
+#include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
@@ -109,6 +110,7 @@ int main(int argc, char **argv)
         RegisterAlleleModule,
         RegisterOverlayModule,
         RegisterTrisomyModule,
+        RegisterTraceCompareViewModule,
         RegisterTillingModule,
     });
     ClPlexoApplication app(argc, argv);

@@ -37,16 +37,7 @@ const std::vector<St_AnalysisTypeDef> &BuiltInTypes()
     return types;
 }
 
-struct St_StageTraits {
-    const char *Name;
-    const char *Unavailable;
-};
-
-const St_StageTraits BuiltInStages[] = {
-    {"Raw Data", ""},
-    {"Allele Call", ""},
-    {"Trace Compare", "Trace comparison is not available."},
-};
+const char *const BuiltInStages[] = {"Raw Data", "Allele Call", "Trace Compare"};
 
 } // namespace
 
@@ -81,14 +72,12 @@ std::string StageName(int32_t stage)
     if (const St_StageDef *def = FindRegisteredStage(stage))
         return def->Name;
     if (stage >= 0 && stage < static_cast<int32_t>(std::size(BuiltInStages)))
-        return BuiltInStages[stage].Name;
+        return BuiltInStages[stage];
     return {};
 }
 
 std::string StageUnavailableText(int32_t stage)
 {
-    if (stage >= 0 && stage < static_cast<int32_t>(std::size(BuiltInStages)) && *BuiltInStages[stage].Unavailable)
-        return BuiltInStages[stage].Unavailable;
     return StageName(stage) + " is not available.";
 }
 

@@ -81,6 +81,13 @@ ISampleResult *ClSampleResults::Get(const std::string &key)
     return m_items.back().second.get();
 }
 
+void ClSampleResults::Reset()
+{
+    for (auto &item : m_items)
+        if (item.second)
+            item.second->Reset();
+}
+
 const ISampleResult *ClSampleResults::Find(const std::string &key) const
 {
     for (const auto &[name, result] : m_items)
@@ -160,4 +167,18 @@ std::vector<const St_SettingsSectionDef *> RegisteredSettingsSections()
 std::vector<const St_ModuleAction *> RegisteredActions()
 {
     return CollectAll<St_ModuleAction>([](const St_Module &m) -> const auto & { return m.Views.Actions; });
+}
+
+std::vector<const St_PipelineHookDef *> RegisteredPipelineHooks(En_PipelinePoint point)
+{
+    std::vector<const St_PipelineHookDef *> hooks =
+        CollectAll<St_PipelineHookDef>([](const St_Module &m) -> const auto & { return m.PipelineHooks; });
+    std::erase_if(hooks, [point](const St_PipelineHookDef *hook) { return hook->Point != point || !hook->Run; });
+    return hooks;
+}
+
+void RunPipelineHooks(En_PipelinePoint point, const St_PipelineContext &context)
+{
+    for (const St_PipelineHookDef *hook : RegisteredPipelineHooks(point))
+        hook->Run(context);
 }

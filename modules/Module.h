@@ -22,6 +22,8 @@
 class ClIniFile;
 class ClProject;
 class ClSample;
+class ClSampleArray;
+struct St_DataProcOption;
 class IReportFrame;
 class IStageView;
 class QWidget;
@@ -92,6 +94,8 @@ struct St_ChunkDef {
 class ISampleResult {
 public:
     virtual ~ISampleResult() = default;
+    // Empties what a run put in, keeping the result's own settings.
+    virtual void Reset() {}
 };
 
 struct St_SampleResultDef {
@@ -108,10 +112,35 @@ public:
     const ISampleResult *Find(const std::string &key) const;
     void Set(const std::string &key, std::unique_ptr<ISampleResult> result);
     void Clear() { m_items.clear(); }
+    // Resets every result.
+    void Reset();
     bool IsEmpty() const { return m_items.empty(); }
 
 private:
     std::vector<std::pair<std::string, std::unique_ptr<ISampleResult>>> m_items;
+};
+
+// The points of the sample list's pipeline where module hooks run: on the
+// window's thread, after the pooled per-sample steps, in registration order.
+enum class En_PipelinePoint {
+    AfterProcessing, // a whole-list run, unless cancelled
+    AfterNewSamples, // samples added to a processed list
+    AfterCalling,    // allele calling of a list of samples
+};
+
+struct St_PipelineContext {
+    ClSampleArray *Samples = nullptr;
+    const St_DataProcOption *Options = nullptr;
+    int32_t AnalysisType = 0;
+    // The samples of the step: every sample, the new ones or the called ones.
+    const std::vector<ClSample *> *Listed = nullptr;
+    // The progress bar reached by the processing steps (percent).
+    int32_t Span = 0;
+};
+
+struct St_PipelineHookDef {
+    En_PipelinePoint Point = En_PipelinePoint::AfterProcessing;
+    std::function<void(const St_PipelineContext &context)> Run;
 };
 
 // What a main-window action handler works on.
@@ -157,6 +186,7 @@ struct St_Module {
     std::vector<St_SettingsSectionDef> SettingsSections;
     std::vector<St_ChunkDef> Chunks;
     std::vector<St_SampleResultDef> SampleResults;
+    std::vector<St_PipelineHookDef> PipelineHooks;
     St_ModuleViews Views;
 };
 
@@ -185,3 +215,7 @@ int32_t LastRegisteredStage();
 std::vector<const St_ChunkDef *> RegisteredChunks();
 std::vector<const St_SettingsSectionDef *> RegisteredSettingsSections();
 std::vector<const St_ModuleAction *> RegisteredActions();
+// The hooks of a pipeline point in registration order.
+std::vector<const St_PipelineHookDef *> RegisteredPipelineHooks(En_PipelinePoint point);
+// Runs the hooks of the context's point.
+void RunPipelineHooks(En_PipelinePoint point, const St_PipelineContext &context);

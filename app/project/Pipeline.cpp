@@ -6,6 +6,7 @@
 #include "app/project/SampleSteps.h"
 #include "model/sample/OldCalibrationQuestion.h"
 #include "modules/AnalysisTypes.h"
+#include "modules/Module.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/workers/WorkerPool.h"
@@ -259,6 +260,11 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         NormalizeTraceHeights(std::vector<bool>(chosen.begin(), chosen.end()));
     }
 
+    if (!progress.IsCancelled()) {
+        St_PipelineContext context{this, &options, analysisType, &GetVector(), span};
+        RunPipelineHooks(En_PipelinePoint::AfterProcessing, context);
+    }
+
     progress.Close();
     if (progress.IsCancelled()) {
         progress.EndEvent(false, "\nUser canceled");
@@ -316,6 +322,9 @@ int ClSampleArray::ProcessNewSamples(const St_DataProcOption &options, int analy
                          base, span, options, analysisType);
     span += 10;
     progress.SetPosition(span);
+
+    St_PipelineContext context{this, &options, analysisType, &newSamples, span};
+    RunPipelineHooks(En_PipelinePoint::AfterNewSamples, context);
 
     progress.Close();
     progress.AddEvent(SummaryLine(m, failed, 0), 100);
@@ -416,6 +425,8 @@ int ClSampleArray::CallAlleles(const St_DataProcOption &options, int analysisTyp
         if (progress.IsCancelled())
             break;
     }
+    St_PipelineContext context{this, &options, analysisType, &samples, 0};
+    RunPipelineHooks(En_PipelinePoint::AfterCalling, context);
     progress.Close();
     if (progress.IsCancelled()) {
         progress.EndEvent(false, "\nUser canceled");

@@ -195,6 +195,7 @@ int ClProject::AddSampleFiles(const std::vector<std::string> &paths, std::vector
     if (!Samples.ProcessNewSamples(Options, AnalysisType, added))
         return 0;
     const int32_t reached = CurrentStage;
+    RunStartStage = reached;
     CurrentStage = StageNumber(En_Stage::AlleleCall);
     return RunLaterStages(reached);
 }
@@ -224,6 +225,7 @@ int ClProject::RunStages(int from, int to)
         return 0;
     Samples.ResetForRun(true);
     CurrentStage = from;
+    RunStartStage = from;
     if (from == StageNumber(En_Stage::RawData) && to > StageNumber(En_Stage::RawData)) {
         // The coefficients change the stored raw traces, so they are applied once.
         if (DoIntensityCorrection) {

@@ -71,6 +71,9 @@ public:
     ClSizeStandard *CurrentSizeStandard = nullptr; // the settings' size standard, or null
     std::string Comments;
     bool Modified = false;
+    // The stage the running stages started from: the run's first stage, or the
+    // stage the project had when samples were added to it.
+    int32_t RunStartStage = -1;
 
 private:
     // Runs the stages after allele calling up to the stage; 1 on success.

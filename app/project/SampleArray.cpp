@@ -95,6 +95,7 @@ void SortFloats(float *a, int n, bool ascending)
 
 ClSampleArray::~ClSampleArray()
 {
+    Results.Clear();
     Clear();
 }
 
@@ -105,6 +106,7 @@ void ClSampleArray::OnAdd(ClSample *)
 
 void ClSampleArray::OnRemove(int index, ClSample *)
 {
+    Results.Reset();
     Renumber(index);
 }
 
@@ -348,6 +350,7 @@ void ClSampleArray::DetectDataStarts()
 
 void ClSampleArray::ResetForRun(bool keepAnalyses)
 {
+    Results.Reset();
     if (!keepAnalyses)
         for (ClSample *sample : GetVector())
             sample->ResetAnalysis();

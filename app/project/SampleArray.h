@@ -115,10 +115,14 @@ public:
     int StandardDye = 0;
     std::string SourcePath;
     std::vector<int32_t> LadderRanking;
+    // What modules keep for the whole list (their compare sets); reset by
+    // ResetForRun and when samples leave the list.
+    ClSampleResults Results;
 
 protected:
     void OnAdd(ClSample *item) override;
     void OnRemove(int index, ClSample *item) override;
+    void OnClear() override { Results.Reset(); }
 
 private:
     std::vector<int> ChooseAflpDyes() const;

@@ -1,0 +1,38 @@
+#pragma once
+// The trace-comparison module: the compare stage after allele calling over
+// the sample list's compare sets, and the pipeline's MLPA normalisation and
+// plus-A steps.
+
+#include <vector>
+
+class ClMLPACompareSet;
+class ClProject;
+class ClSample;
+class ClSampleArray;
+class ClTraceCompareSet;
+struct St_Module;
+struct St_PipelineContext;
+
+// The key of the compare sets among the sample list's results.
+inline constexpr const char *TraceCompareResultKey = "TraceCompare";
+
+// The sample list's compare sets, made on first use.
+ClTraceCompareSet &GetTraceCompareSet(ClSampleArray &samples);
+ClMLPACompareSet &GetMLPACompareSet(ClSampleArray &samples);
+// The sets when the list has them, else null.
+const ClTraceCompareSet *FindTraceCompareSet(const ClSampleArray &samples);
+
+// The trace-comparison stage: every enabled sample compared with the chosen
+// reference. False (after "No sample can be set as reference.") when no
+// sample can be the reference; the set is then empty.
+bool RunTraceCompareStage(ClProject &project);
+
+// The pipeline's MLPA normalisation of a processed list (analysis type 3) and
+// of the samples added to it.
+void NormalizeMLPAProcessed(const St_PipelineContext &context);
+void NormalizeMLPANewSamples(const St_PipelineContext &context);
+// The plus-A statistics of the listed samples (analysis type 0); an exception
+// is ignored.
+void RunPlusAStep(const St_PipelineContext &context);
+
+void RegisterTraceCompareModule(St_Module &module);

@@ -1,0 +1,188 @@
+#include "modules/tracecompare_qt/TraceCompareViewFrame.h"
+
+#include "app/navigator/StageView.h"
+#include "app/project/SampleArray.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare_qt/TraceCompareFrame.h"
+#include "views/core/ChartController.h"
+#include "views/core/ChartLayout.h"
+#include "views/ui/QcPlotWidget.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+std::vector<ClSample *> EnabledSamples(ClSampleArray *samples)
+{
+    std::vector<ClSample *> enabled;
+    if (samples)
+        samples->GetEnabledSamples(enabled);
+    return enabled;
+}
+
+} // namespace
+
+TTraceCompareToolBarFrame::TTraceCompareToolBarFrame(TTraceCompareViewFrame *owner, uint8_t stage,
+                                                     ClSampleArray *samples, ClChartController *controller)
+    : TAlleleToolBarFrame(owner, stage, samples, controller), m_viewer(owner)
+{
+    ToolBar()->addSeparator();
+    auto *panel = new QWidget(ToolBar());
+    panel->setObjectName("Panel2");
+    panel->setFixedWidth(307);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->addWidget(new QLabel(" Reference:", panel));
+    m_reference = new QComboBox(panel);
+    m_reference->setObjectName("cbReference");
+    m_reference->setToolTip("Reference Sample");
+    m_reference->setFixedWidth(242);
+    row->addWidget(m_reference, 1);
+    ToolBar()->addWidget(panel);
+    connect(m_reference, &QComboBox::currentIndexChanged, this, [this](int) { ReferenceChange(); });
+}
+
+void TTraceCompareToolBarFrame::FillReferenceCombo(ClSample *selected)
+{
+    m_filling = true;
+    m_reference->clear();
+    int index = -1;
+    const std::vector<ClSample *> enabled = EnabledSamples(Samples());
+    for (std::size_t k = 0; k < enabled.size(); ++k) {
+        m_reference->addItem(QString::fromStdString(enabled[k]->GetDisplayName(false)));
+        if (enabled[k] == selected)
+            index = static_cast<int>(k);
+    }
+    m_reference->setCurrentIndex(index);
+    m_filling = false;
+}
+
+void TTraceCompareToolBarFrame::ReferenceChange()
+{
+    const int index = m_reference->currentIndex();
+    ClTraceCompareSet *set = m_viewer->GetCompareSet();
+    if (m_filling || index < 0 || !set)
+        return;
+    const std::vector<ClSample *> enabled = EnabledSamples(Samples());
+    if (index >= static_cast<int>(enabled.size()))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    ClSample *sample = enabled[static_cast<std::size_t>(index)];
+    set->SetReference(sample);
+    set->Compare(nullptr);
+    m_viewer->SetReferenceSample(sample);
+    if (auto *report = dynamic_cast<IReportFrame *>(m_viewer->Report()); report && m_viewer->Report()->isVisible())
+        report->RefreshReport();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+TTraceCompareViewFrame::TTraceCompareViewFrame(QWidget *owner, ClTraceCompareSet *set, ClSampleArray *samples)
+    : TAlleleViewerFrame(owner, samples), m_set(set), m_reference(new TAlleleChartWidget(this))
+{
+    m_reference->setObjectName("ReferenceChart");
+    m_reference->setFixedHeight(93);
+    m_layout->insertWidget(0, m_reference);
+    QcPlot()->hide();
+}
+
+TTraceCompareToolBarFrame *TTraceCompareViewFrame::TraceCompareToolBar() const
+{
+    return dynamic_cast<TTraceCompareToolBarFrame *>(ToolBarFrame());
+}
+
+TParentChartFrame *TTraceCompareViewFrame::NewChartFrame()
+{
+    auto *chart = new TTraceCompareFrame(nullptr);
+    chart->OnPeaksChanged = [this](TAlleleChartFrame *c, int kind, St_AllelePeak **peaks, int count) {
+        OnChartPeaksChanged(c, kind, peaks, count);
+    };
+    return chart;
+}
+
+void TTraceCompareViewFrame::Initialize(TContainerChartsChangedEvent event)
+{
+    TAlleleViewerFrame::Initialize(std::move(event));
+    if (GetController())
+        GetController()->AddChart(m_reference);
+}
+
+void TTraceCompareViewFrame::GetFixedCharts(std::vector<void *> &out) { out.clear(); }
+
+TParentChartFrame *TTraceCompareViewFrame::OpenChart(void *data, bool scrollIntoView)
+{
+    TParentChartFrame *chart = TSampleViewerFrame::OpenChart(data, scrollIntoView);
+    if (auto *compare = dynamic_cast<TTraceCompareFrame *>(chart); compare && m_set) {
+        compare->SetCompareUnit(m_set->FindUnit(GetSampleOf(data)));
+        compare->RefreshPoissonChart();
+    }
+    return chart;
+}
+
+void TTraceCompareViewFrame::PrepareChart(TParentChartFrame *chart)
+{
+    TAlleleViewerFrame::PrepareChart(chart);
+    if (auto *compare = dynamic_cast<TTraceCompareFrame *>(chart); compare && m_set)
+        compare->SetCompareUnit(m_set->FindUnit(compare->GetSample()));
+}
+
+void TTraceCompareViewFrame::UpdateLayout()
+{
+    // The reference chart takes the height of one chart.
+    const int limit = ChartsInPageLimit();
+    const int open = GetChartCount();
+    const int n = (limit > 0 ? std::min(open, limit) : open) + 1;
+    const int h = std::max(1, height() / n);
+    if (m_reference->height() != h)
+        m_reference->setFixedHeight(h);
+    TAlleleViewerFrame::UpdateLayout();
+}
+
+TSampleToolBarFrame *TTraceCompareViewFrame::CreateToolBar()
+{
+    return new TTraceCompareToolBarFrame(this, GetStage(), Samples(), GetController());
+}
+
+void TTraceCompareViewFrame::ShowGelImage(bool) { TAlleleViewerFrame::ShowGelImage(false); }
+
+void TTraceCompareViewFrame::SetReferenceSample(ClSample *sample)
+{
+    m_reference->SetData(sample);
+    MarkReferenceTitle();
+    if (ClChartController *controller = GetController()) {
+        controller->RemoveChart(m_reference);
+        controller->AddChart(m_reference);
+    }
+    for (int i = 0; i < GetChartCount(); ++i)
+        if (auto *compare = dynamic_cast<TTraceCompareFrame *>(GetChart(i))) {
+            compare->SelectPeak(nullptr);
+            compare->UpdateView();
+        }
+}
+
+void TTraceCompareViewFrame::RefreshAll()
+{
+    for (int i = 0; i < GetChartCount(); ++i)
+        if (auto *compare = dynamic_cast<TTraceCompareFrame *>(GetChart(i)); compare && m_set)
+            compare->SetCompareUnit(m_set->FindUnit(compare->GetSample()));
+    ClSample *reference = m_set ? m_set->GetReferenceSample() : nullptr;
+    SetReferenceSample(reference);
+    if (TTraceCompareToolBarFrame *toolBar = TraceCompareToolBar())
+        toolBar->FillReferenceCombo(reference);
+    TSampleViewerFrame::RefreshAll();
+    MarkReferenceTitle();
+    m_reference->ChartZoomUndone(nullptr);
+}
+
+void TTraceCompareViewFrame::MarkReferenceTitle()
+{
+    const QList<QLabel *> labels = m_reference->TitlePanel()->findChildren<QLabel *>();
+    if (!labels.isEmpty() && !labels.front()->text().startsWith("Reference: "))
+        labels.front()->setText("Reference: " + labels.front()->text());
+}

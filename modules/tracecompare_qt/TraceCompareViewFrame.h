@@ -1,0 +1,56 @@
+#pragma once
+// The view of the trace-comparison stage: the reference sample's chart on top
+// and one trace-compare chart per open sample under it, each with its
+// difference histogram; the toolbar adds the choice of the reference.
+
+#include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/allele_qt/AlleleViewerFrame.h"
+
+class ClSample;
+class ClTraceCompareSet;
+class QComboBox;
+class TAlleleChartWidget;
+class TTraceCompareViewFrame;
+
+class TTraceCompareToolBarFrame : public TAlleleToolBarFrame {
+public:
+    TTraceCompareToolBarFrame(TTraceCompareViewFrame *owner, uint8_t stage, ClSampleArray *samples,
+                              ClChartController *controller);
+
+    // The enabled samples, the given one selected (none when it is not one of them).
+    void FillReferenceCombo(ClSample *selected);
+    void ReferenceChange();
+    QComboBox *ReferenceCombo() const { return m_reference; }
+
+private:
+    TTraceCompareViewFrame *m_viewer;
+    QComboBox *m_reference;
+    bool m_filling = false;
+};
+
+class TTraceCompareViewFrame : public TAlleleViewerFrame {
+public:
+    TTraceCompareViewFrame(QWidget *owner, ClTraceCompareSet *set, ClSampleArray *samples);
+
+    ClTraceCompareSet *GetCompareSet() const { return m_set; }
+    // Shows the sample in the reference chart and redraws the compare charts.
+    void SetReferenceSample(ClSample *sample);
+    TAlleleChartWidget *ReferenceChart() const { return m_reference; }
+    TTraceCompareToolBarFrame *TraceCompareToolBar() const;
+
+    TParentChartFrame *NewChartFrame() override;
+    void Initialize(TContainerChartsChangedEvent event) override;
+    void GetFixedCharts(std::vector<void *> &out) override;
+    TParentChartFrame *OpenChart(void *data, bool scrollIntoView) override;
+    void PrepareChart(TParentChartFrame *chart) override;
+    void UpdateLayout() override;
+    TSampleToolBarFrame *CreateToolBar() override;
+    void ShowGelImage(bool show) override;
+    void RefreshAll() override;
+
+private:
+    void MarkReferenceTitle();
+
+    ClTraceCompareSet *m_set;
+    TAlleleChartWidget *m_reference;
+};
