@@ -21,6 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
+#include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
         RegisterAlleleModule,
         RegisterOverlayModule,
         RegisterTrisomyModule,
+        RegisterForensicModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

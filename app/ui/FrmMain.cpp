@@ -37,6 +37,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -397,9 +398,13 @@ void TFrmMain::BuildMenus()
 void TFrmMain::AddModuleActions()
 {
     for (const St_ModuleAction *module : RegisteredActions()) {
-        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run] {
-            if (!run)
+        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run, busy = module->Busy,
+                                                        right = module->Def.Right] {
+            if (!run || (right >= 0 && !CheckAccessRight(right, true)))
                 return;
+            std::optional<ClBusyBracket> bracket;
+            if (busy)
+                bracket.emplace(*this);
             St_ActionContext context;
             context.Project = CurrentNavigator ? &CurrentNavigator->Project : nullptr;
             context.View = CurrentNavigator ? CurrentNavigator->GetCurrentView() : nullptr;
