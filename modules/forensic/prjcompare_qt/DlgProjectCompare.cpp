@@ -333,8 +333,6 @@ TDlgProjectCompare::TDlgProjectCompare(ClProject &reference, QWidget *parent) : 
     layout->addWidget(split, 1);
 
     ChartView = new TPrjCompareChartViewFrame(&reference.Samples);
-    ChartView->setParent(this);
-    ChartView->hide();
     ChartView->Initialize({});
     ChartView->AttachTo(pnlChart, pnlChartToolBar, false);
     ChartView->RefreshAll();
@@ -485,7 +483,7 @@ void TDlgProjectCompare::SelectCell(int row, int column)
     grdDiffDeltail->clear();
     grdDiffDeltail->setRowCount(3);
     grdDiffDeltail->setColumnCount(count + 1);
-    grdDiffDeltail->setColumnWidth(0, 30);
+    grdDiffDeltail->setColumnWidth(0, 40);
     grdDiffDeltail->setItem(1, 0, new QTableWidgetItem("Ref"));
     grdDiffDeltail->setItem(2, 0, new QTableWidgetItem("Sam"));
     const int dye = data.PeakPair->GetDye();
