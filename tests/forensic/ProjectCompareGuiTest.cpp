@@ -12,6 +12,7 @@
 #include "platform/messages/Messages.h"
 #include "project/RealPlate.h"
 #include "settings/FragConfig.h"
+#include "views/allele_qt/AlleleChartWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,13 @@ TEST_F(ProjectCompareGuiTest, TheCopyWithOnePeakDeletedShowsThatPeakOnlyAsDiff)
         if (detail.item(0, c)->text() == "Deleted")
             deletedDiffers = detail.item(2, c)->background().color() == QColor(Qt::yellow);
     EXPECT_TRUE(deletedDiffers);
-    EXPECT_EQ(window.ChartView->GetChartCount(), 2);
+    ASSERT_EQ(window.ChartView->GetChartCount(), 2);
+    const char *titles[] = {"R==> Positive Control.fsa - ", "S==> Positive Control.fsa - copy.BXF"};
+    for (int chart = 0; chart < 2; ++chart) {
+        auto *widget = dynamic_cast<TAlleleChartWidget *>(window.ChartView->GetChart(chart));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->TitleText().toStdString().rfind(titles[chart], 0), 0u) << widget->TitleText().toStdString();
+    }
     EXPECT_TRUE(messages->shown.empty());
     window.resize(1600, 1000);
     QApplication::processEvents();

@@ -9,7 +9,7 @@
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/core/DyeTables.h"
 #include "views/ui/ModelChartSurface.h"
-#include "views/ui/SampleChartWidget.h"
+#include "views/allele_qt/AlleleChartWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,9 +238,14 @@ void TPrjCompareChartViewFrame::ShowSampleCompare(const ClProjectCompare *compar
     m_pair = pair;
     m_reference = pair->ReferenceSample;
     m_sample = pair->Sample;
+    ShowTitles();
+}
+
+void TPrjCompareChartViewFrame::ShowTitles()
+{
     const auto title = [](ClSample *sample, const char *side, ClProject *project, Qt::GlobalColor colour,
                           TParentChartFrame *chart) {
-        auto *widget = dynamic_cast<TSampleChartWidget *>(chart);
+        auto *widget = dynamic_cast<TAlleleChartWidget *>(chart);
         if (!widget || !sample)
             return;
         const std::string text = std::string(side) + SampleFileName(sample) + " - " +
@@ -252,9 +257,9 @@ void TPrjCompareChartViewFrame::ShowSampleCompare(const ClProjectCompare *compar
         widget->setContextMenuPolicy(Qt::NoContextMenu);
         widget->Chart().setContextMenuPolicy(Qt::NoContextMenu);
     };
-    title(m_reference, "R==> ", compare ? compare->GetReferenceProject() : nullptr, Qt::blue,
+    title(m_reference, "R==> ", m_compare ? m_compare->GetReferenceProject() : nullptr, Qt::blue,
           m_reference ? FindChart(m_reference) : nullptr);
-    title(m_sample, "S==> ", compare ? compare->GetSecondProject() : nullptr, Qt::darkGreen,
+    title(m_sample, "S==> ", m_compare ? m_compare->GetSecondProject() : nullptr, Qt::darkGreen,
           m_sample ? FindChart(m_sample) : nullptr);
 }
 
@@ -268,6 +273,8 @@ void TPrjCompareChartViewFrame::ShowPeakCompare(const St_PeakCompare *pair)
         ShowPeak(m_reference, pair->ReferencePeak, 2, false);
     if (pair->SamplePeak && m_sample)
         ShowPeak(m_sample, pair->SamplePeak, 2, false);
+    // Showing a peak makes its chart the active one, which renames it.
+    ShowTitles();
 }
 
 // ---------------------------------------------------------------- window

@@ -60,6 +60,8 @@ public:
     void ShowPeakCompare(const St_PeakCompare *pair);
 
 private:
+    void ShowTitles();
+
     const ClProjectCompare *m_compare = nullptr;
     const St_SampleCompare *m_pair = nullptr;
     ClSample *m_reference = nullptr;
