@@ -9,6 +9,7 @@
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
+#include "app/shell/ShellActions.h"
 #include "modules/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "platform/messages/Messages.h"
@@ -230,7 +231,34 @@ TEST(CodisWindowGuiTest, AnOverLongValueKeepsTheWindowOpenNamingTheField)
     EXPECT_EQ(header.DestinationORI, "DDDDDDDDDD");
 }
 
-TEST(CodisModuleGuiTest, TheExportActionIsAlwaysEnabledAsksNoRightAndNeedsAlleleCalls)
+TEST(CodisModuleGuiTest, TheActionsTheirMenusStagesBusyStateAndRights)
+{
+    RegisterModule(RegisterForensicModule);
+    struct Case {
+        const char *name, *caption, *menu;
+        bool busy;
+        std::array<bool, 4> enabled; // stages -1 to 2
+    };
+    const Case cases[] = {{"actForensic", "&Export Codis", "Applications", false, {true, true, true, true}},
+                          {"actProjectCompare", "Project Comparison", "&Tools", true, {false, false, true, true}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const St_ModuleAction *found = nullptr;
+        for (const St_ModuleAction *registered : RegisteredActions())
+            if (std::string(registered->Def.Name) == c.name)
+                found = registered;
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->Def.Caption, c.caption);
+        EXPECT_EQ(found->Menu, c.menu);
+        EXPECT_EQ(found->Busy, c.busy);
+        EXPECT_EQ(found->Def.Right, -1);
+        for (int stage = -1; stage <= 2; ++stage)
+            EXPECT_EQ(IsActionEnabledAt(found->Def, stage), c.enabled[static_cast<std::size_t>(stage + 1)]) << stage;
+    }
+    EXPECT_TRUE(UnregisterModule(ForensicModuleName));
+}
+
+TEST(CodisModuleGuiTest, TheExportNeedsAlleleCalls)
 {
     RegisterModule(RegisterForensicModule);
     const St_ModuleAction *action = nullptr;
@@ -238,11 +266,7 @@ TEST(CodisModuleGuiTest, TheExportActionIsAlwaysEnabledAsksNoRightAndNeedsAllele
         if (std::string(registered->Def.Name) == "actForensic")
             action = registered;
     ASSERT_NE(action, nullptr);
-    EXPECT_STREQ(action->Def.Caption, "&Export Codis");
     EXPECT_STREQ(action->Def.Hint, "Export Codis");
-    EXPECT_EQ(action->Def.Right, -1);
-    EXPECT_EQ(action->Menu, "Applications");
-    EXPECT_EQ(action->Def.Rule, En_ActionRule::Always);
     ClProject project;
     for (const int stage : {-1, 0}) {
         SCOPED_TRACE(stage);
