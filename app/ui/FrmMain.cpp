@@ -2,6 +2,7 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/shell/MainWindowLogic.h"
+#include "app/shell/ModuleLaunchers.h"
 #include "app/shell/ShellActions.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ErrorProcessDlg.h"
@@ -421,6 +422,17 @@ void TFrmMain::AddModuleActions()
         if (!menu)
             menu = menuBar()->addMenu(caption);
         menu->addAction(action);
+    }
+    // The launchers of modules that have not registered: in their menus, disabled.
+    for (const St_LauncherDef *launcher : UnlandedLaunchers()) {
+        auto *action = new QAction(QString::fromUtf8(launcher->Def.Caption), this);
+        action->setObjectName(launcher->Def.Name);
+        action->setToolTip(QString::fromUtf8(launcher->Def.Hint));
+        action->setEnabled(false);
+        m_actions[launcher->Def.Name] = action;
+        for (QAction *entry : menuBar()->actions())
+            if (entry->menu() && entry->text() == QString::fromUtf8(launcher->Menu))
+                entry->menu()->addAction(action);
     }
 }
 
