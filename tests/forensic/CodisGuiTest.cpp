@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -293,6 +294,17 @@ TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheW
     ASSERT_EQ(project.GetStage(), 1);
     FragConfig.WriteInteger("CODIS", "SPECIMENTYPE", cstSampleName);
     FileChosenUi ui(folder.File("identifiler.xml"));
+    // Cancel: no file, no event, the stored specimen type and codis.ini untouched.
+    WhenShown([](QWidget &dialog) {
+        TFormCodis &window = CodisWindow(dialog);
+        window.rbSampleIndex->click();
+        window.BitBtn2->click();
+    });
+    EXPECT_FALSE(RunCodisExport(project.GetStage(), &project, ui));
+    EXPECT_FALSE(std::filesystem::exists(ui.path));
+    EXPECT_FALSE(std::filesystem::exists(CodisIniPath()));
+    EXPECT_TRUE(ui.events.empty());
+    EXPECT_EQ(FragConfig.ReadInteger("CODIS", "SPECIMENTYPE", -1), cstSampleName);
     std::vector<std::string> rows;
     WhenShown([&rows](QWidget &dialog) {
         TFormCodis &window = CodisWindow(dialog);
