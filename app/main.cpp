@@ -21,6 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
+#include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
@@ -112,6 +113,7 @@ int main(int argc, char **argv)
         RegisterTrisomyModule,
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
+        RegisterForensicModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

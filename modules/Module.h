@@ -156,6 +156,8 @@ struct St_ModuleAction {
     St_ActionDef Def;
     std::string Menu;
     std::function<void(const St_ActionContext &context)> Run;
+    // The main window is busy while the handler runs.
+    bool Busy = false;
 };
 
 // The view of a stage over a project, and the report frame beside it.

@@ -2,6 +2,7 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/shell/MainWindowLogic.h"
+#include "app/shell/ModuleLaunchers.h"
 #include "app/shell/ShellActions.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ErrorProcessDlg.h"
@@ -38,6 +39,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -402,10 +404,14 @@ void TFrmMain::BuildMenus()
 void TFrmMain::AddModuleActions()
 {
     for (const St_ModuleAction *module : RegisteredActions()) {
-        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run, right = module->Def.Right] {
+        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run, busy = module->Busy,
+                                                        right = module->Def.Right] {
             // The action's right is asked before its handler runs.
             if (!run || (right >= 0 && !CheckAccessRight(right, true)))
                 return;
+            std::optional<ClBusyBracket> bracket;
+            if (busy)
+                bracket.emplace(*this);
             St_ActionContext context;
             context.Project = CurrentNavigator ? &CurrentNavigator->Project : nullptr;
             context.View = CurrentNavigator ? CurrentNavigator->GetCurrentView() : nullptr;
@@ -422,6 +428,17 @@ void TFrmMain::AddModuleActions()
         if (!menu)
             menu = menuBar()->addMenu(caption);
         menu->addAction(action);
+    }
+    // The launchers of modules that have not registered: in their menus, disabled.
+    for (const St_LauncherDef *launcher : UnlandedLaunchers()) {
+        auto *action = new QAction(QString::fromUtf8(launcher->Def.Caption), this);
+        action->setObjectName(launcher->Def.Name);
+        action->setToolTip(QString::fromUtf8(launcher->Def.Hint));
+        action->setEnabled(false);
+        m_actions[launcher->Def.Name] = action;
+        for (QAction *entry : menuBar()->actions())
+            if (entry->menu() && entry->text() == QString::fromUtf8(launcher->Menu))
+                entry->menu()->addAction(action);
     }
 }
 

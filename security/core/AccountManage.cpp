@@ -249,6 +249,13 @@ int ClAccountManage::SetSwitches(const St_SecuritySwitches &switches)
     return 0;
 }
 
+bool ClAccountManage::RecordEvent(const std::string &event, const std::string &detail)
+{
+    if (!IsConnected())
+        return false;
+    return m_database->AddEvent(m_loggedIn ? m_current.user : GetLastUser(), event, detail) == 1;
+}
+
 void ClAccountManage::Record(const std::string &user, const std::string &event, const std::string &detail)
 {
     m_database->AddEvent(user, event, detail);

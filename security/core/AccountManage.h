@@ -89,6 +89,10 @@ public:
     // With `load` and connected, the list becomes the newest events (at most
     // 300, newest first). Returns the number of records in the list.
     int GetHistory(std::vector<St_HistRecord> &records, bool load);
+    // Records a program event under the logged-in user (the last user when
+    // nobody is); the database stamps the time. False when not connected or
+    // the write failed.
+    bool RecordEvent(const std::string &event, const std::string &detail);
 
     void GetRights(RightsMatrix &rights) const;
     // Administrator only: saves the matrix, then records it. 0; -1; -3.

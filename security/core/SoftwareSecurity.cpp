@@ -162,3 +162,8 @@ void ClSoftwareSecurity::OnActivity(En_Activity activity)
     if (activity == En_Activity::MouseMove || activity == En_Activity::KeyDown)
         m_lastActivity = Now();
 }
+
+bool RecordProgramEvent(const std::string &event, const std::string &detail)
+{
+    return g_SoftwareSecurity && g_SoftwareSecurity->GetAccountManager().RecordEvent(event, detail);
+}

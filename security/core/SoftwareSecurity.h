@@ -81,6 +81,10 @@ private:
 // The login guard; null until its constructor has finished.
 extern ClSoftwareSecurity *g_SoftwareSecurity;
 
+// Records a program event in the event history of the login guard's user
+// database; false without a guard, a connected database or on failure.
+bool RecordProgramEvent(const std::string &event, const std::string &detail);
+
 // The program code (at most 7 characters) and title (at most 31) given to the guard.
 const std::string &GetSecurityProgramCode();
 const std::string &GetSecurityProgramTitle();

@@ -389,3 +389,26 @@ TEST(AccountManageUnconnected, EverythingFailsWithoutADatabase)
 }
 
 } // namespace
+
+TEST_F(AccountManageTest, ProgramEventsAreRecordedUnderTheUserWithTheirTime)
+{
+    AddStaff();
+    ASSERT_EQ(manager.LogIn("analyst", "analyst-pass"), 0);
+    EXPECT_TRUE(manager.RecordEvent("Export Codis", "/data/plate.xml; 2 specimens"));
+    manager.LogOut();
+    // Nobody logged in: the last user.
+    EXPECT_TRUE(manager.RecordEvent("Export Codis", "/data/plate.dat; 0 specimens"));
+    const std::vector<std::string> events = Events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "analyst|Log out|");
+    EXPECT_EQ(events.back(), "analyst|Export Codis|/data/plate.dat; 0 specimens");
+    EXPECT_NE(std::find(events.begin(), events.end(), "analyst|Export Codis|/data/plate.xml; 2 specimens"),
+              events.end());
+    std::vector<St_HistRecord> history;
+    ASSERT_GT(manager.GetHistory(history, true), 0);
+    EXPECT_EQ(history.front().event, "Export Codis");
+    EXPECT_GT(history.front().time, 0);
+
+    ClAccountManage unconnected;
+    EXPECT_FALSE(unconnected.RecordEvent("Export Codis", ""));
+}

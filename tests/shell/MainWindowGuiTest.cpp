@@ -1233,3 +1233,37 @@ TEST_F(MainWindowGuiTest, PrintReportUsesTheAlleleViewAndHidesTheStartGuide)
 }
 
 } // namespace
+
+TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
+{
+    const auto menuOf = [this](const QString &caption) -> QMenu * {
+        for (QAction *menu : window->menuBar()->actions())
+            if (menu->text() == caption)
+                return menu->menu();
+        return nullptr;
+    };
+    struct Case {
+        const char *name;
+        const char *menu;
+        const char *caption;
+    };
+    const Case cases[] = {{"actMLPA", "Applications", "MLPA Analysis"},
+                          {"actTilling", "Applications", "Tilling Analysis"},
+                          {"actLuminexMLPA", "&Tools", "Luminex MLPA Analysis"},
+                          {"actConvertText2SCF", "&Tools", "Convert Text to Binary Files"}};
+    for (int stage = -1; stage <= 2; ++stage) {
+        window->UpdateActions(stage);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(stage));
+            QAction *action = window->Action(c.name);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->text().toStdString(), c.caption);
+            EXPECT_FALSE(action->isEnabled());
+            ASSERT_NE(menuOf(c.menu), nullptr);
+            EXPECT_TRUE(menuOf(c.menu)->actions().contains(action));
+        }
+        // The registered overlay view follows its stage rule.
+        EXPECT_EQ(window->Action("actOverlayView")->isEnabled(), stage >= 1);
+    }
+    window->UpdateActions(-1);
+}

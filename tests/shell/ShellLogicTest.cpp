@@ -5,6 +5,7 @@
 #include "app/shell/AppMsgManager.h"
 #include "app/shell/ErrorReport.h"
 #include "app/shell/MainWindowLogic.h"
+#include "app/shell/ModuleLaunchers.h"
 #include "app/shell/ShellActions.h"
 #include "views/overlay_qt/OverlayViewDlg.h"
 #include "common/TempProgramFolder.h"
@@ -15,6 +16,7 @@
 
 #include <QEvent>
 
+#include <array>
 #include <set>
 
 namespace {
@@ -249,3 +251,47 @@ TEST(ErrorReportTest, TextsAndProgramPosition)
 }
 
 } // namespace
+
+TEST(ModuleLaunchersTest, EveryLauncherByStageAndBusyStateAndTheOnesNotLanded)
+{
+    struct Case {
+        const char *name;
+        const char *menu;
+        bool busy;
+        std::array<bool, 4> enabled; // stages -1 to 2
+    };
+    constexpr std::array<bool, 4> always = {true, true, true, true}, called = {false, false, true, true};
+    const std::vector<Case> cases = {
+        {"actFamilyTree", "Applications", false, always},         {"actMLPA", "Applications", false, called},
+        {"actTraceCompare", "Applications", true, called},        {"actForensic", "Applications", false, always},
+        {"actOverlayView", "Applications", false, called},        {"actQuantitativeAnalysis", "Applications", true, called},
+        {"actSNPAnalysis", "Applications", true, called},         {"actMSIAnalysis", "Applications", false, called},
+        {"actAFLPCluster", "Applications", true, called},         {"actTrisomy", "Applications", true, called},
+        {"actLOHAnalysis", "Applications", true, called},         {"actMS_MLPA", "Applications", true, called},
+        {"actTilling", "Applications", true, always},             {"actLuminexMLPA", "&Tools", false, always},
+        {"actProjectCompare", "&Tools", true, called},            {"actConvertText2SCF", "&Tools", true, always}};
+    ASSERT_EQ(ModuleLaunchers().size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const St_LauncherDef &launcher = ModuleLaunchers()[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(launcher.Def.Name, c.name);
+        EXPECT_STREQ(launcher.Menu, c.menu);
+        EXPECT_EQ(launcher.Busy, c.busy);
+        EXPECT_EQ(launcher.Def.Right, -1);
+        for (int stage = -1; stage <= 2; ++stage)
+            EXPECT_EQ(IsActionEnabledAt(launcher.Def, stage), c.enabled[static_cast<std::size_t>(stage + 1)]) << stage;
+    }
+    // A registered module's action is no longer a launcher left disabled.
+    const auto unlanded = [] {
+        std::set<std::string> names;
+        for (const St_LauncherDef *launcher : UnlandedLaunchers())
+            names.insert(launcher->Def.Name);
+        return names;
+    };
+    UnregisterModule("Overlay View");
+    EXPECT_EQ(unlanded().size(), cases.size());
+    RegisterModule(RegisterOverlayModule);
+    EXPECT_EQ(unlanded().count("actOverlayView"), 0u);
+    EXPECT_EQ(unlanded().size(), cases.size() - 1);
+}
