@@ -78,5 +78,6 @@ void RegisterTillingModule(St_Module &module)
                                         // Without a project the action does nothing.
                                         if (context.Project)
                                             RunTillingAnalysis(*context.Project, context.Window);
-                                    }});
+                                    },
+                                    true});
 }
