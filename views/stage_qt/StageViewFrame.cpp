@@ -3,7 +3,7 @@
 #include "app/dialogs/RunOptionsModel.h"
 #include "app/dialogs_qt/SmallDialogs.h"
 #include "app/project/Project.h"
-#include "app/ui/ToolBarHost.h"
+#include "platform/widgets_qt/ToolBarHost.h"
 #include "editors/rawdata_qt/RawDataDialogsQt.h"
 #include "reports/print_qt/SampleReportPrint.h"
 #include "reports/ui/AlleleReportFrame.h"
