@@ -1,7 +1,6 @@
 #pragma once
-// The folder picker and the one-line edit that keeps arrow keys and Tab.
+// The folder picker.
 
-#include <QLineEdit>
 #include <QString>
 
 #include <string>
@@ -15,16 +14,3 @@ QString StartFolderHere(const std::string &folder);
 // Shows a folder browser starting at path (see StartFolderHere). True with
 // the chosen folder in path; false, path unchanged, when cancelled.
 bool BrowseForFolder(QWidget *owner, const std::string &title, std::string &path);
-
-// A line edit for grid cells: the arrow keys and Tab (with Backtab) stay with
-// the edit (its event filters see them) instead of moving the focus or
-// triggering shortcuts.
-class TMSGEdit : public QLineEdit {
-public:
-    explicit TMSGEdit(QWidget *parent = nullptr);
-
-protected:
-    bool event(QEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
-    void keyPressEvent(QKeyEvent *event) override;
-};

@@ -5,7 +5,7 @@
 #include "app/navigator/ProjectNavigator.h"
 #include "app/navigator/TreePaging.h"
 #include "app/ui/NavigatorFrame.h"
-#include "app/ui/ToolBarHost.h"
+#include "platform/widgets_qt/ToolBarHost.h"
 #include "platform/batchwise/GroupInfo.h"
 
 #include <QMainWindow>

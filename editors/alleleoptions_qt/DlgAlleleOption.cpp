@@ -4,6 +4,7 @@
 #include "app/runsettings/ProjectSettings.h"
 #include "model/base/PeakRecords.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ButtonRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -171,20 +172,14 @@ TAlleleOptionDlg::TAlleleOptionDlg(St_ProjectSettings *settings, ClSampleArray *
     additionalLayout->addWidget(evaluation);
     additionalLayout->addStretch(1);
 
-    auto *ok = new QPushButton("&Ok");
-    ok->setDefault(true);
-    auto *cancel = new QPushButton("&Cancel");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const St_OkCancelRow buttons = MakeOkCancelRow("&Ok", "&Cancel");
     auto *panels = new QHBoxLayout;
     panels->addWidget(left);
     panels->addWidget(m_additionalPanel);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(panels);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Layout);
 
     m_loading = true;
     ShowPanels();
@@ -253,8 +248,8 @@ TAlleleOptionDlg::TAlleleOptionDlg(St_ProjectSettings *settings, ClSampleArray *
         g_additionalShown = !g_additionalShown;
         ApplyAdditional();
     });
-    connect(ok, &QPushButton::clicked, this, &TAlleleOptionDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.Ok, &QPushButton::clicked, this, &TAlleleOptionDlg::accept);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TAlleleOptionDlg::ShowPanels()

@@ -1,6 +1,7 @@
 #include "editors/calibtrace_qt/CalibrationDialogs.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ButtonRow.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -24,23 +25,18 @@ TdlgCaliSizeEditor::TdlgCaliSizeEditor(int scan, float size, QWidget *parent) : 
     edSize = new QLineEdit(QString::fromStdString(CaliSizeEditorText(size)));
     cbConfirm = new QCheckBox("Fixed");
     cbConfirm->setChecked(true);
-    OkButton = new QPushButton("Ok");
-    OkButton->setDefault(true);
-    auto *cancel = new QPushButton("Cancel");
+    const St_OkCancelRow buttons = MakeOkCancelRow("Ok", "Cancel");
+    OkButton = buttons.Ok;
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *fields = new QFormLayout;
     fields->addRow("Peak", edPeak);
     fields->addRow("Size", edSize);
     fields->addRow(QString(), cbConfirm);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OkButton);
-    buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     edSize->setFocus();
     edSize->selectAll();

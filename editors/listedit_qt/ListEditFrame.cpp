@@ -1,6 +1,6 @@
 #include "editors/listedit_qt/ListEditFrame.h"
 
-#include "app/dialogs_qt/BrowseForFolder.h"
+#include "platform/widgets_qt/MSGEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // the left, the panel editor in the client area, its tool bar docked beside
 // the window's own. Over ClPanelManagerLogic; OK and Cancel only as a chooser.
 
-#include "app/ui/ToolBarHost.h"
+#include "platform/widgets_qt/ToolBarHost.h"
 #include "editors/panelmanager/PanelManagerLogic.h"
 
 #include <QDialog>

@@ -1,4 +1,5 @@
 #include "editors/peakcolumns_qt/DlgPeakTableColumn.h"
+#include "platform/widgets_qt/ButtonRow.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -35,16 +36,10 @@ TDlgPeakTableColumn::TDlgPeakTableColumn(const std::vector<std::string> &names, 
     grid->addWidget(m_all, 1, 0);
     grid->addLayout(middle, 1, 1);
     grid->addWidget(m_selected, 1, 2);
-    auto *ok = new QPushButton("&Ok");
-    ok->setDefault(true);
-    auto *cancel = new QPushButton("&Cancel");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const St_OkCancelRow buttons = MakeOkCancelRow("&Ok", "&Cancel");
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Layout);
     setFixedSize(460, 380);
 
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -63,8 +58,8 @@ TDlgPeakTableColumn::TDlgPeakTableColumn(const std::vector<std::string> &names, 
         Lists.RemoveAll();
         Show();
     });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
     Show();
 }
 

@@ -1,6 +1,7 @@
 #include "editors/sizestd_qt/DlgSizeEditor.h"
 
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ButtonRow.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -20,18 +21,12 @@ TSizeEditorDlg::TSizeEditorDlg(QWidget *parent) : QDialog(parent)
     form->addRow("Size:", edSize);
     form->addRow("Comments:", edtComments);
     form->addRow(QString(), chkEnabled);
-    auto *ok = new QPushButton("OK");
-    ok->setDefault(true);
-    auto *cancel = new QPushButton("Cancel");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const St_OkCancelRow buttons = MakeOkCancelRow();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TSizeEditorDlg::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.Layout);
+    connect(buttons.Ok, &QPushButton::clicked, this, &TSizeEditorDlg::accept);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(280);
 }
 

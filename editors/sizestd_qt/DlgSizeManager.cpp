@@ -5,6 +5,7 @@
 #include "editors/sizestd_qt/SizeEditChart.h"
 #include "panels/library/SizeManager.h"
 #include "platform/paths/ProgramPaths.h"
+#include "platform/widgets_qt/ButtonRow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,15 +101,10 @@ TSizeManagerDlg::TSizeManagerDlg(QWidget *parent) : QDialog(parent)
     client->setSizes({220, 780});
 
     pnlDialog = new QWidget;
-    auto *buttons = new QHBoxLayout(pnlDialog);
-    auto *ok = new QPushButton("OK");
-    ok->setDefault(true);
-    auto *cancel = new QPushButton("Cancel");
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const St_OkCancelRow buttons = MakeOkCancelRow();
+    pnlDialog->setLayout(buttons.Layout);
+    connect(buttons.Ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

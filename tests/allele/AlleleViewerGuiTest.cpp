@@ -36,11 +36,11 @@ protected:
         ASSERT_TRUE(plate.Ran);
         FragConfig.DoDataEditHistoryRecord = true;
         view = std::make_unique<TAlleleViewerFrame>(nullptr, &plate.Project->Samples);
-        view->Initialize([this](TChartContainFrame *, void *, int change) { changes.push_back(change); });
+        view->Initialize([this](TChartContainFrame *, ClSample *, int change) { changes.push_back(change); });
         view->RefreshAll();
         view->Host()->resize(1400, 900);
         view->Host()->show();
-        std::vector<void *> open;
+        std::vector<ClSample *> open;
         view->OpenInitialCharts(open);
         QApplication::processEvents();
     }

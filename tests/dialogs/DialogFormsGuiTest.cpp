@@ -8,6 +8,8 @@
 #include "app/dialogs_qt/Preferences.h"
 #include "app/dialogs_qt/SmallDialogs.h"
 #include "app/dialogs_qt/StartGuide.h"
+#include "platform/widgets_qt/ButtonRow.h"
+#include "platform/widgets_qt/MSGEdit.h"
 #include "editors/sample_qt/AdjustChannelDialog.h"
 #include "editors/sample_qt/SampleInfoDialog.h"
 #include "editors/sample_qt/SortSampleDialog.h"
@@ -40,6 +42,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <filesystem>
 #include <functional>
@@ -357,6 +360,34 @@ TEST_F(DialogFormsTest, ArrowKeysAndTabStayInTheEdit)
     other->setFocus();
     QTest::keyClick(other, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), other);
+}
+
+TEST_F(DialogFormsTest, OkCancelRowReturnAcceptsAndCancelRejects)
+{
+    for (const bool pressCancel : {false, true}) {
+        QDialog dialog;
+        auto *edit = new QLineEdit;
+        const St_OkCancelRow buttons = MakeOkCancelRow("&Ok", "&Cancel");
+        auto *layout = new QVBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addLayout(buttons.Layout);
+        QObject::connect(buttons.Ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QObject::connect(buttons.Cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        EXPECT_EQ(buttons.Ok->text(), "&Ok");
+        EXPECT_EQ(buttons.Cancel->text(), "&Cancel");
+        // OK left of Cancel at the right end of the row.
+        EXPECT_EQ(layout->indexOf(edit), 0);
+        EXPECT_EQ(buttons.Layout->indexOf(buttons.Ok) + 1, buttons.Layout->indexOf(buttons.Cancel));
+        EXPECT_EQ(buttons.Layout->indexOf(buttons.Cancel), buttons.Layout->count() - 1);
+        dialog.show();
+        edit->setFocus();
+        if (pressCancel)
+            QTest::mouseClick(buttons.Cancel, Qt::LeftButton);
+        else
+            QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), pressCancel ? QDialog::Rejected : QDialog::Accepted) << pressCancel;
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 // A main window stand-in for the start guide.

@@ -27,7 +27,7 @@ struct ChartOnSurface {
     explicit ChartOnSurface(const std::vector<std::vector<float>> &rows) : traces(MakeTraces(rows))
     {
         chart.EndScan = traces.GetColCount() - 1;
-        chart.SetData(&traces);
+        chart.SetTraces(&traces);
     }
     void Show(std::initializer_list<char> flags) { chart.ShowChannels(std::data(flags), int(flags.size())); }
     void Window(double from, double to) { surface.SetAxisRange(En_ChartAxis::Bottom, from, to); }
@@ -213,8 +213,7 @@ struct Group {
 
     explicit Group(int n)
     {
-        controller.SetXRangeCallback(
-            [](void *user, float a, float b) { static_cast<Group *>(user)->callbacks.push_back({a, b}); }, this);
+        controller.SetXRangeCallback([this](float a, float b) { callbacks.push_back({a, b}); });
         for (int i = 0; i < n; ++i) {
             charts.push_back(std::make_unique<ChartOnSurface>(std::vector<std::vector<float>>{Ramp(100 + 10 * i)}));
             controller.AddChart(&charts.back()->chart);

@@ -35,7 +35,7 @@ void BM_OpenRawDataView96(benchmark::State &state)
         view.Initialize(nullptr);
         view.RefreshAll();
         view.Host()->resize(1600, 1000);
-        std::vector<void *> first;
+        std::vector<ClSample *> first;
         view.OpenInitialCharts(first);
         view.ToolBarFrame()->ShowAll(true);
         const QPixmap picture = view.Host()->grab();

@@ -38,11 +38,11 @@ protected:
     {
         LoadIdentifilerSamples(samples);
         view = std::make_unique<TSampleViewerFrame>(nullptr, 0, &samples);
-        view->Initialize([this](TChartContainFrame *, void *data, int change) { events.push_back({data, change}); });
+        view->Initialize([this](TChartContainFrame *, ClSample *data, int change) { events.push_back({data, change}); });
         view->RefreshAll();
         view->Host()->resize(1400, 1000);
         view->Host()->show();
-        std::vector<void *> first;
+        std::vector<ClSample *> first;
         view->OpenInitialCharts(first);
         view->ToolBarFrame()->ShowAll(true);
     }
@@ -58,7 +58,7 @@ protected:
 
     ClSampleArray samples;
     std::unique_ptr<TSampleViewerFrame> view;
-    std::vector<std::pair<void *, int>> events;
+    std::vector<std::pair<ClSample *, int>> events;
 };
 
 } // namespace
@@ -161,7 +161,7 @@ TEST_F(RawDataView, OpenLimitsAndRetargeting)
     view->RefreshAll();
     EXPECT_EQ(view->GetChartCount(), 1);
     EXPECT_EQ(view->QcPlot()->GetLaneCount(), 2);
-    EXPECT_EQ(events.back(), std::make_pair(static_cast<void *>(samples.GetItem(1)), 0));
+    EXPECT_EQ(events.back(), std::make_pair(samples.GetItem(1), 0));
 }
 
 TEST_F(RawDataView, SingleChartModeAndShowCharts)
@@ -179,7 +179,7 @@ TEST_F(RawDataView, SingleChartModeAndShowCharts)
     // A list sharing objects: a moved object fires only its open event.
     view->ShowCharts({samples.GetItem(0), samples.GetItem(2)});
     ASSERT_EQ(view->GetChartCount(), 2);
-    EXPECT_EQ(events, (std::vector<std::pair<void *, int>>{{samples.GetItem(0), 1}, {samples.GetItem(2), 1}}));
+    EXPECT_EQ(events, (std::vector<std::pair<ClSample *, int>>{{samples.GetItem(0), 1}, {samples.GetItem(2), 1}}));
     // Mode 0 adds below.
     view->ShowSample(samples.GetItem(3), 0);
     EXPECT_EQ(view->GetChart(2)->GetData(), samples.GetItem(3));
@@ -320,7 +320,7 @@ TEST_F(RawDataView, CloseButtonAndMouseWheel)
     EXPECT_EQ(view->GetChartCount(), 4);
     QApplication::processEvents();
     ASSERT_EQ(view->GetChartCount(), 3);
-    EXPECT_EQ(events, (std::vector<std::pair<void *, int>>{{samples.GetItem(1), 0}}));
+    EXPECT_EQ(events, (std::vector<std::pair<ClSample *, int>>{{samples.GetItem(1), 0}}));
     // Four per page and three open: the box does not scroll; with a short
     // viewport it does, by the wheel increment per notch.
     view->Host()->resize(1400, 500);

@@ -149,7 +149,7 @@ void TAlleleChartFrame::ChartZoomUndone(const void *sender)
         AutoScaleY();
 }
 
-bool TAlleleChartFrame::SetData(void *sample)
+bool TAlleleChartFrame::SetData(ClSample *sample)
 {
     m_selectedPeak = nullptr;
     m_selectedSite = nullptr;

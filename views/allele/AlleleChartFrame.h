@@ -67,7 +67,7 @@ public:
     void ZoomOut() override;
     void SetAxisRange(double xMin, double xMax, double yMin, double yMax) override;
     void ShowChannels(const char *flags, int count) override;
-    bool SetData(void *sample) override;
+    bool SetData(ClSample *sample) override;
     void UpdateView() override;
     // The chart's own pan, box zoom and undo zoom, with the Y fit by alleles.
     void ChartScrolled();

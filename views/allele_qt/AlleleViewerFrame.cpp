@@ -58,7 +58,7 @@ TAlleleChartFrame *TAlleleViewerFrame::AlleleChart(int index) const
     return dynamic_cast<TAlleleChartFrame *>(GetChart(index));
 }
 
-void TAlleleViewerFrame::GetFixedCharts(std::vector<void *> &out)
+void TAlleleViewerFrame::GetFixedCharts(std::vector<ClSample *> &out)
 {
     out.clear();
     ClSampleArray *samples = Samples();
@@ -69,13 +69,13 @@ void TAlleleViewerFrame::GetFixedCharts(std::vector<void *> &out)
         out.push_back(ladder);
 }
 
-void TAlleleViewerFrame::OpenInitialCharts(std::vector<void *> &out)
+void TAlleleViewerFrame::OpenInitialCharts(std::vector<ClSample *> &out)
 {
     CloseAllCharts();
     out.clear();
-    std::vector<void *> fixed;
+    std::vector<ClSample *> fixed;
     GetFixedCharts(fixed);
-    for (void *data : fixed)
+    for (ClSample *data : fixed)
         if (OpenChart(data, false))
             out.push_back(data);
     if (ClSampleArray *samples = Samples())

@@ -18,8 +18,8 @@ public:
 
     TParentChartFrame *NewChartFrame() override;
     ClChartController *CreateController() override;
-    void GetFixedCharts(std::vector<void *> &out) override;
-    void OpenInitialCharts(std::vector<void *> &out) override;
+    void GetFixedCharts(std::vector<ClSample *> &out) override;
+    void OpenInitialCharts(std::vector<ClSample *> &out) override;
     void ShowSelected(bool undoZoom) override;
     TSampleToolBarFrame *CreateToolBar() override;
     bool IsSingleChartMode(int mode) const override;

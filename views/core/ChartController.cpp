@@ -43,7 +43,7 @@ bool ClChartController::SyncChart(TParentChartFrame *chart)
         SyncXRange(chart);
     chart->SetAutoY(m_autoY);
     if (taken && m_callback)
-        m_callback(m_callbackUser, m_xMin, m_xMax);
+        m_callback(m_xMin, m_xMax);
     chart->ShowChannels(m_channels, MaxViewChannels);
     return SetActiveChart(chart);
 }
@@ -99,10 +99,10 @@ bool ClChartController::SetActiveChart(TParentChartFrame *chart)
     return true;
 }
 
-bool ClChartController::SetActiveChartByData(const void *data)
+bool ClChartController::SetActiveChartByData(const ClSample *sample)
 {
     for (const TChartObject &entry : m_charts)
-        if (entry.Chart->GetData() == data)
+        if (entry.Chart->GetData() == sample)
             return SetActiveChart(entry.Chart);
     return SetActiveChart(nullptr);
 }
@@ -175,7 +175,7 @@ void ClChartController::SetXRange(float min, float max, TParentChartFrame *excep
     m_xMin = min;
     m_xMax = max;
     if (m_callback)
-        m_callback(m_callbackUser, min, max);
+        m_callback(min, max);
 }
 
 bool ClChartController::GetYRange(int index, float &min, float &max) const
@@ -224,8 +224,4 @@ void ClChartController::MirrorCrossHair(TParentChartFrame *from, St_ChartPoint p
             entry.Chart->MoveCrossHair(p);
 }
 
-void ClChartController::SetXRangeCallback(TXRangeChangedProc proc, void *userData)
-{
-    m_callback = proc;
-    m_callbackUser = userData;
-}
+void ClChartController::SetXRangeCallback(TXRangeChangedProc proc) { m_callback = std::move(proc); }

@@ -6,9 +6,10 @@
 #include "views/core/DyeTables.h"
 #include "views/core/ParentChartFrame.h"
 
+#include <functional>
 #include <vector>
 
-using TXRangeChangedProc = void (*)(void *userData, float xMin, float xMax);
+using TXRangeChangedProc = std::function<void(float xMin, float xMax)>;
 
 struct TChartObject {
     TParentChartFrame *Chart = nullptr;
@@ -29,7 +30,7 @@ public:
     int GetCharts(std::vector<TParentChartFrame *> &out) const;
     int GetChartCount() const { return m_chartCount; }
     bool SetActiveChart(TParentChartFrame *chart);
-    bool SetActiveChartByData(const void *data);
+    bool SetActiveChartByData(const ClSample *sample);
     TParentChartFrame *GetActiveChart() const;
 
     void ZoomIn();
@@ -48,7 +49,7 @@ public:
     bool GetAutoY() const { return m_autoY; }
     void UndoZoomAll(TParentChartFrame *except);
     void MirrorCrossHair(TParentChartFrame *from, St_ChartPoint p);
-    void SetXRangeCallback(TXRangeChangedProc proc, void *userData);
+    void SetXRangeCallback(TXRangeChangedProc proc);
 
 private:
     int IndexOf(const TParentChartFrame *chart) const;
@@ -62,6 +63,5 @@ private:
     float m_yMin = 0;
     float m_yMax = 0;
     char m_channels[MaxViewChannels];
-    TXRangeChangedProc m_callback = nullptr;
-    void *m_callbackUser = nullptr;
+    TXRangeChangedProc m_callback;
 };

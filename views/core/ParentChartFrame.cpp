@@ -259,12 +259,11 @@ void TParentChartFrame::AutoScaleY()
         m_surface.SetAxisRange(En_ChartAxis::Left, yMin, yMax);
 }
 
-bool TParentChartFrame::SetData(void *data)
+bool TParentChartFrame::SetTraces(const DynMatrix *traces)
 {
-    if (!data)
+    if (!traces)
         return false;
-    m_data = data;
-    m_matrix = static_cast<const DynMatrix *>(data);
+    m_matrix = traces;
     CreateSeries(m_matrix->GetRowCount());
     UpdateView();
     return true;
@@ -273,7 +272,6 @@ bool TParentChartFrame::SetData(void *data)
 void TParentChartFrame::ClearData()
 {
     ClearSeries();
-    m_data = nullptr;
     m_matrix = nullptr;
 }
 
@@ -314,7 +312,7 @@ void TParentChartFrame::ChartMouseDown(int x, int y)
     if (m_controller)
         m_controller->SetActiveChart(this);
     if (m_focusHook)
-        m_focusHook(m_focusUser);
+        m_focusHook();
 }
 
 bool TParentChartFrame::IsClick(int x, int y) const

@@ -8,9 +8,11 @@
 #include "views/core/DyeTables.h"
 #include "wavemill/Matrix.h"
 
+#include <functional>
 #include <string>
 
 class ClChartController;
+class ClSample;
 
 struct St_ChartPoint {
     int X = 0;
@@ -37,15 +39,20 @@ public:
     virtual void ShowChannels(const char *flags, int count);
     virtual void ReloadSeries();
     virtual void AutoScaleY();
-    virtual bool SetData(void *data);
+    // The sample the chart shows; the bare frame shows no sample (see
+    // SetTraces) and refuses one.
+    virtual bool SetData(ClSample *sample) { return false; }
     virtual void ClearData();
     virtual void UpdateView();
     virtual void SetSeriesColors(const TColorValue *colours, int ignored);
     virtual void ShowMousePosition(const std::string &text) {}
     virtual void SetActive(bool active) {}
-    virtual void *GetData() const { return m_data; }
+    virtual ClSample *GetData() const { return nullptr; }
     virtual void RepaintChart() { m_surface.Repaint(); }
 
+    // Shows the rows of a trace matrix (not owned) as the series; false
+    // without one.
+    bool SetTraces(const DynMatrix *traces);
     void LoadChannelSeries(int channel);
     // The lines at p (each only where it lies inside the plot) and the text
     // beside the pointer.
@@ -83,11 +90,7 @@ public:
     float MouseY() const { return m_mouseY; }
     IChartSurface &Surface() const { return m_surface; }
     // Called by the frame that owns the focus when the chart is pressed.
-    void SetFocusHook(void (*hook)(void *), void *user)
-    {
-        m_focusHook = hook;
-        m_focusUser = user;
-    }
+    void SetFocusHook(std::function<void()> hook) { m_focusHook = std::move(hook); }
 
     int StartScan = 0;
     int EndScan = 0;
@@ -108,7 +111,6 @@ private:
     float m_mouseX = 0;
     float m_mouseY = 0;
     St_ChartPoint m_crossHair{-1, -1};
-    void *m_data = nullptr;
     const DynMatrix *m_matrix = nullptr;
     ClChartController *m_controller = nullptr;
     bool m_loaded[MaxSeries] = {};
@@ -117,8 +119,7 @@ private:
     int m_seriesCount = 0;
     bool m_autoY = true;
     bool m_crossHairOn = false;
-    void (*m_focusHook)(void *) = nullptr;
-    void *m_focusUser = nullptr;
+    std::function<void()> m_focusHook;
 };
 
 // Integer Y range of the scans first..last (inclusive) of the active rows;

@@ -27,13 +27,6 @@ void TQcPlotFrame::ShowChannels(const char *flags, int count)
     RepaintChart();
 }
 
-bool TQcPlotFrame::SetData(void *view)
-{
-    ClearData();
-    m_view = view;
-    return true;
-}
-
 void TQcPlotFrame::ClearData()
 {
     m_samples.clear();

@@ -29,10 +29,8 @@ public:
     void SetAxisRange(double xMin, double xMax, double yMin, double yMax) override;
     void ShowChannels(const char *flags, int count) override;
     void ReloadSeries() override { RepaintChart(); }
-    // The owner view (not owned); forgets the lanes first.
-    bool SetData(void *view) override;
+    // Forgets the lanes.
     void ClearData() override;
-    void *GetData() const override { return m_view; }
 
     void AddLane(ClSample *sample, const DynMatrix *matrix, int start, int end, const std::string &name);
     void UpdateImageExtent();
@@ -69,7 +67,6 @@ private:
     float m_intensityMax = 0;
     bool m_startMarks = true;
     float m_xScale = 1;
-    void *m_view = nullptr;
 };
 
 // Where the lane hint of a w x h panel goes for the pointer at (x, y) on a

@@ -26,10 +26,10 @@ void TSampleChartFrame::GetXRange(float &from, float &to)
     to = float(GetXValue(EndScan));
 }
 
-bool TSampleChartFrame::SetData(void *sample)
+bool TSampleChartFrame::SetData(ClSample *sample)
 {
-    m_sample = sample ? static_cast<ClSample *>(sample) : &GetEmptySample();
-    TParentChartFrame::SetData(&m_sample->GetData(uint8_t(m_stage)).Traces);
+    m_sample = sample ? sample : &GetEmptySample();
+    SetTraces(&m_sample->GetData(uint8_t(m_stage)).Traces);
     return true;
 }
 

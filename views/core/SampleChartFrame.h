@@ -19,12 +19,12 @@ public:
     bool CalcYRange(int &yMin, int &yMax) override;
     void GetXRange(float &from, float &to) override;
     // The sample (null: the shared empty sample); always true.
-    bool SetData(void *sample) override;
+    bool SetData(ClSample *sample) override;
     void ClearData() override;
     void UpdateView() override;
     void ShowMousePosition(const std::string &text) override;
     void SetActive(bool active) override;
-    void *GetData() const override { return m_sample; }
+    ClSample *GetData() const override { return m_sample; }
 
     ClSample *GetSample() const { return m_sample; }
     int8_t GetStage() const { return m_stage; }

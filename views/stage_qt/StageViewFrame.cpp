@@ -3,7 +3,7 @@
 #include "app/dialogs/RunOptionsModel.h"
 #include "app/dialogs_qt/SmallDialogs.h"
 #include "app/project/Project.h"
-#include "app/ui/ToolBarHost.h"
+#include "platform/widgets_qt/ToolBarHost.h"
 #include "editors/rawdata_qt/RawDataDialogsQt.h"
 #include "reports/print_qt/SampleReportPrint.h"
 #include "reports/ui/AlleleReportFrame.h"
@@ -20,14 +20,6 @@
 
 namespace {
 
-std::vector<ClSample *> SamplesOf(const std::vector<void *> &data)
-{
-    std::vector<ClSample *> samples;
-    for (void *d : data)
-        samples.push_back(static_cast<ClSample *>(d));
-    return samples;
-}
-
 constexpr int AlleleStage = StageNumber(En_Stage::AlleleCall);
 
 } // namespace
@@ -43,7 +35,7 @@ TStageViewFrame::TStageViewFrame(std::unique_ptr<TSampleViewerFrame> viewer, int
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_viewer->Initialize([this](TChartContainFrame *, void *data, int change) {
+    m_viewer->Initialize([this](TChartContainFrame *, ClSample *data, int change) {
         if (m_changed)
             m_changed(this, static_cast<ClSample *>(data), change);
     });
@@ -83,9 +75,9 @@ void TStageViewFrame::RefreshAll() { m_viewer->RefreshAll(); }
 
 std::vector<ClSample *> TStageViewFrame::OpenInitialCharts()
 {
-    std::vector<void *> opened;
+    std::vector<ClSample *> opened;
     m_viewer->OpenInitialCharts(opened);
-    return SamplesOf(opened);
+    return opened;
 }
 
 // Added below the open charts, whatever the view's browsing mode.
@@ -95,15 +87,15 @@ void TStageViewFrame::CloseChartByData(ClSample *sample, bool relayout) { m_view
 
 std::vector<ClSample *> TStageViewFrame::GetFixedCharts()
 {
-    std::vector<void *> fixed;
+    std::vector<ClSample *> fixed;
     m_viewer->GetFixedCharts(fixed);
-    return SamplesOf(fixed);
+    return fixed;
 }
 
 void TStageViewFrame::ShowCharts(const std::vector<ClSample *> &samples)
 {
     // One chart per sample: a fixed chart that the list names again is not repeated.
-    std::vector<void *> list;
+    std::vector<ClSample *> list;
     for (ClSample *sample : samples)
         if (std::find(list.begin(), list.end(), sample) == list.end())
             list.push_back(sample);
@@ -118,9 +110,9 @@ void TStageViewFrame::BuildGelImage() { m_viewer->BuildGelImage(); }
 
 std::vector<ClSample *> TStageViewFrame::GetOpenSamples()
 {
-    std::vector<void *> open;
+    std::vector<ClSample *> open;
     m_viewer->GetOpenSamples(open);
-    return SamplesOf(open);
+    return open;
 }
 
 void TStageViewFrame::ShowGelImage(bool show) { m_viewer->ShowGelImage(show); }

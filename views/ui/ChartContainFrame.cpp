@@ -65,22 +65,22 @@ void TChartContainFrame::Initialize(TContainerChartsChangedEvent event)
 {
     m_controller.reset(CreateController());
     m_changed = std::move(event);
-    m_controller->SetXRangeCallback(&TChartContainFrame::SyncScrollBar, this);
+    m_controller->SetXRangeCallback([this](float xMin, float xMax) { SyncScrollBar(xMin, xMax); });
 }
 
-void TChartContainFrame::FireChanged(void *data, int change)
+void TChartContainFrame::FireChanged(ClSample *data, int change)
 {
     if (m_changed)
         m_changed(this, data, change);
 }
 
-bool TChartContainFrame::CanOpenChart(void *data)
+bool TChartContainFrame::CanOpenChart(ClSample *data)
 {
     return data && MayOpenAnotherChart(GetChartCount(), FragConfig.MaxOpenChartLimited, FragConfig.DoSampleGrouping,
                                        OpenChartLimit());
 }
 
-TParentChartFrame *TChartContainFrame::FindChart(const void *data) const
+TParentChartFrame *TChartContainFrame::FindChart(const ClSample *data) const
 {
     for (TParentChartFrame *chart : m_charts)
         if (chart->GetData() == data)
@@ -94,7 +94,7 @@ void TChartContainFrame::ScrollIntoView(TParentChartFrame *chart)
         m_scrollBox->ensureWidgetVisible(w, 0, 0);
 }
 
-TParentChartFrame *TChartContainFrame::OpenChart(void *data, bool scrollIntoView)
+TParentChartFrame *TChartContainFrame::OpenChart(ClSample *data, bool scrollIntoView)
 {
     if (TParentChartFrame *open = FindChart(data)) {
         open->SetData(data);
@@ -129,7 +129,7 @@ void TChartContainFrame::CloseChart(int index, bool relayout)
         CloseChartOf(index, m_charts[size_t(index)]->GetData(), relayout);
 }
 
-void TChartContainFrame::CloseChartOf(int index, void *data, bool relayout)
+void TChartContainFrame::CloseChartOf(int index, ClSample *data, bool relayout)
 {
     if (index < 0 || index >= GetChartCount())
         return;
@@ -142,7 +142,7 @@ void TChartContainFrame::CloseChartOf(int index, void *data, bool relayout)
         UpdateLayout();
 }
 
-void TChartContainFrame::CloseChartByData(const void *data, bool relayout)
+void TChartContainFrame::CloseChartByData(const ClSample *data, bool relayout)
 {
     for (int i = 0; i < GetChartCount(); ++i)
         if (m_charts[size_t(i)]->GetData() == data) {
@@ -169,7 +169,7 @@ void TChartContainFrame::EndUpdate()
         m_content->setUpdatesEnabled(true);
 }
 
-int TChartContainFrame::ShowCharts(const std::vector<void *> &list)
+int TChartContainFrame::ShowCharts(const std::vector<ClSample *> &list)
 {
     BeginUpdate();
     const int n = int(list.size());
@@ -177,7 +177,7 @@ int TChartContainFrame::ShowCharts(const std::vector<void *> &list)
     while (GetChartCount() > n)
         CloseChart(n, false);
     const int kept = GetChartCount();
-    std::vector<void *> old(size_t(kept), nullptr);
+    std::vector<ClSample *> old(size_t(kept), nullptr);
     std::vector<bool> absent(size_t(kept), true);
     for (int j = 0; j < kept; ++j) {
         old[size_t(j)] = m_charts[size_t(j)]->GetData();
@@ -210,7 +210,7 @@ void TChartContainFrame::ShowSelected(bool undoZoom)
 {
     if (m_charts.empty())
         return;
-    std::vector<void *> list;
+    std::vector<ClSample *> list;
     GetFixedCharts(list);
     for (TParentChartFrame *chart : m_charts)
         if (std::find(list.begin(), list.end(), chart->GetData()) == list.end())
@@ -276,21 +276,20 @@ bool TChartContainFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TChartContainFrame::SyncScrollBar(void *container, float xMin, float xMax)
+void TChartContainFrame::SyncScrollBar(float xMin, float xMax)
 {
-    auto *self = static_cast<TChartContainFrame *>(container);
     float fullMin = 0;
     float fullMax = 0;
-    const bool full = self->GetFullXRange(fullMin, fullMax);
-    self->m_xScrollBar->setVisible(self->m_xScrollBarEnabled && full);
+    const bool full = GetFullXRange(fullMin, fullMax);
+    m_xScrollBar->setVisible(m_xScrollBarEnabled && full);
     const St_XScrollBarState state = XScrollBarFor(xMin, xMax, fullMin, fullMax);
     if (!full || !state.Valid)
         return;
-    self->m_syncingBar = true;
-    self->m_xScrollBar->setPageStep(state.PageSize);
-    self->m_xScrollBar->setRange(0, XScrollBarMax - state.PageSize + 1);
-    self->m_xScrollBar->setValue(state.Position);
-    self->m_syncingBar = false;
+    m_syncingBar = true;
+    m_xScrollBar->setPageStep(state.PageSize);
+    m_xScrollBar->setRange(0, XScrollBarMax - state.PageSize + 1);
+    m_xScrollBar->setValue(state.Position);
+    m_syncingBar = false;
 }
 
 void TChartContainFrame::XScrollBarChange(int position)

@@ -1,6 +1,6 @@
 #pragma once
 // The scrolling column of chart frames behind every trace view: one chart per
-// data object, laid out page by page, kept in step by the container's chart
+// sample, laid out page by page, kept in step by the container's chart
 // controller, with the group's X window on a horizontal scroll bar.
 
 #include "views/core/ChartController.h"
@@ -16,8 +16,8 @@ class QScrollBar;
 class QVBoxLayout;
 class TChartContainFrame;
 
-// (container, data object, change): 1 opened, 0 closed, 2 list replaced.
-using TContainerChartsChangedEvent = std::function<void(TChartContainFrame *, void *, int)>;
+// (container, sample, change): 1 opened, 0 closed, 2 list replaced.
+using TContainerChartsChangedEvent = std::function<void(TChartContainFrame *, ClSample *, int)>;
 
 class TChartContainFrame : public QWidget {
 public:
@@ -29,11 +29,11 @@ public:
     virtual bool GetFullXRange(float &from, float &to) { return false; }
     virtual void ArrangeCharts();
     virtual void Initialize(TContainerChartsChangedEvent event);
-    virtual void GetFixedCharts(std::vector<void *> &out) {}
-    virtual void OpenInitialCharts(std::vector<void *> &out) {}
-    virtual TParentChartFrame *OpenChart(void *data, bool scrollIntoView);
-    virtual bool CanOpenChart(void *data);
-    virtual int ShowCharts(const std::vector<void *> &list);
+    virtual void GetFixedCharts(std::vector<ClSample *> &out) {}
+    virtual void OpenInitialCharts(std::vector<ClSample *> &out) {}
+    virtual TParentChartFrame *OpenChart(ClSample *data, bool scrollIntoView);
+    virtual bool CanOpenChart(ClSample *data);
+    virtual int ShowCharts(const std::vector<ClSample *> &list);
     virtual void PrepareChart(TParentChartFrame *chart) {}
     virtual void UpdateLayout() { ArrangeCharts(); }
     virtual void BeginUpdate();
@@ -41,13 +41,13 @@ public:
     virtual void CloseAllCharts();
     virtual void ShowSelected(bool undoZoom);
 
-    TParentChartFrame *FindChart(const void *data) const;
+    TParentChartFrame *FindChart(const ClSample *data) const;
     void CloseChart(int index, bool relayout);
-    void CloseChartByData(const void *data, bool relayout);
+    void CloseChartByData(const ClSample *data, bool relayout);
     int GetChartCount() const { return int(m_charts.size()); }
     TParentChartFrame *GetChart(int index) const { return m_charts[size_t(index)]; }
     void RepaintCharts();
-    static void SyncScrollBar(void *container, float xMin, float xMax);
+    void SyncScrollBar(float xMin, float xMax);
 
     ClChartController *GetController() const { return m_controller.get(); }
     QScrollBar *XScrollBar() const { return m_xScrollBar; }
@@ -59,10 +59,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void FireChanged(void *data, int change);
+    void FireChanged(ClSample *data, int change);
     // Closes chart index, reporting data as its object (a chart emptied by
     // ClearData no longer knows it).
-    void CloseChartOf(int index, void *data, bool relayout);
+    void CloseChartOf(int index, ClSample *data, bool relayout);
     void XScrollBarChange(int position);
     // The widget the chart frames live in.
     QWidget *Content() const { return m_content; }

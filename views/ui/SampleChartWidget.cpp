@@ -85,10 +85,10 @@ TSampleChartWidget::TSampleChartWidget(QWidget *parent, int8_t stage)
         if (GetAutoY())
             AutoScaleY();
     };
-    SetFocusHook([](void *self) {
-        if (QWidget *p = static_cast<QWidget *>(self)->parentWidget())
+    SetFocusHook([this] {
+        if (QWidget *p = parentWidget())
             p->setFocus();
-    }, this);
+    });
     TitleChanged();
 }
 

@@ -58,7 +58,7 @@ TSampleViewerFrame::TSampleViewerFrame(QWidget *owner, uint8_t stage, ClSampleAr
     hostLayout->addWidget(m_reportSplitter, 1);
 
     m_qcPlot = new TQcPlotWidget(this);
-    m_qcPlot->SetData(this);
+    m_qcPlot->ClearData();
     m_qcPlot->SetXScale(stage == 0 ? 1.0f : 0.1f);
     m_qcPlot->OnShowSample = [this](ClSample *sample) { ShowSample(sample, 0); };
     // The context menu opens on a right click only: a right drag pans.
@@ -118,7 +118,7 @@ TSampleToolBarFrame *TSampleViewerFrame::CreateToolBar()
     return new TSampleToolBarFrame(this, m_stage, m_samples, GetController());
 }
 
-bool TSampleViewerFrame::CanOpenChart(void *data)
+bool TSampleViewerFrame::CanOpenChart(ClSample *data)
 {
     ClSample *sample = GetSampleOf(data);
     return TChartContainFrame::CanOpenChart(sample) && sample && !sample->Status.Disabled;
@@ -140,12 +140,12 @@ void TSampleViewerFrame::AddCloseButton(QWidget *corner, TParentChartFrame *char
     button->setGeometry(2, 0, 16, 16);
     // Closed after the click has returned: the button belongs to the chart.
     connect(button, &QToolButton::clicked, this, [this, chart] {
-        void *data = chart->GetData();
+        ClSample *data = chart->GetData();
         QMetaObject::invokeMethod(this, [this, data] { CloseChartByData(data, true); }, Qt::QueuedConnection);
     });
 }
 
-TParentChartFrame *TSampleViewerFrame::OpenChart(void *data, bool scrollIntoView)
+TParentChartFrame *TSampleViewerFrame::OpenChart(ClSample *data, bool scrollIntoView)
 {
     const bool wasOpen = FindChart(data) != nullptr;
     if (!CanOpenChart(data) && !wasOpen)
@@ -206,7 +206,7 @@ void TSampleViewerFrame::RefreshAll()
     if (!GetController() || !m_toolBar)
         return; // not initialised yet
     m_qcPlot->ClearData();
-    std::vector<void *> open;
+    std::vector<ClSample *> open;
     GetOpenSamples(open);
     for (int i = 0; i < GetChartCount(); ++i)
         GetChart(i)->ClearData();
@@ -225,7 +225,7 @@ void TSampleViewerFrame::RefreshAll()
     GetController()->RefreshAll();
 }
 
-void TSampleViewerFrame::OpenInitialCharts(std::vector<void *> &out)
+void TSampleViewerFrame::OpenInitialCharts(std::vector<ClSample *> &out)
 {
     CloseAllCharts();
     out.clear();
@@ -238,7 +238,7 @@ void TSampleViewerFrame::OpenInitialCharts(std::vector<void *> &out)
         }
 }
 
-TParentChartFrame *TSampleViewerFrame::ShowSample(void *data, int mode)
+TParentChartFrame *TSampleViewerFrame::ShowSample(ClSample *data, int mode)
 {
     ClRunCursorSetup wait;
     TParentChartFrame *open = FindChart(data);
@@ -248,7 +248,7 @@ TParentChartFrame *TSampleViewerFrame::ShowSample(void *data, int mode)
     }
     if (IsSingleChartMode(mode)) {
         if (!open || GetChartCount() > 1) {
-            std::vector<void *> list;
+            std::vector<ClSample *> list;
             GetFixedCharts(list);
             if (std::find(list.begin(), list.end(), data) == list.end())
                 list.push_back(data);
@@ -330,7 +330,7 @@ int TSampleViewerFrame::SetChannelFlags(const char *flags, int count)
     return m_toolBar ? m_toolBar->SetChannelFlags(flags, count) : 0;
 }
 
-int TSampleViewerFrame::GetOpenSamples(std::vector<void *> &out) const
+int TSampleViewerFrame::GetOpenSamples(std::vector<ClSample *> &out) const
 {
     out.clear();
     for (int i = 0; i < GetChartCount(); ++i)

@@ -31,18 +31,18 @@ public:
     TParentChartFrame *NewChartFrame() override;
     bool GetFullXRange(float &from, float &to) override;
     void Initialize(TContainerChartsChangedEvent event) override;
-    void OpenInitialCharts(std::vector<void *> &out) override;
-    TParentChartFrame *OpenChart(void *data, bool scrollIntoView) override;
-    bool CanOpenChart(void *data) override;
+    void OpenInitialCharts(std::vector<ClSample *> &out) override;
+    TParentChartFrame *OpenChart(ClSample *data, bool scrollIntoView) override;
+    bool CanOpenChart(ClSample *data) override;
     void UpdateLayout() override;
     void ShowSelected(bool undoZoom) override;
 
     virtual TSampleToolBarFrame *CreateToolBar();
     virtual bool IsSingleChartMode(int mode) const { return mode == 1; }
     virtual void ShowGelImage(bool show);
-    virtual ClSample *GetSampleOf(void *data) const { return static_cast<ClSample *>(data); }
+    virtual ClSample *GetSampleOf(ClSample *data) const { return data; }
     virtual void RefreshAll();
-    virtual TParentChartFrame *ShowSample(void *data, int mode);
+    virtual TParentChartFrame *ShowSample(ClSample *data, int mode);
     virtual void BuildGelImage();
 
     void SetReportFrame(QWidget *report);
@@ -52,7 +52,7 @@ public:
     void ShowReport(bool show);
     void SelectChannel(int dye, bool exclusive);
     int SetChannelFlags(const char *flags, int count);
-    int GetOpenSamples(std::vector<void *> &out) const;
+    int GetOpenSamples(std::vector<ClSample *> &out) const;
     // "&Get Start Point" of the gel image's context menu.
     void GetStartPointClick();
 

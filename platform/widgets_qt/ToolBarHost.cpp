@@ -1,4 +1,4 @@
-#include "app/ui/ToolBarHost.h"
+#include "platform/widgets_qt/ToolBarHost.h"
 
 #include <QLayout>
 
