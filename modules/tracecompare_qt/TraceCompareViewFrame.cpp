@@ -113,9 +113,9 @@ void TTraceCompareViewFrame::Initialize(TContainerChartsChangedEvent event)
         GetController()->AddChart(m_reference);
 }
 
-void TTraceCompareViewFrame::GetFixedCharts(std::vector<void *> &out) { out.clear(); }
+void TTraceCompareViewFrame::GetFixedCharts(std::vector<ClSample *> &out) { out.clear(); }
 
-TParentChartFrame *TTraceCompareViewFrame::OpenChart(void *data, bool scrollIntoView)
+TParentChartFrame *TTraceCompareViewFrame::OpenChart(ClSample *data, bool scrollIntoView)
 {
     TParentChartFrame *chart = TSampleViewerFrame::OpenChart(data, scrollIntoView);
     if (auto *compare = dynamic_cast<TTraceCompareFrame *>(chart); compare && m_set) {

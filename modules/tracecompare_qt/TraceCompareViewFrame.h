@@ -40,8 +40,8 @@ public:
 
     TParentChartFrame *NewChartFrame() override;
     void Initialize(TContainerChartsChangedEvent event) override;
-    void GetFixedCharts(std::vector<void *> &out) override;
-    TParentChartFrame *OpenChart(void *data, bool scrollIntoView) override;
+    void GetFixedCharts(std::vector<ClSample *> &out) override;
+    TParentChartFrame *OpenChart(ClSample *data, bool scrollIntoView) override;
     void PrepareChart(TParentChartFrame *chart) override;
     void UpdateLayout() override;
     TSampleToolBarFrame *CreateToolBar() override;

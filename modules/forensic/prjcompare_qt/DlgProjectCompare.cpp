@@ -212,7 +212,7 @@ TSampleToolBarFrame *TPrjCompareChartViewFrame::CreateToolBar()
 
 void TPrjCompareChartViewFrame::ShowGelImage(bool) { TAlleleViewerFrame::ShowGelImage(false); }
 
-void TPrjCompareChartViewFrame::GetFixedCharts(std::vector<void *> &out) { out.clear(); }
+void TPrjCompareChartViewFrame::GetFixedCharts(std::vector<ClSample *> &out) { out.clear(); }
 
 void TPrjCompareChartViewFrame::CloseAllCharts()
 {
@@ -228,7 +228,7 @@ void TPrjCompareChartViewFrame::ShowSampleCompare(const ClProjectCompare *compar
         return;
     if (compare == m_compare && pair == m_pair && pair->ReferenceSample == m_reference && pair->Sample == m_sample)
         return;
-    std::vector<void *> charts;
+    std::vector<ClSample *> charts;
     if (pair->ReferenceSample)
         charts.push_back(pair->ReferenceSample);
     if (pair->Sample)

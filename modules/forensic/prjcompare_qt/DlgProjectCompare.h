@@ -53,7 +53,7 @@ public:
 
     TSampleToolBarFrame *CreateToolBar() override;
     void ShowGelImage(bool show) override;
-    void GetFixedCharts(std::vector<void *> &out) override;
+    void GetFixedCharts(std::vector<ClSample *> &out) override;
     void CloseAllCharts() override;
 
     void ShowSampleCompare(const ClProjectCompare *compare, const St_SampleCompare *pair);

@@ -63,7 +63,6 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
     lvSamples->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
     GelImage = new TQcPlotWidget(Splitter2);
-    GelImage->SetData(this);
     GelImage->SetXScale(0.1f);
     GelImage->SetController(m_controller.get());
     ChartFrame = new TTillingChartFrame(Splitter2);
