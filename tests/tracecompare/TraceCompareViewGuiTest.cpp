@@ -4,6 +4,7 @@
 
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
+#include "views/IdentifilerStageTest.h"
 #include "views/ViewFixtures.h"
 #include "app/navigator/ProjectNavigator.h"
 #include "app/project/Project.h"
@@ -32,44 +33,17 @@ namespace {
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("tracecompare_view_gui_tests"));
 
-class TraceCompareView : public ::testing::Test {
+class TraceCompareView : public ClIdentifilerStageTest {
 protected:
     void SetUp() override
     {
         RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterTraceCompareViewModule});
         InstallStageViews();
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *toolbarPanel = new QWidget(&window);
-        toolbarPanel->setLayout(new QHBoxLayout);
-        area = new TStageArea(nullptr, &window);
-        area->ToolBarHost().SetHostPanel(toolbarPanel);
-        layout->addWidget(toolbarPanel);
-        layout->addWidget(area, 1);
-        window.resize(1600, 1000);
-        window.show();
-        navigator = std::make_unique<ClProjectNavigator>(area);
-        navigator->MakeCurrent();
-        std::vector<int16_t> flags;
-        ASSERT_TRUE(navigator->CreateProject(IdentifilerPlatePaths(1), flags));
-        ClProject &project = navigator->Project;
-        project.Options = IdentifilerOptions();
-        project.AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project.ChangePanel(panel.get());
-        project.SetSizeStandard(standard.get());
-        project.SetReferenceSample(0);
-        ASSERT_TRUE(navigator->RunStagesAndShow(0, 2));
-        ASSERT_EQ(navigator->GetCurrentStage(), 2);
-        QApplication::processEvents();
+        ASSERT_TRUE(OpenIdentifilerProject(2, 1600, 1000));
     }
     void TearDown() override
     {
-        navigator.reset();
-        SetCurrentProject(nullptr);
-        SetStageViewFactory({});
-        SetReportFrameFactory({});
+        CloseIdentifilerProject();
         UnregisterModule("Trace Compare");
     }
 
@@ -78,18 +52,8 @@ protected:
         return dynamic_cast<TTraceCompareViewFrame &>(
             dynamic_cast<TStageViewFrame &>(*navigator->GetCurrentView()).Viewer());
     }
-    void Resize(int width, int height)
-    {
-        window.resize(width, height);
-        QApplication::processEvents();
-    }
 
-    TempProgramFolder programFolder;
-    ClRecordingMessageSink messages;
     ScopedValue<int> chartsInPage{FragConfig.MaxChartInPage};
-    QWidget window;
-    TStageArea *area = nullptr;
-    std::unique_ptr<ClProjectNavigator> navigator;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
+#include "IdentifilerStageTest.h"
 #include "ViewFixtures.h"
 #include "app/project/Project.h"
 #include "app/ui/FrmMain.h"
@@ -90,45 +91,15 @@ namespace {
 // The four Identifiler runs as the analyst sees them: a project created from
 // the run files in the stage area of a window, run to allele calling with the
 // kit's panel and bins and the 16-fragment standard, at 940x640.
-class StageViewsOfARunProject : public ::testing::Test {
+class StageViewsOfARunProject : public ClIdentifilerStageTest {
 protected:
     void SetUp() override
     {
         RegisterModules({RegisterRawDataModule, RegisterAlleleModule});
         InstallStageViews();
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *toolbarPanel = new QWidget(&window);
-        toolbarPanel->setLayout(new QHBoxLayout);
-        area = new TStageArea(nullptr, &window);
-        area->ToolBarHost().SetHostPanel(toolbarPanel);
-        layout->addWidget(toolbarPanel);
-        layout->addWidget(area, 1);
-        window.resize(940, 640);
-        window.show();
-        navigator = std::make_unique<ClProjectNavigator>(area);
-        navigator->MakeCurrent();
-        std::vector<int16_t> flags;
-        ASSERT_TRUE(navigator->CreateProject(IdentifilerPlatePaths(1), flags));
-        ClProject &project = navigator->Project;
-        project.Options = IdentifilerOptions();
-        project.AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project.ChangePanel(panel.get());
-        project.SetSizeStandard(standard.get());
-        project.SetReferenceSample(0);
-        ASSERT_TRUE(navigator->RunStagesAndShow(0, 1));
-        ASSERT_EQ(navigator->GetCurrentStage(), 1);
-        QApplication::processEvents();
+        ASSERT_TRUE(OpenIdentifilerProject(1, 940, 640));
     }
-    void TearDown() override
-    {
-        navigator.reset();
-        SetCurrentProject(nullptr);
-        SetStageViewFactory({});
-        SetReportFrameFactory({});
-    }
+    void TearDown() override { CloseIdentifilerProject(); }
 
     ClSample *Sample(int i) const { return navigator->Project.Samples.GetItem(i); }
     TStageViewFrame &Stage() const { return dynamic_cast<TStageViewFrame &>(*navigator->GetCurrentView()); }
@@ -137,11 +108,6 @@ protected:
     void ShowStage(int stage)
     {
         navigator->SelectItem(navigator->StageItems[size_t(stage)], 0);
-        QApplication::processEvents();
-    }
-    void Resize(int width, int height)
-    {
-        window.resize(width, height);
         QApplication::processEvents();
     }
     void ShowAllDyes()
@@ -158,14 +124,9 @@ protected:
         return top && (top == &widget || widget.isAncestorOf(top));
     }
 
-    TempProgramFolder programFolder;
-    ClRecordingMessageSink messages;
     ScopedValue<bool> showReport{FragConfig.CurrentShowReport};
     ScopedValue<bool> showGel{FragConfig.CurrentShowGelImage};
     ScopedValue<int> chartsInPage{FragConfig.MaxChartInPage};
-    QWidget window;
-    TStageArea *area = nullptr;
-    std::unique_ptr<ClProjectNavigator> navigator;
 };
 
 } // namespace

@@ -74,21 +74,29 @@ void ClSynSample::TakeProjectStandard()
     SizeStandard = Project.SizeStandard;
 }
 
-bool ClSynSample::Build()
+int ClSynSample::PrepareMemberTraces()
 {
-    if (!NeedsRebuild)
-        return true;
     AlleleData.Traces.Reset();
     if (Members.empty()) {
         SizeData.Clear();
         AlleleData.Clear();
-        return false;
+        return -1;
     }
     Panel = Members.front()->Panel;
     int columns = 0;
     for (const ClSample *m : Members)
         columns = std::max(columns, m->AlleleData.Traces.GetColCount());
     AlleleData.Traces.GetMatrix().Resize(Members.front()->AlleleData.Traces.GetRowCount(), columns, 0.0f);
+    return columns;
+}
+
+bool ClSynSample::Build()
+{
+    if (!NeedsRebuild)
+        return true;
+    const int columns = PrepareMemberTraces();
+    if (columns < 0)
+        return false;
     CombineMemberTraces();
     for (int d = 0; d < AlleleData.Traces.GetRowCount(); ++d)
         SynthesizeDyeFromBins(d);
@@ -381,17 +389,9 @@ void BuildSizeStandardTrace(ClSample &sample, float width, float height)
 bool ClSynSample::BuildFromPeakList(const std::vector<ClSample *> &members, const std::vector<St_AllelePeak> &peaks)
 {
     Members = members;
-    AlleleData.Traces.Reset();
-    if (Members.empty()) {
-        SizeData.Clear();
-        AlleleData.Clear();
+    const int columns = PrepareMemberTraces();
+    if (columns < 0)
         return false;
-    }
-    Panel = Members.front()->Panel;
-    int columns = 0;
-    for (const ClSample *m : Members)
-        columns = std::max(columns, m->AlleleData.Traces.GetColCount());
-    AlleleData.Traces.GetMatrix().Resize(Members.front()->AlleleData.Traces.GetRowCount(), columns, 0.0f);
     for (int d = 0; d < AlleleData.Traces.GetRowCount(); ++d)
         SynthesizeDyeFromPeakList(d, peaks, BinMedianWidths(d));
     TakeProjectStandard();

@@ -50,6 +50,10 @@ public:
 private:
     std::vector<const St_Allele *> BinsOfDye(int dye) const;
     void TakeProjectStandard();
+    // Empties the traces; with members, takes the first one's panel and sizes
+    // the traces to the longest member, all zero, and gives their column
+    // count; -1 without members.
+    int PrepareMemberTraces();
 };
 
 // Gaussian width (points) of the peak on the trace; 0 when it is narrower than
