@@ -12,6 +12,7 @@
 #include "modules/pedigree/ui/PedEditFrame.h"
 #include "modules/pedigree/ui/PedigreeDialogs.h"
 #include "modules/pedigree/ui/PedigreeModule.h"
+#include "modules/pedigree/ui/PedigreeViewerFrame.h"
 
 #include "app/project/SampleArray.h"
 #include "common/QtTestSupport.h"
@@ -22,6 +23,9 @@
 #include "platform/messages/Messages.h"
 #include "sample/SampleFixtures.h"
 #include "tests/pedigree/PedigreeTestSupport.h"
+#include "views/allele/AlleleOverlay.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/ui/QcPlotWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +37,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -256,6 +262,66 @@ TEST_F(PedigreeWindowTest, OpeningBindsPersonsToTheRealRuns)
     EXPECT_TRUE(Shown(sink, "No individule is matched to the string!"));
 }
 
+TEST_F(PedigreeWindowTest, SelectedPersonsShowTheirChartsWithConflictBoxes)
+{
+    auto window = MakeWindow();
+    loadPed = folder.File("family.PRE");
+    WriteText(loadPed, FamilyFile);
+    loadSmp = folder.File("family.smp");
+    WriteText(loadSmp, FamilyMap);
+    window->tbOpenPedigreeClick();
+    window->resize(1600, 1000);
+    window->show();
+    QApplication::processEvents();
+    TPedEditFrame &frame = *window->editor;
+    St_GraphNode *p3 = NodeNamed(frame, "P3");
+    ASSERT_NE(p3, nullptr);
+    QTreeWidgetItem *row = window->lstSamples->topLevelItem(0);
+    const int image = row->data(0, Qt::UserRole + 1).toInt();
+    frame.SelectNode(p3, true, true);
+    ASSERT_EQ(window->viewer->GetChartCount(), 1);
+    EXPECT_EQ(window->pageEdit->currentWidget(), window->tabCharts);
+    EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), image + 1);
+    EXPECT_FALSE(window->viewer->QcPlot()->isVisible());
+    // One chart takes the whole height.
+    auto *chart = dynamic_cast<TPedigreeChartFrame *>(window->viewer->GetChart(0));
+    ASSERT_NE(chart, nullptr);
+    const int scrollBar = window->viewer->XScrollBar()->isHidden() ? 0 : window->viewer->XScrollBar()->height();
+    EXPECT_EQ(chart->height(), window->viewer->height() - scrollBar - 2);
+
+    // A conflict at the first marker boxes it in red, in the mode's codes.
+    const ClPanel &panel = *IdentifilerRuns::Get().panel;
+    p3->conflicts.parents.assign(static_cast<std::size_t>(panel.Loci.GetCount()), 0);
+    p3->conflicts.siblings.assign(static_cast<std::size_t>(panel.Loci.GetCount()), 0);
+    int fga = 0;
+    while (fga + 1 < panel.Loci.GetCount() && panel.Loci.GetItem(fga)->GetMarkerTitle() != "FGA")
+        ++fga;
+    p3->conflicts.parents[static_cast<std::size_t>(fga)] = 1;
+    const ClFixedTextMetrics metrics(1, 10);
+    auto redBoxes = [&] {
+        TOverlayList items;
+        chart->DrawMarkers(chart->Geometry(), metrics, items);
+        int red = 0;
+        for (const St_OverlayItem &item : items)
+            red += item.Kind == St_OverlayItem::Rect && item.Framed && item.Fill == OverlayColors::Red;
+        return red;
+    };
+    EXPECT_EQ(redBoxes(), 1);
+    g_PedConflictMode = 1;
+    EXPECT_EQ(redBoxes(), 0);
+    g_PedConflictMode = 0;
+    chart->RepaintChart();
+    QApplication::processEvents();
+    SaveScreenshot(*window, "pedigree_charts_1600x1000");
+    window->resize(940, 640);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "pedigree_charts_940x640");
+    // Deselecting closes the chart and puts the image back.
+    frame.SelectNode(p3, false, true);
+    EXPECT_EQ(window->viewer->GetChartCount(), 0);
+    EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), image);
+}
+
 TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
 {
     auto window = MakeWindow();
@@ -465,6 +531,28 @@ TEST_F(ConflictFamilyTest, TheChildIsMarkedAndItsMarkerListShown)
     // The sibling mode finds no sibship conflict at D2.
     window->tbConflictModeClick();
     EXPECT_FALSE(kid->conflict);
+}
+
+TEST_F(ConflictFamilyTest, FourChartsFillThePageThreeAtATime)
+{
+    window->resize(1600, 1000);
+    window->show();
+    TPedEditFrame &frame = *window->editor;
+    // The spare sample goes to Gran, so that four persons hold samples.
+    window->lstSamples->setCurrentItem(window->lstSamples->topLevelItem(3));
+    St_GraphNode *gran = NodeNamed(frame, "Gran");
+    frame.PaintBoxDragDrop(window->lstSamples, CentreOf(frame, *gran).x(), CentreOf(frame, *gran).y());
+    for (const char *name : {"Dad", "Mum", "Kid", "Gran"})
+        frame.SelectNode(NodeNamed(frame, name), true, true);
+    QApplication::processEvents();
+    ASSERT_EQ(window->viewer->GetChartCount(), 4);
+    const int scrollBar = window->viewer->XScrollBar()->isHidden() ? 0 : window->viewer->XScrollBar()->height();
+    const int height = (window->viewer->height() - scrollBar - 2) / 3;
+    for (int i = 0; i < 4; ++i) {
+        const QWidget *chart = TChartContainFrame::WidgetOf(window->viewer->GetChart(i));
+        EXPECT_EQ(chart->height(), height) << i;
+        EXPECT_EQ(chart->y(), 1 + i * height) << i;
+    }
 }
 
 TEST_F(ConflictFamilyTest, DropsMoveSamplesAndGoneSamplesClearTheirCodes)

@@ -7,6 +7,8 @@
 #include "modules/pedigree/core/PedDrawing.h"
 #include "modules/pedigree/ui/PedEditFrame.h"
 #include "modules/pedigree/ui/PedigreeDialogs.h"
+#include "modules/pedigree/ui/PedigreeViewerFrame.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
 
@@ -185,11 +187,33 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
                               "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     pageEdit->addTab(lstSamples, "Samples");
     tabCharts = new QWidget(pageEdit);
+    auto *chartsLayout = new QVBoxLayout(tabCharts);
+    chartsLayout->setContentsMargins(0, 0, 0, 0);
+    chartsLayout->setSpacing(0);
+    pnlPedChartToolbar = new QWidget(tabCharts);
+    pnlPedChartToolbar->setFixedHeight(28);
+    auto *toolbarLayout = new QHBoxLayout(pnlPedChartToolbar);
+    toolbarLayout->setContentsMargins(0, 0, 0, 0);
+    chartsLayout->addWidget(pnlPedChartToolbar);
+    auto *chartsHost = new QWidget(tabCharts);
+    auto *hostLayout = new QVBoxLayout(chartsHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    chartsLayout->addWidget(chartsHost, 1);
     pageEdit->addTab(tabCharts, "Charts");
     Splitter2->addWidget(pnlPedigree);
     Splitter2->addWidget(pageEdit);
     Splitter2->setStretchFactor(0, 1);
     layout->addWidget(Splitter2, 1);
+
+    viewer = new TPedigreeViewerFrame(nullptr, m_samples);
+    viewer->NodeOf = [this](const ClSample *sample) { return editor->FindNodeBySample(sample); };
+    viewer->OnAllelesChanged = [this] { OnViewerChartsChanged(nullptr, 2); };
+    viewer->Initialize([this](TChartContainFrame *, ClSample *sample, int change) {
+        if (change == 0 || change == 1)
+            OnViewerChartsChanged(sample, change);
+    });
+    viewer->AttachTo(chartsHost, pnlPedChartToolbar, false);
+    viewer->ShowGelImage(false);
 
     editor->OnHoverNode = [this](St_GraphNode *node) { ShowPersonInfo(node); };
     editor->OnSelectNode = [this](St_GraphNode *node, bool scroll) { ShowNodeChart(node, scroll); };
@@ -235,6 +259,10 @@ TPedigreeEditDlg::~TPedigreeEditDlg()
     editor->OnHoverNode = nullptr;
     editor->OnSelectNode = nullptr;
     editor->OnNodeChanged = nullptr;
+    viewer->NodeOf = nullptr;
+    viewer->CloseAllCharts();
+    viewer->AttachTo(nullptr, nullptr, false);
+    delete viewer;
 }
 
 const ClSample *TPedigreeEditDlg::FirstSample() const
@@ -312,6 +340,7 @@ void TPedigreeEditDlg::FillMarkerCombo()
 void TPedigreeEditDlg::SetCurrentFamily(ClPedigree *family)
 {
     m_current = family;
+    viewer->CloseAllCharts();
     if (family)
         AssignSamplesByName(*family, m_samples->GetVector());
     editor->SetPedigree(family);
@@ -355,9 +384,12 @@ void TPedigreeEditDlg::cdPedMarkerChange()
         checker.mode = conflictMode;
         for (int m = 0; m < panel->Loci.GetCount(); ++m)
             checker.CheckMarker(m);
+        viewer->ZoomToLocus(nullptr, false);
         editor->RefreshView();
     } else {
         CheckMarker(index - 1);
+        if (index - 1 < panel->Loci.GetCount())
+            viewer->ZoomToLocus(panel->Loci.GetItem(index - 1), true);
     }
     editor->PedPaintBox->update();
 }
@@ -407,7 +439,8 @@ void TPedigreeEditDlg::tbOpenPedigreeClick()
     const auto &load = PedigreeDialogs().LoadFiles;
     if (!load || !load(pedigreeFile, mapFile, this))
         return;
-    // The drawing lets go of the families before they are replaced.
+    // The drawing and the charts let go of the families before they are replaced.
+    viewer->CloseAllCharts();
     editor->SetPedigree(nullptr);
     m_current = nullptr;
     const int32_t read = manager.LoadPedigreeFiles(pedigreeFile, mapFile);
@@ -527,6 +560,7 @@ void TPedigreeEditDlg::resizeEvent(QResizeEvent *event)
 void TPedigreeEditDlg::tbSwitchNodeShowClick()
 {
     g_ShowPersonName = tbSwitchNodeShow->isChecked();
+    viewer->RepaintCharts();
     editor->PedPaintBox->update();
     UpdateSampleListPersons();
     tbSwitchNodeShow->setToolTip(g_ShowPersonName ? "Show Individual ID" : "Show Individual Name");
@@ -547,6 +581,7 @@ void TPedigreeEditDlg::tbRefreshClick()
 {
     CheckAllMarkers();
     editor->PedPaintBox->update();
+    viewer->ShowSelected(false);
 }
 
 void TPedigreeEditDlg::tbLociDescriptionClick()
@@ -599,24 +634,41 @@ void TPedigreeEditDlg::ShowPersonInfo(St_GraphNode *node)
         lines << QString::fromStdString("Sample File: " + person.base.sampleFileName);
         if (QTreeWidgetItem *row = RowOfSample(person.sample))
             lstSamples->setCurrentItem(row);
+        viewer->GetController()->SetActiveChartByData(person.sample);
     }
     memoPersonInfo->setPlainText(lines.join('\n'));
 }
 
-void TPedigreeEditDlg::ShowNodeChart(St_GraphNode *node, bool)
+void TPedigreeEditDlg::ShowNodeChart(St_GraphNode *node, bool scroll)
 {
     if (!node || !node->person || !node->person->sample)
         return;
-    QTreeWidgetItem *row = RowOfSample(node->person->sample);
+    if (node->selected) {
+        if (viewer->OpenChart(node->person->sample, scroll))
+            pageEdit->setCurrentWidget(tabCharts);
+    } else {
+        viewer->CloseChartByData(node->person->sample, scroll);
+    }
+}
+
+void TPedigreeEditDlg::OnViewerChartsChanged(ClSample *sample, int kind)
+{
+    if (kind == 2) {
+        CheckAllMarkers();
+        editor->PedPaintBox->update();
+        if (m_dataChanged)
+            m_dataChanged();
+        return;
+    }
+    QTreeWidgetItem *row = RowOfSample(sample);
     if (!row)
         return;
-    // The row's image tells whether the person's chart is open.
-    const int image = row->data(0, ImageRole).toInt();
-    const int base = PedSampleImageIndex(*node->person->sample);
-    if (node->selected && image == base)
-        SetRowImage(row, base + 1);
-    else if (!node->selected && image != base)
-        SetRowImage(row, base);
+    const int base = PedSampleImageIndex(*sample);
+    SetRowImage(row, kind == 1 ? base + 1 : base);
+    if (kind == 0) {
+        editor->SelectNodeBySample(sample, false);
+        editor->RefreshHoverFromMouse();
+    }
 }
 
 void TPedigreeEditDlg::QuerySampleDrag(QObject *source, bool &accept, St_DragData *data)
@@ -635,9 +687,11 @@ void TPedigreeEditDlg::QuerySampleDrag(QObject *source, bool &accept, St_DragDat
     }
 }
 
-void TPedigreeEditDlg::NodeChanged(St_GraphNode *)
+void TPedigreeEditDlg::NodeChanged(St_GraphNode *node)
 {
     UpdateSampleListPersons();
+    if (node && node->person)
+        viewer->UpdateNodeChart(node);
     if (m_current)
         m_current->modified = 1;
     tbRefreshClick();

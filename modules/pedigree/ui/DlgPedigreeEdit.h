@@ -25,6 +25,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TPedEditFrame;
+class TPedigreeViewerFrame;
 struct St_DragData;
 struct St_GraphNode;
 
@@ -65,6 +66,8 @@ public:
     void QuerySampleDrag(QObject *source, bool &accept, St_DragData *data);
     void NodeChanged(St_GraphNode *node);
     void PanelChanged(const ClPanel *panel);
+    // Kind 2 the charts' alleles changed, 1 a chart opened, 0 one closed.
+    void OnViewerChartsChanged(ClSample *sample, int kind);
 
     ClPedManager manager;
     int conflictMode = 0;
@@ -92,6 +95,8 @@ public:
     QTabWidget *pageEdit;
     QTreeWidget *lstSamples;
     QWidget *tabCharts;
+    QWidget *pnlPedChartToolbar;
+    TPedigreeViewerFrame *viewer;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
