@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -209,6 +210,19 @@ St_GraphNode *NodeNamed(TPedEditFrame &frame, const std::string &name)
             return node;
     }
     return nullptr;
+}
+
+// What file(1) says of the file's content.
+std::string FileKind(const std::string &path)
+{
+    std::string kind;
+    if (FILE *pipe = popen(("file -b '" + path + "'").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            kind += buffer;
+        pclose(pipe);
+    }
+    return kind;
 }
 
 QPoint CentreOf(const TPedigreeFrame &frame, const St_GraphNode &node)
@@ -638,10 +652,12 @@ TEST_F(ConflictFamilyTest, TheImageExportSavesPngAndBmpAndReportsFailures)
     chosen = folder.File("family.png");
     EXPECT_TRUE(frame.ExportImage());
     EXPECT_EQ(ReadAll(chosen).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(FileKind(chosen).substr(0, 14), "PNG image data");
     chosen = folder.File("family.bmp");
     filter = 1;
     EXPECT_TRUE(frame.ExportImage());
     EXPECT_EQ(ReadAll(chosen).substr(0, 2), "BM");
+    EXPECT_EQ(FileKind(chosen).substr(0, 10), "PC bitmap,");
     EXPECT_TRUE(sink.shown.empty());
     chosen = folder.File("no-such-folder/family.bmp");
     EXPECT_FALSE(frame.ExportImage());
@@ -753,6 +769,7 @@ TEST_F(PersonDialogTest, AChildOfAManWithTwoWivesTakesTheChosenMother)
         EXPECT_EQ(person.cbMother->currentIndex(), 0);
         person.cbMother->setCurrentIndex(1);
         person.edName->setText("Late");
+        SaveScreenshot(dialog, "pedigree_person_dialog");
         person.accept();
     });
     ASSERT_TRUE(EditPerson(&samples, child, 2, &graph));
@@ -896,6 +913,7 @@ TEST(PedigreeFileDialog, DerivedNamesOptionsAndFilters)
     St_PedFileNames names{"/d/fam.pre", "/d/fam.smp", ""};
     WhenShown([](QWidget &dialog) {
         auto &files = static_cast<TLoadPedigreeDlg &>(dialog);
+        SaveScreenshot(dialog, "pedigree_files_dialog");
         files.chkDatFile->setChecked(false);
         files.chkDatFileClick();
         files.accept();
@@ -936,6 +954,7 @@ TEST(PedigreeFileFormatDialog, ACustomFileIsReadWithTheChosenColumns)
         dialog.sgPreview->setCurrentCell(0, 0);
         dialog.PopupMenu1Popup();
         EXPECT_TRUE(dialog.roleItems[2]->isChecked());
+        SaveScreenshot(dialog, "pedigree_format_dialog");
         dialog.accept();
     });
     ASSERT_EQ(file.ReadPedigreeFile(path, ""), 2);
@@ -977,6 +996,7 @@ TEST(LociDescriptionDialog, FrequenciesAreCheckedBeforeStoring)
         dialog.vleAlleleFreq->item(0, 1)->setText("0.33334");
         dialog.UpDown1->setValue(3);
         EXPECT_EQ(dialog.strPenetrance->columnCount(), 6);
+        SaveScreenshot(dialog, "pedigree_loci_dialog");
         dialog.accept();
     });
     ASSERT_TRUE(ShowLociDescriptionDialog(parameters, *panel));
