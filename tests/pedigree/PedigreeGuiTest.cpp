@@ -569,6 +569,57 @@ TEST_F(ConflictFamilyTest, FourChartsFillThePageThreeAtATime)
     }
 }
 
+TEST_F(ConflictFamilyTest, ClicksSelectAndTheCloseQuestionHasItsBlank)
+{
+    window->resize(1600, 1000);
+    window->show();
+    QApplication::processEvents();
+    TPedEditFrame &frame = *window->editor;
+    St_GraphNode *kid = NodeNamed(frame, "Kid"), *sis = NodeNamed(frame, "Sis");
+    // Ctrl and a left click toggle one symbol.
+    QTest::mouseClick(frame.PedPaintBox, Qt::LeftButton, Qt::ControlModifier, CentreOf(frame, *sis));
+    EXPECT_TRUE(sis->selected);
+    QTest::mouseClick(frame.PedPaintBox, Qt::LeftButton, Qt::ControlModifier, CentreOf(frame, *sis));
+    EXPECT_FALSE(sis->selected);
+    // A double click selects the parents, or the siblings in the sibling mode.
+    QTest::mouseDClick(frame.PedPaintBox, Qt::LeftButton, Qt::NoModifier, CentreOf(frame, *kid));
+    EXPECT_TRUE(NodeNamed(frame, "Dad")->selected);
+    EXPECT_FALSE(sis->selected);
+    window->tbConflictModeClick();
+    QTest::mouseDClick(frame.PedPaintBox, Qt::LeftButton, Qt::NoModifier, CentreOf(frame, *kid));
+    EXPECT_TRUE(sis->selected);
+    EXPECT_FALSE(NodeNamed(frame, "Dad")->selected);
+    window->tbConflictModeClick();
+
+    window->NodeChanged(nullptr);
+    sink.shown.clear();
+    sink.answers = {En_MsgResult::No};
+    window->close();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown[0].text, "Data changed, do you want to save it?");
+    EXPECT_EQ(sink.shown[0].buttons, En_MsgButtons::YesNo);
+    EXPECT_EQ(saveAsked, 0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(ConflictFamilyTest, AlleleEditsInAChartCheckAgainAndTellTheMainWindow)
+{
+    int told = 0;
+    TPedigreeEditDlg watched(nullptr, [&] { ++told; }, &list);
+    watched.tbOpenPedigreeClick();
+    TPedEditFrame &frame = *watched.editor;
+    St_GraphNode *kid = NodeNamed(frame, "Kid");
+    ASSERT_TRUE(kid->conflict);
+    frame.SelectNode(kid, true, true);
+    ASSERT_EQ(watched.viewer->GetChartCount(), 1);
+    // The mother's D2 call becomes 14: the child's allele can come from her.
+    mother->AlleleData.ActiveMarkerPeaks[1][0]->SetAlleleName("14");
+    mother->AlleleData.ActiveMarkerPeaks[1][0]->Position = 140;
+    watched.viewer->OnChartAllelesChanged(dynamic_cast<TAlleleChartFrame *>(watched.viewer->GetChart(0)));
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(kid->conflict);
+}
+
 TEST_F(ConflictFamilyTest, DropsMoveSamplesAndGoneSamplesClearTheirCodes)
 {
     TPedEditFrame &frame = *window->editor;
