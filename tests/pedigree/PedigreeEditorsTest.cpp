@@ -4,10 +4,12 @@
 
 #include "modules/pedigree/core/LociDescriptionEditor.h"
 #include "modules/pedigree/core/PedFormatEditor.h"
+#include "modules/pedigree/core/PersonEditing.h"
 #include "tests/pedigree/PedigreeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -237,4 +239,106 @@ TEST(LociDescriptionEditor, StoresCheckedMarkersAndReadsThemBack)
     EXPECT_FLOAT_EQ(again.markers[1].recombination, 0.1f);
     EXPECT_FLOAT_EQ(again.markers[4].recombination, 0.25f);
     EXPECT_EQ(again.penetrances[0][2], "0.90000");
+}
+
+namespace {
+
+// A man with two wives and a child of the first, and a couple without children.
+struct St_ParentFamily {
+    std::unique_ptr<ClPedigree> family = MakeTestFamily({{"Man", 1, 0, 0, 2},
+                                                         {"Wife", 2, 0, 0, 1},
+                                                         {"Second", 2, 0, 0, 1},
+                                                         {"Kid", 1, 1, 2},
+                                                         {"Lone", 2, 0, 0},
+                                                         {"Other", 1, 0, 0, 5}});
+    ClPedGraph graph{2, 2};
+    St_ParentFamily()
+    {
+        graph.SetPedigree(family.get());
+        SetMate(graph.GetItem(0), graph.GetItem(2));
+    }
+    St_IndNode *Node(int number) const { return graph.GetItem(number - 1); }
+};
+
+} // namespace
+
+TEST(PersonEditing, ParentListsOfferTheKnownParentsMates)
+{
+    St_ParentFamily f;
+    St_IndNode fatherOnly(nullptr), motherOnly(nullptr), none(nullptr);
+    fatherOnly.father = f.Node(1);
+    motherOnly.mother = f.Node(5);
+    struct Case {
+        const char *name;
+        const St_IndNode *node;
+        std::vector<std::string> father, mother;
+        int fatherIndex, motherIndex;
+        bool fatherEnabled, motherEnabled, red;
+    } cases[] = {
+        {"both", f.Node(4), {"1"}, {"2", "3"}, 0, 0, false, false, false},
+        {"father only", &fatherOnly, {"1"}, {"2", "3"}, 0, 0, false, true, false},
+        {"mother only", &motherOnly, {"6"}, {"5"}, 0, 0, true, false, false},
+        {"none", &none, {}, {}, -1, -1, false, false, false},
+    };
+    for (const Case &c : cases) {
+        const St_ParentLists lists = BuildParentLists(*c.node, false);
+        EXPECT_EQ(lists.fatherItems, c.father) << c.name;
+        EXPECT_EQ(lists.motherItems, c.mother) << c.name;
+        EXPECT_EQ(lists.fatherIndex, c.fatherIndex) << c.name;
+        EXPECT_EQ(lists.motherIndex, c.motherIndex) << c.name;
+        EXPECT_EQ(lists.fatherEnabled, c.fatherEnabled) << c.name;
+        EXPECT_EQ(lists.motherEnabled, c.motherEnabled) << c.name;
+        EXPECT_EQ(lists.exchangeShown, c.red) << c.name;
+    }
+    // The first father list ("mother only") offers the lone woman's mate.
+    const St_ParentLists lists = BuildParentLists(motherOnly, false);
+    ApplyParentChoice(motherOnly, lists, 0, -1, false);
+    EXPECT_EQ(motherOnly.father, f.Node(6));
+
+    // The second wife chosen for a new child of the man.
+    St_IndNode child(nullptr);
+    child.father = f.Node(1);
+    ApplyParentChoice(child, BuildParentLists(child, false), -1, 1, false);
+    EXPECT_EQ(child.mother, f.Node(3));
+    EXPECT_NE(std::find(f.Node(3)->children.begin(), f.Node(3)->children.end(), &child), f.Node(3)->children.end());
+    RemoveChildLink(f.Node(3), &child);
+}
+
+TEST(PersonEditing, ParentsOfTheWrongSexAreRedAndExchanged)
+{
+    St_ParentFamily f;
+    f.Node(1)->person->base.sex = 2;
+    f.Node(2)->person->base.sex = 1;
+    St_IndNode &kid = *f.Node(4);
+    St_ParentLists lists = BuildParentLists(kid, false);
+    EXPECT_TRUE(lists.fatherRed);
+    EXPECT_TRUE(lists.motherRed);
+    EXPECT_TRUE(lists.exchangeShown);
+    lists = BuildParentLists(kid, true);
+    EXPECT_FALSE(lists.fatherRed);
+    EXPECT_FALSE(lists.motherRed);
+    ApplyParentChoice(kid, lists, -1, -1, true);
+    EXPECT_EQ(kid.father, f.Node(2));
+    EXPECT_EQ(kid.mother, f.Node(1));
+    EXPECT_EQ(kid.person->father, 2);
+    EXPECT_EQ(kid.person->mother, 1);
+}
+
+TEST(PersonEditing, NamesMustBeGivenAndUniqueInTheGraph)
+{
+    St_ParentFamily f;
+    struct Case {
+        const char *name;
+        const St_IndNode *node;
+        En_PersonNameCheck expected;
+    } cases[] = {
+        {"", f.Node(4), En_PersonNameCheck::Empty},
+        {"Wife", f.Node(4), En_PersonNameCheck::Used},
+        {"wife", f.Node(4), En_PersonNameCheck::Ok},
+        {"Kid", f.Node(4), En_PersonNameCheck::Ok},
+        {"Kid", nullptr, En_PersonNameCheck::Used}, // a new person
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckPersonName(c.name, c.node, &f.graph), c.expected) << c.name;
+    EXPECT_EQ(CheckPersonName("Wife", nullptr, nullptr), En_PersonNameCheck::Ok);
 }

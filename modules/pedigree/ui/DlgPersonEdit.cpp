@@ -2,9 +2,8 @@
 
 #include "model/sample/Sample.h"
 #include "modules/pedigree/core/GeneticRecords.h"
-#include "modules/pedigree/core/PedDrawing.h"
-#include "modules/pedigree/core/PedTree.h"
 #include "modules/pedigree/core/PedWindow.h"
+#include "modules/pedigree/core/PersonEditing.h"
 #include "platform/messages/Messages.h"
 #include "platform/widgets_qt/ButtonRow.h"
 
@@ -23,13 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-QString ParentLabel(const St_IndNode *node)
-{
-    if (g_ShowPersonName)
-        return QString::fromStdString(node->person ? node->person->base.name : std::string());
-    return QString::number(node->GetNumber());
-}
 
 void SetLabelColour(QLabel *label, bool red)
 {
@@ -136,52 +128,20 @@ void TPersonEditDlg::FillParents()
 {
     cbFather->clear();
     cbMother->clear();
-    m_fatherChoices.clear();
-    m_motherChoices.clear();
-    SetLabelColour(lbFather, false);
-    SetLabelColour(lbMother, false);
-    St_IndNode *a = m_node ? (m_exchange ? m_node->mother : m_node->father) : nullptr;
-    St_IndNode *b = m_node ? (m_exchange ? m_node->father : m_node->mother) : nullptr;
-    bool red = false;
-    if (a) {
-        if (!b)
-            cbFather->addItem(ParentLabel(a));
-        cbFather->setCurrentIndex(0);
-        m_motherChoices = a->mates;
-        for (const St_IndNode *mate : a->mates)
-            cbMother->addItem(ParentLabel(mate));
-        const auto it = std::find(a->mates.begin(), a->mates.end(), b);
-        cbMother->setCurrentIndex(it != a->mates.end() ? static_cast<int>(it - a->mates.begin()) : 0);
-        cbMother->setEnabled(cbMother->count() > 0);
-        cbFather->setEnabled(false);
-        const bool mismatch = a->GetSex() != 1;
-        SetLabelColour(lbFather, mismatch);
-        red = red || mismatch;
-    }
-    if (b) {
-        if (!a)
-            cbMother->addItem(ParentLabel(b));
-        cbMother->setCurrentIndex(0);
-        m_fatherChoices = b->mates;
-        for (const St_IndNode *mate : b->mates)
-            cbFather->addItem(ParentLabel(mate));
-        const auto it = std::find(b->mates.begin(), b->mates.end(), a);
-        cbFather->setCurrentIndex(it != b->mates.end() ? static_cast<int>(it - b->mates.begin()) : 0);
-        cbFather->setEnabled(cbFather->count() > 0);
-        cbMother->setEnabled(false);
-        const bool mismatch = b->GetSex() != 2;
-        SetLabelColour(lbMother, mismatch);
-        red = red || mismatch;
-    }
-    if (a && b) {
-        cbFather->setEnabled(false);
-        cbMother->setEnabled(false);
-    }
-    btnExchangeParent->setVisible(red);
-    if (!a && !b) {
-        cbFather->setEnabled(false);
-        cbMother->setEnabled(false);
-    }
+    if (!m_node)
+        return;
+    m_parents = BuildParentLists(*m_node, m_exchange);
+    for (const std::string &item : m_parents.fatherItems)
+        cbFather->addItem(QString::fromStdString(item));
+    for (const std::string &item : m_parents.motherItems)
+        cbMother->addItem(QString::fromStdString(item));
+    cbFather->setCurrentIndex(m_parents.fatherIndex);
+    cbMother->setCurrentIndex(m_parents.motherIndex);
+    cbFather->setEnabled(m_parents.fatherEnabled);
+    cbMother->setEnabled(m_parents.motherEnabled);
+    SetLabelColour(lbFather, m_parents.fatherRed);
+    SetLabelColour(lbMother, m_parents.motherRed);
+    btnExchangeParent->setVisible(m_parents.exchangeShown);
 }
 
 void TPersonEditDlg::ApplyPersonDialog(St_IndNode *node)
@@ -204,43 +164,23 @@ void TPersonEditDlg::ApplyPersonDialog(St_IndNode *node)
         // The buttons already show the sample's sex call; the user may have changed it.
         person.base.sex = sex;
     }
-    // The list under "Father:" holds the mates of the parent shown as mother.
-    St_IndNode *&shownFather = m_exchange ? node->mother : node->father;
-    St_IndNode *&shownMother = m_exchange ? node->father : node->mother;
-    const int f = cbFather->currentIndex();
-    if (cbFather->isEnabled() && f >= 0 && static_cast<std::size_t>(f) < m_fatherChoices.size() &&
-        m_fatherChoices[static_cast<std::size_t>(f)] != shownFather) {
-        shownFather = m_fatherChoices[static_cast<std::size_t>(f)];
-        AddChildLink(shownFather, node);
-    }
-    const int m = cbMother->currentIndex();
-    if (cbMother->isEnabled() && m >= 0 && static_cast<std::size_t>(m) < m_motherChoices.size() &&
-        m_motherChoices[static_cast<std::size_t>(m)] != shownMother) {
-        shownMother = m_motherChoices[static_cast<std::size_t>(m)];
-        AddChildLink(shownMother, node);
-    }
-    if (m_exchange)
-        std::swap(node->father, node->mother);
-    person.father = node->father ? node->father->GetNumber() : 0;
-    person.mother = node->mother ? node->mother->GetNumber() : 0;
+    ApplyParentChoice(*node, m_parents, cbFather->isEnabled() ? cbFather->currentIndex() : -1,
+                      cbMother->isEnabled() ? cbMother->currentIndex() : -1, m_exchange);
     person.base.livingStatus = cbDeceased->isChecked() ? 2 : 1;
 }
 
 bool TPersonEditDlg::CheckName()
 {
-    const std::string name = edName->text().toStdString();
-    if (name.empty()) {
+    switch (CheckPersonName(edName->text().toStdString(), m_node, m_graph)) {
+    case En_PersonNameCheck::Empty:
         ShowMessage("Please enter the person's name.", "", En_MsgIcon::Warning);
         return false;
+    case En_PersonNameCheck::Used:
+        ShowMessage("The name has been used. Please change another one.", "", En_MsgIcon::Warning);
+        return false;
+    case En_PersonNameCheck::Ok:
+        break;
     }
-    if (m_graph)
-        for (int i = 0; i < m_graph->GetCount(); ++i) {
-            const St_IndNode *other = m_graph->GetItem(i);
-            if (other != m_node && other->person && other->person->base.name == name) {
-                ShowMessage("The name has been used. Please change another one.", "", En_MsgIcon::Warning);
-                return false;
-            }
-        }
     return true;
 }
 

@@ -3,11 +3,12 @@
 // sample, and the missing parent among the mates of the known one; "New
 // Family" adds the family name above it.
 
+#include "modules/pedigree/core/PersonEditing.h"
+
 #include <QDialog>
 
 #include <vector>
 
-class ClPedGraph;
 class ClPedigree;
 class ClSample;
 class QButtonGroup;
@@ -18,7 +19,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
-class St_IndNode;
 
 class TPersonEditDlg : public QDialog {
 public:
@@ -57,8 +57,7 @@ private:
     St_IndNode *m_node = nullptr;
     bool m_exchange = false;
     int m_filledSample = 0;
-    std::vector<St_IndNode *> m_fatherChoices;
-    std::vector<St_IndNode *> m_motherChoices;
+    St_ParentLists m_parents;
 };
 
 class TFamilyEditDlg : public TPersonEditDlg {
