@@ -620,6 +620,26 @@ TEST_F(ConflictFamilyTest, AlleleEditsInAChartCheckAgainAndTellTheMainWindow)
     EXPECT_FALSE(kid->conflict);
 }
 
+TEST_F(ConflictFamilyTest, DeletingAPersonClosesItsChart)
+{
+    TPedEditFrame &frame = *window->editor;
+    St_GraphNode *kid = NodeNamed(frame, "Kid");
+    frame.SelectNode(kid, true, true);
+    ASSERT_EQ(window->viewer->GetChartCount(), 1);
+    QTreeWidgetItem *row = window->lstSamples->topLevelItem(2);
+    EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), PedSampleImageIndex(*child) + 1);
+    frame.SetHoverNode(kid);
+    frame.miDeleteNodeClick();
+    EXPECT_EQ(window->viewer->GetChartCount(), 0);
+    EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), PedSampleImageIndex(*child));
+    EXPECT_EQ(row->text(1), "");
+    EXPECT_TRUE(window->GetCurrentFamily()->modified);
+    // The kept window goes with its open charts.
+    frame.SelectNode(NodeNamed(frame, "Dad"), true, true);
+    ASSERT_EQ(window->viewer->GetChartCount(), 1);
+    window.reset();
+}
+
 TEST_F(ConflictFamilyTest, DropsMoveSamplesAndGoneSamplesClearTheirCodes)
 {
     TPedEditFrame &frame = *window->editor;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -84,6 +85,36 @@ public:
 
 private:
     TPedigreeEditDlg &m_window;
+};
+
+// The sample list: a left press on a row with a sample starts dragging it
+// after 3 pixels of movement.
+class TPedSampleList : public QTreeWidget {
+public:
+    explicit TPedSampleList(QWidget *parent) : QTreeWidget(parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QTreeWidget::mousePressEvent(event);
+        const QTreeWidgetItem *row = itemAt(event->position().toPoint());
+        m_armed = event->button() == Qt::LeftButton && row && row->data(0, Qt::UserRole).value<void *>();
+        m_pressed = event->position().toPoint();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_armed && (event->buttons() & Qt::LeftButton) &&
+            (event->position().toPoint() - m_pressed).manhattanLength() >= 3) {
+            m_armed = false;
+            startDrag(Qt::CopyAction);
+            return;
+        }
+        QTreeWidget::mouseMoveEvent(event);
+    }
+
+private:
+    bool m_armed = false;
+    QPoint m_pressed;
 };
 
 } // namespace
@@ -174,15 +205,15 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
     memoPersonInfo->setFixedHeight(64);
     pedLayout->addWidget(memoPersonInfo);
     pageEdit = new QTabWidget(Splitter2);
-    lstSamples = new QTreeWidget(pageEdit);
+    lstSamples = new TPedSampleList(pageEdit);
     lstSamples->setRootIsDecorated(false);
     lstSamples->setHeaderLabels({"No.", "Individual", "Sample"});
     lstSamples->setColumnWidth(1, 60);
     lstSamples->setColumnWidth(2, 185);
     lstSamples->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstSamples->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstSamples->setDragEnabled(true);
     lstSamples->setDragDropMode(QAbstractItemView::DragOnly);
+    lstSamples->setDefaultDropAction(Qt::CopyAction);
     lstSamples->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
                               "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
     pageEdit->addTab(lstSamples, "Samples");
