@@ -274,6 +274,20 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
             m_pageWidthRatio = static_cast<float>(pageEdit->width()) / static_cast<float>(width());
     });
 
+    session.graph = &editor->graph;
+    session.FirstSample = [this] { return FirstSample(); };
+    session.ChooseLoadFiles = [this](std::string &pedigreeFile, std::string &sampleMapFile) {
+        const auto &load = PedigreeDialogs().LoadFiles;
+        return load && load(pedigreeFile, sampleMapFile, this);
+    };
+    session.ChooseSaveFiles = [this](St_PedFileNames &names) {
+        const auto &save = PedigreeDialogs().SaveFiles;
+        return save && save(names, this);
+    };
+    session.OnSaved = [this](const std::string &pedigreeFile) {
+        setWindowTitle(QString::fromStdString("Pedigree Edit - " + pedigreeFile));
+    };
+
     FillSampleList();
     AppEvents.PanelChanged.AddHandler(PXEvents::PanelClosure::Bind<&TPedigreeEditDlg::PanelChanged>(this));
     conflictMode = 0;
@@ -305,11 +319,6 @@ const ClPanel *TPedigreeEditDlg::FirstPanel() const
 {
     const ClSample *sample = FirstSample();
     return sample ? sample->Panel : nullptr;
-}
-
-bool TPedigreeEditDlg::IsModified() const
-{
-    return m_fileModified || (m_current && m_current->modified);
 }
 
 void TPedigreeEditDlg::FillSampleList()
@@ -370,7 +379,7 @@ void TPedigreeEditDlg::FillMarkerCombo()
 
 void TPedigreeEditDlg::SetCurrentFamily(ClPedigree *family)
 {
-    m_current = family;
+    session.current = family;
     viewer->CloseAllCharts();
     if (family)
         AssignSamplesByName(*family, m_samples->GetVector());
@@ -425,22 +434,9 @@ void TPedigreeEditDlg::cdPedMarkerChange()
     editor->PedPaintBox->update();
 }
 
-void TPedigreeEditDlg::AskCommitFamily()
-{
-    if (!m_current)
-        return;
-    if (m_current->modified &&
-        ShowMessage("Family " + m_current->GetName() + " changed,accept modification?", "Confirm",
-                    En_MsgIcon::Question, En_MsgButtons::YesNo) == En_MsgResult::Yes) {
-        editor->graph.CommitToPedigree();
-        m_fileModified = true;
-    }
-    m_current->modified = 0;
-}
-
 void TPedigreeEditDlg::cbPedigreesChange()
 {
-    AskCommitFamily();
+    session.AskCommitFamily();
     const int index = cbPedigrees->currentIndex();
     pnlPedigrees->setText(QString("Family (%1/%2):").arg(index + 1).arg(cbPedigrees->count()));
     SetCurrentFamily(index >= 0 && index < manager.GetFamilyCount() ? manager.GetFamily(index) : nullptr);
@@ -448,38 +444,21 @@ void TPedigreeEditDlg::cbPedigreesChange()
     pageEdit->setCurrentIndex(0);
 }
 
-bool TPedigreeEditDlg::AskSaveBeforeReplacing(bool withCancel)
-{
-    if (!IsModified())
-        return true;
-    const En_MsgResult answer = ShowMessage("Data changed,do you want to save it?", "Confirm", En_MsgIcon::Question,
-                                            withCancel ? En_MsgButtons::YesNoCancel : En_MsgButtons::YesNo);
-    if (answer == En_MsgResult::Cancel)
-        return false;
-    // Unsaved families are replaced only once they are written.
-    if (answer == En_MsgResult::Yes)
-        return tbSavePedigreeClick();
-    return true;
-}
-
 void TPedigreeEditDlg::tbOpenPedigreeClick()
 {
-    if (!AskSaveBeforeReplacing(true))
-        return;
-    std::string pedigreeFile = manager.file.fileName, mapFile = manager.file.sampleMapName;
-    const auto &load = PedigreeDialogs().LoadFiles;
-    if (!load || !load(pedigreeFile, mapFile, this))
-        return;
+    std::string pedigreeFile;
     // The drawing and the charts let go of the families before they are replaced.
-    viewer->CloseAllCharts();
-    editor->SetPedigree(nullptr);
-    m_current = nullptr;
-    const int32_t read = manager.LoadPedigreeFiles(pedigreeFile, mapFile);
-    if (read <= 0) {
-        ShowError(read == 0 ? "No pedigree data has been read!" : "Error encountered when loading pedigree file!");
+    const ClPedigreeSession::En_Open opened = session.Open(
+        [this] {
+            viewer->CloseAllCharts();
+            editor->SetPedigree(nullptr);
+        },
+        &pedigreeFile);
+    if (opened == ClPedigreeSession::En_Open::Stopped)
+        return;
+    if (opened == ClPedigreeSession::En_Open::Failed) {
         // The families stay; the one shown before is shown again.
-        if (cbPedigrees->count() > 0 && cbPedigrees->currentIndex() >= 0 &&
-            cbPedigrees->currentIndex() < manager.GetFamilyCount())
+        if (cbPedigrees->currentIndex() >= 0 && cbPedigrees->currentIndex() < manager.GetFamilyCount())
             SetCurrentFamily(manager.GetFamily(cbPedigrees->currentIndex()));
         return;
     }
@@ -491,36 +470,12 @@ void TPedigreeEditDlg::tbOpenPedigreeClick()
         cbPedigrees->setCurrentIndex(0);
         cbPedigreesChange();
     }
-    m_fileModified = false;
+    session.fileModified = false;
 }
 
 bool TPedigreeEditDlg::tbSavePedigreeClick()
 {
-    if (manager.GetFamilyCount() == 0) {
-        ShowError("No family exists!");
-        return false;
-    }
-    St_PedFileNames names;
-    names.pedigreeFile = manager.file.fileName;
-    if (!names.pedigreeFile.empty() && !std::filesystem::path(names.pedigreeFile).has_extension())
-        names.pedigreeFile += manager.file.fileType == 0 ? ".pre" : ".ped";
-    names.sampleMapFile = manager.file.sampleMapName;
-    const auto &save = PedigreeDialogs().SaveFiles;
-    if (!save || !save(names, this))
-        return false;
-    if (m_current)
-        editor->graph.CommitToPedigree();
-    for (int i = 0; i < manager.GetFamilyCount(); ++i)
-        FillGenotypesFromSamples(*manager.GetFamily(i), manager.parameters, FirstSample());
-    if (!manager.SavePedigreeFiles(names.pedigreeFile, names.sampleMapFile, names.parameterFile)) {
-        ShowError("Error happened when saving pedigree files!");
-        return false;
-    }
-    setWindowTitle(QString::fromStdString("Pedigree Edit - " + names.pedigreeFile));
-    m_fileModified = false;
-    if (m_current)
-        m_current->modified = 0;
-    return true;
+    return session.Save();
 }
 
 void TPedigreeEditDlg::AddNewFamily(ClPedigree *family, bool newFile)
@@ -532,52 +487,33 @@ void TPedigreeEditDlg::AddNewFamily(ClPedigree *family, bool newFile)
     }
     if (newFile) {
         setWindowTitle("Pedigree Edit - New File");
+        viewer->CloseAllCharts();
         editor->SetPedigree(nullptr);
-        m_current = nullptr;
-        manager.NewFile();
     }
-    manager.families.Add(family);
+    session.AddFamily(family, newFile);
     FillFamilyCombo();
-    m_current = nullptr;
+    session.current = nullptr;
     cbPedigrees->setCurrentIndex(cbPedigrees->count() - 1);
     cbPedigreesChange();
-    m_fileModified = true;
+    session.fileModified = true;
 }
-
-namespace {
-
-ClPedigree *MakeNewFamily(int number)
-{
-    auto *family = new ClPedigree;
-    family->number = number;
-    family->SetName(std::to_string(number));
-    St_PedPerson *person = family->AddPerson();
-    person->number = 1;
-    person->base.sex = 1;
-    return family;
-}
-
-} // namespace
 
 void TPedigreeEditDlg::tbNewPedigreeClick()
 {
-    if (!AskSaveBeforeReplacing(false))
+    if (!session.AskSaveBeforeReplacing(false))
         return;
-    AddNewFamily(MakeNewFamily(1), true);
+    AddNewFamily(ClPedigreeSession::MakeNewFamily(1), true);
 }
 
 void TPedigreeEditDlg::miNewFamilyClick()
 {
-    AskCommitFamily();
-    AddNewFamily(MakeNewFamily(manager.GetFamilyCount() + 1), false);
+    session.AskCommitFamily();
+    AddNewFamily(ClPedigreeSession::MakeNewFamily(manager.GetFamilyCount() + 1), false);
 }
 
 void TPedigreeEditDlg::closeEvent(QCloseEvent *event)
 {
-    if (IsModified() &&
-        ShowMessage("Data changed, do you want to save it?", "Confirm", En_MsgIcon::Question, En_MsgButtons::YesNo) ==
-            En_MsgResult::Yes)
-        tbSavePedigreeClick();
+    session.AskSaveOnClose();
     QDialog::closeEvent(event);
 }
 
@@ -639,14 +575,14 @@ void TPedigreeEditDlg::btnSearchNextClick()
 
 void TPedigreeEditDlg::SearchPerson(const std::string &text)
 {
-    if (!m_current || text.empty())
+    if (!session.current || text.empty())
         return;
-    const int hit = m_search.Next(*m_current, text);
+    const int hit = m_search.Next(*session.current, text);
     if (hit < 0) {
         ShowMessage("No individule is matched to the string!", "Inform", En_MsgIcon::Warning);
         return;
     }
-    editor->SelectPersonBySample(m_current->GetPerson(hit));
+    editor->SelectPersonBySample(session.current->GetPerson(hit));
 }
 
 void TPedigreeEditDlg::ShowPersonInfo(St_GraphNode *node)
@@ -723,8 +659,8 @@ void TPedigreeEditDlg::NodeChanged(St_GraphNode *node)
     UpdateSampleListPersons();
     if (node && node->person)
         viewer->UpdateNodeChart(node);
-    if (m_current)
-        m_current->modified = 1;
+    if (session.current)
+        session.current->modified = 1;
     tbRefreshClick();
 }
 

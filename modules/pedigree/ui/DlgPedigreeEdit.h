@@ -3,7 +3,7 @@
 // the editing frame, the project's samples to bind to persons, the conflict
 // check per marker, and opening and saving the pedigree files.
 
-#include "modules/pedigree/core/PedManager.h"
+#include "modules/pedigree/core/PedSession.h"
 #include "modules/pedigree/core/PedWindow.h"
 
 #include <QDialog>
@@ -39,12 +39,12 @@ public:
     void FillFamilyCombo();
     void FillMarkerCombo();
     void SetCurrentFamily(ClPedigree *family);
-    ClPedigree *GetCurrentFamily() const { return m_current; }
+    ClPedigree *GetCurrentFamily() const { return session.current; }
     void SelectMarker(int index);
     void CheckMarker(int marker);
     void CheckAllMarkers();
-    bool IsModified() const;
-    bool IsFileModified() const { return m_fileModified; }
+    bool IsModified() const { return session.IsModified(); }
+    bool IsFileModified() const { return session.fileModified; }
 
     void cdPedMarkerChange();
     void cbPedigreesChange();
@@ -69,7 +69,8 @@ public:
     // Kind 2 the charts' alleles changed, 1 a chart opened, 0 one closed.
     void OnViewerChartsChanged(ClSample *sample, int kind);
 
-    ClPedManager manager;
+    ClPedigreeSession session;
+    ClPedManager &manager = session.manager;
     int conflictMode = 0;
 
     QToolBar *ToolBar1;
@@ -105,19 +106,12 @@ protected:
 private:
     const ClSample *FirstSample() const;
     const ClPanel *FirstPanel() const;
-    // Asks to keep the current family's edits; Yes commits them.
-    void AskCommitFamily();
-    // The Open/New question; false when the user stopped (Cancel, or Yes and
-    // the save failed).
-    bool AskSaveBeforeReplacing(bool withCancel);
     void AddNewFamily(ClPedigree *family, bool newFile);
     QTreeWidgetItem *RowOfSample(const ClSample *sample) const;
     void SetRowImage(QTreeWidgetItem *row, int image);
 
     ClSampleArray *m_samples;
     std::function<void()> m_dataChanged;
-    ClPedigree *m_current = nullptr;
-    bool m_fileModified = false;
     float m_pageWidthRatio = 0.4f;
     ClPersonSearch m_search;
 };

@@ -2,6 +2,8 @@
 // The modal dialogs the pedigree window and its editing frame open, behind
 // one table so that tests can answer them.
 
+#include "modules/pedigree/core/PedSession.h"
+
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -15,14 +17,6 @@ class QWidget;
 struct St_GraphNode;
 struct St_PedParameter;
 struct St_PedigreeFileFormat;
-
-// The files of a save: pedigree, sample map and LINKAGE parameters (an empty
-// name: not written).
-struct St_PedFileNames {
-    std::string pedigreeFile;
-    std::string sampleMapFile;
-    std::string parameterFile;
-};
 
 struct St_PedigreeDialogs {
     // Modes: 0 edit, 2 add a child, 3 add a mate; true on OK.
