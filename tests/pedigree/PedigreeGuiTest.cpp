@@ -14,6 +14,7 @@
 #include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/pedigree/ui/PedigreeViewerFrame.h"
 
+#include "app/events/PXEvents.h"
 #include "app/project/SampleArray.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
@@ -638,6 +639,24 @@ TEST_F(ConflictFamilyTest, DeletingAPersonClosesItsChart)
     frame.SelectNode(NodeNamed(frame, "Dad"), true, true);
     ASSERT_EQ(window->viewer->GetChartCount(), 1);
     window.reset();
+}
+
+TEST_F(ConflictFamilyTest, APanelChangeRefillsTheMarkersAndTheParametersUseThePanel)
+{
+    window->SelectMarker(2);
+    EXPECT_EQ(window->cdPedMarker->currentIndex(), 2);
+    AppEvents.PanelChanged.Raise(panel.get());
+    EXPECT_EQ(window->cdPedMarker->count(), 4);
+    EXPECT_EQ(window->cdPedMarker->currentIndex(), 0);
+    EXPECT_TRUE(NodeNamed(*window->editor, "Kid")->conflict);
+    const ClPanel *given = nullptr;
+    PedigreeDialogs().LociDescription = [&](St_PedParameter &parameters, const ClPanel &shown, QWidget *) {
+        given = &shown;
+        EXPECT_EQ(&parameters, &window->manager.parameters);
+        return true;
+    };
+    window->tbLociDescriptionClick();
+    EXPECT_EQ(given, panel.get());
 }
 
 TEST_F(ConflictFamilyTest, DropsMoveSamplesAndGoneSamplesClearTheirCodes)
