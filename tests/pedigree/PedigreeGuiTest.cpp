@@ -76,11 +76,11 @@ void WriteText(const std::string &path, const std::string &text)
 }
 
 // The Identifiler ladder and positive control, analysed once for the program.
-class IdentifilerRuns {
+class SharedRuns {
 public:
-    static IdentifilerRuns &Get()
+    static SharedRuns &Get()
     {
-        static IdentifilerRuns runs;
+        static SharedRuns runs;
         return runs;
     }
     ClPanel *panel;
@@ -88,7 +88,7 @@ public:
     std::unique_ptr<ClSample> ladder, positive;
 
 private:
-    IdentifilerRuns()
+    SharedRuns()
     {
         panel = LoadIdentifilerPanel().release();
         standard = MakeIdentifilerStandard().release();
@@ -134,7 +134,7 @@ protected:
     // so that its panel names the markers. The runs stay with the fixture.
     std::unique_ptr<TPedigreeEditDlg> MakeWindow()
     {
-        IdentifilerRuns &runs = IdentifilerRuns::Get();
+        SharedRuns &runs = SharedRuns::Get();
         samples.GetVector() = {runs.positive.get(), runs.ladder.get()};
         auto window = std::make_unique<TPedigreeEditDlg>(nullptr, nullptr, &samples);
         return window;
@@ -254,12 +254,12 @@ TEST_F(PedigreeWindowTest, OpeningBindsPersonsToTheRealRuns)
     EXPECT_EQ(window->editor->graph.GetCount(), 5);
     St_GraphNode *p3 = NodeNamed(*window->editor, "P3");
     ASSERT_NE(p3, nullptr);
-    EXPECT_EQ(p3->person->sample, IdentifilerRuns::Get().positive.get());
+    EXPECT_EQ(p3->person->sample, SharedRuns::Get().positive.get());
     EXPECT_EQ(window->lstSamples->topLevelItem(0)->text(1), "3");
     EXPECT_EQ(window->lstSamples->topLevelItem(1)->text(1), "");
     // The markers of the first sample's panel, "All Markers" first.
     EXPECT_EQ(window->cdPedMarker->itemText(0), "All Markers");
-    EXPECT_EQ(window->cdPedMarker->count(), IdentifilerRuns::Get().panel->Loci.GetCount() + 1);
+    EXPECT_EQ(window->cdPedMarker->count(), SharedRuns::Get().panel->Loci.GetCount() + 1);
     // Names instead of numbers, in the list and on the symbols.
     window->tbSwitchNodeShow->setChecked(true);
     window->tbSwitchNodeShowClick();
@@ -305,7 +305,7 @@ TEST_F(PedigreeWindowTest, SelectedPersonsShowTheirChartsWithConflictBoxes)
     EXPECT_EQ(chart->height(), window->viewer->height() - scrollBar - 2);
 
     // A conflict at the first marker boxes it in red, in the mode's codes.
-    const ClPanel &panel = *IdentifilerRuns::Get().panel;
+    const ClPanel &panel = *SharedRuns::Get().panel;
     p3->conflicts.parents.assign(static_cast<std::size_t>(panel.Loci.GetCount()), 0);
     p3->conflicts.siblings.assign(static_cast<std::size_t>(panel.Loci.GetCount()), 0);
     int fga = 0;
@@ -346,7 +346,7 @@ TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
     WriteText(loadSmp, FamilyMap);
     window->tbOpenPedigreeClick();
     // Numbered-alleles loci for every panel marker.
-    const ClPanel &panel = *IdentifilerRuns::Get().panel;
+    const ClPanel &panel = *SharedRuns::Get().panel;
     for (int m = 0; m < panel.Loci.GetCount(); ++m) {
         auto *locus = new St_LociDesc_NumAlleles;
         locus->name = panel.Loci.GetItem(m)->GetMarkerTitle();
@@ -371,7 +371,7 @@ TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
     reopened->tbOpenPedigreeClick();
     ASSERT_EQ(reopened->manager.GetFamilyCount(), 2);
     const St_PedPerson *child = reopened->manager.GetFamily(0)->GetPerson(2);
-    EXPECT_EQ(child->sample, IdentifilerRuns::Get().positive.get());
+    EXPECT_EQ(child->sample, SharedRuns::Get().positive.get());
     ASSERT_EQ(child->fileGenotype.size(), saved.size());
     for (std::size_t k = 0; k < saved.size(); ++k)
         EXPECT_EQ(child->fileGenotype[k].alleles, saved[k].alleles) << k;
@@ -1095,6 +1095,41 @@ TEST(LociDescriptionDialog, FrequenciesAreCheckedBeforeStoring)
     ASSERT_EQ(parameters.lociDescriptions.GetCount(), 2);
     EXPECT_EQ(parameters.lociDescriptions.GetItem(1)->name, "C");
     EXPECT_EQ(parameters.lociDescriptions.GetItem(0)->alleleCount, 3);
+}
+
+TEST(PedigreeModule, TheWindowIsFreedAfterItsProjectsSamplesWent)
+{
+    // The main window frees the pedigree window after the project's samples
+    // are gone: nothing of the window may touch them then.
+    auto panel = MakeTestPanel({"D1"});
+    auto *samples = new ClSampleArray;
+    using V = std::vector<std::vector<std::string>>;
+    SharedRuns &runs = SharedRuns::Get();
+    std::unique_ptr<ClSample> positive = LoadRun("Positive Control.fsa", SampleType_PositiveControl, runs.panel,
+                                                 runs.standard);
+    AnalyseSample(*positive, IdentifilerOptions(), IdentifilerAnalysisType);
+    positive->Path = "/runs/a.fsa";
+    samples->Add(positive.release());
+    samples->Add(MakeCalledSample("/runs/b.fsa", panel.get(), V{{"13"}}).release());
+    TempFolder folder;
+    const std::string ped = folder.File("f.PRE");
+    WriteText(ped, "F P1 0 0 1 1 Smp: a.fsa\nF P2 0 0 2 1 Smp: b.fsa\nF P3 P1 P2 1 1\n");
+    const St_PedigreeDialogs saved = PedigreeDialogs();
+    PedigreeDialogs().LoadFiles = [&](std::string &p, std::string &m, QWidget *) {
+        p = ped;
+        m.clear();
+        return true;
+    };
+    ClRecordingMessageSink sink;
+    TPedigreeEditDlg *window = ShowPedigreeWindow(samples, nullptr);
+    window->tbOpenPedigreeClick();
+    for (int i = 0; i < 2; ++i)
+        window->editor->SelectNode(static_cast<St_GraphNode *>(window->editor->graph.GetItem(i)), true, true);
+    ASSERT_EQ(window->viewer->GetChartCount(), 2);
+    delete samples;
+    FreePedigreeDialog();
+    EXPECT_EQ(GetPedigreeWindow(), nullptr);
+    PedigreeDialogs() = saved;
 }
 
 int main(int argc, char **argv)

@@ -304,6 +304,9 @@ TPedigreeEditDlg::~TPedigreeEditDlg()
     editor->OnHoverNode = nullptr;
     editor->OnSelectNode = nullptr;
     editor->OnNodeChanged = nullptr;
+    // The samples may be gone already: the project is closed before its
+    // pedigree window is freed.
+    m_closing = true;
     viewer->NodeOf = nullptr;
     viewer->CloseAllCharts();
     viewer->AttachTo(nullptr, nullptr, false);
@@ -620,6 +623,8 @@ void TPedigreeEditDlg::ShowNodeChart(St_GraphNode *node, bool scroll)
 
 void TPedigreeEditDlg::OnViewerChartsChanged(ClSample *sample, int kind)
 {
+    if (m_closing)
+        return;
     if (kind == 2) {
         CheckAllMarkers();
         editor->PedPaintBox->update();

@@ -114,4 +114,5 @@ private:
     std::function<void()> m_dataChanged;
     float m_pageWidthRatio = 0.4f;
     ClPersonSearch m_search;
+    bool m_closing = false;
 };
