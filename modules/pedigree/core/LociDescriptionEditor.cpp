@@ -158,10 +158,11 @@ std::vector<std::pair<std::string, std::string>> ClLociDescriptionEditor::Marker
         return rows;
     const ClLocus &locus = *m_panel.Loci.GetItem(marker);
     const std::vector<float> &frequencies = markers[static_cast<std::size_t>(marker)].description.geneFrequencies;
-    for (int b = 0; b < locus.GetCount(); ++b)
+    for (int b = 0; b < locus.GetCount(); ++b) {
+        const std::size_t k = static_cast<std::size_t>(b);
         rows.emplace_back(std::to_string(b + 1) + ". " + locus.GetItem(b)->GetLabel(),
-                          Text(static_cast<std::size_t>(b) < frequencies.size() ? frequencies[static_cast<std::size_t>(b)]
-                                                                                : 0.0));
+                          Text(k < frequencies.size() ? frequencies[k] : 0.0));
+    }
     return rows;
 }
 
@@ -260,6 +261,7 @@ int ClLociDescriptionEditor::StoreToParameters()
     m_parameters.lociCount = count;
     m_parameters.recombination.values.assign(static_cast<std::size_t>(count), 0.0f);
     for (int l = 0; l + 1 < count && static_cast<std::size_t>(l) < recombinations.size(); ++l)
-        m_parameters.recombination.values[static_cast<std::size_t>(l)] = Number(recombinations[static_cast<std::size_t>(l)]);
+        m_parameters.recombination.values[static_cast<std::size_t>(l)] =
+            Number(recombinations[static_cast<std::size_t>(l)]);
     return count - 1;
 }

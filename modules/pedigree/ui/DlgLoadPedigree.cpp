@@ -56,7 +56,10 @@ std::function<bool(TLoadPedigreeDlg::St_FileQuestion &, QWidget *)> &TLoadPedigr
         dialog.setNameFilters(filters);
         if (question.filterIndex >= 1 && question.filterIndex <= filters.size())
             dialog.selectNameFilter(filters[question.filterIndex - 1]);
-        dialog.setDefaultSuffix(QString::fromStdString(question.defaultExtension).remove(0, question.defaultExtension.starts_with('.') ? 1 : 0));
+        QString suffix = QString::fromStdString(question.defaultExtension);
+        if (suffix.startsWith('.'))
+            suffix.remove(0, 1);
+        dialog.setDefaultSuffix(suffix);
         if (!question.path.empty())
             dialog.selectFile(QString::fromStdString(question.path));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

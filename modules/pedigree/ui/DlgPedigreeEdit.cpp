@@ -215,7 +215,8 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
     lstSamples->setDragDropMode(QAbstractItemView::DragOnly);
     lstSamples->setDefaultDropAction(Qt::CopyAction);
     lstSamples->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-                              "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }");
+                              "QTreeView::item:selected { background: palette(highlight); "
+                              "color: palette(highlighted-text); }");
     pageEdit->addTab(lstSamples, "Samples");
     tabCharts = new QWidget(pageEdit);
     auto *chartsLayout = new QVBoxLayout(tabCharts);

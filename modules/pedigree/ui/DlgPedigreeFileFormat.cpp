@@ -97,9 +97,12 @@ void TdlgPedigreeFileFormat::ShowPreview()
     sgPreview->setColumnCount(format.GetColumnCount());
     sgPreview->setRowCount(std::max(rows - 1, 0));
     for (int c = 0; c < format.GetColumnCount(); ++c) {
-        sgPreview->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(format.cells[0][static_cast<std::size_t>(c)])));
-        for (int r = 1; r < rows; ++r)
-            sgPreview->setItem(r - 1, c, new QTableWidgetItem(QString::fromStdString(format.cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])));
+        const std::size_t k = static_cast<std::size_t>(c);
+        sgPreview->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(format.cells[0][k])));
+        for (int r = 1; r < rows; ++r) {
+            const std::string &cell = format.cells[static_cast<std::size_t>(r)][k];
+            sgPreview->setItem(r - 1, c, new QTableWidgetItem(QString::fromStdString(cell)));
+        }
     }
     if (column >= 0 && column < sgPreview->columnCount())
         sgPreview->setCurrentCell(std::max(sgPreview->currentRow(), 0), column);

@@ -384,8 +384,9 @@ void TPedigreeFrame::ListViewClick(QListWidget *list)
     if (!m_hover)
         return;
     if (g_PedConflictMode == 0) {
-        const bool all = m_hover->selected && (!m_hover->father || static_cast<St_GraphNode *>(m_hover->father)->selected) &&
-                         (!m_hover->mother || static_cast<St_GraphNode *>(m_hover->mother)->selected);
+        const auto *father = static_cast<St_GraphNode *>(m_hover->father);
+        const auto *mother = static_cast<St_GraphNode *>(m_hover->mother);
+        const bool all = m_hover->selected && (!father || father->selected) && (!mother || mother->selected);
         if (!all && OnSelectParents)
             OnSelectParents();
     } else {

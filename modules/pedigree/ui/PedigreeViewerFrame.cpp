@@ -67,7 +67,8 @@ void DrawPedigreeMarkers(TAlleleChartFrame &chart, const St_GraphNode *node, con
         if (locus->DyeIndex >= chart.GetSeriesCount() || !chart.IsSeriesActive(locus->DyeIndex))
             continue;
         const std::size_t first = out.size();
-        const bool flagged = codes && static_cast<std::size_t>(i) < codes->size() && (*codes)[static_cast<std::size_t>(i)] != 0;
+        const std::size_t k = static_cast<std::size_t>(i);
+        const bool flagged = codes && k < codes->size() && (*codes)[k] != 0;
         if (DrawMarkerBox(g, *locus, metrics, false, true, out, nullptr) && flagged && first < out.size())
             out[first].Fill = OverlayColors::Red;
     }
