@@ -8,16 +8,14 @@
 #include "modules/pedigree/ui/PedEditFrame.h"
 #include "modules/pedigree/ui/PedigreeDialogs.h"
 #include "modules/pedigree/ui/PedigreeViewerFrame.h"
-#include "views/allele_qt/AlleleToolBarFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -34,7 +31,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
+#include <algorithm>
 
 namespace {
 
