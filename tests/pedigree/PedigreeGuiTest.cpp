@@ -452,6 +452,34 @@ TEST_F(PedigreeWindowTest, LoadFailuresAndFamilySwitches)
     EXPECT_EQ(window->editor->graph.GetCount(), 1);
 }
 
+TEST_F(PedigreeWindowTest, ACustomLayoutFileIsReadThroughTheChooser)
+{
+    auto window = MakeWindow();
+    loadPed = folder.File("custom.txt");
+    WriteText(loadPed, "p1;f1;2\np2;f1;1\n");
+    int asked = 0;
+    PedigreeDialogs().ChooseFileFormat = [&](St_PedigreeFileFormat &layout, std::istream &, QWidget *) {
+        ++asked;
+        layout.SetSeparators(";");
+        layout.roles = {1, 0, 4};
+        return true;
+    };
+    window->tbOpenPedigreeClick();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(window->manager.GetFamilyCount(), 1);
+    const ClPedigree &family = *window->manager.GetFamily(0);
+    EXPECT_EQ(family.GetName(), "f1");
+    ASSERT_EQ(family.GetPersonCount(), 2);
+    EXPECT_EQ(family.GetPerson(0)->base.name, "p1");
+    EXPECT_EQ(family.GetPerson(0)->base.sex, 2);
+    // Cancelling the chooser reads nothing and keeps the family.
+    PedigreeDialogs().ChooseFileFormat = [](St_PedigreeFileFormat &, std::istream &, QWidget *) { return false; };
+    window->tbOpenPedigreeClick();
+    EXPECT_TRUE(Shown(sink, "No pedigree data has been read!"));
+    EXPECT_EQ(window->manager.GetFamilyCount(), 1);
+    EXPECT_EQ(window->GetCurrentFamily(), window->manager.GetFamily(0));
+}
+
 TEST_F(PedigreeWindowTest, TheConflictModeSwitchesCodesAndHints)
 {
     auto window = MakeWindow();

@@ -290,10 +290,10 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
     AppEvents.PanelChanged.AddHandler(PXEvents::PanelClosure::Bind<&TPedigreeEditDlg::PanelChanged>(this));
     conflictMode = 0;
     g_PedConflictMode = 0;
-    if (const auto &chooser = PedigreeDialogs().ChooseFileFormat)
-        manager.file.formatChooser = [this, chooser](St_PedigreeFileFormat &format, std::istream &file) {
-            return chooser(format, file, this);
-        };
+    manager.file.formatChooser = [this](St_PedigreeFileFormat &format, std::istream &file) {
+        const auto &choose = PedigreeDialogs().ChooseFileFormat;
+        return choose && choose(format, file, this);
+    };
 }
 
 TPedigreeEditDlg::~TPedigreeEditDlg()
