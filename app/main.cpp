@@ -22,6 +22,7 @@
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
+#include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
@@ -92,7 +93,9 @@ St_ShellDialogs ProgramDialogs(TFrmMagic *&guide)
                 PanelManagerDlg->SetSamples(nullptr, 0);
             else if (!project->Panel.GetPanelName().empty())
                 PanelManagerDlg->SelectPanel(project->Panel.GetPanelName());
-        }};
+        },
+        // The pedigree window holds the closed project's samples.
+        [](ClProject *) { FreePedigreeDialog(); }};
     dialogs.LibraryProjectChanged = [libraryEditors](ClProject *project) {
         for (const std::function<void(ClProject *)> &follow : libraryEditors)
             follow(project);
@@ -114,6 +117,7 @@ int main(int argc, char **argv)
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
         RegisterForensicModule,
+        RegisterPedigreeModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();
