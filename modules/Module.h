@@ -152,6 +152,10 @@ struct St_ActionContext {
     // Set by an entry that changed the samples' data (the main window then
     // runs allele calling again where its launcher says so); may be null.
     bool *Changed = nullptr;
+    // For a window that stays open and edits the samples: the main window shows
+    // the shown stage's charts again and updates every stage's report. Empty
+    // without a main window.
+    std::function<void()> StagesChanged;
 };
 
 // A main-window action of a module, added to the menu of that caption.

@@ -413,6 +413,14 @@ public:
         context.View = m_window.CurrentNavigator ? m_window.CurrentNavigator->GetCurrentView() : nullptr;
         context.Stage = m_window.CurrentStage;
         context.Window = &m_window;
+        context.StagesChanged = [window = &m_window] {
+            ClProjectNavigator *navigator = window->CurrentNavigator.get();
+            if (!navigator)
+                return;
+            if (IStageView *view = navigator->GetCurrentView())
+                view->ShowSelected(false);
+            navigator->UpdateReports(true);
+        };
         return context;
     }
     void SetBusy(bool busy) override { m_window.SetBusy(busy); }

@@ -50,11 +50,11 @@ St_PedigreeDialogs &PedigreeDialogs()
     return dialogs;
 }
 
-TPedigreeEditDlg *ShowPedigreeWindow(ClSampleArray *samples, QWidget *parent)
+TPedigreeEditDlg *ShowPedigreeWindow(ClSampleArray *samples, QWidget *parent, std::function<void()> changed)
 {
     QPointer<TPedigreeEditDlg> &window = KeptWindow();
     if (!window)
-        window = new TPedigreeEditDlg(parent, nullptr, samples ? samples : GetEmptySampleArray());
+        window = new TPedigreeEditDlg(parent, std::move(changed), samples ? samples : GetEmptySampleArray());
     window->show();
     window->raise();
     window->activateWindow();
@@ -80,7 +80,7 @@ void RegisterPedigreeModule(St_Module &module)
                                     "Applications",
                                     [](const St_ActionContext &context) {
                                         ShowPedigreeWindow(context.Project ? &context.Project->Samples : nullptr,
-                                                           context.Window);
+                                                           context.Window, context.StagesChanged);
                                     },
                                     false});
 }
