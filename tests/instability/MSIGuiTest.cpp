@@ -379,3 +379,28 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     EXPECT_TRUE(print.GroupSelection[0].Selected);
     EXPECT_EQ(print.Groups, 0);
 }
+
+TEST_F(MSIWindowTest, DeletingAPeakInTheChartRecomputesTheGroupAndTheReport)
+{
+    ClSample *ladder = Sample(0);
+    Open(WriteGroupFile(Name(Control()) + "\t" + Name(ladder) + "\n"));
+    auto *unit = static_cast<ClMSIUnit *>(set.FindUnit(ladder));
+    ASSERT_EQ(window->GetCurrentUnit(), unit);
+    const ClReportGrid &grid = window->Report->GetReport().Grid;
+    int col = -1;
+    St_AllelePeak *peak = nullptr;
+    for (int c = 2; c < grid.GetColCount() && !peak; ++c) {
+        const auto *cell = dynamic_cast<const St_MSICellData *>(grid.GetObject(c, 1));
+        if (grid.GetText(c, 1) == "1" && cell && cell->AllelePeak) {
+            col = c;
+            peak = cell->AllelePeak;
+        }
+    }
+    ASSERT_NE(peak, nullptr);
+    Chart()->SelectPeak(peak);
+    Chart()->DeleteClick();
+    EXPECT_EQ(peak->Deleted, 1);
+    EXPECT_EQ(grid.GetText(col, 1), "");
+    for (const St_AllelePeak *valid : unit->GetValidPeaks())
+        EXPECT_NE(valid, peak);
+}
