@@ -5,6 +5,7 @@
 #include "modules/instability/msi/MSIForms.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
 #include "modules/instability/msi_qt/MSIDialogs.h"
+#include "modules/instability/msi_qt/MSIPrintForm.h"
 #include "platform/messages/Messages.h"
 
 #include <exception>
@@ -18,7 +19,9 @@ St_MSIDialogs &MSIDialogs()
             TDlgMSIAnalysis window(parent, set, project);
             window.exec();
         },
-        nullptr};
+        [](ClProject &project, ClMSISet &set, ClMSIUnit *unit, ClChartController *controller, QWidget *parent) {
+            return PrintMSIReport(project, set, unit, controller, parent);
+        }};
     return dialogs;
 }
 
