@@ -308,6 +308,9 @@ TEST_F(MSIWindowTest, AltArrowsMoveTheReportCellAndAltShiftArrowsDoNot)
     QTest::keyClick(window.get(), Qt::Key_Down, Qt::AltModifier);
     EXPECT_EQ(report.CurrentRow, row + 1);
     EXPECT_EQ(grid->currentIndex().row(), row + 1);
+    // Wherever the focus is.
+    QTest::keyClick(window->treeSamples, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(report.CurrentCol, col);
 }
 
 TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)

@@ -15,6 +15,7 @@
 #include "views/ui/SampleToolBarFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -117,7 +118,7 @@ TDlgMSIAnalysis::TDlgMSIAnalysis(QWidget *owner, ClMSISet &set, ClProject &proje
     treeSamples->setRootIsDecorated(false);
     treeSamples->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeSamples->setContextMenuPolicy(Qt::CustomContextMenu);
-    treeSamples->installEventFilter(this);
+    qApp->installEventFilter(this);
     pnlMSIView = new QWidget(splitter);
     pnlMSIView->setObjectName("pnlMSIView");
     auto *viewLayout = new QVBoxLayout(pnlMSIView);
@@ -168,6 +169,7 @@ TDlgMSIAnalysis::TDlgMSIAnalysis(QWidget *owner, ClMSISet &set, ClProject &proje
 
 TDlgMSIAnalysis::~TDlgMSIAnalysis()
 {
+    qApp->removeEventFilter(this);
     Viewer->CloseAllCharts();
     delete Viewer;
     if (CurrentReportFrame == Report)
@@ -458,15 +460,17 @@ void TDlgMSIAnalysis::keyPressEvent(QKeyEvent *event)
 
 bool TDlgMSIAnalysis::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == treeSamples && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    // The window sees every key first: Alt with an arrow moves the report's cell wherever the focus is.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && widget && widget != this && isAncestorOf(widget)) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool altArrow = (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ShiftModifier) &&
-                              IsArrowKey(key->key());
-        if (altArrow) {
-            if (event->type() == QEvent::KeyPress)
-                keyPressEvent(key);
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ShiftModifier) && IsArrowKey(key->key())) {
+            keyPressEvent(key);
             return true;
         }
+    }
+    if (watched == treeSamples && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             treeSamplesDblClick(treeSamples->currentItem());
             return true;
