@@ -11,6 +11,7 @@
 #include "modules/Module.h"
 #include "modules/instability/msi/MSIForms.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
+#include "modules/instability/msi/MSIReport.h"
 #include "modules/instability/msi_qt/MSIChartFrame.h"
 #include "modules/instability/msi_qt/MSIDialogs.h"
 #include "modules/instability/msi_qt/MSIModule.h"
@@ -319,6 +320,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     St_MSIOptions options;
     settings.Load(options);
     settings.show();
+    Shoot(settings, "msi_settings_dialog");
     struct Case {
         QLineEdit *edit;
         const char *text;
@@ -349,6 +351,17 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     TDlgMSIDisplaySettings display;
     display.Load();
     display.show();
+    Shoot(display, "msi_display_dialog");
+    TDlgMSIReportOption reportOption;
+    St_MSIReportSettings reportSettings;
+    reportOption.Load(reportSettings);
+    EXPECT_TRUE(reportOption.chkShowClassification->isChecked());
+    EXPECT_FALSE(reportOption.chkShowClassification->isEnabled());
+    EXPECT_FALSE(reportOption.chkShowEqual->isChecked());
+    reportOption.chkShowEqual->setChecked(true);
+    reportOption.Store(reportSettings);
+    EXPECT_TRUE(reportSettings.ShowEquivalent);
+    Shoot(reportOption, "msi_report_option_dialog");
     for (const auto &[text, message] : {std::pair{"abc", "abcis not a valid real number!"},
                                         std::pair{"5.01", "Shift distance should be within 0~5 bps!"}}) {
         display.edRefSizeShift->setText(text);
@@ -367,6 +380,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     print.GroupSelection = {{"Group 1", true, 0}, {"Group 2", false, 1}};
     TdlgMSIPrintOption printDialog;
     printDialog.Load(print);
+    Shoot(printDialog, "msi_print_option_dialog");
     printDialog.SelectItems = [](const std::vector<std::string> &, std::vector<bool> &, QWidget *) { return false; };
     printDialog.btnSelectSamplesClick();
     EXPECT_TRUE(printDialog.rbSelectedGroups->isChecked());
@@ -406,4 +420,20 @@ TEST_F(MSIWindowTest, DeletingAPeakInTheChartRecomputesTheGroupAndTheReport)
     EXPECT_EQ(grid.GetText(col, 1), "");
     for (const St_AllelePeak *valid : unit->GetValidPeaks())
         EXPECT_NE(valid, peak);
+}
+
+TEST_F(MSIWindowTest, PrintRunsTheEntryWithTheShownUnitAndTheViewersController)
+{
+    Open(WriteGroupFile(Name(Control()) + "\t" + Name(Copy()) + "\n"));
+    ClMSIUnit *printed = nullptr;
+    ClChartController *controller = nullptr;
+    MSIDialogs().Print = [&](ClProject &, ClMSISet &, ClMSIUnit *unit, ClChartController *c, QWidget *) {
+        printed = unit;
+        controller = c;
+        return true;
+    };
+    window->tbPrint->trigger();
+    EXPECT_EQ(printed, window->GetCurrentUnit());
+    EXPECT_EQ(printed->GetSample(), Copy());
+    EXPECT_EQ(controller, window->Viewer->GetController());
 }
