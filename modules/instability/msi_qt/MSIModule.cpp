@@ -52,5 +52,5 @@ void RegisterMSIModule(St_Module &module)
                                         if (context.Project)
                                             RunMSIAnalysis(*context.Project, context.Window);
                                     },
-                                    true});
+                                    false});
 }
