@@ -236,6 +236,16 @@ TEST_F(MSIWindowTest, GroupFileBuildsTheTreeTheChartAndTheReport)
               QColor(Qt::blue));
     EXPECT_EQ(group->child(0)->data(0, Qt::UserRole + 2).toInt(), 2);
     EXPECT_EQ(group->child(1)->data(0, Qt::UserRole + 2).toInt(), 3);
+
+    // Arrow keys in the tree show the node they land on; Enter shows the current node.
+    window->treeSamples->setFocus();
+    window->treeSamples->setCurrentItem(group->child(1));
+    QTest::keyClick(window->treeSamples, Qt::Key_Down);
+    EXPECT_EQ(window->treeSamples->currentItem(), group->child(2));
+    EXPECT_EQ(window->GetCurrentUnit()->GetSample(), Sample(0));
+    window->treeSamples->setCurrentItem(group->child(0));
+    QTest::keyClick(window->treeSamples, Qt::Key_Return);
+    EXPECT_EQ(window->GetCurrentUnit()->GetSample(), Control());
 }
 
 TEST_F(MSIWindowTest, WithoutAGroupFileTheDefaultGroupShowsTheFailedRunDisabled)
