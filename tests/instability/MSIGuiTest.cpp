@@ -21,7 +21,9 @@
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
 #include "views/chart/ChartModel.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/chart_qt/Chart.h"
+#include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
 
 #include <QApplication>
@@ -76,7 +78,7 @@ protected:
         project = new ClProject;
         for (std::unique_ptr<ClSample> &s : runs->Samples)
             project->Samples.Add(s.release());
-        project->CurrentPanel = runs->Panel.get();
+        project->SetPanel(runs->Panel.get());
         project->FileName = "/data/msi run.bfp";
     }
     static void TearDownTestSuite()
@@ -223,6 +225,31 @@ TEST_F(MSIWindowTest, GroupFileBuildsTheTreeTheChartAndTheReport)
     for (int col = 2; col < grid.GetColCount(); ++col)
         gains += grid.GetText(col, 2) == "1";
     EXPECT_GT(gains, 0);
+    // The report follows the viewer's marker and dyes.
+    const ClLocus *first = project->CurrentPanel->Loci.GetItem(0);
+    auto *tools = dynamic_cast<TAlleleToolBarFrame *>(window->Viewer->ToolBarFrame());
+    ASSERT_NE(tools, nullptr);
+    const int allColumns = grid.GetColCount();
+    // The marker box lists the current project's markers.
+    g_CurrentProject = project;
+    tools->SelectMarker(nullptr);
+    g_CurrentProject = nullptr;
+    tools->SelectMarkerItem(project->CurrentPanel->Loci.GetItem(0), true);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetColCount(), 2 + first->GetCount());
+    tools->SelectMarkerItem(nullptr, true);
+    const char onlyDye1[5] = {0, 1, 0, 0, 0};
+    window->Viewer->GetController()->SetChannelVisibility(onlyDye1, 5);
+    window->Report->RefreshReport();
+    int dye1Bins = 0;
+    for (const ClLocus *locus : project->CurrentPanel->Loci.GetVector())
+        dye1Bins += locus->DyeIndex == 1 ? locus->GetCount() : 0;
+    EXPECT_EQ(grid.GetColCount(), 2 + dye1Bins);
+    const char all[5] = {1, 1, 1, 1, 1};
+    window->Viewer->GetController()->SetChannelVisibility(all, 5);
+    window->Report->RefreshReport();
+    EXPECT_EQ(grid.GetColCount(), allColumns);
+
     Shoot(*window, "msi_window_1600x1000");
     window->resize(940, 640);
     QApplication::processEvents();

@@ -12,9 +12,12 @@
 #include "platform/messages/Messages.h"
 #include "reports/allele/ReportDrawing.h"
 #include "views/core/ChartController.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/ui/SampleToolBarFrame.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QToolButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -148,6 +151,15 @@ TDlgMSIAnalysis::TDlgMSIAnalysis(QWidget *owner, ClMSISet &set, ClProject &proje
     Viewer->ShowReport(false);
     reportLayout->addWidget(Report);
     Report->show();
+    // The report's columns follow the viewer's dyes and marker.
+    Report->DyeSource = Viewer->GetController();
+    Report->MarkerSource = [this] { return Viewer->GetSelectedLocus(); };
+    if (auto *tools = dynamic_cast<TAlleleToolBarFrame *>(Viewer->ToolBarFrame())) {
+        connect(tools->MarkerCombo(), &QComboBox::currentIndexChanged, this, [this](int) { Report->RefreshReport(); });
+        connect(tools->ShowColorButton(), &QToolButton::clicked, this, [this] { Report->RefreshReport(); });
+        if (QMenu *dyes = tools->ShowColorButton()->menu())
+            connect(dyes, &QMenu::triggered, this, [this](QAction *) { Report->RefreshReport(); });
+    }
 
     connect(treeSamples, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node) {
         treeSamplesDblClick(node);

@@ -2,6 +2,7 @@
 
 #include "modules/instability/msi_qt/MSIDialogs.h"
 #include "reports/allele/ReportDrawing.h"
+#include "views/core/ChartController.h"
 #include "views/ui/ModelChartSurface.h"
 
 #include <QApplication>
@@ -84,6 +85,14 @@ void TMSIReportFrame::AttachProject(ClProject &project, IStageView *) { Report.A
 
 void TMSIReportFrame::RefreshReport()
 {
+    if (DyeSource) {
+        char flags[ClAlleleReport::DyeFlagCount] = {};
+        DyeSource->GetChannelVisibility(flags, ClAlleleReport::DyeFlagCount);
+        for (int d = 0; d < ClAlleleReport::DyeFlagCount; ++d)
+            Report.DyeVisible[size_t(d)] = flags[d] != 0;
+    }
+    if (MarkerSource)
+        Report.SetMarkerFilter(MarkerSource());
     Report.RefreshReport();
     ShowGrid();
 }

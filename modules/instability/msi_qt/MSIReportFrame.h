@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class ClChartController;
+class ClLocus;
+
 struct St_MSIReportCore {
     ClMSIReport Report;
 };
@@ -24,8 +27,9 @@ public:
     void MoveCurrentCell(int direction) override;
     int EditSettings() override;
 
-    // The report's cursor moved onto a unit's cell.
-    std::function<void(ClTraceCompareUnit *)> OnUnitCell;
+    // Where each rebuild takes the shown dyes and the marker the report is restricted to.
+    ClChartController *DyeSource = nullptr;
+    std::function<ClLocus *()> MarkerSource;
 
 protected:
     void PreparePopup() override;
