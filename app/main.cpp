@@ -22,6 +22,7 @@
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
+#include "modules/instability/msi_qt/MSIModule.h"
 #include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
         RegisterTillingModule,
         RegisterForensicModule,
         RegisterPedigreeModule,
+        RegisterMSIModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

@@ -4,13 +4,16 @@
 
 #include "tracecompare/IdentifilerRuns.h"
 
+#include "app/project/Project.h"
 #include "settings/FragConfig.h"
 #include "modules/instability/msi/MSIAnalysis.h"
+#include "modules/instability/msi/MSIReport.h"
 #include "panels/model/Panel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -173,6 +176,122 @@ TEST_F(MSIIdentifiler, DefaultGroupWithoutAGroupFile)
     for (const St_MSILocusData *d :
          static_cast<ClMSIUnit *>(set.FindUnit(project->PositiveControl()))->LocusData.GetVector())
         EXPECT_EQ(GetMSILocusText(d, 4), "NEG");
+}
+
+TEST_F(MSIIdentifiler, ReportRowsPerGroupWithStatusOnlyWhereTheMarkerMoved)
+{
+    ClSample *control = project->PositiveControl();
+    ClMSISet set;
+    UseDefaults(set.Options);
+    // Group 1: the control with its copy, the shifted copy and the ladder;
+    // group 2: the copy as the reference of the control.
+    const TSampleGroupRows rows = {{control->GetDisplayName(false), copy->GetDisplayName(false),
+                                    shifted->GetDisplayName(false), project->Ladder()->GetDisplayName(false)},
+                                   {copy->GetDisplayName(false), control->GetDisplayName(false)}};
+    ASSERT_EQ(ApplyMSIGroupRows(set, rows, project->GetSamples(), project->Panel.get(), false), 0);
+    set.Recompute(nullptr);
+    ClProject owner;
+    owner.FileName = "/data/run1.bfp";
+    ClMSIReport report;
+    report.AttachProject(&owner);
+    report.SetSet(&set);
+    report.RefreshReport();
+    const ClReportGrid &grid = report.Grid;
+
+    int bins = 0;
+    for (const ClLocus *locus : project->Panel->Loci.GetVector())
+        bins += locus->GetCount();
+    ASSERT_EQ(grid.GetColCount(), 2 + bins);
+    ASSERT_EQ(grid.GetRowCount(), 6);
+    EXPECT_EQ(grid.FixedCols, 2);
+    EXPECT_EQ(grid.FixedRows, 0);
+    const std::vector<std::pair<std::string, ClSample *>> expected = {
+        {"1.C", control}, {"1.1", copy},    {"1.2", shifted}, {"1.3", project->Ladder()},
+        {"2.C", copy},    {"2.1", control}};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(grid.GetText(0, row), expected[size_t(row)].first);
+        EXPECT_EQ(grid.GetText(1, row), expected[size_t(row)].second->GetDisplayName(true));
+    }
+    // The reference row carries the bin labels.
+    const ClLocus *first = project->Panel->Loci.GetItem(0);
+    EXPECT_EQ(grid.GetText(2, 0), first->GetItem(0)->GetLabel());
+
+    const auto statusCells = [&](int row, const ClLocus **marker) {
+        std::vector<std::string> texts;
+        for (int col = 2; col < grid.GetColCount(); ++col) {
+            const std::string &text = grid.GetText(col, row);
+            EXPECT_TRUE(text.empty() || text == "-1" || text == "1") << row << "," << col << " " << text;
+            if (text.empty())
+                continue;
+            texts.push_back(text);
+            const auto *cell = dynamic_cast<const St_MSICellData *>(grid.GetObject(col, row));
+            EXPECT_NE(cell, nullptr);
+            if (marker && cell && cell->Record) {
+                EXPECT_EQ(cell->Record->Site->Locus, *marker) << col;
+            }
+        }
+        return texts;
+    };
+    EXPECT_TRUE(statusCells(1, nullptr).empty());
+    EXPECT_TRUE(statusCells(5, nullptr).empty());
+    const std::vector<std::string> moved = statusCells(2, &shiftedMarker);
+    EXPECT_NE(std::find(moved.begin(), moved.end(), "1"), moved.end());
+    EXPECT_NE(std::find(moved.begin(), moved.end(), "-1"), moved.end());
+    EXPECT_FALSE(statusCells(3, nullptr).empty());
+
+    // Reference rows bold in the number cell on sky blue; sample rows plain.
+    EXPECT_TRUE(report.CellStyle(0, 0).Bold);
+    EXPECT_EQ(report.CellStyle(0, 0).Back, En_MSICellBack::SkyBlue);
+    EXPECT_EQ(report.CellStyle(5, 0).Back, En_MSICellBack::SkyBlue);
+    EXPECT_FALSE(report.CellStyle(0, 1).Bold);
+    EXPECT_EQ(report.CellStyle(0, 1).Back, En_MSICellBack::Grid);
+
+    // Equivalent shown: the copy's matching bins read "0".
+    report.Settings.ShowEquivalent = true;
+    report.RefreshReport();
+    int zeros = 0;
+    for (int col = 2; col < grid.GetColCount(); ++col)
+        zeros += grid.GetText(col, 1) == "0";
+    EXPECT_GT(zeros, 10);
+
+    // Restricted to one marker: only its columns.
+    report.SetMarkerFilter(project->Panel->Loci.GetItem(0));
+    report.RefreshReport();
+    EXPECT_EQ(grid.GetColCount(), 2 + first->GetCount());
+    report.SetMarkerFilter(nullptr);
+
+    EXPECT_EQ(report.GetDefaultFileName(), "/data/run1_MSI_Report.txt");
+    std::ostringstream header;
+    report.WriteHeader(header);
+    EXPECT_EQ(header.str().rfind("MSI Analysis Report\n", 0), 0u);
+}
+
+TEST_F(MSIIdentifiler, ReportShowsADisabledSampleOnlyWithThePreference)
+{
+    ClSample *control = project->PositiveControl();
+    ClMSISet set;
+    UseDefaults(set.Options);
+    const TSampleGroupRows rows = {{control->GetDisplayName(false), copy->GetDisplayName(false),
+                                    project->Ladder()->GetDisplayName(false)}};
+    ASSERT_EQ(ApplyMSIGroupRows(set, rows, project->GetSamples(), project->Panel.get(), false), 0);
+    set.Recompute(nullptr);
+    ClProject owner;
+    ClMSIReport report;
+    report.AttachProject(&owner);
+    report.SetSet(&set);
+    const bool savedShow = FragConfig.ShowDiabledSamples;
+    copy->Status.Disabled = true;
+    for (const bool show : {false, true}) {
+        FragConfig.ShowDiabledSamples = show;
+        report.RefreshReport();
+        EXPECT_EQ(report.Grid.GetRowCount(), show ? 3 : 2) << show;
+        if (show) {
+            EXPECT_EQ(report.CellStyle(1, 1).Back, En_MSICellBack::ButtonFace);
+            EXPECT_FALSE(report.CellStyle(1, 1).Bold);
+        }
+    }
+    copy->Status.Disabled = false;
+    FragConfig.ShowDiabledSamples = savedShow;
 }
 
 } // namespace

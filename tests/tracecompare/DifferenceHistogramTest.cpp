@@ -14,7 +14,7 @@ namespace {
 struct St_Site {
     int Dye = 0;
     float Size = 100.0f;
-    float Poisson = 0.0f;
+    float Poisson = 0.0f; // also the score of the genotype type
     float Ratio = 1.0f;
     uint8_t Class = ccEquivalent;
     bool Control = false;
@@ -41,6 +41,7 @@ public:
             St_CompareData *record = unit->GetCompareDataList().New();
             record->Site = site;
             record->PoissonDiff = s.Poisson;
+            record->Score = s.Poisson;
             record->Ratio = s.Ratio;
             record->Class = s.Class;
             if (s.Peak != 0) {

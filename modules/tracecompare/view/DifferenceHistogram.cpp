@@ -16,7 +16,7 @@ double BarValue(int compareType, const St_CompareData &record)
     case ctMLPARegression:
         return record.Ratio;
     case ctGenoType:
-        return std::clamp(double(record.PoissonDiff), -10.0, 10.0);
+        return std::clamp(double(record.Score), -10.0, 10.0);
     default:
         return record.PoissonDiff;
     }
@@ -61,8 +61,8 @@ void DifferenceHistogramRange(int compareType, const std::vector<const St_Compar
         double largest = -999.0;
         double smallest = 999.0;
         for (const St_CompareData *record : shown) {
-            largest = std::max(largest, double(record->PoissonDiff));
-            smallest = std::min(smallest, double(record->PoissonDiff));
+            largest = std::max(largest, double(record->Score));
+            smallest = std::min(smallest, double(record->Score));
         }
         const double widen = 0.2 * (largest - smallest);
         top = std::clamp(largest + widen, 1.2, 12.0);
