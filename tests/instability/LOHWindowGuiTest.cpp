@@ -1,0 +1,413 @@
+// The LOH window over the shared Identifiler runs with the positive control as
+// the control: its tree, viewer with the control's trace laid over the
+// sample's, ratio charts, report, the group file and "Set As Reference", peak
+// edits, the dialogs' checks and the module's action.
+
+#include "tracecompare/IdentifilerRuns.h"
+
+#include "app/project/Project.h"
+#include "common/QtTestSupport.h"
+#include "common/TempProgramFolder.h"
+#include "modules/Module.h"
+#include "modules/instability/loh/LOHCompare.h"
+#include "modules/instability/loh_qt/DlgLOHAnalysis.h"
+#include "modules/instability/loh_qt/LOHChartFrame.h"
+#include "modules/instability/loh_qt/LOHDialogs.h"
+#include "modules/instability/loh_qt/LOHModule.h"
+#include "modules/instability/loh_qt/LOHReportFrame.h"
+#include "panels/model/Panel.h"
+#include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
+#include "views/chart_qt/Chart.h"
+#include "views/ui/SampleToolBarFrame.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("loh_gui_tests"));
+
+const char *const Control = "Positive Control.fsa";
+const char *const Copy = "Positive Control copy.fsa";
+const char *const Scaled = "Positive Control scaled.fsa";
+const char *const Mixture = "MIX05case2_victim.fsa";
+const char *const Failed = "no_peaks.fsa";
+
+// The control's called peaks of the marker, in size order.
+std::vector<St_AllelePeak *> MarkerPeaks(ClSample *sample, const ClLocus *locus)
+{
+    std::vector<St_AllelePeak *> peaks;
+    for (St_AllelePeak *p : sample->AlleleData.AllelePeaks.GetVector())
+        if (!p->Deleted && p->Dye == locus->DyeIndex && p->GetLabel() != "OL" && locus->GetMarkerTitle() == p->MarkerName)
+            peaks.push_back(p);
+    std::sort(peaks.begin(), peaks.end(), [](auto *a, auto *b) { return a->Size < b->Size; });
+    return peaks;
+}
+
+class LOHWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runs = std::make_unique<St_IdentifilerProject>();
+        runs->AddRun("Positive Control.fsa", SampleType_Normal, Copy, IdentifilerAnalysisType);
+        ClSample *scaled = runs->AddRun("Positive Control.fsa", SampleType_Normal, Scaled, IdentifilerAnalysisType);
+        // The first allele scaled to 30 % at the first two markers whose alleles lie well apart, called again.
+        for (ClLocus *locus : runs->Panel->Loci.GetVector()) {
+            const std::vector<St_AllelePeak *> peaks = MarkerPeaks(scaled, locus);
+            if (peaks.size() != 2 || peaks[1]->Size - peaks[0]->Size <= 2.0f * float(locus->n_NucleotideRepeats) + 1.0f)
+                continue;
+            const int centre = peaks[0]->Position;
+            const int half = std::min(30, (peaks[1]->Position - centre) / 2);
+            float *trace = scaled->AlleleData.Traces.GetRow(locus->DyeIndex);
+            for (int x = std::max(0, centre - half); x <= centre + half; ++x)
+                trace[x] *= 0.3f;
+            scaledMarkers.insert(locus);
+            if (scaledMarkers.size() == 2)
+                break;
+        }
+        ASSERT_EQ(scaledMarkers.size(), 2u);
+        ASSERT_TRUE(scaled->CallAlleles(runs->Options, IdentifilerAnalysisType, nullptr, nullptr));
+        ClSample *failed = runs->AddRun("../prt-cnv/no_peaks.fsa", SampleType_Normal, Failed, IdentifilerAnalysisType);
+        // As the pipeline leaves a run whose size call failed.
+        failed->Status.SizeCallScore = 0;
+        failed->Disable("Size Call Failed", 1);
+        for (auto &s : runs->Samples)
+            project.Samples.Add(s.release());
+        runs->Samples.clear();
+        project.CurrentPanel = runs->Panel.get();
+        project.Samples.DyeCount = 5;
+        project.FileName = "/runs/tumour.BFP";
+        FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    }
+    void TearDown() override { FragConfig.LOH = ClFragConfig::St_LOHConfig(); }
+
+    ClSample *Named(const std::string &name) const
+    {
+        for (ClSample *s : project.Samples.GetVector())
+            if (s->GetDisplayName(false) == name)
+                return s;
+        return nullptr;
+    }
+    std::string WriteGroupFile(const std::string &text) const
+    {
+        const std::string path = programFolder.File("groups.txt");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // The window over a new group, shown at the size.
+    std::unique_ptr<TdlgLOHAnalysis> Open(const std::string &groupFile, int width = 1600, int height = 1000)
+    {
+        group = std::make_unique<ClLOHCompareGroup>();
+        group->Option = St_LOHOption();
+        group->Option.GroupFileName = groupFile;
+        auto window = std::make_unique<TdlgLOHAnalysis>(nullptr, group.get(), &project);
+        window->resize(width, height);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+    std::vector<std::string> TreeTexts(const TdlgLOHAnalysis &w) const
+    {
+        std::vector<std::string> texts;
+        std::vector<QTreeWidgetItem *> stack{w.treeSamples->topLevelItem(0)};
+        while (!stack.empty()) {
+            QTreeWidgetItem *item = stack.back();
+            stack.pop_back();
+            texts.push_back(item->text(0).toStdString());
+            for (int i = item->childCount() - 1; i >= 0; --i)
+                stack.push_back(item->child(i));
+        }
+        return texts;
+    }
+
+    TempProgramFolder programFolder;
+    ClRecordingMessageSink messages;
+    std::unique_ptr<St_IdentifilerProject> runs;
+    ClProject project;
+    std::unique_ptr<ClLOHCompareGroup> group;
+    std::set<const ClLocus *> scaledMarkers;
+};
+
+std::string GroupLine() { return std::string(Control) + "\t" + Copy + "\t" + Scaled + "\t" + Mixture + "\t" + Failed + "\n"; }
+
+TEST_F(LOHWindow, TreeRatioChartsViewerAndReportOverAGroupFile)
+{
+    const auto w = Open(WriteGroupFile(GroupLine()));
+    ASSERT_EQ(group->GetSetCount(), 1);
+    ClLOHCompareSet *set = group->GetSet(0);
+    ASSERT_EQ(set->GetReferenceSample(), Named(Control));
+    EXPECT_EQ(TreeTexts(*w), (std::vector<std::string>{"Samples", "Group 1", "Ref-> Control: Positive Control.fsa",
+                                                        Copy, Scaled, Mixture, Failed}));
+
+    // One ratio chart per unit but the reference; the copy is current (red title).
+    ASSERT_EQ(w->GetStatFrameCount(), 4);
+    EXPECT_EQ(w->GetCurrentUnit(), group->FindUnit(Named(Copy)));
+    EXPECT_EQ(w->GetStatFrame(0)->Title().toStdString(), std::string("Group 1: ") + Copy);
+    EXPECT_TRUE(w->GetStatFrame(0)->IsTitleCurrent());
+    EXPECT_FALSE(w->GetStatFrame(1)->IsTitleCurrent());
+
+    // The copy: blue points only; the scaled copy: red points at the two scaled markers.
+    const auto redMarkers = [&](int frame) {
+        std::set<const ClLocus *> red;
+        const TLOHStatFrame *f = w->GetStatFrame(frame);
+        for (const St_LOHStatPoint &p : f->Plot().Points)
+            if (p.IsLOH)
+                red.insert(f->GetUnit()->GetLocusData(p.Record)->Locus);
+        return red;
+    };
+    EXPECT_TRUE(redMarkers(0).empty());
+    EXPECT_GT(w->GetStatFrame(0)->Plot().Points.size(), 4u);
+    EXPECT_EQ(redMarkers(1), scaledMarkers);
+    EXPECT_TRUE(w->GetStatFrame(3)->Plot().Points.empty()) << "the failed run has no call";
+
+    // The viewer shows the copy with the control's trace in RGB(247, 101, 101).
+    ASSERT_EQ(w->Viewer->GetChartCount(), 1);
+    TLOHChartFrame *chart = w->Viewer->LOHChart(0);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetSample(), Named(Copy));
+    ASSERT_NE(chart->OverlaySeries(), nullptr);
+    EXPECT_EQ(chart->OverlayDye(), 0);
+    EXPECT_EQ(chart->OverlaySeries()->GetColor(), QColor(247, 101, 101));
+    EXPECT_GT(chart->OverlaySeries()->Count(), 1000);
+    EXPECT_FALSE(chart->PoissonChart().isVisible());
+
+    // The report: the reference's row first, every marker's LOH ratio.
+    ClLOHReport &report = w->Report->GetReport();
+    EXPECT_EQ(report.Grid.GetText(0, 2), "1.1-R");
+    EXPECT_EQ(report.Grid.GetText(1, 2), Control);
+    EXPECT_EQ(report.Grid.GetText(0, 3), "1.2");
+    EXPECT_EQ(report.Grid.GetText(2, 1), "LOH Ratio");
+    EXPECT_EQ(report.Grid.GetRowCount(), 2 + 4) << "the disabled run gets no row";
+    EXPECT_EQ(report.GetDefaultFileName(), "/runs/tumour_LOH_Report.txt");
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The scaled copy: its first alleles under the control's trace at the two markers.
+    w->ShowUnit(set, group->FindUnit(Named(Scaled)));
+    EXPECT_TRUE(w->GetStatFrame(1)->IsTitleCurrent());
+    EXPECT_FALSE(w->GetStatFrame(0)->IsTitleCurrent());
+    QApplication::processEvents();
+    std::filesystem::create_directories("/work/shots/h31");
+    w->grab().save("/work/shots/h31/loh_window_1600x1000.png");
+    w->resize(940, 640);
+    QApplication::processEvents();
+    w->grab().save("/work/shots/h31/loh_window_940x640.png");
+}
+
+TEST_F(LOHWindow, MissingGroupFileGivesTheDefaultGroupAndTheGridKeepsOneColumnAtZero)
+{
+    FragConfig.LOH.LOHStatChartCol = 0;
+    FragConfig.LOH.LOHStatChartRow = 0;
+    const auto w = Open(programFolder.File("no such groups.txt"));
+    ASSERT_EQ(group->GetSetCount(), 1);
+    EXPECT_EQ(group->GetSet(0)->GetUnitCount(), project.Samples.GetCount());
+    for (int u = 0; u < group->GetSet(0)->GetUnitCount(); ++u)
+        EXPECT_FALSE(group->GetSet(0)->GetLOHUnit(u)->IsControl);
+    EXPECT_EQ(TreeTexts(*w)[1], "Group 1");
+    EXPECT_TRUE(messages.shown.empty()) << "a missing group file is not reported";
+    EXPECT_EQ(w->Columns(), 1);
+    EXPECT_EQ(w->Rows(), 1);
+    ASSERT_GT(w->GetStatFrameCount(), 1);
+    for (int k = 0; k < w->GetStatFrameCount(); ++k)
+        EXPECT_EQ(w->GetStatFrame(k)->x(), 0) << k;
+    EXPECT_EQ(w->GetStatFrame(1)->y(), w->GetStatFrame(0)->height());
+    w->close();
+    EXPECT_EQ(FragConfig.LOH.LOHStatChartCol, 1);
+}
+
+TEST_F(LOHWindow, TreeClicksRatioPointsReferenceChoiceAndPeakEdits)
+{
+    const std::string line2 = std::string(Scaled) + "\t" + Mixture + "\n";
+    const auto w = Open(WriteGroupFile(std::string(Control) + "\t" + Copy + "\n" + line2));
+    ASSERT_EQ(group->GetSetCount(), 2);
+    ClLOHCompareSet *second = group->GetSet(1);
+
+    // Clicking the second group shows its first compared unit and makes it current.
+    w->treeSamples->setCurrentItem(w->FindUnitNode(second));
+    w->treeSamplesClick();
+    EXPECT_EQ(w->GetCurrentSet(), second);
+    EXPECT_EQ(w->GetCurrentUnit(), group->FindUnit(Named(Mixture)));
+    EXPECT_EQ(w->Viewer->LOHChart(0)->GetSample(), Named(Mixture));
+
+    // A unit node shows that unit.
+    w->treeSamples->setCurrentItem(w->FindUnitNode(group->FindUnit(Named(Copy))));
+    w->treeSamplesClick();
+    EXPECT_EQ(w->GetCurrentSet(), group->GetSet(0));
+    EXPECT_EQ(w->GetCurrentUnit(), group->FindUnit(Named(Copy)));
+
+    // A ratio point: the report's current cell moves to the marker's column.
+    TLOHStatFrame *frame = w->GetStatFrame(0);
+    ASSERT_EQ(frame->GetUnit(), group->FindUnit(Named(Copy)));
+    ASSERT_GT(frame->Plot().Points.size(), 1u);
+    frame->ClickPoint(1);
+    EXPECT_EQ(frame->GetSelectedPoint(), 1);
+    const ClLocus *marker = frame->GetUnit()->GetLocusData(frame->Plot().Points[1].Record)->Locus;
+    ClLOHReport &report = w->Report->GetReport();
+    EXPECT_EQ(report.GetMarkerFilter(), marker);
+    ASSERT_NE(report.Grid.GetObject(report.Grid.Col, report.Grid.Row), nullptr);
+    EXPECT_EQ(report.Grid.GetObject(report.Grid.Col, report.Grid.Row)->Marker, marker);
+
+    // "Set As Reference" on the mixture recomputes the second set only.
+    w->treeSamples->setCurrentItem(w->FindUnitNode(group->FindUnit(Named(Mixture))));
+    ClLOHCompareSet *first = group->GetSet(0);
+    const float before = group->FindUnit(Named(Copy))->GetLocusData(0)->LOHRatio;
+    w->miSetAsRefClick();
+    EXPECT_EQ(group->GetSet(0), first);
+    EXPECT_EQ(second->GetReferenceSample(), Named(Mixture));
+    EXPECT_EQ(w->FindUnitNode(group->FindUnit(Named(Mixture)))->text(0).toStdString(), std::string("Ref-> ") + Mixture);
+    EXPECT_EQ(group->FindUnit(Named(Copy))->GetLocusData(0)->LOHRatio, before);
+    EXPECT_EQ(w->GetStatFrameCount(), 2) << "the new reference has no ratio chart, the scaled copy gets one";
+
+    // Deleting an allele of the copy in its chart recomputes its set: that marker is then lost.
+    w->treeSamples->setCurrentItem(w->FindUnitNode(group->FindUnit(Named(Copy))));
+    w->treeSamplesClick();
+    TLOHChartFrame *chart = w->Viewer->LOHChart(0);
+    ASSERT_EQ(chart->GetSample(), Named(Copy));
+    ClLOHCompareUnit *copy = group->FindUnit(Named(Copy));
+    int het = -1;
+    for (int m = 0; m < copy->GetLocusDataCount() && het < 0; ++m)
+        if (copy->GetLocusData(m)->LOHState == lsRetained && copy->GetLocusData(m)->Locus->DyeIndex == 0)
+            het = m;
+    ASSERT_GE(het, 0);
+    const std::vector<St_AllelePeak *> peaks = MarkerPeaks(Named(Copy), copy->GetLocusData(het)->Locus);
+    ASSERT_EQ(peaks.size(), 2u);
+    chart->SelectPeak(peaks[1]);
+    chart->DeleteClick();
+    EXPECT_TRUE(peaks[1]->Deleted);
+    EXPECT_EQ(copy->GetLocusData(het)->LOHState, lsLOH);
+    EXPECT_LT(copy->GetLocusData(het)->LOHRatio, 0.001f) << "only allele 1 remains";
+}
+
+TEST_F(LOHWindow, DialogChecksAndCancel)
+{
+    St_LOHOption option;
+    option.GroupFileName = "/runs/groups.txt";
+    struct Case {
+        const char *lower, *upper;
+        bool closes;
+        const char *focus; // the edit with the focus after a refusal
+    };
+    for (const Case c : {Case{"0.70", "0.70", true, ""}, Case{"1.30", "0.70", false, "edtMaxRatio"},
+                         Case{"", "1.30", false, "edtMinRatio"}}) {
+        SCOPED_TRACE(std::string(c.lower) + " " + c.upper);
+        messages.shown.clear();
+        TLOHAnalysisSettingsDlg dialog(nullptr, &option);
+        dialog.show();
+        EXPECT_EQ(dialog.edtMinRatio->text(), c.closes ? "0.70" : dialog.edtMinRatio->text());
+        dialog.edtMinRatio->setText(c.lower);
+        dialog.edtMaxRatio->setText(c.upper);
+        dialog.Button1->click();
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.closes);
+        if (!c.closes) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, "Invalid value!");
+            EXPECT_EQ(messages.shown[0].caption, "Error");
+            EXPECT_EQ(dialog.focusWidget() ? dialog.focusWidget()->objectName().toStdString() : "", c.focus);
+        }
+        EXPECT_FALSE(dialog.cbUseSynControl->isVisible());
+    }
+    EXPECT_FLOAT_EQ(option.MaxLOHRatio, 0.7f);
+    // Cancel with an invalid text: no message, the option unchanged.
+    messages.shown.clear();
+    {
+        TLOHAnalysisSettingsDlg dialog(nullptr, &option);
+        dialog.edtMinRatio->setText("abc");
+        dialog.rdgPeakArea->setChecked(true);
+        dialog.Button2->click();
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(option.QuantifyBy, 0);
+    EXPECT_EQ(option.GroupFileName, "/runs/groups.txt");
+
+    // The layout dialog: its shift checks; rows and columns of 0 shown as 1.
+    struct Shift {
+        const char *text, *message;
+    };
+    for (const Shift c : {Shift{"5", ""}, Shift{"5.01", "Shift distance should be within 0~5 bps!"},
+                          Shift{"abc", "abcis not a valid real number!"}}) {
+        messages.shown.clear();
+        TDlgLOHDisplaySetting dialog(nullptr);
+        dialog.show();
+        dialog.speMaxRow->setValue(0);
+        EXPECT_EQ(dialog.speMaxRow->value(), 1);
+        dialog.edRefSizeShift->setText(c.text);
+        dialog.OKBtn->click();
+        if (*c.message) {
+            ASSERT_EQ(messages.shown.size(), 1u) << c.text;
+            EXPECT_EQ(messages.shown[0].text, c.message);
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_EQ(dialog.focusWidget(), dialog.edRefSizeShift);
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+    }
+}
+
+const St_ModuleAction *FindAction(const char *name)
+{
+    for (const St_ModuleAction *action : RegisteredActions())
+        if (std::string(action->Def.Name) == name)
+            return action;
+    return nullptr;
+}
+
+TEST_F(LOHWindow, TheActionRunsTheSettingsThenTheWindowAndKeepsTheOption)
+{
+    RegisterModule(RegisterLOHModule);
+    const St_LOHDialogs saved = LOHDialogs();
+    const St_ModuleAction *action = FindAction("actLOHAnalysis");
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->Def.Caption, "LOH Analysis");
+    EXPECT_EQ(action->Menu, "Applications");
+    int windows = 0;
+    LOHDialogs().Window = [&](ClLOHCompareGroup &g, ClProject &p, QWidget *) {
+        ++windows;
+        EXPECT_EQ(&p, &project);
+        EXPECT_FLOAT_EQ(g.Option.MinLOHRatio, 0.5f);
+    };
+    struct Case {
+        bool ok;
+        int windows;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}}) {
+        windows = 0;
+        FragConfig.LOH.MinLOHRatio = 0.7f;
+        LOHDialogs().Settings = [ok = c.ok](St_LOHOption &option, QWidget *) {
+            option.MinLOHRatio = 0.5f;
+            return ok;
+        };
+        EXPECT_EQ(RunLOHAnalysis(project), c.ok ? 1 : 0);
+        EXPECT_EQ(windows, c.windows);
+        EXPECT_FLOAT_EQ(FragConfig.LOH.MinLOHRatio, 0.5f) << "the option becomes the last-used settings";
+    }
+    // Without a project the action does nothing.
+    windows = 0;
+    action->Run(St_ActionContext{});
+    EXPECT_EQ(windows, 0);
+    // An error escaping the window is shown.
+    LOHDialogs().Window = [](ClLOHCompareGroup &, ClProject &, QWidget *) { throw std::runtime_error("x"); };
+    messages.shown.clear();
+    EXPECT_EQ(RunLOHAnalysis(project), 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Unexpected error encountered!");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    LOHDialogs() = saved;
+    UnregisterModule("LOH");
+}
+
+} // namespace
