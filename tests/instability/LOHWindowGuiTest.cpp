@@ -14,6 +14,7 @@
 #include "modules/instability/loh_qt/LOHChartFrame.h"
 #include "modules/instability/loh_qt/LOHDialogs.h"
 #include "modules/instability/loh_qt/LOHModule.h"
+#include "modules/instability/loh_qt/LOHPrintOptionDialog.h"
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -408,6 +410,124 @@ TEST_F(LOHWindow, TheActionRunsTheSettingsThenTheWindowAndKeepsTheOption)
     EXPECT_EQ(messages.shown[0].caption, "Error");
     LOHDialogs() = saved;
     UnregisterModule("LOH");
+}
+
+TEST_F(LOHWindow, ReportSettingsChangeTheContentsOnlyOnOk)
+{
+    const auto w = Open(WriteGroupFile(GroupLine()));
+    ClLOHReport &report = w->Report->GetReport();
+    struct Case {
+        const char *what;
+        const char *box; // ticked before closing
+        const char *button;
+        int answer;
+        const char *secondCaption; // row 1, column 3
+    };
+    const Case cases[] = {
+        {"only start and end changed", "cbStartEnd", "Button1", 1, "LOH Ratio"},
+        {"ticked, then cancelled", "cbPeakArea", "Button2", -1, "LOH Ratio"},
+        {"nothing changed", nullptr, "Button1", 0, "LOH Ratio"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WhenShown([&c](QWidget &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "LOH Report Settings");
+            if (c.box)
+                dialog.findChild<QCheckBox *>(c.box)->setChecked(!dialog.findChild<QCheckBox *>(c.box)->isChecked());
+            dialog.findChild<QPushButton *>(c.button)->click();
+        });
+        w->Report->SettingsClick();
+        EXPECT_EQ(report.Grid.GetText(2, 1), "Peak Start & End");
+        EXPECT_EQ(report.Grid.GetText(3, 1), c.secondCaption);
+        EXPECT_FALSE(report.Settings.ShowPeakArea);
+    }
+    // The answers themselves, through the dialog.
+    WhenShown([](QWidget &dialog) {
+        dialog.findChild<QCheckBox *>("chkShowOnlyLOH")->setChecked(true);
+        dialog.findChild<QPushButton *>("Button1")->click();
+    });
+    EXPECT_EQ(w->Report->EditSettings(), 1);
+    EXPECT_TRUE(report.Settings.ShowOnlyLOH);
+    WhenShown([](QWidget &dialog) { dialog.findChild<QPushButton *>("Button2")->click(); });
+    EXPECT_EQ(w->Report->EditSettings(), -1);
+}
+
+TEST_F(LOHWindow, PrintOptionsChangeOnlyWhenAccepted)
+{
+    St_LOHPrintOption option;
+    for (const char *name : {"Group 1", "Group 2"})
+        option.GroupList.Append({name, true, 0});
+    for (const char *name : {"D8S1179", "TH01"})
+        option.MarkerList.Append({name, true, 0});
+    option.Output = 7;
+    // With no "LOH" section: names, heights and scores on, areas off.
+    {
+        TdlgLOHPrintOption dialog(option);
+        EXPECT_TRUE(dialog.chkShowName->isChecked());
+        EXPECT_TRUE(dialog.chkShowHeight->isChecked());
+        EXPECT_FALSE(dialog.chkShowArea->isChecked());
+        EXPECT_TRUE(dialog.chkShowScore->isChecked());
+        EXPECT_TRUE(dialog.rgAllGroups->isChecked());
+        EXPECT_EQ(dialog.btnPrint->text(), "&Ok      ");
+    }
+    struct Case {
+        const char *what;
+        const char *close; // the button, or null for the close box
+        bool answer;
+        int output;
+        bool groupsSelected; // the group mode after the dialog
+        bool firstGroupMarked;
+        bool areaShown;
+    };
+    const Case cases[] = {
+        {"Cancel after unticking a group", "BitBtn1", false, 7, false, true, false},
+        {"the close box counts as cancel", nullptr, false, 7, false, true, false},
+        {"Preview", "btnPreview", true, 0, true, false, true},
+        {"Ok", "btnPrint", true, 1, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        option.Groups = 0;
+        option.GroupList[0].Selected = true;
+        option.Output = 7;
+        FragConfig.LOH.IsShowAlleleArea = false;
+        WhenShown([&c](QWidget &dialog) {
+            auto &d = dynamic_cast<TdlgLOHPrintOption &>(dialog);
+            // The list's dialog: untick the first group and accept it.
+            WhenShown([](QWidget &list) {
+                list.findChild<QListWidget *>("lvItems")->item(0)->setCheckState(Qt::Unchecked);
+                list.findChild<QPushButton *>("btnOk")->click();
+            });
+            d.btnSelectSamplesClick();
+            EXPECT_TRUE(d.rgSelectedGroups->isChecked());
+            d.chkShowArea->setChecked(true);
+            if (c.close)
+                d.findChild<QPushButton *>(c.close)->click();
+            else
+                d.close();
+        });
+        EXPECT_EQ(ShowLOHPrintOptions(option), c.answer);
+        EXPECT_EQ(option.Output, c.output);
+        EXPECT_EQ(option.Groups, c.groupsSelected ? 1 : 0);
+        EXPECT_EQ(option.GroupList[0].Selected, c.firstGroupMarked);
+        EXPECT_EQ(FragConfig.LOH.IsShowAlleleArea, c.areaShown);
+    }
+    // A cancelled list still switches its mode to "Selected", its flags unchanged.
+    WhenShown([](QWidget &dialog) {
+        auto &d = dynamic_cast<TdlgLOHPrintOption &>(dialog);
+        WhenShown([](QWidget &list) {
+            list.findChild<QListWidget *>("lvItems")->item(1)->setCheckState(Qt::Unchecked);
+            list.findChild<QPushButton *>("btnCancel")->click();
+        });
+        d.btnSelectMarkerClick();
+        d.btnPreview->click();
+    });
+    EXPECT_TRUE(ShowLOHPrintOptions(option));
+    EXPECT_EQ(option.Markers, 1);
+    EXPECT_TRUE(option.MarkerList[1].Selected);
+    // A second record sees the switches last chosen through the first.
+    const St_LOHPrintOption second;
+    EXPECT_TRUE(*second.ShowAlleleArea);
 }
 
 } // namespace
