@@ -5,6 +5,7 @@
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh_qt/DlgLOHAnalysis.h"
 #include "modules/instability/loh_qt/LOHDialogs.h"
+#include "modules/instability/loh_qt/LOHPrint.h"
 #include "platform/messages/Messages.h"
 
 #include <exception>
@@ -23,7 +24,7 @@ St_LOHDialogs &LOHDialogs()
 
 TLOHPrintEntry &LOHPrintEntry()
 {
-    static TLOHPrintEntry entry;
+    static TLOHPrintEntry entry = PrintLOHReport;
     return entry;
 }
 

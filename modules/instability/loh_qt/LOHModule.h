@@ -24,7 +24,7 @@ struct St_LOHDialogs {
 };
 St_LOHDialogs &LOHDialogs();
 
-// The window's "Print": the print entry over the group; empty while none is installed.
+// The window's "Print": the print entry over the group (PrintLOHReport); replaceable by tests.
 using TLOHPrintEntry = std::function<bool(ClProject &project, ClLOHCompareGroup &group, ClLOHCompareUnit *current,
                                           ClChartController *controller, QWidget *parent)>;
 TLOHPrintEntry &LOHPrintEntry();
