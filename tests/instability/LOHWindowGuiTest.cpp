@@ -14,7 +14,9 @@
 #include "modules/instability/loh_qt/LOHChartFrame.h"
 #include "modules/instability/loh_qt/LOHDialogs.h"
 #include "modules/instability/loh_qt/LOHModule.h"
+#include "modules/instability/loh_qt/LOHPrint.h"
 #include "modules/instability/loh_qt/LOHPrintOptionDialog.h"
+#include "reports/print/PrintLayer.h"
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
@@ -528,6 +530,58 @@ TEST_F(LOHWindow, PrintOptionsChangeOnlyWhenAccepted)
     // A second record sees the switches last chosen through the first.
     const St_LOHPrintOption second;
     EXPECT_TRUE(*second.ShowAlleleArea);
+}
+
+TEST_F(LOHWindow, PrintFromTheWindowPreviewsOrPrintsOnTheChosenPrinter)
+{
+    const auto w = Open(WriteGroupFile(GroupLine()));
+    const St_LOHPrintSteps saved = LOHPrintSteps();
+    struct Case {
+        const char *what;
+        int output;
+        bool reference;
+        size_t previewed, printed;
+    };
+    const Case cases[] = {
+        {"Preview", 0, false, 4, 0},
+        {"Preview with the reference", 0, true, 5, 0},
+        {"Ok prints the pages on the chosen printer", 1, false, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t previewed = 0, printed = 0;
+        std::vector<std::string> names;
+        LOHPrintSteps().Options = [&c](St_LOHPrintOption &option, QWidget *) {
+            option.Output = uint8_t(c.output);
+            option.PrintReference = c.reference;
+            return true;
+        };
+        LOHPrintSteps().PrintPages = [&](const ClPrintReport &report, QWidget *) {
+            printed = report.Pages().size();
+            return true;
+        };
+        LOHPrintSteps().Preview = [&](ClLOHPrintForm &form) {
+            form.Report().PageNames.clear();
+            form.Report().Generate();
+            previewed = form.Report().Pages().size();
+            names = form.Report().PageNames;
+            if (c.reference) {
+                std::string error;
+                ASSERT_TRUE(WritePdf("/work/shots/h31/loh_print.pdf", form.Report().Pages(), form.Report().Page, &error))
+                    << error;
+            }
+        };
+        w->tbPrintClick();
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_TRUE(w->isEnabled()) << "the window is enabled again";
+        if (c.previewed) {
+            ASSERT_EQ(names.size(), c.previewed);
+            EXPECT_EQ(names[c.reference ? 1 : 0], "LOH_Positive Control copy");
+        }
+    }
+    EXPECT_TRUE(messages.shown.empty());
+    LOHPrintSteps() = saved;
 }
 
 } // namespace

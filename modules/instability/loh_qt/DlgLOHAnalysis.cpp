@@ -193,6 +193,9 @@ TdlgLOHAnalysis::TdlgLOHAnalysis(QWidget *owner, ClLOHCompareGroup *group, ClPro
 
 TdlgLOHAnalysis::~TdlgLOHAnalysis()
 {
+    // Also when the window was closed by Escape, which sends no close event.
+    if (m_shown)
+        StoreLayout();
     if (CurrentReportFrame == Report)
         CurrentReportFrame = nullptr;
     Viewer->CloseAllCharts();
