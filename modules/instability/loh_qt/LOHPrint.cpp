@@ -9,7 +9,6 @@
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
 
-#include <QApplication>
 
 ClLOHPrintCharts::ClLOHPrintCharts()
     : m_chart(std::make_unique<TLOHChartFrame>(nullptr)), m_stat(std::make_unique<TLOHStatFrame>(nullptr))
@@ -32,10 +31,11 @@ QImage ClLOHPrintCharts::TraceStrip(ClLOHCompareUnit &unit, int dye, float xMin,
     chart.ShowChannels(flags, CompareDyeCount);
     const int title = chart.TitlePanel()->isVisible() ? chart.TitlePanel()->sizeHint().height() : 0;
     chart.resize(size.width(), size.height() + title);
+    chart.Chart().resize(size);
     chart.SetAxisRange(xMin, xMax, 0, 1);
     chart.AutoScaleY();
-    QApplication::processEvents();
-    return chart.Chart().grab().toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    chart.UpdateLabelMargin();
+    return chart.Chart().RenderImage(size);
 }
 
 QImage ClLOHPrintCharts::RatioStrip(ClLOHCompareUnit &unit, int dye, const std::vector<ClLocus *> &markers,
@@ -47,8 +47,8 @@ QImage ClLOHPrintCharts::RatioStrip(ClLOHCompareUnit &unit, int dye, const std::
     m_stat->ShowUnit(&unit, dyes, markers);
     m_stat->SetTitle(QString(), false);
     m_stat->resize(size);
-    QApplication::processEvents();
-    return m_stat->Chart().grab().toImage().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_stat->Chart().resize(size);
+    return m_stat->Chart().RenderImage(size);
 }
 
 St_LOHPrintSteps &LOHPrintSteps()
