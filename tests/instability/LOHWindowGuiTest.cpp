@@ -22,6 +22,7 @@
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
+#include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -582,6 +585,34 @@ TEST_F(LOHWindow, PrintFromTheWindowPreviewsOrPrintsOnTheChosenPrinter)
     }
     EXPECT_TRUE(messages.shown.empty());
     LOHPrintSteps() = saved;
+}
+
+TEST_F(LOHWindow, EnterOnAReportCellOpensTheSampleAndZoomsToTheMarker)
+{
+    const auto w = Open(WriteGroupFile(GroupLine()));
+    ClLOHReport &report = w->Report->GetReport();
+    // The mixture's row (1.4) at the first marker's column.
+    int row = -1;
+    for (int r = 2; r < report.Grid.GetRowCount(); ++r)
+        if (report.Grid.GetText(1, r) == Mixture)
+            row = r;
+    ASSERT_GT(row, 0);
+    const St_AlleleCellData *cell = report.Grid.GetObject(2, row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->Marker, nullptr);
+    w->Report->grdReport->setCurrentIndex(w->Report->grdReport->model()->index(row, 2));
+    QTest::keyClick(w->Report->grdReport, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(w->GetCurrentUnit(), group->FindUnit(Named(Mixture)));
+    ASSERT_GT(w->Viewer->GetChartCount(), 0);
+    EXPECT_NE(w->Viewer->FindChart(Named(Mixture)), nullptr);
+    float from = 0, to = 0;
+    w->Viewer->GetController()->GetXRange(from, to);
+    float lower = 0, upper = 0;
+    cell->Marker->GetRange(lower, upper);
+    EXPECT_LE(from, lower);
+    EXPECT_GE(to, upper);
+    EXPECT_LT(to - from, 3 * (upper - lower) + 20) << "zoomed to the marker";
 }
 
 } // namespace

@@ -169,9 +169,15 @@ TColorValue ClLOHReport::CellColor(int col, int row) const
     return MakeColor(128, 128, 128);
 }
 
+void ClLOHReport::SetCurrentMarker(ClLocus *marker)
+{
+    MarkerFilter = marker;
+    SortMarker = marker;
+}
+
 void ClLOHReport::LocateMarker(ClLocus *marker)
 {
-    SetMarkerFilter(marker);
+    SetCurrentMarker(marker);
     int row = Grid.Row <= HeaderRows ? HeaderRows : Grid.Row;
     int col = Grid.Col <= HeaderCols ? 0 : Grid.Col;
     for (int c = HeaderCols; c < Grid.GetColCount(); ++c) {

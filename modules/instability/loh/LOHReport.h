@@ -60,7 +60,10 @@ public:
     // The text colour of a cell: black for the header cells, the marker dye's
     // colour for a cell of an LOH marker, grey for the other data cells.
     TColorValue CellColor(int col, int row) const;
-    // Moves the current cell to the first column of the marker in the current row.
+    // The marker becomes the current one and the filter, which does not
+    // restrict this grid: nothing is rebuilt.
+    void SetCurrentMarker(ClLocus *marker);
+    // The same, then the current cell moves to the marker's first column in the current row.
     void LocateMarker(ClLocus *marker);
 
     St_LOHReportSettings Settings;

@@ -613,9 +613,14 @@ void TdlgLOHAnalysis::OnChartsChanged(ClSample *sample, int code)
 {
     if (code != 1 || !sample)
         return;
-    ClLOHCompareUnit *unit = m_group->FindUnit(sample);
-    if (unit)
-        ShowUnit(m_group->FindSetOfUnit(unit), unit);
+    // After the viewer's open has returned: showing the unit replaces the viewer's charts.
+    QMetaObject::invokeMethod(
+        this,
+        [this, sample] {
+            if (ClLOHCompareUnit *unit = m_group->FindUnit(sample))
+                ShowUnit(m_group->FindSetOfUnit(unit), unit);
+        },
+        Qt::QueuedConnection);
 }
 
 void TdlgLOHAnalysis::OnPeaksChanged(ClSample *sample)

@@ -194,15 +194,18 @@ void TLOHReportFrame::CellDoubleClicked()
     const int row = Report.CurrentRow, col = Report.CurrentCol;
     const St_AlleleCellData *cell = Report.GetCellObject(row, col);
     if (cell)
-        Report.SetMarkerFilter(cell->Marker);
+        Report.SetCurrentMarker(cell->Marker);
     else
         cell = Report.SamplesInColumns() ? Report.GetCellObject(0, col) : Report.GetCellObject(row, 0);
     if (!cell || !m_viewer)
         return;
+    // Showing the sample can rebuild the report, and with it its cells.
+    ClSample *sample = cell->Sample;
+    ClLocus *marker = cell->Marker;
     Report.Selecting = true;
-    if (cell->Sample)
-        m_viewer->ShowSample(cell->Sample, 0);
-    if (cell->Marker)
-        m_viewer->ZoomToLocus(cell->Marker, true);
+    if (sample)
+        m_viewer->ShowSample(sample, 0);
+    if (marker)
+        m_viewer->ZoomToLocus(marker, true);
     Report.Selecting = false;
 }
