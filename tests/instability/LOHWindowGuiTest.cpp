@@ -621,4 +621,62 @@ TEST_F(LOHWindow, EnterOnAReportCellOpensTheSampleAndZoomsToTheMarker)
     EXPECT_LT(to - from, 3 * (upper - lower) + 20) << "zoomed to the marker";
 }
 
+TEST_F(LOHWindow, ToolButtonsLoadGroupsChangeSettingsAndLayout)
+{
+    const St_LOHDialogs saved = LOHDialogs();
+    const auto w = Open(programFolder.File("none.txt"));
+    ASSERT_EQ(group->GetSetCount(), 1);
+    EXPECT_EQ(group->GetSet(0)->GetUnitCount(), project.Samples.GetCount());
+
+    // "Load Group Info": the file's sets, kept as the option's group file.
+    const std::string file = WriteGroupFile(std::string(Control) + "\t" + Scaled + "\n");
+    w->ChooseGroupFile = [&] { return file; };
+    w->tbLoadGroupClick();
+    EXPECT_EQ(group->Option.GroupFileName, file);
+    ASSERT_EQ(group->GetSetCount(), 1);
+    EXPECT_EQ(group->GetSet(0)->GetUnitCount(), 2);
+    EXPECT_EQ(w->GetStatFrameCount(), 1);
+    ASSERT_NE(w->GetCurrentUnit(), nullptr);
+    EXPECT_EQ(w->GetCurrentSet(), group->GetSet(0));
+    w->ShowUnit(group->GetSet(0), group->FindUnit(Named(Scaled)));
+
+    // "Analysis Settings": a wider lower limit calls fewer markers LOH; Cancel changes nothing.
+    const auto lohMarkers = [&] {
+        int n = 0;
+        const ClLOHCompareUnit *u = group->FindUnit(Named(Scaled));
+        for (int m = 0; m < u->GetLocusDataCount(); ++m)
+            n += u->GetLocusData(m)->LOHState == lsLOH ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(lohMarkers(), 2);
+    LOHDialogs().Settings = [](St_LOHOption &option, QWidget *) {
+        option.MaxLOHRatio = 5.0f;
+        return true;
+    };
+    w->tbSettingsClick();
+    EXPECT_EQ(lohMarkers(), 0);
+    EXPECT_EQ(w->GetCurrentUnit(), group->FindUnit(Named(Scaled))) << "the current unit survives the rebuild";
+    EXPECT_EQ(w->Viewer->GetChartCount(), 1);
+    LOHDialogs().Settings = [](St_LOHOption &option, QWidget *) {
+        option.MaxLOHRatio = 1.3f;
+        return false;
+    };
+    w->tbSettingsClick();
+    EXPECT_EQ(lohMarkers(), 0);
+
+    // "Layout Settings": the grid counts are taken over on OK.
+    LOHDialogs().Display = [](int &rows, int &columns, QWidget *) {
+        rows = 3;
+        columns = 4;
+        return true;
+    };
+    w->tbDisplayClick();
+    EXPECT_EQ(w->Rows(), 3);
+    EXPECT_EQ(w->Columns(), 4);
+    w->close();
+    EXPECT_EQ(FragConfig.LOH.LOHStatChartRow, 3);
+    EXPECT_EQ(FragConfig.LOH.LOHStatChartCol, 4);
+    LOHDialogs() = saved;
+}
+
 } // namespace
