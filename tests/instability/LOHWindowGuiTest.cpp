@@ -619,6 +619,15 @@ TEST_F(LOHWindow, EnterOnAReportCellOpensTheSampleAndZoomsToTheMarker)
     EXPECT_LE(from, lower);
     EXPECT_GE(to, upper);
     EXPECT_LT(to - from, 3 * (upper - lower) + 20) << "zoomed to the marker";
+
+    // Alt with an arrow moves the report's current cell, from any control; Alt+Shift does nothing.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const int col = report.Grid.Col;
+    QTest::keyClick(w->treeSamples, Qt::Key_Right, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(report.Grid.Col, col);
+    QTest::keyClick(w->treeSamples, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(report.Grid.Col, col + 1);
 }
 
 TEST_F(LOHWindow, ToolButtonsLoadGroupsChangeSettingsAndLayout)

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -186,6 +187,15 @@ TdlgLOHAnalysis::TdlgLOHAnalysis(QWidget *owner, ClLOHCompareGroup *group, ClPro
     Report->show();
     tbPrint->setEnabled(bool(LOHPrintEntry()));
 
+    // Alt with an arrow key moves the report's current cell wherever the focus is.
+    static constexpr std::pair<Qt::Key, int> arrows[] = {
+        {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
+    for (const auto &[key, direction] : arrows) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, d = direction] { Report->MoveCurrentCell(d); });
+    }
+
     ChooseGroupFile = [this] {
         return QFileDialog::getOpenFileName(this, "Open", QString(), "TXT File (*.txt)").toStdString();
     };
@@ -276,20 +286,6 @@ bool TdlgLOHAnalysis::eventFilter(QObject *watched, QEvent *event)
             treeSamplesClick();
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TdlgLOHAnalysis::keyPressEvent(QKeyEvent *event)
-{
-    static constexpr std::pair<int, int> arrows[] = {
-        {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
-    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ShiftModifier))
-        for (const auto &[code, direction] : arrows)
-            if (event->key() == code) {
-                Report->MoveCurrentCell(direction);
-                event->accept();
-                return;
-            }
-    QDialog::keyPressEvent(event);
 }
 
 int TdlgLOHAnalysis::LoadGroupFile(const std::string &path) { return ReadLOHGroupFile(path, m_lines); }
