@@ -22,6 +22,7 @@
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
+#include "modules/instability/loh_qt/LOHModule.h"
 #include "modules/instability/msi_qt/MSIModule.h"
 #include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/tilling/ui/TillingModule.h"
@@ -120,6 +121,7 @@ int main(int argc, char **argv)
         RegisterForensicModule,
         RegisterPedigreeModule,
         RegisterMSIModule,
+        RegisterLOHModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

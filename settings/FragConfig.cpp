@@ -428,8 +428,8 @@ void ClFragConfig::Exchange(ClExchange &x)
         x.Checked("LOH", "TraceChartWidthPercent", l.TraceChartWidthPercent, dl.TraceChartWidthPercent, outside, 50.0f);
         x.Checked("LOH", "LOHStatBoxHeight", l.LOHStatBoxHeight, dl.LOHStatBoxHeight,
                   [](int v) { return v < 1 || v > 99; }, 40);
-        x.Value("LOH", "LOHStatChartRow", l.LOHStatChartRow, dl.LOHStatChartRow);
-        x.Value("LOH", "LOHStatChartCol", l.LOHStatChartCol, dl.LOHStatChartCol);
+        x.Clamped("LOH", "LOHStatChartRow", l.LOHStatChartRow, dl.LOHStatChartRow, 1, 5);
+        x.Clamped("LOH", "LOHStatChartCol", l.LOHStatChartCol, dl.LOHStatChartCol, 1, 5);
         x.Value("LOH", "ReferenceSizeShift", l.ReferenceSizeShift, dl.ReferenceSizeShift);
         x.Value("LOH", "AdjustReference", l.AdjustReference, dl.AdjustReference);
         x.Value("LOH", "QuantifyByMethod", l.QuantifyByMethod, dl.QuantifyByMethod);

@@ -18,19 +18,17 @@ std::string Trimmed(const std::string &line)
     return line.substr(first, last - first);
 }
 
-void AddRow(const std::string &line, TSampleGroupRows &rows)
+void AddRow(const std::string &line, TSampleGroupRows &rows, bool comments)
 {
     const std::string text = Trimmed(line);
-    if (text.empty() || text.front() == '>')
+    if (text.empty() || (comments && text.front() == '>'))
         return;
     std::vector<std::string> fields;
     if (SplitText(text.c_str(), "\t", fields) > 0)
         rows.push_back(std::move(fields));
 }
 
-} // namespace
-
-int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows)
+int ReadRows(const std::string &path, TSampleGroupRows &rows, bool comments)
 {
     std::ifstream in(path);
     if (!in)
@@ -39,13 +37,19 @@ int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows)
     std::string line;
     while (std::getline(in, line)) {
         for (size_t from = 0; from < line.size() || from == 0; from += MaxGroupFileLineLength) {
-            AddRow(line.substr(from, MaxGroupFileLineLength), rows);
+            AddRow(line.substr(from, MaxGroupFileLineLength), rows, comments);
             if (line.empty())
                 break;
         }
     }
     return int(rows.size());
 }
+
+} // namespace
+
+int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows) { return ReadRows(path, rows, true); }
+
+int ReadTabSeparatedRows(const std::string &path, TSampleGroupRows &rows) { return ReadRows(path, rows, false); }
 
 int FindTextIndex(const std::vector<std::string> &texts, const std::string &text)
 {

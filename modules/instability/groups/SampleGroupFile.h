@@ -16,6 +16,10 @@ constexpr int MaxGroupFileLineLength = 1999;
 // the file cannot be opened, the rows then stay as they were.
 int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows);
 
+// The same lines split at tabs into trimmed fields, without comment lines:
+// every non-empty line is a row.
+int ReadTabSeparatedRows(const std::string &path, TSampleGroupRows &rows);
+
 // Index of the first text equal to the given one (case-sensitive), -1 when none is.
 int FindTextIndex(const std::vector<std::string> &texts, const std::string &text);
 

@@ -1,0 +1,350 @@
+#include "modules/instability/loh/LOHPrintForm.h"
+
+#include "analysis/text/TextConvert.h"
+#include "app/project/Project.h"
+#include "model/base/RunDateTime.h"
+#include "model/sample/Sample.h"
+#include "panels/model/Panel.h"
+#include "reports/allele/ReportGrid.h"
+#include "settings/FragConfig.h"
+#include "views/core/DyeTables.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <map>
+
+#include <QPainter>
+
+namespace {
+
+constexpr float TableRowHeight = 4, CaptionWidth = 20, MarkerWidth = 18;
+
+std::string WithoutExtension(const std::string &name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+ClPageNameRepeat &PageNames()
+{
+    static ClPageNameRepeat repeat;
+    return repeat;
+}
+
+QColor ToColour(TColorValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+} // namespace
+
+std::string LOHClassificationText(const St_LOHOption &option)
+{
+    return "LOH < " + FloatToText(option.MinLOHRatio, 2) + " or " + "LOH > " + FloatToText(option.MaxLOHRatio, 2);
+}
+
+std::string LOHReportTypeText(const St_LOHOption &option)
+{
+    return option.QuantifyBy == 1 ? "Peak Area Ratio" : "Peak Height Ratio";
+}
+
+void FillLOHPrintLists(const ClLOHCompareGroup &group, const ClLOHCompareUnit *current, St_LOHPrintOption &option)
+{
+    option.GroupList.Clear();
+    const ClLOHCompareSet *holding = current ? group.FindSetOfUnit(current) : nullptr;
+    for (int s = 0; s < group.GetSetCount(); ++s)
+        option.GroupList.Append({"Group " + std::to_string(s + 1), group.GetSet(s) == holding, s});
+    option.MarkerList.Clear();
+    if (group.Panel)
+        for (int m = 0; m < group.Panel->Loci.GetCount(); ++m)
+            option.MarkerList.Append({group.Panel->Loci.GetItem(m)->GetMarkerTitle(), true, m});
+}
+
+ClLOHPrintForm::ClLOHPrintForm(ILOHPrintCharts &charts, const ITextMeasure *measure) : m_charts(charts)
+{
+    m_report.Measure = measure;
+    m_report.Title = "LOH_Report";
+    m_band = m_report.AddBand(En_BandType::Detail);
+    m_band->ForceNewPage = true;
+    m_report.NeedData = [this] { return NextPage(); };
+    m_authorisation = std::make_unique<ClAuthorisationBlock>(*m_band);
+}
+
+ClLOHPrintForm::~ClLOHPrintForm() { ReleaseData(); }
+
+bool ClLOHPrintForm::SetData(ClProject *project, ClLOHCompareGroup *group, ClLOHCompareUnit *current)
+{
+    m_project = project;
+    m_group = group;
+    m_current = current;
+    return group != nullptr;
+}
+
+void ClLOHPrintForm::ReleaseData()
+{
+    m_group = nullptr;
+    m_current = nullptr;
+    m_table.clear();
+    m_tableCells.Clear();
+    if (m_header)
+        m_header->Clear();
+    m_header.reset();
+    for (ClPrintImage *image : {m_traceImage, m_ratioImage})
+        if (image)
+            m_band->Remove(image);
+    m_traceImage = m_ratioImage = nullptr;
+}
+
+std::vector<int> ClLOHPrintForm::PrintedDyes() const
+{
+    std::vector<int> dyes;
+    for (int d = 0; d < CompareDyeCount; ++d)
+        if (std::any_of(m_markers.begin(), m_markers.end(), [d](const ClLocus *m) { return m->DyeIndex == d; }))
+            dyes.push_back(d);
+    return dyes;
+}
+
+void ClLOHPrintForm::PrepareReport(const St_LOHPrintOption &option, const St_PageSetup &page)
+{
+    m_option.Groups = option.Groups;
+    m_option.Markers = option.Markers;
+    m_option.PrintReference = option.PrintReference;
+    m_option.GroupList = option.GroupList;
+    m_option.MarkerList = option.MarkerList;
+    m_option.XMin = option.XMin;
+    m_option.XMax = option.XMax;
+    m_authorisation->Relabel(DateTimeStyle);
+    m_report.Page = page;
+
+    m_units.clear();
+    if (m_group)
+        for (int s = 0; s < m_group->GetSetCount(); ++s) {
+            if (option.Groups == 1 && (s >= option.GroupList.Count() || !option.GroupList[s].Selected))
+                continue;
+            const ClLOHCompareSet *set = m_group->GetSet(s);
+            for (int u = 0; u < set->GetUnitCount(); ++u)
+                if (option.PrintReference || set->GetUnit(u)->GetSample() != set->GetReferenceSample())
+                    m_units.push_back(set->GetLOHUnit(u));
+        }
+    m_markers.clear();
+    m_markerIndex.clear();
+    if (m_group && m_group->Panel)
+        for (int m = 0; m < m_group->Panel->Loci.GetCount(); ++m)
+            if (option.Markers == 0 || (m < option.MarkerList.Count() && option.MarkerList[m].Selected)) {
+                m_markers.push_back(m_group->Panel->Loci.GetItem(m));
+                m_markerIndex.push_back(m);
+            }
+    if (m_markers.size() > 1) {
+        std::vector<std::string> names;
+        for (const ClLocus *m : m_markers)
+            names.push_back(m->GetMarkerTitle());
+        std::vector<int> order(names.size());
+        SortStringsWithIndex(names.data(), order.data(), int(names.size()), true);
+        std::vector<ClLocus *> markers;
+        std::vector<int> index;
+        for (int k : order) {
+            markers.push_back(m_markers[size_t(k)]);
+            index.push_back(m_markerIndex[size_t(k)]);
+        }
+        m_markers = std::move(markers);
+        m_markerIndex = std::move(index);
+    }
+    BuildCells();
+    LayOut();
+    m_page = 0;
+}
+
+void ClLOHPrintForm::BuildCells()
+{
+    m_table.clear();
+    m_tableCells.Clear();
+    if (m_header)
+        m_header->Clear();
+    m_header = std::make_unique<ClAnalysisHeader>(*m_band);
+    ClAnalysisHeader &h = *m_header;
+    m_title = h.AddTitle("LOH Analysis Report");
+    m_sample = h.AddCell("Sample:");
+    m_control = h.AddCell("Control:");
+    St_QRCell *software = h.AddCell("Software:", AnalysisSoftwareText());
+    St_QRCell *type = h.AddCell("Analysis Type:", "LOH");
+    m_projectCell = h.AddCell("Project:");
+    m_panel = h.AddCell("Panel:");
+    m_technologist = h.AddCell("Technologist:");
+    m_classification = h.AddCell("Classification:");
+    m_reportTime = h.AddCell("Report Time:");
+    m_reportType = h.AddCell("Report Type:");
+    m_expTime = h.AddCell("Exp Time:");
+    h.AddRow(m_title);
+    h.AddRow(m_sample);
+    h.AddRow(m_control);
+    h.AddRow(software, type);
+    h.AddRow(m_projectCell, m_panel);
+    h.AddRow(m_technologist, m_classification);
+    h.AddRow(m_reportTime, m_reportType);
+    h.AddRow(m_expTime);
+
+    m_rowTypes = {-1};
+    const std::pair<bool *, int> rows[] = {{m_option.ShowAlleleName, lrcAlleleName},
+                                           {m_option.ShowAlleleHeight, lrcHeight},
+                                           {m_option.ShowAlleleArea, lrcArea},
+                                           {m_option.ShowLOHScore, lrcLOHRatio}};
+    for (const auto &[shown, type2] : rows)
+        if (*shown)
+            m_rowTypes.push_back(type2);
+    static const std::map<int, const char *> captions = {
+        {-1, "Marker"}, {lrcAlleleName, "Allele Name"}, {lrcHeight, "Heights"}, {lrcArea, "Area"},
+        {lrcLOHRatio, "LOH Scores"}};
+    for (int type2 : m_rowTypes) {
+        std::vector<St_QRCell *> row;
+        St_QRCell *caption = m_tableCells.Add(new St_QRCell(*m_band));
+        caption->AddLabel(captions.at(type2), false);
+        row.push_back(caption);
+        for (const ClLocus *marker : m_markers) {
+            St_QRCell *cell = m_tableCells.Add(new St_QRCell(*m_band));
+            ClPrintLabel *label = cell->AddLabel(type2 < 0 ? marker->GetMarkerTitle() : std::string(), false);
+            label->Font.Color = ToColour(DyeChartColor(marker->DyeIndex));
+            row.push_back(cell);
+        }
+        m_table.push_back(std::move(row));
+    }
+    for (ClPrintImage *image : {m_traceImage, m_ratioImage})
+        if (image)
+            m_band->Remove(image);
+    m_traceImage = m_band->Add<ClPrintImage>();
+    m_ratioImage = m_band->Add<ClPrintImage>();
+}
+
+void ClLOHPrintForm::LayOut()
+{
+    const float width = m_report.Page.UsableWidth();
+    const float height = m_report.Page.UsableLength();
+    m_band->Height = height;
+    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
+    const float headerWidth = m_authorisation->Left() - 10;
+    const float headerBottom = m_header->LayOut(0, 0, headerWidth);
+    const float tableTop = height - TableRowHeight * float(m_table.size());
+    for (size_t r = 0; r < m_table.size(); ++r) {
+        const float top = tableTop + TableRowHeight * float(r);
+        m_table[r][0]->SetBounds(0, top, CaptionWidth, TableRowHeight);
+        for (size_t c = 1; c < m_table[r].size(); ++c)
+            m_table[r][c]->SetBounds(CaptionWidth + MarkerWidth * float(c - 1), top, MarkerWidth, TableRowHeight);
+    }
+    const float top = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 3;
+    const float bottom = tableTop - 5;
+    m_traceImage->Left = 0;
+    m_traceImage->Top = top;
+    m_traceImage->Width = headerWidth - 5;
+    m_traceImage->Height = std::max(0.0f, bottom - top);
+    m_ratioImage->Left = m_traceImage->Right() + 5;
+    m_ratioImage->Top = top;
+    m_ratioImage->Width = std::max(0.0f, width - m_ratioImage->Left);
+    m_ratioImage->Height = m_traceImage->Height;
+}
+
+bool ClLOHPrintForm::NextPage()
+{
+    if (m_page >= m_units.size())
+        return false;
+    FillPage(*m_units[m_page]);
+    ++m_page;
+    return true;
+}
+
+void ClLOHPrintForm::FillPage(ClLOHCompareUnit &unit)
+{
+    ClSample *sample = unit.GetSample();
+    const ClLOHCompareSet *set = m_group ? m_group->FindSetOfUnit(&unit) : nullptr;
+    const ClSample *reference = set ? set->GetReferenceSample() : nullptr;
+    ClAnalysisHeader &h = *m_header;
+    h.SetValue(m_title, AnalysisOrganizationText());
+    h.SetValue(m_technologist, AnalysisTechnicianText());
+    const std::string projectFile = m_project ? std::filesystem::path(m_project->FileName).filename().string() : "";
+    h.SetValue(m_projectCell, projectFile.empty() ? "Untitled" : projectFile);
+    h.SetValue(m_reportTime, FormatTimeStamp(int64_t(std::time(nullptr))));
+    h.SetValue(m_classification, LOHClassificationText(m_group->Option));
+    h.SetValue(m_panel, sample && sample->Panel ? sample->Panel->GetPanelName() : std::string());
+    h.SetValue(m_reportType, LOHReportTypeText(m_group->Option));
+    h.SetValue(m_sample, sample ? sample->GetDisplayName(false) : std::string());
+    h.SetValue(m_control, reference ? reference->GetDisplayName(false) : std::string());
+    if (sample) {
+        const St_SampleInfo &info = sample->SampleInfo;
+        h.SetValue(m_expTime, FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) + " -> " +
+                                  FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime));
+    }
+
+    // The strips: one per dye that carries printed markers.
+    const std::vector<int> dyes = PrintedDyes();
+    const int n = int(dyes.size());
+    const QSize traceSize(int(m_traceImage->Width * ImageResolution), int(m_traceImage->Height * ImageResolution));
+    const QSize ratioSize(int(m_ratioImage->Width * ImageResolution), int(m_ratioImage->Height * ImageResolution));
+    QImage trace(traceSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QImage ratio(ratioSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    trace.fill(Qt::white);
+    ratio.fill(Qt::white);
+    if (n > 0) {
+        QPainter traceP(&trace), ratioP(&ratio);
+        for (int j = 0; j < n; ++j) {
+            const int d = dyes[size_t(j)];
+            float xMin = m_option.XMin, xMax = m_option.XMax;
+            if (!*m_option.CurrentSizeRange) {
+                xMin = 1e9f;
+                xMax = -1e9f;
+                for (ClLocus *m : m_markers)
+                    if (m->DyeIndex == d) {
+                        float lower = 0, upper = 0;
+                        m->GetRange(lower, upper);
+                        xMin = std::min(xMin, lower);
+                        xMax = std::max(xMax, upper);
+                    }
+                xMin -= 3;
+                xMax += 3;
+            }
+            const int top = traceSize.height() * j / n, next = traceSize.height() * (j + 1) / n;
+            const QImage strip = m_charts.TraceStrip(unit, d, xMin, xMax, QSize(traceSize.width(), next - top));
+            traceP.drawImage(QPoint(0, top), strip);
+            const int rTop = ratioSize.height() * j / n, rNext = ratioSize.height() * (j + 1) / n;
+            const QImage rStrip = m_charts.RatioStrip(unit, d, m_markers, QSize(ratioSize.width(), rNext - rTop));
+            ratioP.drawImage(QPoint(0, rTop), rStrip);
+        }
+    }
+    m_traceImage->Picture = trace;
+    m_ratioImage->Picture = ratio;
+
+    // The marker table of the unit.
+    for (size_t c = 0; c < m_markers.size(); ++c) {
+        const int index = m_markerIndex[c];
+        const St_LOHLocusData *record = index < unit.GetLocusDataCount() ? unit.GetLocusData(index) : nullptr;
+        const bool shaded = record && record->LOHState == lsLOH;
+        for (size_t r = 0; r < m_table.size(); ++r) {
+            St_QRCell *cell = m_table[r][c + 1];
+            if (m_rowTypes[r] >= 0)
+                cell->SetText(record ? GetLOHLocusText(record, m_rowTypes[r]) : std::string());
+            cell->SetShaded(shaded);
+        }
+    }
+
+    const std::string name = sample ? WithoutExtension(sample->GetDisplayName(false)) : std::string();
+    m_report.PageNames.push_back("LOH_" + name + PageNames().Next(sample ? sample->GetDisplayName(false) : ""));
+}
+
+std::vector<std::vector<std::string>> ClLOHPrintForm::TableTexts() const
+{
+    std::vector<std::vector<std::string>> texts;
+    for (const auto &row : m_table) {
+        std::vector<std::string> line;
+        for (const St_QRCell *cell : row)
+            line.push_back(cell->Labels.GetCount() ? cell->Labels.GetItem(0)->Caption : std::string());
+        texts.push_back(std::move(line));
+    }
+    return texts;
+}
+
+std::vector<std::vector<bool>> ClLOHPrintForm::TableShading() const
+{
+    std::vector<std::vector<bool>> shading;
+    for (const auto &row : m_table) {
+        std::vector<bool> line;
+        for (const St_QRCell *cell : row)
+            line.push_back(cell->Shape && cell->Shape->Brush != QColor(Qt::white));
+        shading.push_back(std::move(line));
+    }
+    return shading;
+}

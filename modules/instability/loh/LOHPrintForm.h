@@ -1,0 +1,95 @@
+#pragma once
+// The LOH printout: a page per printed unit with the header table, the
+// authorisation block, the electropherograms and ratio charts of the dyes that
+// carry printed markers (one strip per dye, drawn by the caller's charts) and
+// the marker table with its LOH markers shaded.
+
+#include "modules/instability/loh/LOHCompare.h"
+#include "modules/instability/loh/LOHPrintOptions.h"
+#include "reports/analysisprint/AnalysisPrintForm.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ClProject;
+
+// Draws the strips of a page: a dye's electropherogram of the unit's sample
+// with the control's trace over it in the given size range, and the unit's
+// ratio chart of that dye over the printed markers.
+class ILOHPrintCharts {
+public:
+    virtual ~ILOHPrintCharts() = default;
+    virtual QImage TraceStrip(ClLOHCompareUnit &unit, int dye, float xMin, float xMax, QSize size) = 0;
+    virtual QImage RatioStrip(ClLOHCompareUnit &unit, int dye, const std::vector<ClLocus *> &markers,
+                              QSize size) = 0;
+};
+
+// "LOH < 0.70 or LOH > 1.30".
+std::string LOHClassificationText(const St_LOHOption &option);
+// "Peak Area Ratio" or "Peak Height Ratio".
+std::string LOHReportTypeText(const St_LOHOption &option);
+// "Group 1", "Group 2", ...: one entry per set, marked when it holds the unit;
+// one entry per panel marker, marked.
+void FillLOHPrintLists(const ClLOHCompareGroup &group, const ClLOHCompareUnit *current, St_LOHPrintOption &option);
+
+class ClLOHPrintForm {
+public:
+    // Pixels per millimetre of the strip images.
+    static constexpr double ImageResolution = 6.0;
+
+    // measure: the text measure of the report (null: Qt's metrics).
+    explicit ClLOHPrintForm(ILOHPrintCharts &charts, const ITextMeasure *measure = nullptr);
+    ~ClLOHPrintForm();
+
+    // False without a group.
+    bool SetData(ClProject *project, ClLOHCompareGroup *group, ClLOHCompareUnit *current);
+    // The units, markers and cells for the option; the page laid out for the setup.
+    void PrepareReport(const St_LOHPrintOption &option, const St_PageSetup &page);
+    void ReleaseData();
+
+    ClPrintReport &Report() { return m_report; }
+    const std::vector<ClLOHCompareUnit *> &Units() const { return m_units; }
+    const std::vector<ClLocus *> &Markers() const { return m_markers; }
+    // The dyes that carry printed markers, in dye order.
+    std::vector<int> PrintedDyes() const;
+    // The marker table, row by row (the first column the captions), of the page last filled.
+    std::vector<std::vector<std::string>> TableTexts() const;
+    std::vector<std::vector<bool>> TableShading() const;
+    const ClAnalysisHeader *Header() const { return m_header.get(); }
+    St_QRCell *Classification() const { return m_classification; }
+    ClPrintImage *TraceImage() const { return m_traceImage; }
+    ClPrintImage *RatioImage() const { return m_ratioImage; }
+
+private:
+    void BuildCells();
+    void LayOut();
+    bool NextPage();
+    void FillPage(ClLOHCompareUnit &unit);
+
+    ILOHPrintCharts &m_charts;
+    ClPrintReport m_report;
+    ClPrintBand *m_band;
+    ClProject *m_project = nullptr;
+    ClLOHCompareGroup *m_group = nullptr;
+    ClLOHCompareUnit *m_current = nullptr;
+    St_LOHPrintOption m_option;
+    std::unique_ptr<ClAnalysisHeader> m_header;
+    std::unique_ptr<ClAuthorisationBlock> m_authorisation;
+    St_QRCell *m_sample = nullptr, *m_control = nullptr, *m_projectCell = nullptr, *m_panel = nullptr;
+    St_QRCell *m_technologist = nullptr, *m_classification = nullptr, *m_reportTime = nullptr;
+    St_QRCell *m_reportType = nullptr, *m_expTime = nullptr, *m_title = nullptr;
+    // The marker table: the shown rows, each a caption cell and one cell per printed marker.
+    std::vector<int> m_rowTypes; // -1 the marker names, else the locus text type
+    ClPointerArray<St_QRCell> m_tableCells;
+    std::vector<std::vector<St_QRCell *>> m_table;
+    std::vector<ClLOHCompareUnit *> m_units;
+    std::vector<ClLocus *> m_markers;
+    std::vector<int> m_markerIndex;
+    ClPrintImage *m_traceImage = nullptr;
+    ClPrintImage *m_ratioImage = nullptr;
+    size_t m_page = 0;
+};

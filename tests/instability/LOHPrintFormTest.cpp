@@ -1,0 +1,280 @@
+// The LOH printout's pages without a window: which units and markers print, in
+// what order, the strips per dye, the marker table and its shading, the header
+// texts and the page names; the page counts over the shared Identifiler runs.
+
+#include "tracecompare/EngineTestSamples.h"
+#include "tracecompare/IdentifilerRuns.h"
+
+#include "app/project/Project.h"
+#include "common/TempProgramFolder.h"
+#include "modules/instability/loh/LOHForms.h"
+#include "modules/instability/loh/LOHPrintForm.h"
+#include "print/FixedTextMeasure.h"
+#include "reports/print/PageSetup.h"
+#include "settings/FragConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const ClFixedTextMeasure g_measure;
+
+// Records the strips asked for; draws nothing.
+struct ClStripRecorder : ILOHPrintCharts {
+    struct St_Call {
+        bool trace;
+        int dye;
+        float xMin, xMax;
+        QSize size;
+    };
+    std::vector<St_Call> Calls;
+    QImage TraceStrip(ClLOHCompareUnit &, int dye, float xMin, float xMax, QSize size) override
+    {
+        Calls.push_back({true, dye, xMin, xMax, size});
+        return QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    }
+    QImage RatioStrip(ClLOHCompareUnit &, int dye, const std::vector<ClLocus *> &, QSize size) override
+    {
+        Calls.push_back({false, dye, 0, 0, size});
+        return QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    }
+};
+
+St_PageSetup LandscapeLetter() { return PageSetupFor(21590, 27940, AnalysisPrintMargins(), false); }
+
+// A control and two samples on markers D2S1 (dye 0, 100-104 bp), D17S5 (dye
+// 2, 200-204 bp) and TP53 (dye 0, 300-304 bp): the second sample lost allele 2
+// at D17S5; TP53 is homozygous in the control.
+struct St_PrintFixture {
+    TempProgramFolder Program;
+    ClProject Project;
+    ClPanel Panel;
+    std::vector<std::unique_ptr<ClSample>> Owned;
+    std::vector<ClSample *> Samples;
+    ClLOHCompareGroup Group;
+    ClStripRecorder Charts;
+    ClLOHPrintForm Form{Charts, &g_measure};
+    St_LOHPrintOption Option;
+
+    St_PrintFixture()
+    {
+        FragConfig.LOH = ClFragConfig::St_LOHConfig();
+        const struct {
+            const char *name;
+            int dye;
+            float size;
+        } markers[] = {{"D2S1", 0, 100}, {"D17S5", 2, 200}, {"TP53", 0, 300}};
+        for (const auto &m : markers) {
+            ClLocus *locus = AddTestLocus(Panel, m.name, m.dye);
+            AddTestBin(*locus, "a", m.size);
+            AddTestBin(*locus, "b", m.size + 4);
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto s = MakeTestSample(4000);
+            s->Path = "/runs/S" + std::to_string(i) + ".fsa";
+            s->Panel = &Panel;
+            AddTestPeak(*s, 0, 100, 1000, 1000, "a");
+            AddTestPeak(*s, 0, 104, 1000, 1000, "b");
+            AddTestPeak(*s, 2, 200, 1000, 1000, "a");
+            if (i < 2)
+                AddTestPeak(*s, 2, 204, 1000, 1000, "b");
+            AddTestPeak(*s, 0, 300, 1000, 1000, "a");
+            Samples.push_back(s.get());
+            Owned.push_back(std::move(s));
+        }
+        Group.Option = St_LOHOption();
+        St_LOHGroupLines lines;
+        lines.Controls = {{"S0.fsa"}};
+        lines.Samples = {{"S1.fsa", "S2.fsa"}};
+        BuildLOHCompareSets(Group, Samples, lines, &Panel);
+        Group.CompareAll();
+        Project.FileName = "/runs/tumour.BFP";
+        Form.SetData(&Project, &Group, Group.FindUnit(Samples[1]));
+        FillLOHPrintLists(Group, Group.FindUnit(Samples[1]), Option);
+    }
+    ~St_PrintFixture() { FragConfig.LOH = ClFragConfig::St_LOHConfig(); }
+
+    std::vector<std::string> Generate()
+    {
+        Form.PrepareReport(Option, LandscapeLetter());
+        Form.Report().PageNames.clear();
+        Form.Report().Generate();
+        return Form.Report().PageNames;
+    }
+    std::vector<std::string> MarkerNames() const
+    {
+        std::vector<std::string> names;
+        for (const ClLocus *m : Form.Markers())
+            names.push_back(m->GetMarkerTitle());
+        return names;
+    }
+};
+
+using TTexts = std::vector<std::vector<std::string>>;
+
+TEST(LOHPrintForm, ListsMarkersStripsAndHeader)
+{
+    St_PrintFixture f;
+    ASSERT_EQ(f.Option.GroupList.Count(), 1);
+    EXPECT_EQ(f.Option.GroupList[0].Text, "Group 1");
+    EXPECT_TRUE(f.Option.GroupList[0].Selected) << "the set of the current unit";
+    ASSERT_EQ(f.Option.MarkerList.Count(), 3);
+    EXPECT_EQ(f.Option.MarkerList[1].Text, "D17S5");
+
+    const std::vector<std::string> pages = f.Generate();
+    EXPECT_EQ(f.Form.Report().Pages().size(), 2u) << "the reference gets no page";
+    EXPECT_EQ(f.MarkerNames(), (std::vector<std::string>{"D17S5", "D2S1", "TP53"})) << "ordinal order";
+    EXPECT_EQ(f.Form.PrintedDyes(), (std::vector<int>{0, 2}));
+
+    // Two strips per image and page, dye 0 above dye 2, each half the image's height.
+    ASSERT_EQ(f.Charts.Calls.size(), 8u);
+    const auto &c = f.Charts.Calls;
+    EXPECT_TRUE(c[0].trace);
+    EXPECT_EQ(c[0].dye, 0);
+    EXPECT_EQ(c[2].dye, 2);
+    EXPECT_FALSE(c[1].trace);
+    const int height = int(f.Form.TraceImage()->Height * ClLOHPrintForm::ImageResolution);
+    EXPECT_NEAR(c[0].size.height(), height / 2, 1);
+    EXPECT_NEAR(c[0].size.height() + c[2].size.height(), height, 1);
+    // The range of the dye's printed markers (their bins and 0.1 bp), widened by 3 bp.
+    EXPECT_NEAR(c[0].xMin, 99.4f - 3, 1e-3);
+    EXPECT_NEAR(c[0].xMax, 304.6f + 3, 1e-3);
+    EXPECT_NEAR(c[2].xMin, 199.4f - 3, 1e-3);
+    // With the current size range: the viewer's.
+    f.Charts.Calls.clear();
+    FragConfig.LOH.IsShowCurrentSizeRange = true;
+    f.Option.XMin = 150;
+    f.Option.XMax = 250;
+    f.Generate();
+    EXPECT_EQ(f.Charts.Calls[0].xMin, 150);
+    EXPECT_EQ(f.Charts.Calls[2].xMax, 250);
+
+    // The header of the last page: classification, report type, control, project.
+    const ClAnalysisHeader &h = *f.Form.Header();
+    EXPECT_EQ(ClAnalysisHeader::Value(f.Form.Classification()), "LOH < 0.70 or LOH > 1.30");
+    EXPECT_EQ(LOHReportTypeText(f.Group.Option), "Peak Height Ratio");
+    f.Group.Option.QuantifyBy = 1;
+    EXPECT_EQ(LOHReportTypeText(f.Group.Option), "Peak Area Ratio");
+    f.Group.Option.MinLOHRatio = 0.5f;
+    EXPECT_EQ(LOHClassificationText(f.Group.Option), "LOH < 0.50 or LOH > 1.30");
+    EXPECT_EQ(h.RowCount(), 8);
+    std::vector<std::string> values;
+    for (const St_QRCell *cell : h.Cells.GetVector())
+        values.push_back(ClAnalysisHeader::Value(cell));
+    EXPECT_EQ(values[1], "S2.fsa");
+    EXPECT_EQ(values[2], "S0.fsa");
+    EXPECT_EQ(values[4], "LOH");
+    EXPECT_EQ(values[5], "tumour.BFP");
+}
+
+TEST(LOHPrintForm, MarkerTableRowsAndShading)
+{
+    struct Case {
+        const char *what;
+        bool name, height, area, score;
+        TTexts rows; // of the last page (S2)
+    };
+    const Case cases[] = {
+        {"the rows of a missing section: names, heights, scores",
+         true, true, false, true,
+         {{"Marker", "D17S5", "D2S1", "TP53"},
+          {"Allele Name", "a", "a:b", "a"},
+          {"Heights", "1000", "1000:1000", "1000"},
+          {"LOH Scores", "0.00", "1.00", ""}}},
+        {"every row", true, true, true, true,
+         {{"Marker", "D17S5", "D2S1", "TP53"},
+          {"Allele Name", "a", "a:b", "a"},
+          {"Heights", "1000", "1000:1000", "1000"},
+          {"Area", "1000", "1000:1000", "1000"},
+          {"LOH Scores", "0.00", "1.00", ""}}},
+        {"no row ticked: the marker row alone", false, false, false, false, {{"Marker", "D17S5", "D2S1", "TP53"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        St_PrintFixture f;
+        FragConfig.LOH.IsShowAlleleName = c.name;
+        FragConfig.LOH.IsShowAlleleHeight = c.height;
+        FragConfig.LOH.IsShowAlleleArea = c.area;
+        FragConfig.LOH.IsShowLOHScore = c.score;
+        f.Generate();
+        EXPECT_EQ(f.Form.TableTexts(), c.rows);
+        // The LOH marker (D17S5) is shaded in every row, the others not.
+        for (const std::vector<bool> &row : f.Form.TableShading())
+            EXPECT_EQ(row, (std::vector<bool>{false, true, false, false}));
+    }
+    // Selected markers only, and only the marked groups.
+    St_PrintFixture f;
+    f.Option.Markers = 1;
+    f.Option.MarkerList[0].Selected = false;
+    f.Option.Groups = 1;
+    f.Option.PrintReference = true;
+    EXPECT_EQ(f.Generate().size(), 3u);
+    EXPECT_EQ(f.MarkerNames(), (std::vector<std::string>{"D17S5", "TP53"}));
+    f.Option.GroupList[0].Selected = false;
+    EXPECT_TRUE(f.Generate().empty()) << "no group marked: nothing to print";
+}
+
+TEST(LOHPrintForm, PageNamesRepeatAcrossPrints)
+{
+    St_PrintFixture f;
+    // Only S1: a group of the control and S1.
+    ClLOHCompareGroup one;
+    one.Option = St_LOHOption();
+    one.FindOrCreateCompareSet({f.Samples[0], f.Samples[1]}, {true, false});
+    one.SetPanel(&f.Panel);
+    one.AutoSelectReferences();
+    one.CompareAll();
+    f.Form.SetData(&f.Project, &one, nullptr);
+    FillLOHPrintLists(one, nullptr, f.Option);
+    EXPECT_FALSE(f.Option.GroupList[0].Selected);
+    const std::vector<std::string> first = f.Generate();
+    const std::vector<std::string> second = f.Generate();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    // The last page printed before (of the other tests) showed another sample.
+    EXPECT_EQ(first[0], "LOH_S1");
+    EXPECT_EQ(second[0], "LOH_S1_01");
+    EXPECT_EQ(f.Form.Report().Pages().back().Name, second[0]);
+}
+
+TEST(LOHPrintForm, ThreeGroupsOfFourIdentifilerRuns)
+{
+    TempProgramFolder program;
+    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    St_IdentifilerProject runs(3);
+    ClLOHCompareGroup group;
+    group.Option = St_LOHOption();
+    for (int k = 0; k < 3; ++k) {
+        std::vector<ClSample *> samples;
+        for (int i = 0; i < 4; ++i)
+            samples.push_back(runs.Samples[size_t(4 * k + i)].get());
+        group.FindOrCreateCompareSet(samples, {false, true, false, false});
+    }
+    group.SetPanel(runs.Panel.get());
+    group.AutoSelectReferences();
+    group.CompareAll();
+    ClProject project;
+    ClStripRecorder charts;
+    ClLOHPrintForm form(charts, &g_measure);
+    form.SetData(&project, &group, nullptr);
+    St_LOHPrintOption option;
+    FillLOHPrintLists(group, nullptr, option);
+    for (const bool reference : {false, true}) {
+        option.PrintReference = reference;
+        form.PrepareReport(option, LandscapeLetter());
+        form.Report().PageNames.clear();
+        form.Report().Generate();
+        EXPECT_EQ(form.Report().Pages().size(), reference ? 12u : 9u);
+        const std::vector<std::string> &names = form.Report().PageNames;
+        ASSERT_FALSE(names.empty());
+        // The control leads its set.
+        EXPECT_EQ(names[0], reference ? "LOH_Positive Control" : "LOH_Identifiler LADDER");
+        EXPECT_EQ(names[1], reference ? "LOH_Identifiler LADDER" : "LOH_Negative Control");
+    }
+    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+}
+
+} // namespace
