@@ -61,6 +61,9 @@ public:
     void CellClicked(int col, int row);
 
     std::string GetSNPDefaultFileName() const;
+    // The save's default name: "<project without extension>_SNPReport.txt".
+    std::string GetDefaultFileName() const override { return GetSNPDefaultFileName(); }
+    std::string ReportKey() const override { return {}; }
 
     // (SNP, zoom), (sample), and after a genotype change (the plot's redraw).
     std::function<void(ClClusterDescription *, bool)> OnSNPSelected;
