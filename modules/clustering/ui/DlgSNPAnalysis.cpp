@@ -116,7 +116,10 @@ TDlgSNPAnalysis::TDlgSNPAnalysis(ClProject &project, QWidget *parent, ClSNPPeakM
     lvSamples->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvSamples->setSelectionMode(QAbstractItemView::SingleSelection);
     lvSamples->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvSamples->setStyleSheet("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; border-right: 1px solid #d0d0d0; }");
+    QPalette selection = lvSamples->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        selection.setColor(QPalette::Inactive, role, selection.color(QPalette::Active, role));
+    lvSamples->setPalette(selection);
     pnlSNPChart = new QWidget(Splitter2);
     pnlSNPChart->setObjectName("pnlSNPChart");
     auto *plotLayout = new QVBoxLayout(pnlSNPChart);
@@ -126,6 +129,7 @@ TDlgSNPAnalysis::TDlgSNPAnalysis(ClProject &project, QWidget *parent, ClSNPPeakM
     pnlSample->setObjectName("pnlSample");
     auto *sampleLayout = new QVBoxLayout(pnlSample);
     sampleLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({LeftColumnWidth, DesignWidth - LeftColumnWidth});
     Splitter2->setStretchFactor(0, 1);
@@ -412,14 +416,21 @@ void TDlgSNPAnalysis::tbDisplayClick()
     Report->UpdateReport(false, true);
 }
 
+void TDlgSNPAnalysis::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        ApplyLayoutMemory();
+    }
+}
+
 void TDlgSNPAnalysis::ApplyLayoutMemory()
 {
     const St_SNPLayoutMemory &memory = SNPLayoutMemory();
     const int width = this->width();
-    if (memory.LeftPart) {
-        const int left = int(width * *memory.LeftPart);
-        Splitter1->setSizes({left, std::max(0, width - left)});
-    }
+    const int left = memory.LeftPart ? int(width * *memory.LeftPart) : LeftColumnWidth;
+    Splitter1->setSizes({left, std::max(0, width - left)});
     if (memory.ReportPart)
         if (auto *split = qobject_cast<QSplitter *>(Report->parentWidget())) {
             const int report = int(width * *memory.ReportPart);

@@ -78,6 +78,10 @@ public:
     TFrmSNPClusterChart *Plot;
     TSNPClusterReportFrame *Report;
 
+protected:
+    // The left column and the report take their widths at the first show.
+    void showEvent(QShowEvent *event) override;
+
 private:
     int SampleIndex(const ClSNPlexCluster *sample) const;
     void ShowDyeImage();
@@ -95,4 +99,5 @@ private:
     ClCluster *m_currentSNP = nullptr;
     std::unique_ptr<ClSNPlexClusterArray> m_model;
     bool m_filling = false;
+    bool m_shown = false;
 };
