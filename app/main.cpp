@@ -21,6 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
+#include "modules/clustering/ui/ClusteringModule.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
@@ -113,6 +114,7 @@ int main(int argc, char **argv)
         RegisterTrisomyModule,
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
+        RegisterClusteringModule,
         RegisterForensicModule,
     });
     ClPlexoApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/clustering/snpview/SNPAnalysisForms.h"
+#include "modules/clustering/ui/DlgAFLPCluster.h"
 #include "modules/clustering/ui/DlgSNPAnalysis.h"
 #include "platform/messages/Messages.h"
 
@@ -12,7 +13,11 @@ St_ClusteringWindows &ClusteringWindows()
         TDlgSNPAnalysis window(project, parent);
         window.PrepareAnalysis();
         window.exec();
-    }};
+    },
+                                        [](ClProject &project, QWidget *parent) {
+                                            TdlgAFLPCluster window(project.Samples, parent);
+                                            window.exec();
+                                        }};
     return windows;
 }
 
@@ -29,6 +34,18 @@ int RunSNPAnalysis(ClProject *project, QWidget *parent)
     return 1;
 }
 
+bool RunAFLPClusterAnalysis(ClProject *project, QWidget *parent)
+{
+    if (project == nullptr)
+        return false;
+    if (project->Panel.Loci.GetCount() == 0) {
+        ShowError(AFLPNoPanelMessage);
+        return false;
+    }
+    ClusteringWindows().AFLPWindow(*project, parent);
+    return true;
+}
+
 void RegisterClusteringModule(St_Module &module)
 {
     module.Name = "Clustering";
@@ -36,6 +53,12 @@ void RegisterClusteringModule(St_Module &module)
                                     "Applications",
                                     [](const St_ActionContext &context) {
                                         RunSNPAnalysis(context.Project, context.Window);
+                                    },
+                                    true});
+    module.Views.Actions.push_back({{"actAFLPCluster", "Clustering Analysis", "", En_ActionRule::Called},
+                                    "Applications",
+                                    [](const St_ActionContext &context) {
+                                        RunAFLPClusterAnalysis(context.Project, context.Window);
                                     },
                                     true});
 }
