@@ -528,6 +528,17 @@ TdlgAFLPCluster::TdlgAFLPCluster(ClSampleArray &samples, QWidget *parent) : QDia
         RefreshGel();
     });
     ScrollBox1->viewport()->installEventFilter(this);
+}
+
+void TdlgAFLPCluster::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    // The first layout: the gel takes what the dendrogram and the names leave.
+    m_shown = true;
+    m_layout.gelWidth = std::max(50, ScrollBox1->viewport()->width() - m_layout.dendrogramBoxWidth -
+                                         m_layout.nameBoxWidth - 2 * Splitter1->handleWidth());
     UpdateLayout();
     RefreshGel();
 }
@@ -557,7 +568,7 @@ void TdlgAFLPCluster::Relayout()
 
 void TdlgAFLPCluster::RefreshGel()
 {
-    GelImage = m_view->RenderGel(std::max(1, imgGelImage->width()), std::max(1, pnlShownResult->height()),
+    GelImage = m_view->RenderGel(std::max(1, m_layout.gelWidth), std::max(1, m_layout.panelHeight),
                                  trkGrayScale->value());
     imgGelImage->update();
 }
@@ -705,7 +716,7 @@ bool TdlgAFLPCluster::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease: DendrogramRelease(); break;
         default: break;
         }
-    } else if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize) {
+    } else if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize && m_shown) {
         UpdateLayout();
         RefreshGel();
     }

@@ -140,6 +140,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void PaintDendrogram(QPainter &painter);
@@ -152,4 +153,5 @@ private:
     bool m_dragging = false;
     int m_lastX = 0, m_lastY = 0;
     bool m_layingOut = false;
+    bool m_shown = false;
 };
