@@ -268,6 +268,57 @@ TEST_F(SNPWindowTest, SelectionPassesBetweenListPlotReportAndCharts)
     EXPECT_EQ(window->CurrentSNP(), model.Clusters.GetItem(0));
 }
 
+TEST_F(SNPWindowTest, PeakEditsReclusterTheirSNPAndLabelsReportTheirMarker)
+{
+    const auto window = Open();
+    window->resize(1600, 1000);
+    window->show();
+    QApplication::processEvents();
+    ClSNPlexClusterArray &model = window->Model();
+    ASSERT_EQ(window->Viewer->SNPCharts().size(), 1u);
+    TFrmSNPChart *chart = window->Viewer->SNPCharts()[0];
+    ASSERT_EQ(chart->GetSample(), model.GetItem(0)->Sample);
+    ASSERT_EQ(Cell(*window, 2, 2), "1/2");
+    St_AllelePeak *peakB = model.GetItem(0)->SNPs.GetItem(0)->PeakB;
+    ASSERT_NE(peakB, nullptr);
+    // Allele B's peak deleted in the chart: the ladder becomes homozygous for allele A.
+    peakB->Deleted = 1;
+    window->Viewer->ChartPeaksEdited(chart, &peakB, 1);
+    EXPECT_EQ(Cell(*window, 2, 2), "1");
+    EXPECT_EQ(window->Plot->Plot().Points().GetPointColor(0), QColor(Qt::black)) << "the current sample stays selected";
+    peakB->Deleted = 0;
+    window->Viewer->ChartPeaksEdited(chart, &peakB, 1);
+    EXPECT_EQ(Cell(*window, 2, 2), "1/2");
+    // A peak outside AMEL's range changes no call.
+    St_AllelePeak *other = nullptr;
+    for (St_AllelePeak *peak : chart->GetSample()->AlleleData.AllelePeaks.GetVector())
+        if (std::string(peak->MarkerName) != "AMEL" && peak->Size > 150)
+            other = peak;
+    ASSERT_NE(other, nullptr);
+    const std::vector<std::string> before = {Cell(*window, 2, 2), Cell(*window, 2, 3), Cell(*window, 2, 4)};
+    window->Viewer->ChartPeaksEdited(chart, &other, 1);
+    EXPECT_EQ((std::vector<std::string>{Cell(*window, 2, 2), Cell(*window, 2, 3), Cell(*window, 2, 4)}), before);
+
+    // A double-click on AMEL's label reports AMEL without zoom.
+    chart->Chart().RepaintChart();
+    chart->Chart().grab();
+    const St_SNPLabelLayout &labels = chart->Labels();
+    const St_SNPMarkerLabel *amel = nullptr;
+    for (const St_SNPMarkerLabel &label : labels.Labels)
+        if (label.Locus == model.Descriptions.GetItem(0)->firstLocus)
+            amel = &label;
+    ASSERT_NE(amel, nullptr);
+    ClLocus *clicked = nullptr;
+    bool zoomed = true;
+    chart->OnMarkerClicked = [&](ClLocus *marker, bool zoom) {
+        clicked = marker;
+        zoomed = zoom;
+    };
+    chart->LabelDoubleClicked(amel->Box.Left + amel->Box.Width / 2, amel->Box.Top + 8);
+    EXPECT_EQ(clicked, model.Descriptions.GetItem(0)->firstLocus);
+    EXPECT_FALSE(zoomed);
+}
+
 TEST_F(SNPWindowTest, DyeButtonShowsEachDyeAloneThenAll)
 {
     const auto window = Open();

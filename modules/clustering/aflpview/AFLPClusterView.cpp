@@ -10,6 +10,7 @@
 #include "views/core/DyeTables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 std::string AFLPScaleTitle(int measure)
@@ -176,38 +177,52 @@ int ClAFLPClusterView::CutLineX() const
 
 bool ClAFLPClusterView::CutMenuAllowed() const { return ScaleMode() && cutValue > 0 && cutValue < 1; }
 
+St_AFLPGelScale ClAFLPClusterView::GelScale(int grayScale, int channels) const
+{
+    St_AFLPGelScale gel;
+    const float span = float(100 - grayScale) * (intensityMax - intensityMin) * 0.01f;
+    // Flat traces (or no range at all) have no brightness scale: black.
+    if (!(span > 0))
+        return gel;
+    gel.scale = 1.0f / span;
+    for (int d = 0; d < AFLPDyeCount; ++d)
+        if (option.dyeShown[d] && d < channels)
+            gel.dyes[size_t(gel.count++)] = d;
+    return gel;
+}
+
 TColorValue ClAFLPClusterView::GelColour(const DynMatrix &trace, int p, double scansPerPixel, int grayScale) const
 {
-    const float span = float(100 - grayScale) * (intensityMax - intensityMin) * 0.01f;
-    std::vector<int> dyes;
-    for (int d = 0; d < AFLPDyeCount; ++d)
-        if (option.dyeShown[d] && d < trace.GetRowCount())
-            dyes.push_back(d);
-    // Flat traces (or no range at all) have no brightness scale: black.
-    if (dyes.empty() || !(span > 0))
+    return GelColour(trace, p, scansPerPixel, GelScale(grayScale, trace.GetRowCount()));
+}
+
+TColorValue ClAFLPClusterView::GelColour(const DynMatrix &trace, int p, double scansPerPixel,
+                                         const St_AFLPGelScale &gel) const
+{
+    if (gel.count == 0)
         return MakeColor(0, 0, 0);
-    const float scale = 1.0f / span;
     const int half = int(scansPerPixel * 0.5), rest = int(scansPerPixel - half - 1);
     const int last = trace.GetColCount() - 1;
-    std::vector<TColorValue> colours;
-    std::vector<int> percents;
-    for (int d : dyes) {
+    std::array<TColorValue, AFLPDyeCount> colours{};
+    std::array<int, AFLPDyeCount> percents{};
+    for (int k = 0; k < gel.count; ++k) {
+        const int d = gel.dyes[size_t(k)];
         const float *row = trace.GetRow(d);
         float v = row[p];
         if (scansPerPixel > 1)
             for (int q = std::max(0, p - half); q <= std::min(p + rest, last); ++q)
                 if (std::trunc(row[q]) > v)
                     v = std::trunc(row[q]);
-        const float level = float(levelHigh - levelLow) * (v - intensityMin) * scale + float(levelLow);
-        if (dyes.size() == 1) {
+        const float level = float(levelHigh - levelLow) * (v - intensityMin) * gel.scale + float(levelLow);
+        if (gel.count == 1) {
             const int l = std::clamp(int(level + 0.5f), 0, 255);
             const TColorValue c = GelDyeColor(d);
             return MakeColor(RedOf(c) * l / 255, GreenOf(c) * l / 255, BlueOf(c) * l / 255);
         }
-        colours.push_back(GelDyeColor(d));
-        percents.push_back(std::clamp(int(level * 100) / 255, 0, 100));
+        colours[size_t(k)] = GelDyeColor(d);
+        percents[size_t(k)] = std::clamp(int(level * 100) / 255, 0, 100);
     }
-    return MixColors(colours.data(), percents.data(), int(colours.size()));
+    return MixColors(colours.data(), percents.data(), gel.count);
 }
 
 void ClAFLPClusterView::DrawGel(QImage &image, int left, int top, double scansPerPixel, float rows, const QRect &clip,
@@ -232,6 +247,7 @@ void ClAFLPClusterView::DrawGel(QImage &image, int left, int top, double scansPe
         const int y1 = std::min(area.bottom() + 1, int((double(r) - 0.5) * rows + top)) - 1;
         if (y0 >= y1)
             continue;
+        const St_AFLPGelScale gel = GelScale(grayScale, trace.GetRowCount());
         int lastPoint = -1;
         QRgb colour = qRgb(0, 0, 0);
         for (int x = 0; x < gelWidth; ++x) {
@@ -242,7 +258,7 @@ void ClAFLPClusterView::DrawGel(QImage &image, int left, int top, double scansPe
                 break;
             if (p != lastPoint) {
                 lastPoint = p;
-                const TColorValue c = GelColour(trace, p, scansPerPixel, grayScale);
+                const TColorValue c = GelColour(trace, p, scansPerPixel, gel);
                 colour = qRgb(RedOf(c), GreenOf(c), BlueOf(c));
             }
             const int px = left + x;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct St_AFLPLabel {
 struct St_AFLPDrawing {
     std::vector<St_AFLPSegment> lines;
     std::vector<St_AFLPLabel> labels;
+};
+
+// The shown dyes of the gel and the brightness scale of a gray-scale
+// position; no dye without a brightness range.
+struct St_AFLPGelScale {
+    std::array<int, AFLPDyeCount> dyes{};
+    int count = 0;
+    float scale = 0;
 };
 
 // "Percentage", "Correlation" or "Euclidian" by the measure.
@@ -83,6 +92,8 @@ public:
     QImage RenderGel(int width, int height, int grayScale) const;
     // The pen colour of one gel column at trace point p of a sample.
     TColorValue GelColour(const DynMatrix &trace, int p, double scansPerPixel, int grayScale) const;
+    St_AFLPGelScale GelScale(int grayScale, int channels) const;
+    TColorValue GelColour(const DynMatrix &trace, int p, double scansPerPixel, const St_AFLPGelScale &gel) const;
     // Both scales, ticks rising from the baseline b.
     St_AFLPDrawing DrawScale(int dx, int b) const;
     St_AFLPDrawing DrawSampleNames(int dx, int dy) const;
