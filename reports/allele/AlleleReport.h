@@ -85,8 +85,9 @@ public:
     virtual std::string ReportKey() const { return "AlleleReport"; }
     // The project's path without the extension of its file name, with "_" and the key.
     virtual std::string GetDefaultFileName() const;
-    // Written atomically; false with the reason on failure.
-    bool SaveReport(const std::string &path, std::string &error) const;
+    // Written atomically; false with the reason on failure. A module's report
+    // may write its own line ends.
+    virtual bool SaveReport(const std::string &path, std::string &error) const;
 
     // Cell navigation.
     St_AlleleCellData *GetCellObject(int row, int col) const;

@@ -182,6 +182,14 @@ TEST(AFLPGelPicture, ColoursFollowTheGrayScaleAndTheDyes)
     EXPECT_EQ(emptyView.GelColour(trace, 4, 1, 50), MakeColor(0, 0, 0));
     const QImage gel = emptyView.RenderGel(40, 30, 89);
     EXPECT_EQ(gel.size(), QSize(40, 30));
+    ClAFLPClusterView::St_Layout layout;
+    layout.scrollWidth = 600;
+    layout.gelWidth = 200;
+    layout.dendrogramBoxWidth = 360;
+    layout.nameBoxWidth = 45;
+    emptyView.UpdateLayout(layout);
+    EXPECT_TRUE(emptyView.leafOrder.empty());
+    EXPECT_TRUE(emptyView.DrawSampleNames(0, 20).labels.empty());
 }
 
 TEST(AFLPScale, TicksEveryStepAndEvery20BasePairs)

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -476,7 +477,11 @@ TEST_F(SNPWindowTest, SavedReportAndItsDefaultName)
     std::stringstream text;
     text << in.rdbuf();
     std::string table = text.str();
-    ASSERT_EQ(table.rfind("Allele Report\n", 0), 0u) << table;
+    ASSERT_EQ(table.rfind("Allele Report\r\n", 0), 0u) << table;
+    // CR LF line ends throughout.
+    for (size_t at = table.find('\n'); at != std::string::npos; at = table.find('\n', at + 1))
+        ASSERT_EQ(table[at - 1], '\r') << at;
+    table.erase(std::remove(table.begin(), table.end(), '\r'), table.end());
     const size_t start = table.find("\t1\t\n");
     ASSERT_NE(start, std::string::npos) << table;
     table = table.substr(start);

@@ -3,6 +3,7 @@
 #include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
+#include "platform/files/AtomicWrite.h"
 
 #include <algorithm>
 
@@ -44,6 +45,21 @@ ClSNPClusterReport::ClSNPClusterReport(ClSNPlexClusterArray *model, St_SNPAnalys
 std::string ClSNPClusterReport::GetSNPDefaultFileName() const
 {
     return SNPReportFileName(GetProject() != nullptr ? GetProject()->FileName : std::string());
+}
+
+bool ClSNPClusterReport::SaveReport(const std::string &path, std::string &error) const
+{
+    if (path.empty()) {
+        error = "No file name was given.";
+        return false;
+    }
+    std::string text;
+    for (const char c : GetReportText()) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    return WriteFileAtomically(path, text, &error);
 }
 
 int ClSNPClusterReport::CollectSamples()

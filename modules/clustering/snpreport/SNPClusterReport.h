@@ -64,6 +64,8 @@ public:
     // The save's default name: "<project without extension>_SNPReport.txt".
     std::string GetDefaultFileName() const override { return GetSNPDefaultFileName(); }
     std::string ReportKey() const override { return {}; }
+    // The report's text with CR LF line ends.
+    bool SaveReport(const std::string &path, std::string &error) const override;
 
     // (SNP, zoom), (sample), and after a genotype change (the plot's redraw).
     std::function<void(ClClusterDescription *, bool)> OnSNPSelected;

@@ -525,7 +525,6 @@ TdlgAFLPCluster::TdlgAFLPCluster(ClSampleArray &samples, QWidget *parent) : QDia
         m_layout.gelWidth = sizes[1];
         m_layout.nameBoxWidth = sizes[2];
         Relayout();
-        RefreshGel();
     });
     ScrollBox1->viewport()->installEventFilter(this);
 }
@@ -718,7 +717,6 @@ bool TdlgAFLPCluster::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == ScrollBox1->viewport() && event->type() == QEvent::Resize && m_shown) {
         UpdateLayout();
-        RefreshGel();
     }
     return QDialog::eventFilter(watched, event);
 }
