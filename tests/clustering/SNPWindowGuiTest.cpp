@@ -381,6 +381,8 @@ TEST_F(SNPWindowTest, SettingsDialogRefusesInvalidValues)
 
 TEST_F(SNPWindowTest, ThresholdsTouchTheProjectsPeaksOnlyWithTheRights)
 {
+    // The flags the default thresholds leave, with the rights granted.
+    Open();
     const std::vector<int> before = DeletedFlags(*project);
     SNPDialogs().Settings = [](St_SNPAnalysisOption &option, QWidget *) {
         option.MinIntensity = 1000000;
