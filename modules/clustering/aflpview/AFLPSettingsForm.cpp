@@ -37,10 +37,9 @@ St_AFLPSettingsForm St_AFLPSettingsForm::FromOption(St_AFLPClusterOption &option
 
 void St_AFLPSettingsForm::MeasureClicked()
 {
-    if (!dissimilarity && !pearson && !sameGenotype)
+    if (!pearson && !sameGenotype)
         pearson = true;
-    if (dissimilarity)
-        euclidean = true;
+    euclidean = true;
 }
 
 std::string St_AFLPSettingsForm::ThresholdCaption() const
