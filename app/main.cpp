@@ -21,6 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
+#include "modules/clustering/ui/ClusteringModule.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/instability/loh_qt/LOHModule.h"
 #include "modules/instability/msi_qt/MSIModule.h"
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
         RegisterTrisomyModule,
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
+        RegisterClusteringModule,
         RegisterForensicModule,
         RegisterPedigreeModule,
         RegisterMSIModule,

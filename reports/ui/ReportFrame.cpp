@@ -261,9 +261,11 @@ void TReportFrame::SaveReportClick()
 {
     static const QString xls = "Excel File, tab-separated text (*.xls)";
     static const QString txt = "Text File (*.txt)";
-    QString filter = xls;
-    QString path = QFileDialog::getSaveFileName(this, "Save Report to File",
-                                                QString::fromStdString(Core.GetDefaultFileName()) + ".xls",
+    // A default name with its own ".txt" keeps it and starts with the text filter.
+    QString name = QString::fromStdString(Core.GetDefaultFileName());
+    const bool text = name.endsWith(".txt", Qt::CaseInsensitive);
+    QString filter = text ? txt : xls;
+    QString path = QFileDialog::getSaveFileName(this, "Save Report to File", text ? name : name + ".xls",
                                                 xls + ";;" + txt, &filter);
     if (path.isEmpty())
         return;

@@ -38,6 +38,9 @@ std::string SNPReportFileName(const std::string &projectFileName);
 class ClSNPClusterReport : public ClAlleleReport {
 public:
     static constexpr int DataColWidth = 42;
+
+    // Saved with CR LF line ends.
+    ClSNPClusterReport() { CrLfLineEnds = true; }
     static constexpr int ProbabilityColWidth = 62;
 
     ClSNPClusterReport(ClSNPlexClusterArray *model, St_SNPAnalysisOption *option);
@@ -61,6 +64,9 @@ public:
     void CellClicked(int col, int row);
 
     std::string GetSNPDefaultFileName() const;
+    // The save's default name: "<project without extension>_SNPReport.txt".
+    std::string GetDefaultFileName() const override { return GetSNPDefaultFileName(); }
+    std::string ReportKey() const override { return {}; }
 
     // (SNP, zoom), (sample), and after a genotype change (the plot's redraw).
     std::function<void(ClClusterDescription *, bool)> OnSNPSelected;
