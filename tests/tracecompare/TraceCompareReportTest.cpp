@@ -129,6 +129,11 @@ TEST_F(TraceCompareReportOnRuns, BothLayoutsHoldTheReferenceAndOneLinePerOtherUn
         }
     }
     EXPECT_GT(texts, 0) << "some sites differ from the reference";
+    // The kit's ladder alleles are no control probes: no site is marked.
+    for (const St_CompareSite *site : set->Reference.Sites.GetVector())
+        EXPECT_FALSE(site->IsControlProbe()) << site->GetLabel();
+    for (int row = 1; row < report.Grid.GetRowCount(); ++row)
+        EXPECT_FALSE(report.Grid.GetText(1, row).starts_with("*")) << report.Grid.GetText(1, row);
 
     // Horizontal with the panel: marker, bin and reference header rows, units as rows.
     report.TCSettings.Vertical = false;
