@@ -8,6 +8,7 @@
 #include "views/core/ChartLayout.h"
 #include "views/ui/QcPlotWidget.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -34,6 +35,12 @@ TTraceCompareToolBarFrame::TTraceCompareToolBarFrame(TTraceCompareViewFrame *own
     : TAlleleToolBarFrame(owner, stage, samples, controller), m_viewer(owner)
 {
     ToolBar()->addSeparator();
+    // Not shown on the toolbar; the action toggles the texts.
+    m_peakProba = ToolBar()->addAction("Peak Probability");
+    m_peakProba->setObjectName("tbPeakProba");
+    m_peakProba->setToolTip("Peak Probability");
+    m_peakProba->setVisible(false);
+    connect(m_peakProba, &QAction::triggered, this, [this] { PeakProbaClick(); });
     auto *panel = new QWidget(ToolBar());
     panel->setObjectName("Panel2");
     panel->setFixedWidth(307);
@@ -62,6 +69,18 @@ void TTraceCompareToolBarFrame::FillReferenceCombo(ClSample *selected)
     }
     m_reference->setCurrentIndex(index);
     m_filling = false;
+}
+
+void TTraceCompareToolBarFrame::PeakProbaClick()
+{
+    ClChartController *controller = m_viewer->GetController();
+    if (!controller)
+        return;
+    std::vector<TParentChartFrame *> charts;
+    controller->GetCharts(charts);
+    for (TParentChartFrame *chart : charts)
+        if (auto *compare = dynamic_cast<TTraceCompareFrame *>(chart))
+            compare->TogglePeakProbability();
 }
 
 void TTraceCompareToolBarFrame::ReferenceChange()
