@@ -8,7 +8,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int MinimumHistogramHeight = 70;
 
 QColor ColourOf(TColorValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -118,7 +122,12 @@ void TTraceCompareFrame::SetTableMode(int)
 void TTraceCompareFrame::resizeEvent(QResizeEvent *event)
 {
     TAlleleChartWidget::resizeEvent(event);
-    m_poisson->setFixedHeight(height() / 4);
+    // A quarter of the frame; a short frame gives it up to two fifths, so that
+    // its title leaves room for the bars.
+    int share = height() / 4;
+    if (share < MinimumHistogramHeight)
+        share = std::min(MinimumHistogramHeight, height() * 2 / 5);
+    m_poisson->setFixedHeight(share);
 }
 
 void TTraceCompareFrame::FollowTraceWindow()

@@ -20,6 +20,21 @@
 
 namespace {
 
+// The reference chart keeps its "Reference: " title through every redraw of it.
+class TReferenceChart : public TAlleleChartWidget {
+public:
+    using TAlleleChartWidget::TAlleleChartWidget;
+
+protected:
+    void TitleChanged() override
+    {
+        TAlleleChartWidget::TitleChanged();
+        const QList<QLabel *> labels = TitlePanel()->findChildren<QLabel *>();
+        if (!labels.isEmpty() && GetSample() && !labels.front()->text().startsWith("Reference: "))
+            labels.front()->setText("Reference: " + labels.front()->text());
+    }
+};
+
 std::vector<ClSample *> EnabledSamples(ClSampleArray *samples)
 {
     std::vector<ClSample *> enabled;
@@ -103,7 +118,7 @@ void TTraceCompareToolBarFrame::ReferenceChange()
 }
 
 TTraceCompareViewFrame::TTraceCompareViewFrame(QWidget *owner, ClTraceCompareSet *set, ClSampleArray *samples)
-    : TAlleleViewerFrame(owner, samples), m_set(set), m_reference(new TAlleleChartWidget(this))
+    : TAlleleViewerFrame(owner, samples), m_set(set), m_reference(new TReferenceChart(this))
 {
     m_reference->setObjectName("ReferenceChart");
     m_reference->setFixedHeight(93);

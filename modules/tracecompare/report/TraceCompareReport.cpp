@@ -275,6 +275,7 @@ void ClTraceCompareReport::BuildCompareTable()
             const int col = HeaderCols + k;
             ClTraceCompareUnit &unit = *Units[size_t(RowOrder[size_t(k)])];
             ClSample *sample = unit.GetSample();
+            Grid.SetColWidth(col, ColumnUnit);
             Grid.Set(col, 0, sample->GetDisplayName(false), SampleCell(sample));
             if (sample->Status.Disabled) {
                 if (Grid.GetRowCount() <= HeaderRows)
