@@ -13,6 +13,7 @@
 #include "modules/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"
 #include "modules/tracecompare_qt/TraceCompareFrame.h"
 #include "modules/tracecompare_qt/TraceCompareReportFrame.h"
 #include "modules/tracecompare_qt/TraceCompareViewFrame.h"
@@ -31,7 +32,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -403,4 +406,38 @@ TEST_F(CopyNumberCompareView, DosageHistogramsMarkTheControlProbes)
     for (int row = core.HeaderRows; row < core.Grid.GetRowCount(); ++row)
         marked += core.Grid.GetText(1, row).starts_with("*") ? 1 : 0;
     EXPECT_EQ(marked, probes);
+}
+
+TEST_F(TraceCompareView, TheSyntheticControlTakesTheCheckedMembers)
+{
+    ClTraceCompareSet &set = GetTraceCompareSet(navigator->Project.Samples);
+    const St_SynRefChoice before = SynRefChoiceOf(set);
+    ASSERT_GE(before.Candidates.size(), 3u);
+    bool shown = false;
+    WhenShown([&](QWidget &dialog) {
+        shown = true;
+        EXPECT_EQ(dialog.windowTitle(), "Synthetic Control Calculation");
+        auto &edit = dynamic_cast<TDlgSynRefSampleEdit &>(dialog);
+        ASSERT_EQ(edit.lstRefSample->count(), int(before.Candidates.size()));
+        EXPECT_FALSE(edit.rgSynMethod->isVisible());
+        edit.miDeSelectAll->trigger();
+        for (int k = 0; k < edit.lstRefSample->count(); ++k)
+            EXPECT_EQ(edit.lstRefSample->item(k)->checkState(), Qt::Unchecked);
+        edit.lstRefSample->item(1)->setSelected(true);
+        edit.lstRefSample->item(2)->setSelected(true);
+        edit.miSelect->trigger();
+        edit.resize(320, 300);
+        SaveScreenshot(dialog, "tracecompare_synthetic_members");
+        dialog.findChild<QPushButton *>("Button1")->click();
+    });
+    ASSERT_TRUE(EditSyntheticControlMembers(&window, set));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(set.SyntheticSample.Members, (std::vector<ClSample *>{before.Candidates[1], before.Candidates[2]}));
+    EXPECT_EQ(set.GetReferenceSample(), &set.SyntheticSample);
+    EXPECT_EQ(set.SyntheticSample.MergeMode, before.MergeMode);
+
+    // Cancel changes nothing.
+    WhenShown([](QWidget &dialog) { dialog.findChild<QPushButton *>("Button2")->click(); });
+    EXPECT_FALSE(EditSyntheticControlMembers(&window, set));
+    EXPECT_EQ(set.SyntheticSample.Members.size(), 2u);
 }
