@@ -45,7 +45,8 @@ void BM_TraceCompareChart1600(benchmark::State &state)
     chart.UpdateView();
     chart.SetAxisRange(80.0, 400.0, 0.0, 3000.0);
     chart.SetCompareUnit(set.FindUnit(sample));
-    chart.TogglePeakProbability();
+    if (state.range(0))
+        chart.TogglePeakProbability();
     chart.show();
     QApplication::processEvents();
     for (auto _ : state) {
@@ -55,9 +56,9 @@ void BM_TraceCompareChart1600(benchmark::State &state)
     }
     state.counters["bars"] = double(chart.HistogramLayout().Bars.size());
     state.counters["texts"] = double(chart.ProbabilityTexts().size());
-    if (chart.HistogramLayout().Bars.empty() || chart.ProbabilityTexts().empty())
+    if (chart.HistogramLayout().Bars.empty() || (state.range(0) && chart.ProbabilityTexts().empty()))
         state.SkipWithError("nothing drawn");
 }
-BENCHMARK(BM_TraceCompareChart1600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceCompareChart1600)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,16 +6,25 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-// FNV-1a over the truncated trace: a change of any value scores the dye again.
-uint64_t HashTrace(const std::vector<int> &trace)
+// FNV-1a over the trace values' bits, 64 at a time: a change of any value
+// scores the dye again.
+uint64_t HashTrace(const float *row, int length)
 {
     uint64_t h = 1469598103934665603ull;
-    for (const int v : trace) {
-        h ^= uint32_t(v);
-        h *= 1099511628211ull;
+    int j = 0;
+    for (; j + 1 < length; j += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, row + j, sizeof pair);
+        h = (h ^ pair) * 1099511628211ull;
+    }
+    if (j < length) {
+        uint32_t last;
+        std::memcpy(&last, row + j, sizeof last);
+        h = (h ^ last) * 1099511628211ull;
     }
     return h;
 }
@@ -31,29 +40,30 @@ const std::vector<St_PeakProbability> &ClPeakProbabilityCache::Get(const ClSampl
         m_dyes.resize(size_t(dye) + 1);
     St_DyeEntry &entry = m_dyes[size_t(dye)];
     const DynMatrix &traces = sample.AlleleData.Traces;
-    std::vector<int> trace;
-    if (dye < traces.GetRowCount()) {
-        const float *row = traces.GetRow(dye);
-        trace.assign(row, row + traces.GetColCount());
-    }
-    const int length = int(trace.size());
+    const bool hasRow = dye < traces.GetRowCount();
+    const float *row = hasRow ? traces.GetRow(dye) : nullptr;
+    const int length = hasRow ? traces.GetColCount() : 0;
     const int first = std::max(0, sample.AlleleData.DataStart);
     const int last = sample.AlleleData.DataEnd < 0 ? length : std::min(sample.AlleleData.DataEnd, length);
-    std::vector<int> positions;
+    m_positions.clear();
     for (const St_AllelePeak *peak : peaks)
         if (peak && peak->Dye == dye)
-            positions.push_back(int(peak->Size * 10.0f + 0.5f));
-    const uint64_t hash = HashTrace(trace);
+            m_positions.push_back(int(peak->Size * 10.0f + 0.5f));
+    const uint64_t hash = HashTrace(row, length);
     if (entry.Sample == &sample && entry.Length == length && entry.First == first && entry.Last == last &&
-        entry.TraceHash == hash && entry.Positions == positions)
+        entry.TraceHash == hash && entry.Positions == m_positions)
         return entry.Values;
     entry.Sample = &sample;
     entry.Length = length;
     entry.First = first;
     entry.Last = last;
     entry.TraceHash = hash;
-    entry.Positions = positions;
+    entry.Positions = m_positions;
     entry.Values.clear();
+    const std::vector<int> &positions = entry.Positions;
+    std::vector<int> trace(static_cast<size_t>(length));
+    for (int j = 0; j < length; ++j)
+        trace[size_t(j)] = int(row[j]);
     // A peak whose position lies outside the trace has no value to be scored on or drawn at.
     std::vector<int> inside;
     for (const int p : positions)

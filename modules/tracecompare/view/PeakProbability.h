@@ -49,6 +49,7 @@ private:
         std::vector<St_PeakProbability> Values;
     };
     std::vector<St_DyeEntry> m_dyes;
+    std::vector<int> m_positions; // of the dye asked for, reused between calls
     int m_scores = 0;
 };
 
