@@ -59,6 +59,8 @@ TTraceCompareReportFrame::TTraceCompareReportFrame(QWidget *parent) : TReportFra
     font.setPixelSize(11);
     grdReport->setFont(font);
     m_panelLayout->addStretch(1);
+    // Alt with an arrow key moves the cursor and opens the new cell.
+    Report.OnOpenCell = [this](const St_ReportCursor &cursor) { OpenInViewer(cursor); };
     ShowGrid();
 }
 
@@ -110,8 +112,15 @@ int TTraceCompareReportFrame::EditSettings()
 void TTraceCompareReportFrame::CellDoubleClicked()
 {
     St_ReportCursor cursor;
-    if (!Report.GetProject() ||
-        !Report.CurrentCellCursor(cursor, QApplication::keyboardModifiers() & Qt::ControlModifier) || !m_viewer)
+    if (Report.GetProject() &&
+        Report.CurrentCellCursor(cursor, QApplication::keyboardModifiers() & Qt::ControlModifier))
+        OpenInViewer(cursor);
+    ShowGrid();
+}
+
+void TTraceCompareReportFrame::OpenInViewer(St_ReportCursor cursor)
+{
+    if (!m_viewer)
         return;
     Report.Selecting = true;
     if (cursor.Sample) {
@@ -129,7 +138,6 @@ void TTraceCompareReportFrame::CellDoubleClicked()
     if (cursor.Marker)
         m_viewer->ZoomToLocus(cursor.Marker, false);
     Report.Selecting = false;
-    ShowGrid();
 }
 
 TPoissonCompareReportDlg::TPoissonCompareReportDlg(QWidget *parent) : QDialog(parent)

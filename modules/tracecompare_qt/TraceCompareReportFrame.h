@@ -44,6 +44,8 @@ protected:
     void MoveCell(int direction) override { MoveCurrentCell(direction); }
 
 private:
+    // The viewer shows the cell's sample, then its peak or site, or zooms to its marker.
+    void OpenInViewer(St_ReportCursor cursor);
     TAlleleViewerFrame *m_viewer = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include "app/project/SampleArray.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare_qt/TraceCompareFrame.h"
+#include "modules/tracecompare_qt/TraceCompareReportFrame.h"
+#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 #include "views/core/ChartLayout.h"
 #include "views/ui/QcPlotWidget.h"
@@ -136,6 +138,9 @@ TParentChartFrame *TTraceCompareViewFrame::NewChartFrame()
     auto *chart = new TTraceCompareFrame(nullptr);
     chart->OnPeaksChanged = [this](TAlleleChartFrame *c, int kind, St_AllelePeak **peaks, int count) {
         OnChartPeaksChanged(c, kind, peaks, count);
+        // The trace-compare report shows the edited peaks too.
+        if (auto *report = dynamic_cast<TTraceCompareReportFrame *>(Report()))
+            report->UpdateReport(FragConfig.AutoSort, true);
     };
     return chart;
 }

@@ -134,7 +134,8 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
                 const St_Allele &bin = *locus->GetItem(static_cast<int>(i));
                 EXPECT_EQ(bin.Control, record.Bins[i].Virtual ? 0 : BinLadderAllele)
                     << record.Name << " " << record.Bins[i].Name;
-                EXPECT_EQ(IsLadderControlBin(bin), !record.Bins[i].Virtual) << record.Name << " " << record.Bins[i].Name;
+                EXPECT_EQ(IsLadderControlBin(bin), !record.Bins[i].Virtual)
+                    << record.Name << " " << record.Bins[i].Name;
                 EXPECT_FALSE(IsControlProbeBin(bin)) << record.Name << " " << record.Bins[i].Name;
             }
         }

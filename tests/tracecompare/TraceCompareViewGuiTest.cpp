@@ -380,8 +380,8 @@ TEST_F(CopyNumberCompareView, DosageHistogramsMarkTheControlProbes)
     QApplication::processEvents();
     auto &viewer = dynamic_cast<TTraceCompareViewFrame &>(dynamic_cast<TStageViewFrame &>(view).Viewer());
     ASSERT_GT(viewer.GetChartCount(), 0);
-    for (const auto &[width, height, name] :
-         {std::tuple{1600, 1000, "tracecompare_copynumber_1600"}, std::tuple{940, 640, "tracecompare_copynumber_940"}}) {
+    for (const auto &[width, height, name] : {std::tuple{1600, 1000, "tracecompare_copynumber_1600"},
+                                              std::tuple{940, 640, "tracecompare_copynumber_940"}}) {
         SCOPED_TRACE(name);
         window.resize(width, height);
         QApplication::processEvents();
