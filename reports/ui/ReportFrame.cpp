@@ -261,10 +261,12 @@ void TReportFrame::SaveReportClick()
 {
     static const QString xls = "Excel File, tab-separated text (*.xls)";
     static const QString txt = "Text File (*.txt)";
-    QString filter = xls;
-    QString path = QFileDialog::getSaveFileName(this, "Save Report to File",
-                                                QString::fromStdString(Core.GetDefaultFileName()) + ".xls",
-                                                xls + ";;" + txt, &filter);
+    // A default name that carries its extension (".txt") is proposed as it is.
+    QString proposed = QString::fromStdString(Core.GetDefaultFileName());
+    QString filter = proposed.endsWith(".txt", Qt::CaseInsensitive) ? txt : xls;
+    if (filter == xls)
+        proposed += ".xls";
+    QString path = QFileDialog::getSaveFileName(this, "Save Report to File", proposed, xls + ";;" + txt, &filter);
     if (path.isEmpty())
         return;
     const QString extension = filter == txt ? ".txt" : ".xls";

@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -201,6 +202,18 @@ TEST_F(TraceCompareView, TheReportBesideTheViewInBothLayouts)
     QApplication::processEvents();
     const std::vector<ClSample *> open = navigator->GetCurrentView()->GetOpenSamples();
     EXPECT_NE(std::find(open.begin(), open.end(), unit->GetSample()), open.end());
+
+    // The save proposes the report's own name with its text extension.
+    navigator->Project.FileName = programFolder.File("plate7.BXF");
+    std::string proposed;
+    WhenShown([&](QWidget &dialog) {
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        if (!files.selectedFiles().isEmpty())
+            proposed = files.selectedFiles().front().toStdString();
+        files.reject();
+    });
+    report.sbSaveReport->click();
+    EXPECT_EQ(proposed, programFolder.File("plate7_TraceCompareReport.txt"));
 }
 
 TEST_F(TraceCompareView, APoissonBoundThatIsNoNumberKeepsTheDialogOpen)
