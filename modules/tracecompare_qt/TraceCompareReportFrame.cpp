@@ -174,7 +174,7 @@ TPoissonCompareReportDlg::TPoissonCompareReportDlg(QWidget *parent) : QDialog(pa
     layout->addWidget(chkWinthinPanel);
     layout->addStretch(1);
     AddOkCancel(*this, layout);
-    setFixedSize(383, 318);
+    setFixedSize(sizeHint().expandedTo(QSize(383, 318)));
 }
 
 void TPoissonCompareReportDlg::Fill(const St_PoissonReportForm &form)
@@ -221,21 +221,26 @@ TMLPACompareReportDlg::TMLPACompareReportDlg(QWidget *parent) : QDialog(parent)
     auto *contents = new QGroupBox(" Report Contents", this);
     contents->setObjectName("grpOptions");
     auto *column = new QVBoxLayout(contents);
+    column->setSpacing(2);
+    auto *switches = new QHBoxLayout;
     chkShowClassification = NamedCheck("chkShowClassification", "Status (-1; 0; 1)", contents);
-    column->addWidget(chkShowClassification);
+    chkRatioPercent = NamedCheck("chkRatioPercent", "Show Ratio in Percentage", contents);
+    switches->addWidget(chkShowClassification);
+    switches->addWidget(chkRatioPercent);
+    column->addLayout(switches);
     // The check box titles the radio group.
     chkShowCompareValue = NamedCheck("chkShowCompareValue", "Peak Differentiation", contents);
     column->addWidget(chkShowCompareValue);
     rdgCompareValue = new QGroupBox(contents);
     rdgCompareValue->setObjectName("rdgCompareValue");
     auto *grid = new QGridLayout(rdgCompareValue);
+    grid->setContentsMargins(8, 2, 8, 2);
+    grid->setVerticalSpacing(0);
     for (int k = 0; k < 4; ++k) {
         rdoValue[k] = new QRadioButton(St_MLPAReportForm::ValueItems[k], rdgCompareValue);
         grid->addWidget(rdoValue[k], k / 2, k % 2);
     }
     column->addWidget(rdgCompareValue);
-    chkRatioPercent = NamedCheck("chkRatioPercent", "Show Ratio in Percentage", contents);
-    column->addWidget(chkRatioPercent);
     layout->addWidget(contents);
     auto *row = new QHBoxLayout;
     chkWinthinPanel = NamedCheck("chkWinthinPanel", "Abide By Panel", this);
@@ -246,7 +251,7 @@ TMLPACompareReportDlg::TMLPACompareReportDlg(QWidget *parent) : QDialog(parent)
     layout->addStretch(1);
     AddOkCancel(*this, layout);
     connect(chkShowCompareValue, &QCheckBox::toggled, this, [this](bool on) { rdgCompareValue->setEnabled(on); });
-    setFixedSize(391, 252);
+    setFixedSize(sizeHint().expandedTo(QSize(391, 252)));
 }
 
 void TMLPACompareReportDlg::Fill(const St_MLPAReportForm &form)

@@ -38,6 +38,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -453,4 +454,44 @@ TEST_F(TraceCompareView, TheSyntheticControlTakesTheCheckedMembers)
     WhenShown([](QWidget &dialog) { dialog.findChild<QPushButton *>("Button2")->click(); });
     EXPECT_FALSE(EditSyntheticControlMembers(&window, set));
     EXPECT_EQ(set.SyntheticSample.Members.size(), 2u);
+}
+
+TEST(TraceCompareReportDialogs, TheMLPADialogFollowsItsValueSwitch)
+{
+    TempProgramFolder folder;
+    const bool percentage = FragConfig.MLPA.IsRatioShowAsPercentage;
+    St_TraceCompareOption options;
+    options.CompareType = ctMLPARegression;
+    options.QuantifyBy = 1;
+    St_TCReportSettings settings;
+    St_MLPAReportForm form;
+    form.Fill(settings, options);
+    TMLPACompareReportDlg dialog;
+    dialog.Fill(form);
+    EXPECT_EQ(dialog.windowTitle(), "Report Settings - MLPA Regression T-Dist");
+    EXPECT_EQ(dialog.rdoValue[0]->text(), "Area Ratio");
+    EXPECT_TRUE(dialog.rdoValue[0]->isChecked());
+    EXPECT_TRUE(dialog.rdgCompareValue->isEnabled());
+    dialog.show();
+    SaveScreenshot(dialog, "tracecompare_mlpa_report_dialog");
+    dialog.chkShowCompareValue->setChecked(false);
+    EXPECT_FALSE(dialog.rdgCompareValue->isEnabled());
+    dialog.chkShowCompareValue->setChecked(true);
+    EXPECT_TRUE(dialog.rdgCompareValue->isEnabled());
+    dialog.rdoValue[2]->setChecked(true);
+    dialog.chkVertical->setChecked(false);
+    dialog.chkRatioPercent->setChecked(!percentage);
+    dialog.FormOfControls().Store(settings);
+    EXPECT_EQ(settings.ValueKind, tvkArea);
+    EXPECT_FALSE(settings.Vertical);
+    EXPECT_EQ(FragConfig.MLPA.IsRatioShowAsPercentage, !percentage);
+    FragConfig.MLPA.IsRatioShowAsPercentage = percentage;
+
+    TPoissonCompareReportDlg poisson;
+    St_PoissonReportForm bounds;
+    bounds.Fill(St_TCReportSettings(), St_TraceCompareOption());
+    poisson.Fill(bounds);
+    poisson.show();
+    EXPECT_EQ(poisson.gbClassification->title(), " Classification - Poisson Difference [-1, 1]");
+    SaveScreenshot(poisson, "tracecompare_poisson_report_dialog");
 }
