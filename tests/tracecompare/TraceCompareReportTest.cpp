@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -455,4 +456,107 @@ TEST(TraceCompareReportForms, TheMLPADialogNamesTypeAndQuantity)
         EXPECT_EQ(FragConfig.MLPA.IsRatioShowAsPercentage, !percentage);
         FragConfig.MLPA.IsRatioShowAsPercentage = percentage;
     }
+}
+
+namespace {
+
+// A set of two units over a marker with two overlapping bins, the first
+// unit's sample the reference; sites and the other unit's data made by hand.
+class ClConstructedReport {
+public:
+    ClConstructedReport()
+    {
+        ClLocus *locus = project.Panel.Loci.Add(new ClLocus("M1", 0, true));
+        for (const auto &[name, size] : {std::pair{"A", 100.0f}, std::pair{"B", 100.6f}}) {
+            auto *bin = new St_Allele;
+            bin->SetLabel(name);
+            bin->Size = bin->DefSize = size;
+            bin->Left_Binning = bin->Right_Binning = 0.5f;
+            locus->Add(bin);
+        }
+        reference.Path = "ref.fsa";
+        other.Path = "other.fsa";
+        set.CreateUnit(&reference);
+        ClTraceCompareUnit *unit = set.CreateUnit(&other);
+        set.Reference.ReferenceUnit = set.FindUnit(&reference);
+        int k = 0;
+        for (const int tenths : {995, 1003, 1008, 2000}) {
+            St_CompareSite *site = set.Reference.Sites.New();
+            site->Dye = 0;
+            site->Size = tenths;
+            site->Label = "s" + std::to_string(tenths);
+            St_CompareData *datum = unit->GetCompareDataList().New();
+            datum->Site = site;
+            datum->Class = ccGain;
+            datum->PoissonDiff = 0.5f + 0.1f * float(k++);
+        }
+        report.AttachProject(&project);
+        report.SetCompareSet(&set);
+    }
+
+    ClProject project;
+    ClSample reference, other;
+    ClTraceCompareSet set;
+    ClTraceCompareReport report;
+};
+
+} // namespace
+
+TEST(TraceCompareReportSites, BinEdgesAreStrictAndOverlappingBinsRepeatASite)
+{
+    ClConstructedReport c;
+    struct St_Case {
+        bool abide, vertical;
+        std::vector<std::string> sites;  // the site texts (vertical) or bin row (horizontal)
+        std::vector<std::string> values; // the other unit's cells
+    };
+    const St_Case cases[] = {
+        // 99.5 lies on A's lower edge: in no bin; 100.3 lies in A and B; 200.0 in none.
+        {true, true, {"s1003", "s1003", "s1008"}, {"0.600", "0.600", "0.700"}},
+        {true, false, {"A", "B", "B"}, {"0.600", "0.600", "0.700"}},
+        {false, true, {"99.5", "100.3", "100.8", "200.0"}, {"0.500", "0.600", "0.700", "0.800"}},
+        {false, false, {"", "", "", ""}, {"0.500", "0.600", "0.700", "0.800"}},
+    };
+    for (const St_Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.abide) + " " + std::to_string(k.vertical));
+        c.report.TCSettings.AbideByPanel = k.abide;
+        c.report.TCSettings.Vertical = k.vertical;
+        c.report.RefreshReport();
+        ASSERT_EQ(c.report.GetReportedUnits().size(), 1u) << "the reference's unit has no line";
+        const ClReportGrid &g = c.report.Grid;
+        std::vector<std::string> sites, values;
+        if (k.vertical) {
+            ASSERT_EQ(g.GetColCount(), 4);
+            EXPECT_EQ(g.GetText(2, 0), "REF - ref.fsa");
+            EXPECT_EQ(g.GetText(3, 0), "other.fsa");
+            for (int row = 1; row < g.GetRowCount(); ++row) {
+                sites.push_back(g.GetText(1, row));
+                values.push_back(g.GetText(3, row));
+            }
+        } else {
+            const int binRow = c.report.HeaderRows - 2;
+            ASSERT_EQ(g.GetRowCount(), c.report.HeaderRows + 1);
+            EXPECT_EQ(g.GetText(1, c.report.HeaderRows - 1), "ref.fsa");
+            EXPECT_EQ(g.GetText(1, c.report.HeaderRows), "other.fsa");
+            if (k.abide) {
+                EXPECT_EQ(g.GetText(2, 0), "M1");
+            }
+            for (int col = 2; col < g.GetColCount(); ++col) {
+                sites.push_back(g.GetText(col, binRow));
+                values.push_back(g.GetText(col, c.report.HeaderRows));
+            }
+        }
+        EXPECT_EQ(sites, k.sites);
+        EXPECT_EQ(values, k.values);
+    }
+
+    // With the set's synthetic control as reference every unit has a line.
+    c.set.SyntheticUnit = new ClTraceCompareUnit(&c.set.Option, &c.set.SyntheticSample, &c.set.Reference);
+    c.set.Reference.ReferenceUnit = c.set.SyntheticUnit;
+    c.report.TCSettings.Vertical = true;
+    c.report.RefreshReport();
+    ASSERT_EQ(c.report.GetReportedUnits().size(), 2u);
+    EXPECT_EQ(c.report.Grid.GetColCount(), 5);
+    EXPECT_EQ(c.report.Grid.GetText(2, 0), "REF - Synthetic Control Sample");
+    EXPECT_EQ(c.report.Grid.GetText(3, 0), "ref.fsa");
 }
