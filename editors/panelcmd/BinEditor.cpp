@@ -42,7 +42,7 @@ void StoreBinFields(const ClBinEditorForm &form, St_Allele &bin)
     bin.Left_Binning = form.Left();
     bin.Right_Binning = form.Right();
     bin.SetComments(form.CommentsText);
-    bin.Control = form.ControlChecked ? 1 : 0;
+    SetControlProbeBin(bin, form.ControlChecked);
 }
 
 } // namespace
@@ -162,7 +162,7 @@ St_Allele *EditBin(ClPanel *panel, St_Allele *bin, bool rangeCheck)
     const std::string label = bin->GetLabel(), comments = bin->GetComments();
     form.Fill(bin->Size, bin->Left_Binning, bin->Right_Binning, low, high, name1.c_str(), name2.c_str(),
               label.c_str(), comments.c_str());
-    form.ControlChecked = bin->Control != 0;
+    form.ControlChecked = IsControlProbeBin(*bin);
     if (!RunForm(form))
         return nullptr;
 

@@ -67,7 +67,7 @@ void ClBinTable::SetTexts(St_LEItem &item) const
     item.texts[colLeft - 1] = WidthText(bin->Left_Binning);
     item.texts[colRight - 1] = WidthText(bin->Right_Binning);
     item.texts[colName - 1] = bin->GetLabel();
-    item.texts[colControl - 1] = std::to_string(bin->Control);
+    item.texts[colControl - 1] = IsControlProbeBin(*bin) ? "1" : "0";
     item.texts[colDistance - 1] = FloatToText(bin->Distance, 2);
     item.texts[colComments - 1] = bin->GetComments();
 }
@@ -163,8 +163,8 @@ bool ClBinTable::CellEdited(St_LEItem *item, int column, const std::string &oldT
             break;
         }
         case colControl:
-            bin->Control = TextToInt(newText) != 0 ? 1 : 0;
-            text = newText = bin->Control ? "1" : "0";
+            SetControlProbeBin(*bin, TextToInt(newText) != 0);
+            text = newText = IsControlProbeBin(*bin) ? "1" : "0";
             break;
         case colDistance:
             bin->Distance = StoredFloatFromText(newText, MaxStoredValue);

@@ -237,7 +237,7 @@ bool ToggleSelectedBinControl(St_PanelCommandContext &context)
     St_Allele *bin = state.SelectedBin;
     if (!state.GetPanel() || !bin || !MayEditPanel())
         return false;
-    bin->Control = bin->Control ? 0 : 1;
+    SetControlProbeBin(*bin, !IsControlProbeBin(*bin));
     state.SetModified(true, true);
     state.SelectBin(bin);
     state.MarkerChanged(bin->Locus);

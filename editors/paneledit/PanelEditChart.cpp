@@ -845,7 +845,7 @@ ClPanelEditChart::St_MenuItems ClPanelEditChart::MenuItems() const
     items.DeleteMarker = state == 1;
     items.DeleteAlleles = state == 2;
     items.SetValueToColumnEnabled = ApplyToColumn;
-    if (bin && EditState.SelectedBin->Control != 0)
+    if (bin && IsControlProbeBin(*EditState.SelectedBin))
         items.SetAsControlCaption = "&Set As Non-Control";
     return items;
 }

@@ -566,7 +566,7 @@ bool ClAlleleData::CallWithLadder(ClPanel *panel, const std::vector<int> &standa
             if (locus->DyeIndex != d)
                 continue;
             for (St_Allele *bin : locus->GetVector()) {
-                if (!bin->Control)
+                if (!IsLadderControlBin(*bin))
                     continue;
                 const int c = RoundTenths(bin->Size);
                 if (c < 5 || c > cols - 5)

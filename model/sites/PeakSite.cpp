@@ -44,7 +44,7 @@ float St_PeakSite::GetHigh() const
     return Bin ? Bin->Size + Bin->Right_Binning : static_cast<float>(High * 0.1);
 }
 
-bool St_PeakSite::IsControlProbe() const { return Bin && Bin->Control != 0; }
+bool St_PeakSite::IsControlProbe() const { return Bin && IsControlProbeBin(*Bin); }
 
 std::string St_PeakSite::GetLabel() const { return Bin ? Bin->GetLabel() : Label; }
 

@@ -94,6 +94,8 @@ bool RunTraceCompareStage(ClProject &project)
     }
     ClRunCursorSetup cursor;
     set.SetAnalysisType(project.AnalysisType);
+    // A synthetic control takes the project's standard dye, size standard and options.
+    set.SyntheticSample.Project = {project.Samples.StandardDye, &project.SizeStandard, &project.Options};
     std::vector<ClSample *> enabled;
     project.Samples.GetEnabledSamples(enabled);
     for (ClSample *sample : enabled)

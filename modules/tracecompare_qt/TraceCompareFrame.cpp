@@ -8,7 +8,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int MinimumHistogramHeight = 70;
 
 QColor ColourOf(TColorValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
@@ -33,6 +37,17 @@ TTraceCompareFrame::TTraceCompareFrame(QWidget *parent) : TAlleleChartWidget(par
     h.LeftAxis().SetIncrement(0.1);
     h.LeftAxis().SetMinMax(-1.2, 1.2);
     h.OnAfterDraw = [this](QPainter &painter) { PaintHistogram(painter); };
+    // Rubber-band zoom (left drag to the right), undo (to the left) and
+    // panning (right drag), along the base-pair axis only.
+    h.SetZoomEnabled(true);
+    h.SetZoomDirection(En_ChartDirection::Horizontal);
+    h.SetPanning(En_ChartDirection::Horizontal);
+    h.OnZoom = [this] { HistogramRangeChanged(); };
+    h.OnScroll = [this] { HistogramRangeChanged(); };
+    h.OnUndoZoom = [this] {
+        ChartZoomUndone(nullptr);
+        m_poisson->RepaintChart();
+    };
     if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
         column->addWidget(m_poisson);
 
@@ -44,6 +59,10 @@ TTraceCompareFrame::TTraceCompareFrame(QWidget *parent) : TAlleleChartWidget(par
             afterDraw(painter);
         LayOutHistogram();
         m_poisson->RepaintChart();
+        if (m_showProbability) {
+            LayOutProbabilities();
+            PaintProbabilities(painter);
+        }
     };
     SetTableMode(0);
 }
@@ -63,6 +82,23 @@ void TTraceCompareFrame::SetCompareUnit(ClTraceCompareUnit *unit)
 }
 
 void TTraceCompareFrame::ShowPoissonChart(bool visible) { m_poisson->setVisible(visible); }
+
+void TTraceCompareFrame::TogglePeakProbability()
+{
+    m_showProbability = !m_showProbability;
+    m_probabilityTexts.clear();
+    Chart().RepaintChart();
+}
+
+void TTraceCompareFrame::HistogramRangeChanged()
+{
+    ClChartModel &m = Chart().Model();
+    if (m.GetSeriesCount() == 0)
+        return;
+    const ClChartAxis &bottom = m_poisson->Model().BottomAxis();
+    m.HorizontalAxisOf(*m.GetSeries(0)).SetMinMax(bottom.GetMinimum(), bottom.GetMaximum());
+    ChartScrolled();
+}
 
 void TTraceCompareFrame::SetAxisRange(double xMin, double xMax, double yMin, double yMax)
 {
@@ -86,13 +122,19 @@ void TTraceCompareFrame::SetTableMode(int)
 void TTraceCompareFrame::resizeEvent(QResizeEvent *event)
 {
     TAlleleChartWidget::resizeEvent(event);
-    m_poisson->setFixedHeight(height() / 4);
+    // A quarter of the frame; a short frame gives it up to two fifths, so that
+    // its title leaves room for the bars.
+    int share = height() / 4;
+    if (share < MinimumHistogramHeight)
+        share = std::min(MinimumHistogramHeight, height() * 2 / 5);
+    m_poisson->setFixedHeight(share);
 }
 
 void TTraceCompareFrame::FollowTraceWindow()
 {
     ClChartModel &m = Chart().Model();
-    if (m.GetSeriesCount() == 0)
+    // A drag on the histogram is not disturbed by the synchronisation it starts.
+    if (m.GetSeriesCount() == 0 || m_poisson->Model().IsDragging())
         return;
     const ClChartAxis &x = m.HorizontalAxisOf(*m.GetSeries(0));
     m_poisson->Model().BottomAxis().SetMinMax(x.GetMinimum(), x.GetMaximum());
@@ -153,5 +195,43 @@ void TTraceCompareFrame::PaintHistogram(QPainter &painter) const
             painter.drawText(bar.Left - 1, bar.Top - 13 + 10, "C");
         }
     }
+    painter.restore();
+}
+
+void TTraceCompareFrame::LayOutProbabilities()
+{
+    m_probabilityTexts.clear();
+    ClChartModel &m = Chart().Model();
+    ClSample *sample = GetSample();
+    const St_AllelePeakTable *table = GetPeakTable();
+    if (m.GetSeriesCount() == 0 || !sample || !table)
+        return;
+    const ClChartAxis &x = m.HorizontalAxisOf(*m.GetSeries(0));
+    const ClChartAxis &y = m.VerticalAxisOf(*m.GetSeries(0));
+    const St_PlotRect plot = m.GetPlotRect();
+    St_ProbabilityFrame frame;
+    frame.XMin = x.GetMinimum();
+    frame.XMax = x.GetMaximum();
+    frame.YMin = y.GetMinimum();
+    frame.YMax = y.GetMaximum();
+    frame.PlotLeft = plot.Left;
+    frame.PlotTop = plot.Top;
+    frame.PlotWidth = plot.Width();
+    frame.PlotHeight = plot.Height();
+    for (int d = 0; d < m.GetSeriesCount(); ++d) {
+        if (!m.GetSeries(d)->IsActive())
+            continue;
+        std::vector<St_ProbabilityText> texts =
+            LayoutPeakProbabilities(m_probabilities.Get(*sample, table->GetVector(), d), d, frame);
+        m_probabilityTexts.insert(m_probabilityTexts.end(), texts.begin(), texts.end());
+    }
+}
+
+void TTraceCompareFrame::PaintProbabilities(QPainter &painter) const
+{
+    painter.save();
+    painter.setPen(Qt::black);
+    for (const St_ProbabilityText &text : m_probabilityTexts)
+        painter.drawText(text.X, text.Y, QString::fromLatin1(text.Text.c_str()));
     painter.restore();
 }

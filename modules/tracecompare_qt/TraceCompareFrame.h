@@ -4,6 +4,7 @@
 // site of the sample's compare unit. The peak table is never shown.
 
 #include "modules/tracecompare/view/DifferenceHistogram.h"
+#include "modules/tracecompare/view/PeakProbability.h"
 #include "views/allele_qt/AlleleChartWidget.h"
 
 class ClChart;
@@ -19,6 +20,12 @@ public:
     void ShowPoissonChart(bool visible);
     // The histogram is laid out again at every draw of the trace chart.
     void RefreshPoissonChart() {}
+    // The probability text of every peak of the shown dyes over the trace, on or off.
+    void TogglePeakProbability();
+    bool IsPeakProbabilityShown() const { return m_showProbability; }
+    // The texts of the last draw.
+    const std::vector<St_ProbabilityText> &ProbabilityTexts() const { return m_probabilityTexts; }
+    const ClPeakProbabilityCache &ProbabilityCache() const { return m_probabilities; }
 
     ClChart &PoissonChart() const { return *m_poisson; }
     // The bars of the last draw.
@@ -35,8 +42,15 @@ private:
     void FollowTraceWindow();
     void LayOutHistogram();
     void PaintHistogram(QPainter &painter) const;
+    void LayOutProbabilities();
+    void PaintProbabilities(QPainter &painter) const;
+    // A zoom or pan on the histogram moves the trace, and the group with it.
+    void HistogramRangeChanged();
 
     ClChart *m_poisson;
     ClTraceCompareUnit *m_unit = nullptr;
     St_HistogramLayout m_layout;
+    bool m_showProbability = false;
+    ClPeakProbabilityCache m_probabilities;
+    std::vector<St_ProbabilityText> m_probabilityTexts;
 };

@@ -4,10 +4,13 @@
 #include "app/project/SampleArray.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare_qt/TraceCompareFrame.h"
+#include "modules/tracecompare_qt/TraceCompareReportFrame.h"
+#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 #include "views/core/ChartLayout.h"
 #include "views/ui/QcPlotWidget.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -18,6 +21,21 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The reference chart keeps its "Reference: " title through every redraw of it.
+class TReferenceChart : public TAlleleChartWidget {
+public:
+    using TAlleleChartWidget::TAlleleChartWidget;
+
+protected:
+    void TitleChanged() override
+    {
+        TAlleleChartWidget::TitleChanged();
+        const QList<QLabel *> labels = TitlePanel()->findChildren<QLabel *>();
+        if (!labels.isEmpty() && GetSample() && !labels.front()->text().startsWith("Reference: "))
+            labels.front()->setText("Reference: " + labels.front()->text());
+    }
+};
 
 std::vector<ClSample *> EnabledSamples(ClSampleArray *samples)
 {
@@ -34,6 +52,12 @@ TTraceCompareToolBarFrame::TTraceCompareToolBarFrame(TTraceCompareViewFrame *own
     : TAlleleToolBarFrame(owner, stage, samples, controller), m_viewer(owner)
 {
     ToolBar()->addSeparator();
+    // Not shown on the toolbar; the action toggles the texts.
+    m_peakProba = ToolBar()->addAction("Peak Probability");
+    m_peakProba->setObjectName("tbPeakProba");
+    m_peakProba->setToolTip("Peak Probability");
+    m_peakProba->setVisible(false);
+    connect(m_peakProba, &QAction::triggered, this, [this] { PeakProbaClick(); });
     auto *panel = new QWidget(ToolBar());
     panel->setObjectName("Panel2");
     panel->setFixedWidth(307);
@@ -64,6 +88,18 @@ void TTraceCompareToolBarFrame::FillReferenceCombo(ClSample *selected)
     m_filling = false;
 }
 
+void TTraceCompareToolBarFrame::PeakProbaClick()
+{
+    ClChartController *controller = m_viewer->GetController();
+    if (!controller)
+        return;
+    std::vector<TParentChartFrame *> charts;
+    controller->GetCharts(charts);
+    for (TParentChartFrame *chart : charts)
+        if (auto *compare = dynamic_cast<TTraceCompareFrame *>(chart))
+            compare->TogglePeakProbability();
+}
+
 void TTraceCompareToolBarFrame::ReferenceChange()
 {
     const int index = m_reference->currentIndex();
@@ -84,7 +120,7 @@ void TTraceCompareToolBarFrame::ReferenceChange()
 }
 
 TTraceCompareViewFrame::TTraceCompareViewFrame(QWidget *owner, ClTraceCompareSet *set, ClSampleArray *samples)
-    : TAlleleViewerFrame(owner, samples), m_set(set), m_reference(new TAlleleChartWidget(this))
+    : TAlleleViewerFrame(owner, samples), m_set(set), m_reference(new TReferenceChart(this))
 {
     m_reference->setObjectName("ReferenceChart");
     m_reference->setFixedHeight(93);
@@ -102,6 +138,9 @@ TParentChartFrame *TTraceCompareViewFrame::NewChartFrame()
     auto *chart = new TTraceCompareFrame(nullptr);
     chart->OnPeaksChanged = [this](TAlleleChartFrame *c, int kind, St_AllelePeak **peaks, int count) {
         OnChartPeaksChanged(c, kind, peaks, count);
+        // The trace-compare report shows the edited peaks too.
+        if (auto *report = dynamic_cast<TTraceCompareReportFrame *>(Report()))
+            report->UpdateReport(FragConfig.AutoSort, true);
     };
     return chart;
 }

@@ -8,6 +8,7 @@
 
 class ClSample;
 class ClTraceCompareSet;
+class QAction;
 class QComboBox;
 class TAlleleChartWidget;
 class TTraceCompareViewFrame;
@@ -20,11 +21,15 @@ public:
     // The enabled samples, the given one selected (none when it is not one of them).
     void FillReferenceCombo(ClSample *selected);
     void ReferenceChange();
+    // Every trace-compare chart of the group toggles its peak probabilities.
+    void PeakProbaClick();
     QComboBox *ReferenceCombo() const { return m_reference; }
+    QAction *PeakProbaAction() const { return m_peakProba; }
 
 private:
     TTraceCompareViewFrame *m_viewer;
     QComboBox *m_reference;
+    QAction *m_peakProba;
     bool m_filling = false;
 };
 

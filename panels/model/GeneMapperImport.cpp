@@ -270,8 +270,9 @@ void GMPanelToPanel(const GMPanel &record, ClPanel &panel)
             bin->Size = source.Size2;
             bin->Left_Binning = source.LeftWidth;
             bin->Right_Binning = source.RightWidth;
-            // A bin that is not virtual is an allele of the kit's ladder: a ladder call looks for it.
-            bin->Control = source.Virtual ? 0 : 1;
+            // A bin that is not virtual is an allele of the kit's ladder: a
+            // ladder call looks for it; it is no control probe.
+            bin->Control = source.Virtual ? 0 : BinLadderAllele;
         }
     }
 }

@@ -44,8 +44,16 @@ struct St_Allele_011a : St_Allele_010a {
     uint8_t Reserved4[6] = {};
 };
 
+// The bits of a bin's Control value. Any nonzero value makes a control bin,
+// one that a ladder call looks for; only the probe bit makes an internal
+// control probe of a comparison. Stored files carry the value as it is.
+enum : int32_t {
+    BinControlProbe = 1,  // an internal control probe (a control gene)
+    BinLadderAllele = 2,  // an allele of the kit's ladder, nothing more
+};
+
 struct St_Allele_011b : St_Allele_011a {
-    int32_t Control = 0; // nonzero: a control bin (looked for by ladder calls)
+    int32_t Control = 0; // BinControlProbe and BinLadderAllele bits
 };
 
 struct St_Allele_012a : St_Allele_011b {
@@ -59,6 +67,15 @@ struct St_Allele : St_Allele_012a {
     std::string GetComments() const;
     void SetComments(const std::string &comments); // cut to 31 characters
 };
+
+// Any control bit: a ladder call looks for the bin.
+inline bool IsLadderControlBin(const St_Allele_011b &bin) { return bin.Control != 0; }
+inline bool IsControlProbeBin(const St_Allele_011b &bin) { return (bin.Control & BinControlProbe) != 0; }
+// Sets or clears the probe bit, keeping the ladder bit.
+inline void SetControlProbeBin(St_Allele_011b &bin, bool probe)
+{
+    bin.Control = probe ? (bin.Control | BinControlProbe) : (bin.Control & ~BinControlProbe);
+}
 
 // A marker; the array holds its bins, which it owns. The boundaries follow
 // the bins through the array hooks.

@@ -73,7 +73,7 @@ public:
     void UpdateDyeVisibility(const std::array<bool, DyeFlagCount> &flags);
     void SetMarkerFilter(ClLocus *marker);
     ClLocus *GetMarkerFilter() const { return MarkerFilter; }
-    bool SamplesInColumns() const;
+    virtual bool SamplesInColumns() const;
     virtual const std::vector<St_AllelePeak *> &GetSamplePeaks(ClSample *sample) const;
     bool IsRejectedLowScore(const St_AllelePeak &peak) const;
 

@@ -80,6 +80,31 @@ TEST_F(PeakSiteTest, SiteTiedToBin)
     EXPECT_EQ(site.Size, 1000);
     FragConfig.DecimalPrecision = 2;
     EXPECT_EQ(site.GetSizeText(), "100.00");
+
+    // Only the probe bit makes a control probe; a kit's ladder allele is a
+    // control bin of ladder calls only. Setting the probe keeps the ladder bit.
+    struct St_Case {
+        int32_t control;
+        bool probe, ladder;
+        int32_t probeSet, probeCleared;
+    };
+    const St_Case cases[] = {
+        {0, false, false, BinControlProbe, 0},
+        {BinControlProbe, true, true, BinControlProbe, 0},
+        {BinLadderAllele, false, true, BinControlProbe | BinLadderAllele, BinLadderAllele},
+        {BinControlProbe | BinLadderAllele, true, true, BinControlProbe | BinLadderAllele, BinLadderAllele},
+    };
+    for (const St_Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        bin->Control = c.control;
+        EXPECT_EQ(site.IsControlProbe(), c.probe);
+        EXPECT_EQ(IsControlProbeBin(*bin), c.probe);
+        EXPECT_EQ(IsLadderControlBin(*bin), c.ladder);
+        SetControlProbeBin(*bin, true);
+        EXPECT_EQ(bin->Control, c.probeSet);
+        SetControlProbeBin(*bin, false);
+        EXPECT_EQ(bin->Control, c.probeCleared);
+    }
 }
 
 TEST_F(PeakSiteTest, CompareSitesByDyeThenSize)
@@ -126,6 +151,7 @@ TEST_F(PeakSiteTest, RealPanelBins)
         EXPECT_LE(site.Low, site.Size);
         EXPECT_LE(site.Size, site.High);
         EXPECT_NEAR(site.GetSize(), site.Size * 0.1f, 0.0501f); // halves round up
+        EXPECT_FALSE(site.IsControlProbe()) << "an identity kit has no control probes";
         if (site.GetLabel() == "9.3" && site.Locus->GetMarkerTitle() == "TH01")
             th01_93 = &site;
     }

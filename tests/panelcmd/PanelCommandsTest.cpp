@@ -132,6 +132,12 @@ TEST_F(PanelCommands, ControlFlagTogglesAndReports)
     EXPECT_EQ(bin->Control, 0);
     EXPECT_EQ(editor.changed, (Changed{A, A}));
     EXPECT_EQ(editor.state.SelectedBin, bin);
+    // A kit's ladder allele stays one while it is made a control probe and back.
+    bin->Control = BinLadderAllele;
+    ASSERT_TRUE(ToggleSelectedBinControl(editor.context));
+    EXPECT_EQ(bin->Control, BinLadderAllele | BinControlProbe);
+    ASSERT_TRUE(ToggleSelectedBinControl(editor.context));
+    EXPECT_EQ(bin->Control, BinLadderAllele);
 }
 
 struct St_EditMarkerCase {

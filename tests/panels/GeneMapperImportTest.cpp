@@ -124,14 +124,20 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
         ClPanel imported;
         GMPanelToPanel(import.Panels[0], imported);
         ASSERT_EQ(imported.Loci.GetCount(), static_cast<int>(kit.markers));
-        // Ladder alleles (the bins not marked virtual) are the control bins a ladder call looks for.
+        // Ladder alleles (the bins not marked virtual) are the control bins a
+        // ladder call looks for, and none is an internal control probe.
         for (const GMMarker &record : import.Panels[0].Markers) {
             const ClLocus *locus = imported.FindLocus(record.Name);
             ASSERT_NE(locus, nullptr) << record.Name;
             ASSERT_EQ(locus->GetCount(), static_cast<int>(record.Bins.size())) << record.Name;
-            for (size_t i = 0; i < record.Bins.size(); ++i)
-                EXPECT_EQ(locus->GetItem(static_cast<int>(i))->Control, record.Bins[i].Virtual ? 0 : 1)
+            for (size_t i = 0; i < record.Bins.size(); ++i) {
+                const St_Allele &bin = *locus->GetItem(static_cast<int>(i));
+                EXPECT_EQ(bin.Control, record.Bins[i].Virtual ? 0 : BinLadderAllele)
                     << record.Name << " " << record.Bins[i].Name;
+                EXPECT_EQ(IsLadderControlBin(bin), !record.Bins[i].Virtual)
+                    << record.Name << " " << record.Bins[i].Name;
+                EXPECT_FALSE(IsControlProbeBin(bin)) << record.Name << " " << record.Bins[i].Name;
+            }
         }
         const GMMarker &firstRecord = import.Panels[0].Markers[0];
         const ClLocus *first = imported.Loci.GetItem(0);
@@ -164,6 +170,7 @@ TEST(GeneMapperImport, ImportedPanelSurvivesXmlAndLegacyText)
                 EXPECT_EQ(a->GetItem(k)->DefSize, b->GetItem(k)->DefSize);
                 EXPECT_EQ(a->GetItem(k)->Left_Binning, b->GetItem(k)->Left_Binning);
                 EXPECT_EQ(a->GetItem(k)->Right_Binning, b->GetItem(k)->Right_Binning);
+                EXPECT_EQ(a->GetItem(k)->Control, b->GetItem(k)->Control);
             }
         }
         // Names with blanks (Penta E) survive the legacy text format too.
