@@ -22,6 +22,7 @@
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
+#include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
         RegisterForensicModule,
+        RegisterMSMLPAModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();
