@@ -90,6 +90,7 @@ TDlg_MSMLPA_Analysis::TDlg_MSMLPA_Analysis(QWidget *owner, ClMSMLPA_Set &set, Cl
     for (QAction *a : {tbLoadGroup, tbSettings, tbDisplay, tbPrint})
         a->setToolTip(a->text());
     bar->addWidget(ToolBar1);
+    ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
     layout->addWidget(pnlToolBar);
 
     auto *main = new QSplitter(Qt::Horizontal, this);
@@ -119,8 +120,10 @@ TDlg_MSMLPA_Analysis::TDlg_MSMLPA_Analysis(QWidget *owner, ClMSMLPA_Set &set, Cl
     main->setSizes({200, 1400});
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 2);
+    right->setSizes({600, 400});
     pnlTraceView->setStretchFactor(0, 1);
     pnlTraceView->setStretchFactor(1, 1);
+    pnlTraceView->setSizes({550, 450});
     layout->addWidget(main, 1);
 
     PopupMenu1 = new QMenu(this);

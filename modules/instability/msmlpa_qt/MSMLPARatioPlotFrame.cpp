@@ -45,7 +45,11 @@ TMSMLPARatioPlotFrame::TMSMLPARatioPlotFrame(QWidget *parent) : QWidget(parent),
     m.SetView3D(false);
     m.SetBackColor(Qt::white);
     m.SetBackWallColor(QColor());
-    m.SetMargins(2, 2, 3, 2);
+    m.SetMargins(1, 1, 2, 1);
+    for (ClChartAxis *axis : {&m.LeftAxis(), &m.BottomAxis()})
+        axis->SetLabelFontPointSize(7);
+    m.LeftAxis().SetLabelSize(22);
+    m.LeftAxis().SetIncrement(0.5);
     m.BottomAxis().SetTitle("Size (bps)");
     m.LeftAxis().SetTitle("Peak Ratio");
     m.LeftAxis().SetMinMax(MSMLPAPlotYMinimum, MSMLPAPlotYMaximum);
@@ -275,6 +279,7 @@ void TMSMLPARatioPlotFrame::PaintNotes(QPainter &painter)
     const QRect bounds = Chart->Model().GetBounds();
     painter.setClipping(false);
     painter.drawText(QRect(bounds.left(), bounds.top() + 2, bounds.width(), ClChartModel::TitleHeight),
-                     Qt::AlignHCenter | Qt::AlignVCenter, m_title);
+                     Qt::AlignHCenter | Qt::AlignVCenter,
+                     QFontMetrics(font).elidedText(m_title, Qt::ElideMiddle, bounds.width() - 4));
     painter.restore();
 }
