@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -345,6 +346,104 @@ TEST_F(MSMLPAWindowTest, ARunComparedWithItselfPlotsOnes)
         }
     }
     EXPECT_TRUE(plot->NoteTexts().empty());
+}
+
+TEST_F(MSMLPAWindowTest, ControlAdjustmentResetAndPeakEditsKeepStatusesCurrent)
+{
+    ClMSMLPA_Set set;
+    set.Options.GroupFileName = WriteGroupFile();
+    TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+    window.resize(1600, 1000);
+    window.show();
+    window.Refresh();
+    TMSMLPARatioPlotFrame &plot = *window.RatioPlots()[3];
+    ClMSMLPA_Unit &unit = *plot.GetUnit();
+    const auto ratios = [&unit] {
+        std::vector<float> values;
+        for (const St_CompareData *datum : unit.GetCompareDataList().GetVector())
+            values.push_back(datum->Ratio);
+        return values;
+    };
+    const auto statusesFollowRatios = [&unit] {
+        const std::vector<St_CompareData *> &data = unit.GetCompareDataList().GetVector();
+        for (size_t i = 0; i < data.size(); ++i)
+            if (unit.GetStatus(int(i)) != unit.ClassifyDatum(*data[i]))
+                return false;
+        return true;
+    };
+    const std::vector<float> before = ratios();
+    ASSERT_TRUE(plot.IsPlainMode());
+    plot.AdjustByControlProbes();
+    EXPECT_FALSE(plot.IsPlainMode());
+    EXPECT_NE(ratios(), before);
+    EXPECT_TRUE(statusesFollowRatios());
+    bool noted = false;
+    for (const QString &text : plot.NoteTexts())
+        noted = noted || text.startsWith("Adjust Ratio: ") || text.startsWith("Adjust Line: ");
+    EXPECT_TRUE(noted);
+    plot.PreparePopup();
+    EXPECT_TRUE(plot.ResetAction()->isVisible());
+    EXPECT_FALSE(plot.AdjustAction()->isVisible());
+    // "&Reset" corrects only its own dye again: the ratios come back once, not divided twice.
+    plot.ResetAdjustment();
+    EXPECT_TRUE(plot.IsPlainMode());
+    const std::vector<float> after = ratios();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_NEAR(after[i], before[i], 1e-5) << i;
+    EXPECT_TRUE(statusesFollowRatios());
+
+    // A peak deleted in the chart of the current unit: the group is compared again.
+    ClMSMLPA_Unit *current = window.GetCurrentUnit();
+    TMSMLPA_ChartFrame *chart = window.Viewer()->MSMLPAChart(0);
+    ASSERT_NE(chart, nullptr);
+    St_CompareData *datum = nullptr;
+    for (St_CompareData *d : current->GetCompareDataList().GetVector())
+        if (!datum && d->ComparePeak && d->ComparePeak->Peak && d->Site->Dye == 0 && d->Ratio > 0.1f)
+            datum = d;
+    ASSERT_NE(datum, nullptr);
+    const int index = current->GetCompareDataList().IndexOf(datum);
+    St_AllelePeak *peak = datum->ComparePeak->Peak;
+    const std::string comment = peak->Comment;
+    chart->SelectPeak(peak);
+    chart->DeleteClick();
+    EXPECT_TRUE(peak->Deleted);
+    const St_CompareData *edited = current->GetCompareDataList().GetItem(index);
+    EXPECT_EQ(edited->ComparePeak, nullptr);
+    EXPECT_FLOAT_EQ(edited->Ratio, 0.0f);
+    peak->Deleted = 0;
+    std::snprintf(peak->Comment, sizeof(peak->Comment), "%s", comment.c_str());
+    set.Recompute(nullptr);
+}
+
+TEST_F(MSMLPAWindowTest, AltArrowsMoveTheReportCell)
+{
+    ClMSMLPA_Set set;
+    set.Options.GroupFileName = WriteGroupFile();
+    TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+    window.resize(940, 640);
+    window.show();
+    window.Refresh();
+    ClMSMLPAReport &report = window.ReportFrame()->GetReport();
+    report.SetCurrentCell(2, 2);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int col, row;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::AltModifier, 3, 2},
+        {Qt::Key_Down, Qt::AltModifier, 3, 3},
+        {Qt::Key_Left, Qt::AltModifier | Qt::ShiftModifier, 3, 3},
+        {Qt::Key_Up, Qt::AltModifier, 3, 2},
+        {Qt::Key_Left, Qt::AltModifier, 2, 2},
+        {Qt::Key_Left, Qt::NoModifier, 2, 2},
+    };
+    for (const Case &c : cases) {
+        QTest::keyClick(&window, c.key, c.modifiers);
+        EXPECT_EQ(report.CurrentCol, c.col) << c.key;
+        EXPECT_EQ(report.CurrentRow, c.row) << c.key;
+    }
 }
 
 TEST_F(MSMLPAWindowTest, AnalysisSettingsChecksAndStores)

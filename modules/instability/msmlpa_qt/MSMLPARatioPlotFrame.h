@@ -41,6 +41,8 @@ public:
     // "Adjust by &Control Probes" (forced) and "&Reset".
     void AdjustByControlProbes();
     void ResetAdjustment();
+    // Shows the popup's one command of the plot's mode, enabled as the unit allows.
+    void PreparePopup();
     // The chart title: red and bold for the shown unit, blue otherwise.
     void SetTitle(const QString &title);
     const QString &GetTitle() const { return m_title; }
@@ -69,7 +71,6 @@ public:
 private:
     void TryAdjustment();
     void AfterCommand();
-    void PreparePopup();
     void PaintNotes(QPainter &painter);
 
     ClMSMLPA_Unit *m_unit = nullptr;

@@ -91,6 +91,21 @@ void TMSMLPA_ReportFrame::AttachProject(ClProject &project, IStageView *)
     Report.AttachProject(&project);
 }
 
+void TMSMLPA_ReportFrame::SetViewer(TAlleleViewerFrame *viewer)
+{
+    m_viewer = viewer;
+    Report.OnOpenCell = [this](const St_ReportCursor &cursor) {
+        if (!m_viewer || !cursor.Sample)
+            return;
+        if (cursor.Peak)
+            m_viewer->ShowPeak(cursor.Sample, cursor.Peak, cursor.OpenMode, false);
+        else if (cursor.Site)
+            m_viewer->ShowAllele(cursor.Sample, cursor.Site, cursor.OpenMode);
+        else
+            m_viewer->ShowCharts({cursor.Sample});
+    };
+}
+
 void TMSMLPA_ReportFrame::TakeDyeVisibility()
 {
     if (!m_viewer || !m_viewer->GetController())

@@ -20,8 +20,8 @@ public:
 
     ClMSMLPAReport &GetReport() { return Report; }
     const ClMSMLPAReport &GetReport() const { return Report; }
-    // The viewer's dyes decide the listed sites.
-    void SetViewer(TAlleleViewerFrame *viewer) { m_viewer = viewer; }
+    // The viewer's dyes decide the listed sites; an opened cell is shown there.
+    void SetViewer(TAlleleViewerFrame *viewer);
 
     void AttachProject(ClProject &project, IStageView *view) override;
     void RefreshReport() override;
