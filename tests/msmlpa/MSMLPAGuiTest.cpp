@@ -21,7 +21,6 @@
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
-#include "views/ui/SampleToolBarFrame.h"
 
 #include <QAction>
 #include <QCheckBox>

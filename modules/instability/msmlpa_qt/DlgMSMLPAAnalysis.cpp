@@ -7,6 +7,7 @@
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_qt/MSMLPAChartFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
+#include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
 #include "platform/messages/Messages.h"
@@ -416,6 +417,8 @@ void TDlg_MSMLPA_Analysis::tbPrintClick()
 {
     if (MSMLPADialogs().Print)
         MSMLPADialogs().Print(m_project, m_set, m_currentUnit, m_viewer->GetController(), this);
+    else
+        PrintMSMLPAReport(m_project, m_set, m_currentUnit, m_viewer->GetController(), this);
 }
 
 void TDlg_MSMLPA_Analysis::treeSamplesDblClick()

@@ -7,7 +7,6 @@
 #include "views/chart_qt/Chart.h"
 #include "views/core/DyeTables.h"
 #include "views/ui/QcPlotWidget.h"
-#include "views/ui/SampleToolBarFrame.h"
 
 #include <QLabel>
 #include <QPainter>

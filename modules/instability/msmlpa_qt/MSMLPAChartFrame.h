@@ -5,6 +5,7 @@
 
 #include "modules/tracecompare_qt/TraceCompareFrame.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
+#include "views/ui/SampleToolBarFrame.h" // the viewer's toolbar pointer needs the complete type
 
 #include <vector>
 

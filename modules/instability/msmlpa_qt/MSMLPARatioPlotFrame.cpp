@@ -111,7 +111,8 @@ void TMSMLPARatioPlotFrame::SetUnit(ClMSMLPA_Unit *unit, int dye)
         m_holder.Reset();
         m_deviation = false;
         m_autoAdjust = true;
-        unit->ResultsChanged = false;
+        if (AllowAdjustment)
+            unit->ResultsChanged = false;
     }
     m_dye = dye;
     m_points = CollectMSMLPAPlotPoints(*unit, dye);
@@ -123,7 +124,7 @@ void TMSMLPARatioPlotFrame::SetUnit(ClMSMLPA_Unit *unit, int dye)
 
 void TMSMLPARatioPlotFrame::TryAdjustment()
 {
-    if (!m_unit->IsValidSample || m_dye < 0 || m_dye >= CompareDyeCount || m_unit->DyeAdjusted[m_dye])
+    if (!AllowAdjustment || !m_unit->IsValidSample || m_dye < 0 || m_dye >= CompareDyeCount || m_unit->DyeAdjusted[m_dye])
         return;
     const bool tried = m_plain ? m_deviation && m_autoAdjust : m_holder.GetModel() != nullptr;
     if (!tried)

@@ -62,6 +62,8 @@ public:
 
     ClChart *Chart;
     bool ShowSlopeNote = true;
+    // False: SetUnit only shows the unit's ratios and tries no adjustment (printing).
+    bool AllowAdjustment = true;
 
     std::function<void(int index, ClMSMLPA_Unit *unit)> OnPointClick;
     std::function<void()> OnChanged;
