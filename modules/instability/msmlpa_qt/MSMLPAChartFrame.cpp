@@ -25,12 +25,13 @@ const QColor OverlayColour(247, 101, 101);
 TMSMLPA_ChartFrame::TMSMLPA_ChartFrame(QWidget *parent) : TTraceCompareFrame(parent)
 {
     setObjectName("MSMLPAChartFrame");
+    // Under the sample's own trace.
     ClChartModel &m = Chart().Model();
-    auto afterDraw = m.OnAfterDraw;
-    m.OnAfterDraw = [this, afterDraw](QPainter &painter) {
+    auto beforeSeries = m.OnBeforeDrawSeries;
+    m.OnBeforeDrawSeries = [this, beforeSeries](QPainter &painter) {
+        if (beforeSeries)
+            beforeSeries(painter);
         PaintOverlay(painter);
-        if (afterDraw)
-            afterDraw(painter);
     };
 }
 

@@ -11,6 +11,7 @@
 #include "views/allele/AlleleChartFrame.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
+#include "views/core/DyeTables.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,7 @@ QImage DrawMSMLPATrace(ClMSMLPA_Unit &unit, int dye, QSize size, const St_MSMLPA
     chart.resize(size.width(), size.height() + chart.TitlePanel()->sizeHint().height());
     chart.SetData(unit.GetSample());
     chart.SetUnit(&unit);
+    chart.SetSeriesColors(DyeColorTable, 0);
     char flags[5] = {};
     if (dye >= 0 && dye < 5)
         flags[dye] = 1;
