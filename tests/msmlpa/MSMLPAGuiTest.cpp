@@ -15,6 +15,7 @@
 #include "modules/instability/msmlpa_qt/DlgMSMLPAAnalysis.h"
 #include "modules/instability/msmlpa_qt/MSMLPAChartFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
+#include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
 #include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
@@ -245,6 +246,58 @@ TEST_F(MSMLPAWindowTest, TreeChartsPlotsAndReportOfTheK6Group)
     EXPECT_FALSE(window.RatioPlots()[0]->IsTitleMarked());
     EXPECT_EQ(window.Viewer()->MSMLPAChart(0)->GetUnit(), window.GetCurrentUnit());
     SaveScreenshot(*window.RatioPlots()[2], "msmlpa_ratio_plot");
+
+    // The reference's own chart reads "R==> ".
+    window.treeSamples->setCurrentItem(group->child(0));
+    window.treeSamplesDblClick();
+    ASSERT_NE(window.Viewer()->MSMLPAChart(0), nullptr);
+    EXPECT_EQ(window.Viewer()->MSMLPAChart(0)->SampleTitle().toStdString(),
+              std::string("R==> ") + PrtCnvRunFiles[K6]);
+}
+
+TEST_F(MSMLPAWindowTest, PrintFillsTheOptionsAndWorksWithAOneUnitGroup)
+{
+    struct Case {
+        const char *what;
+        std::string extra;
+        bool k6Group;
+        size_t samples;
+    };
+    const Case cases[] = {
+        {"the K6 group, its first sample current", "", true, 6},
+        {"only a group of its reference alone", std::string(PrtCnvRunFiles[0]) + "\n", false, 0},
+    };
+    for (const Case &c : cases) {
+        ClMSMLPA_Set set;
+        if (c.k6Group) {
+            set.Options.GroupFileName = WriteGroupFile();
+        } else {
+            const std::string path = folder.File("single.txt");
+            std::ofstream(path) << c.extra;
+            set.Options.GroupFileName = path;
+        }
+        TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+        window.resize(940, 640);
+        window.show();
+        window.Refresh();
+        int asked = 0;
+        MSMLPADialogs().PrintOption = [&](St_MSMLPA_PrintOption &option, bool full, QWidget *) {
+            ++asked;
+            EXPECT_TRUE(full) << c.what;
+            EXPECT_EQ(option.Samples.size(), c.samples) << c.what;
+            if (!option.Samples.empty()) {
+                EXPECT_TRUE(option.Samples[0].Selected) << c.what;
+                EXPECT_FALSE(option.Samples[1].Selected) << c.what;
+            }
+            EXPECT_EQ(option.Dyes.size(), 1u) << c.what;
+            option.Output = 1; // prints nothing: printing goes through the preview
+            return true;
+        };
+        ClRecordingMessageSink sink;
+        window.tbPrint->trigger();
+        EXPECT_EQ(asked, 1) << c.what;
+        EXPECT_TRUE(sink.shown.empty()) << c.what;
+    }
 }
 
 TEST_F(MSMLPAWindowTest, AReferenceChangeRebuildsThePlots)
