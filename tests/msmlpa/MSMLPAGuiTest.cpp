@@ -247,6 +247,18 @@ TEST_F(MSMLPAWindowTest, TreeChartsPlotsAndReportOfTheK6Group)
     EXPECT_EQ(window.Viewer()->MSMLPAChart(0)->GetUnit(), window.GetCurrentUnit());
     SaveScreenshot(*window.RatioPlots()[2], "msmlpa_ratio_plot");
 
+    // Under "Genomic Imprinting" the lines are the 0-allele and 2-allele limits.
+    set.Options.AnalysisType = matGenomicImprinting;
+    TMSMLPARatioPlotFrame imprinting;
+    imprinting.resize(500, 320);
+    imprinting.SetUnit(window.RatioPlots()[2]->GetUnit(), 0);
+    imprinting.SetTitle("imprinting");
+    imprinting.Draw();
+    EXPECT_FLOAT_EQ(imprinting.Upper(), 0.7f);
+    EXPECT_FLOAT_EQ(imprinting.Lower(), 0.3f);
+    SaveScreenshot(imprinting, "msmlpa_ratio_plot_imprinting");
+    set.Options.AnalysisType = matPromoterMethylation;
+
     // The reference's own chart reads "R==> ".
     window.treeSamples->setCurrentItem(group->child(0));
     window.treeSamplesDblClick();

@@ -7,8 +7,6 @@
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
 #include "platform/messages/Messages.h"
 
-#include <exception>
-
 namespace {
 
 void ShowWindow(ClMSMLPA_Set &set, ClProject &project, QWidget *parent)
@@ -31,7 +29,7 @@ int RunMSMLPAAnalysis(ClProject &project, QWidget *parent)
             MSMLPADialogs().Window(set, project, parent);
         else
             ShowWindow(set, project, parent);
-    } catch (const std::exception &) {
+    } catch (...) {
         ShowError("Unexpected error encountered!");
     }
     return 1;
