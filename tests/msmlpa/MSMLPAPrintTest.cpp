@@ -139,9 +139,9 @@ TEST_F(MSMLPAPrintIdentifiler, PagesByUnitAndDyeToPdf)
         shaded += abnormal;
     }
     EXPECT_GT(shaded, 0);
-    const std::string pdf = std::getenv("PLEXO_SCREENSHOT_DIR") ? std::string(std::getenv("PLEXO_SCREENSHOT_DIR")) +
-                                                                      "/msmlpa_identifiler.pdf"
-                                                                : TempFolder().File("msmlpa.pdf");
+    const TempFolder folder;
+    const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
+    const std::string pdf = shots ? std::string(shots) + "/msmlpa_identifiler.pdf" : folder.File("msmlpa.pdf");
     std::string error;
     EXPECT_TRUE(WritePdf(pdf, pages, form.Report.Page, &error)) << error;
 }
