@@ -188,6 +188,11 @@ TEST_F(MSMLPAWindowTest, TreeChartsPlotsAndReportOfTheK6Group)
     EXPECT_EQ(FindTreeNode(root, set.GetGroup(0)), group);
     EXPECT_EQ(FindTreeNode(root, set.GetGroup(0)->GetReferenceUnit()), group->child(0));
     EXPECT_EQ(FindTreeNode(root, &set), nullptr);
+    // Images: the reference, the first compared sample with its chart open, the others closed.
+    EXPECT_EQ(TreeNodeImage(group), 0);
+    EXPECT_EQ(TreeNodeImage(group->child(0)), 1);
+    EXPECT_EQ(TreeNodeImage(group->child(1)), 4);
+    EXPECT_EQ(TreeNodeImage(group->child(2)), 3);
 
     // One plot per compared sample; the first compared unit is shown.
     ASSERT_EQ(window.RatioPlots().size(), 6u);
@@ -309,6 +314,55 @@ TEST_F(MSMLPAWindowTest, PrintFillsTheOptionsAndWorksWithAOneUnitGroup)
         window.tbPrint->trigger();
         EXPECT_EQ(asked, 1) << c.what;
         EXPECT_TRUE(sink.shown.empty()) << c.what;
+    }
+}
+
+TEST_F(MSMLPAWindowTest, SettingsAndLayoutButtons)
+{
+    ClMSMLPA_Set set;
+    set.Options.GroupFileName = WriteGroupFile();
+    TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+    window.resize(1600, 1000);
+    window.show();
+    window.Refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(window.PlotGrid().Columns, 2);
+    // "Layout Settings": a confirmed grid and shift are used at once; Cancel changes nothing.
+    for (const bool ok : {false, true}) {
+        MSMLPADialogs().DisplaySettings = [ok](QWidget *) {
+            if (!ok)
+                return false;
+            St_MSMLPA_DisplaySettings s = LoadMSMLPADisplaySettings();
+            s.PlotMaxCol = 3;
+            s.PlotMaxRow = 1;
+            s.ReferenceSizeShift = 1.5f;
+            StoreMSMLPADisplaySettings(s);
+            return true;
+        };
+        window.tbDisplay->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(window.PlotGrid().Columns, ok ? 3 : 2);
+        EXPECT_EQ(window.PlotGrid().CellHeight, window.ScrollBox1->viewport()->height() / (ok ? 1 : 2));
+    }
+    TMSMLPA_ChartFrame *chart = window.Viewer()->MSMLPAChart(0);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_NEAR(chart->OverlayX()[1000], chart->GetXValue(1000) - 1.5, 1e-6);
+    // "Analysis Settings": confirmed settings rebuild the groups from their group file; a file that
+    // cannot be opened keeps the rows read before.
+    const std::string other = folder.File("other.txt");
+    std::ofstream(other) << PrtCnvRunFiles[0] << '\t' << PrtCnvRunFiles[1] << '\t' << PrtCnvRunFiles[2] << '\n';
+    for (const std::string &file : {other, folder.File("none.txt")}) {
+        MSMLPADialogs().AnalysisSettings = [file](St_MSMLPA_Options &options, QWidget *) {
+            options.GroupFileName = file;
+            return true;
+        };
+        window.tbSettings->trigger();
+        ASSERT_EQ(set.GetGroupCount(), 1) << file;
+        EXPECT_EQ(set.GetGroup(0)->GetReferenceSample()->GetDisplayName(false), PrtCnvRunFiles[0]) << file;
+        EXPECT_EQ(window.RatioPlots().size(), 2u) << file;
+        EXPECT_EQ(Text(window.treeSamples->topLevelItem(0)->child(0)->child(0)),
+                  std::string("REF: ") + PrtCnvRunFiles[0])
+            << file;
     }
 }
 

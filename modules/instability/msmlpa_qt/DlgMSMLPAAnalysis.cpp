@@ -16,6 +16,11 @@
 #include "views/ui/SampleToolBarFrame.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -53,12 +58,45 @@ QTreeWidgetItem *NewNode(QTreeWidgetItem *parent, const std::string &text, const
     return node;
 }
 
+// The tree's images: a folder for the root and groups; a square for a
+// reference and a circle for a compared sample, filled while its chart is
+// open; a grey cross for a disabled sample.
+QIcon NodeIcon(int image)
+{
+    static std::vector<QIcon> icons;
+    if (icons.empty()) {
+        icons.push_back(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+        for (int k = 1; k <= 5; ++k) {
+            QPixmap pixmap(14, 14);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const bool open = k == 2 || k == 4;
+            const QColor colour = k <= 2 ? QColor(Qt::blue) : k <= 4 ? QColor(0, 128, 0) : QColor(Qt::gray);
+            painter.setPen(QPen(colour, 1.5));
+            painter.setBrush(open ? QBrush(colour) : Qt::NoBrush);
+            if (k <= 2)
+                painter.drawRect(2, 2, 10, 10);
+            else if (k <= 4)
+                painter.drawEllipse(2, 2, 10, 10);
+            else {
+                painter.drawLine(3, 3, 11, 11);
+                painter.drawLine(11, 3, 3, 11);
+            }
+            icons.push_back(QIcon(pixmap));
+        }
+    }
+    return icons[size_t(std::clamp(image, 0, 5))];
+}
+
 } // namespace
 
 void *TreeNodeData(const QTreeWidgetItem *node)
 {
     return node ? reinterpret_cast<void *>(node->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
 }
+
+int TreeNodeImage(const QTreeWidgetItem *node) { return node ? node->data(0, ImageRole).toInt() : -1; }
 
 QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *node, const void *data)
 {
@@ -199,10 +237,7 @@ void TDlg_MSMLPA_Analysis::SetNodeImage(QTreeWidgetItem *node, int image)
     if (!node)
         return;
     node->setData(0, ImageRole, image);
-    // The image index is shown as the node's mark.
-    static const char *const marks[6] = {"", "", "\u25B6 ", "", "\u25B6 ", ""};
-    QString text = node->data(0, Qt::UserRole + 2).toString();
-    node->setText(0, marks[std::clamp(image, 0, 5)] + text);
+    node->setIcon(0, NodeIcon(image));
     node->setForeground(0, image == imgDisabled ? QColor(Qt::gray) : QColor(Qt::black));
 }
 
@@ -211,10 +246,7 @@ int TDlg_MSMLPA_Analysis::BuildTree()
     treeSamples->clear();
     m_root = NewNode(nullptr, "Samples", nullptr, imgGroup);
     treeSamples->addTopLevelItem(m_root);
-    const auto keep = [this](QTreeWidgetItem *node, int image) {
-        node->setData(0, Qt::UserRole + 2, node->text(0));
-        SetNodeImage(node, image);
-    };
+    const auto keep = [this](QTreeWidgetItem *node, int image) { SetNodeImage(node, image); };
     keep(m_root, imgGroup);
     for (int g = 0; g < m_set.GetGroupCount(); ++g) {
         ClMSMLPA_Group *group = m_set.GetGroup(g);

@@ -31,6 +31,9 @@ struct St_AllelePeak;
 QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *node, const void *data);
 // The data pointer a tree node holds.
 void *TreeNodeData(const QTreeWidgetItem *node);
+// Its image: 0 the root or a group; a reference 1 (2 with its chart open), a
+// compared sample 3 (4), a disabled sample 5.
+int TreeNodeImage(const QTreeWidgetItem *node);
 
 class TDlg_MSMLPA_Analysis : public QDialog {
 public:
