@@ -347,6 +347,14 @@ TEST_F(MSMLPAWindowTest, SettingsAndLayoutButtons)
     TMSMLPA_ChartFrame *chart = window.Viewer()->MSMLPAChart(0);
     ASSERT_NE(chart, nullptr);
     EXPECT_NEAR(chart->OverlayX()[1000], chart->GetXValue(1000) - 1.5, 1e-6);
+    // "Load Group Info": a chosen file becomes the group file; no choice changes nothing.
+    for (const std::string &chosen : {std::string(), WriteGroupFile()}) {
+        MSMLPADialogs().OpenGroupFile = [chosen](QWidget *) { return chosen; };
+        set.Options.GroupFileName = folder.File("before.txt");
+        window.tbLoadGroup->trigger();
+        EXPECT_EQ(set.Options.GroupFileName, chosen.empty() ? folder.File("before.txt") : chosen);
+        EXPECT_EQ(window.RatioPlots().size(), 6u);
+    }
     // "Analysis Settings": confirmed settings rebuild the groups from their group file; a file that
     // cannot be opened keeps the rows read before.
     const std::string other = folder.File("other.txt");

@@ -21,7 +21,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -416,12 +415,12 @@ void TDlg_MSMLPA_Analysis::UnmarkRatioPlot(ClMSMLPA_Unit *unit)
 
 void TDlg_MSMLPA_Analysis::tbLoadGroupClick()
 {
-    const QString name = QFileDialog::getOpenFileName(this, "Open MSI Group File", QString(), "TXT File (*.txt)");
-    if (name.isEmpty())
+    const std::string name = MSMLPADialogs().OpenGroupFile(this);
+    if (name.empty())
         return;
     ClWaitCursor wait;
     ClearRatioPlots();
-    m_set.Options.GroupFileName = name.toStdString();
+    m_set.Options.GroupFileName = name;
     Refresh();
 }
 

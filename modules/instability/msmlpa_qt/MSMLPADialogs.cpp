@@ -118,9 +118,9 @@ TDlgMSMLPA_AnalysisSettings::TDlgMSMLPA_AnalysisSettings(const St_MSMLPA_Options
     chkSlopeCorrect->setChecked(options.DoSlopeCorrection);
 
     connect(btnOpenFile, &QPushButton::clicked, this, [this] {
-        const QString name = QFileDialog::getOpenFileName(this, "Open MSI Group File", QString(), "TXT File (*.txt)");
-        if (!name.isEmpty())
-            edtFileName->setText(name);
+        const std::string name = MSMLPADialogs().OpenGroupFile(this);
+        if (!name.empty())
+            edtFileName->setText(Q(name));
     });
     for (QRadioButton *b : rdgMSMLPAType)
         connect(b, &QRadioButton::toggled, this, [this] { rdgMSMLPATypeClick(); });
@@ -371,9 +371,19 @@ bool EditMSMLPAPrintOption(St_MSMLPA_PrintOption &option, bool fullMode, QWidget
     return dialog.Store(option);
 }
 
+namespace {
+
+std::string OpenGroupFileDialog(QWidget *parent)
+{
+    return QFileDialog::getOpenFileName(parent, "Open MSI Group File", QString(), "TXT File (*.txt)").toStdString();
+}
+
+} // namespace
+
 St_MSMLPADialogs &MSMLPADialogs()
 {
     static St_MSMLPADialogs dialogs{ShowMSMLPAAnalysisSettings, ShowMSMLPADisplaySettings, EditMSMLPAReportSettings,
-                                    EditMSMLPAPrintOption, nullptr, nullptr};
+                                    EditMSMLPAPrintOption,      nullptr,                   OpenGroupFileDialog,
+                                    nullptr};
     return dialogs;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class QButtonGroup;
 class QCheckBox;
@@ -101,6 +102,8 @@ struct St_MSMLPADialogs {
     std::function<bool(St_MSMLPA_PrintOption &, bool, QWidget *)> PrintOption;
     // The analysis window, modal.
     std::function<void(ClMSMLPA_Set &, ClProject &, QWidget *)> Window;
+    // "Open MSI Group File": the chosen text file, empty when cancelled.
+    std::function<std::string(QWidget *)> OpenGroupFile;
     // The printout of the window's groups.
     std::function<bool(ClProject &, ClMSMLPA_Set &, ClMSMLPA_Unit *, ClChartController *, QWidget *)> Print;
 };
