@@ -450,6 +450,38 @@ TEST_F(MSMLPAWindowTest, GroupsWithoutAFileMissingSamplesAndTheGridSettings)
     }
 }
 
+TEST_F(MSMLPAWindowTest, DisabledSamplesInTheTree)
+{
+    // Without a group file a disabled sample still gets its unit; with one, only a reference may be disabled.
+    struct Case {
+        const char *what;
+        bool file;
+        int disabled;
+        int nodes;      // under "Group 1"
+        int node;       // the disabled sample's node, -1 none
+    };
+    const Case cases[] = {
+        {"no group file", false, 2, 7, 2},
+        {"a disabled member is left out", true, 2, 6, -1},
+        {"a disabled reference stays", true, K6, 7, 0},
+    };
+    for (const Case &c : cases) {
+        project->Samples.GetItem(c.disabled)->Status.Disabled = true;
+        ClMSMLPA_Set set;
+        set.Options.GroupFileName = c.file ? WriteGroupFile() : folder.File("none.txt");
+        TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+        window.resize(940, 640);
+        window.show();
+        window.Refresh();
+        QTreeWidgetItem *group = window.treeSamples->topLevelItem(0)->child(0);
+        ASSERT_NE(group, nullptr) << c.what;
+        EXPECT_EQ(group->childCount(), c.nodes) << c.what;
+        for (int k = 0; k < group->childCount(); ++k)
+            EXPECT_EQ(TreeNodeImage(group->child(k)) == 5, k == c.node) << c.what << " " << k;
+        project->Samples.GetItem(c.disabled)->Status.Disabled = false;
+    }
+}
+
 TEST_F(MSMLPAWindowTest, ARunComparedWithItselfPlotsOnes)
 {
     // K6 compared with a second K6 group member: every probe with peaks at 1.00.
