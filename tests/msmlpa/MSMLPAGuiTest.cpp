@@ -465,6 +465,7 @@ TEST_F(MSMLPAWindowTest, DisabledSamplesInTheTree)
         {"a disabled member is left out", true, 2, 6, -1},
         {"a disabled reference stays", true, K6, 7, 0},
     };
+    IReportFrame *const before = CurrentReportFrame;
     for (const Case &c : cases) {
         project->Samples.GetItem(c.disabled)->Status.Disabled = true;
         ClMSMLPA_Set set;
@@ -473,6 +474,8 @@ TEST_F(MSMLPAWindowTest, DisabledSamplesInTheTree)
         window.resize(940, 640);
         window.show();
         window.Refresh();
+        // The window's report is the current one while the window is open.
+        EXPECT_EQ(CurrentReportFrame, static_cast<IReportFrame *>(window.ReportFrame())) << c.what;
         QTreeWidgetItem *group = window.treeSamples->topLevelItem(0)->child(0);
         ASSERT_NE(group, nullptr) << c.what;
         EXPECT_EQ(group->childCount(), c.nodes) << c.what;
@@ -480,6 +483,7 @@ TEST_F(MSMLPAWindowTest, DisabledSamplesInTheTree)
             EXPECT_EQ(TreeNodeImage(group->child(k)) == 5, k == c.node) << c.what << " " << k;
         project->Samples.GetItem(c.disabled)->Status.Disabled = false;
     }
+    EXPECT_EQ(CurrentReportFrame, before);
 }
 
 TEST_F(MSMLPAWindowTest, ARunComparedWithItselfPlotsOnes)

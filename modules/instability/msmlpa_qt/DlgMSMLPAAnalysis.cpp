@@ -11,6 +11,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
 #include "platform/messages/Messages.h"
+#include "reports/allele/ReportDrawing.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
@@ -171,6 +172,7 @@ TDlg_MSMLPA_Analysis::TDlg_MSMLPA_Analysis(QWidget *owner, ClMSMLPA_Set &set, Cl
     m_viewer->Initialize([this](TChartContainFrame *, ClSample *sample, int kind) { OnChartsChanged(sample, kind); });
     SaveCurrentReportFrame();
     m_report = new TMSMLPA_ReportFrame(pnlReport, &set);
+    CurrentReportFrame = m_report;
     m_report->AttachProject(project, nullptr);
     m_report->SetViewer(m_viewer);
     m_viewer->SetReportFrame(m_report);
@@ -206,6 +208,7 @@ TDlg_MSMLPA_Analysis::~TDlg_MSMLPA_Analysis()
 
 void TDlg_MSMLPA_Analysis::Refresh()
 {
+    const ClReportDrawingPause pause;
     m_currentGroup = nullptr;
     m_currentUnit = nullptr;
     ReadGroupFile(m_set.Options.GroupFileName);
@@ -480,6 +483,7 @@ void TDlg_MSMLPA_Analysis::miSetAsRefClick()
         return;
     auto *group = static_cast<ClMSMLPA_Group *>(TreeNodeData(node->parent()));
     auto *unit = static_cast<ClMSMLPA_Unit *>(TreeNodeData(node));
+    const ClReportDrawingPause pause;
     group->SetReference(unit->GetSample());
     m_set.Recompute(group);
     // The new reference loses its plot and the former one gets one.

@@ -4,6 +4,7 @@
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
+#include "reports/allele/ReportDrawing.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/core/ChartController.h"
 #include "views/core/DyeTables.h"
@@ -153,7 +154,7 @@ int TMSMLPA_ReportFrame::EditSettings()
 bool TMSMLPA_ReportFrame::CellLook(int col, int row, St_CellLook &look) const
 {
     const St_MSMLPA_CellData *cell = Report.MSMLPACell(col, row);
-    if (!Report.GetProject() || !cell || !cell->Unit)
+    if (!Report.GetProject() || ReportDrawingSuspended || !cell || !cell->Unit)
         return false;
     const ClSample *sample = cell->Unit->GetSample();
     const bool missing = !sample || sample->Status.Disabled;
