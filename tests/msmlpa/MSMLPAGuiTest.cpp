@@ -601,8 +601,13 @@ TEST_F(MSMLPAWindowTest, AltArrowsMoveTheReportCell)
         {Qt::Key_Left, Qt::AltModifier, 2, 2},
         {Qt::Key_Left, Qt::NoModifier, 2, 2},
     };
+    // Wherever the focus is, the tree's arrows included.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.treeSamples->setFocus();
     for (const Case &c : cases) {
-        QTest::keyClick(&window, c.key, c.modifiers);
+        QTest::keyClick(c.modifiers & Qt::AltModifier ? static_cast<QWidget *>(window.treeSamples) : &window, c.key,
+                        c.modifiers);
         EXPECT_EQ(report.CurrentCol, c.col) << c.key;
         EXPECT_EQ(report.CurrentRow, c.row) << c.key;
     }

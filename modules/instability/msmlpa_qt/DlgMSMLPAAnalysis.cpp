@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -195,6 +196,16 @@ TDlg_MSMLPA_Analysis::TDlg_MSMLPA_Analysis(QWidget *owner, ClMSMLPA_Set &set, Cl
     });
     connect(miSetAsRef, &QAction::triggered, this, [this] { miSetAsRefClick(); });
     treeSamples->installEventFilter(this);
+    // Alt with an arrow moves the report's current cell from anywhere in the window.
+    static const std::pair<Qt::Key, int> moves[] = {
+        {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
+    for (const auto &[key, direction] : moves) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, direction = direction] {
+            m_report->MoveCurrentCell(direction);
+        });
+    }
 }
 
 TDlg_MSMLPA_Analysis::~TDlg_MSMLPA_Analysis()
@@ -580,19 +591,6 @@ void TDlg_MSMLPA_Analysis::OnReportPeakLocated(St_AllelePeak *peak)
             return;
         }
     }
-}
-
-void TDlg_MSMLPA_Analysis::keyPressEvent(QKeyEvent *event)
-{
-    static const std::pair<int, int> moves[] = {{Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
-    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ShiftModifier))
-        for (const auto &[key, direction] : moves)
-            if (event->key() == key) {
-                m_report->MoveCurrentCell(direction);
-                event->accept();
-                return;
-            }
-    QDialog::keyPressEvent(event);
 }
 
 bool TDlg_MSMLPA_Analysis::eventFilter(QObject *watched, QEvent *event)

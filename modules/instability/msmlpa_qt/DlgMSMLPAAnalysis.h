@@ -89,7 +89,6 @@ public:
     QAction *miSetAsRef;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
