@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -237,6 +238,19 @@ TEST_F(MSMLPAWindowTest, TreeChartsPlotsAndReportOfTheK6Group)
     EXPECT_EQ(look.Back, QColor(166, 202, 240));
 
     SaveScreenshot(window, "msmlpa_window_1600");
+    // The peak table under the chart, then alone.
+    struct Mode {
+        int mode;
+        bool table, histogram;
+    };
+    for (const Mode m : {Mode{1, true, true}, Mode{2, true, false}, Mode{0, false, true}}) {
+        chart->SetTableMode(m.mode);
+        QApplication::processEvents();
+        EXPECT_EQ(chart->PeakTable()->height() > 0, m.table) << m.mode;
+        EXPECT_EQ(chart->PoissonChart().isVisible(), m.histogram) << m.mode;
+        if (m.mode == 1)
+            SaveScreenshot(window, "msmlpa_window_table_1600");
+    }
     window.resize(940, 640);
     QApplication::processEvents();
     SaveScreenshot(window, "msmlpa_window_940");

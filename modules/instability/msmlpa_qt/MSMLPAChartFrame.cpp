@@ -9,6 +9,7 @@
 #include "views/ui/QcPlotWidget.h"
 
 #include <QLabel>
+#include <QTableWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -136,6 +137,24 @@ bool TMSMLPA_ChartFrame::CalcYRange(int &yMin, int &yMax)
     yMin = std::min(yMin, bottom);
     yMax = std::max(yMax, top);
     return true;
+}
+
+void TMSMLPA_ChartFrame::SetTableMode(int mode)
+{
+    if (mode < 0)
+        mode = GetTableMode();
+    PeakTable()->setMinimumHeight(0);
+    PeakTable()->setMaximumHeight(QWIDGETSIZE_MAX);
+    TAlleleChartWidget::SetTableMode(mode);
+    const int h = height() - (TitlePanel()->isVisible() ? TitlePanel()->height() : 0);
+    PoissonChart().setVisible(mode != 2);
+    PoissonChart().setFixedHeight(mode == 0 ? h / 5 : mode == 1 ? (h - 2) / 10 : 0);
+}
+
+void TMSMLPA_ChartFrame::resizeEvent(QResizeEvent *event)
+{
+    TTraceCompareFrame::resizeEvent(event);
+    SetTableMode(-1);
 }
 
 void TMSMLPA_ChartFrame::PaintOverlay(QPainter &painter)

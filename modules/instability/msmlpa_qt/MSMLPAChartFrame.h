@@ -29,9 +29,14 @@ public:
     void UpdateView() override;
     void ShowChannels(const char *flags, int count) override;
     bool CalcYRange(int &yMin, int &yMax) override;
+    // 0 the chart over a histogram of a fifth of the height; 1 the peak table
+    // under the chart on half the height and a histogram of a tenth; 2 the
+    // peak table alone. A negative mode keeps the current one.
+    void SetTableMode(int mode) override;
 
 protected:
     void TitleChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void MarkTitle();
