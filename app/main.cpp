@@ -25,6 +25,7 @@
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/instability/loh_qt/LOHModule.h"
 #include "modules/instability/msi_qt/MSIModule.h"
+#include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 #include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
@@ -124,6 +125,7 @@ int main(int argc, char **argv)
         RegisterPedigreeModule,
         RegisterMSIModule,
         RegisterLOHModule,
+        RegisterMSMLPAModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

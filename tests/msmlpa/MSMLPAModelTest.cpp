@@ -224,6 +224,26 @@ TEST_F(MSMLPAStore, SlopeCorrectionFilters)
     EXPECT_NEAR(two.Ratio(1), 1.0f, 1e-3f);
 }
 
+TEST_F(MSMLPAStore, ProbesWithoutAReferencePeakTakeNoPartInTheSlopeFit)
+{
+    // Four measured probes at 1.0 and four the reference lacks: before, the
+    // marks of the missing reference peaks (1000) made the line and every
+    // measured ratio was divided by it.
+    std::vector<St_Probe> probes;
+    for (int k = 0; k < 4; ++k) {
+        probes.push_back({0, 110.0f + 40.0f * float(k), 1.0f});
+        probes.push_back({0, 130.0f + 40.0f * float(k), 1.0f, 0.0f});
+    }
+    St_Pair pair(probes);
+    const ClDataFiter *fit = pair.unit->GetSlopeFit(0);
+    ASSERT_NE(fit->GetModel(), nullptr);
+    EXPECT_NEAR(fit->Evaluate(200), 1.0, 1e-3);
+    for (int i = 0; i < 8; i += 2)
+        EXPECT_NEAR(pair.Ratio(i), 1.0f, 1e-3f) << "probe " << i;
+    for (int i = 1; i < 8; i += 2)
+        EXPECT_EQ(pair.unit->GetStatus(i), MethylationStatusNoData) << "probe " << i;
+}
+
 TEST_F(MSMLPAStore, MissingPeaksAreNoDataButALostPeakIsAResult)
 {
     struct Case {

@@ -112,6 +112,10 @@ bool ClMSMLPA_Unit::NormalizeDyeRatios(int dye)
     for (St_CompareData *datum : CompareData.GetVector())
         if (datum->Site && datum->Site->Dye == dye) {
             collected.push_back(datum);
+            // Without a reference peak the ratio is the engine's mark for missing
+            // data (1000, -1), not a measurement: it takes no part in the fit.
+            if (!datum->Site->ReferencePeak)
+                continue;
             x.push_back(datum->Site->GetSize());
             y.push_back(datum->Ratio);
         }

@@ -1,0 +1,308 @@
+// The MS-MLPA printout: pages per unit and dye over the Identifiler runs to
+// PDF, and the edge cases of its pages over the copy-number runs.
+
+#include "PrtCnvRuns.h"
+
+#include "app/project/Project.h"
+#include "common/TempFolder.h"
+#include "modules/instability/msmlpa/MSMLPAGroups.h"
+#include "modules/instability/msmlpa/MSMLPAModel.h"
+#include "modules/instability/msmlpa/MSMLPASettings.h"
+#include "modules/instability/msmlpa_print/MSMLPAPrintForm.h"
+#include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
+#include "sample/SampleFixtures.h"
+#include "settings/FragConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every text line of a page.
+std::vector<std::string> PageTexts(const St_PrintedPage &page)
+{
+    std::vector<std::string> texts;
+    for (const St_PageItem &item : page.Items)
+        if (item.Kind == St_PageItem::En_Kind::Text)
+            texts.insert(texts.end(), item.Lines.begin(), item.Lines.end());
+    return texts;
+}
+
+bool HasText(const St_PrintedPage &page, const std::string &text)
+{
+    for (const std::string &line : PageTexts(page))
+        if (line == text)
+            return true;
+    return false;
+}
+
+const char Visible[5] = {1, 1, 1, 1, 0};
+
+// Positive control, negative control and the case run as an MS-MLPA project
+// with the Identifiler panel: the positive control is the reference.
+class MSMLPAPrintIdentifiler : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        panel = LoadIdentifilerPanel().release();
+        standard = MakeIdentifilerStandard().release();
+        const St_DataProcOption options = IdentifilerOptions();
+        auto ladder = LoadRun(IdentifilerRuns[0], SampleType_Ladder, panel, standard);
+        MatchReferenceLadder(*ladder, options);
+        project = new ClProject;
+        for (int k = 1; k < 4; ++k) {
+            auto run = LoadRun(IdentifilerRuns[k], SampleType_Normal, panel, standard);
+            AnalyseSample(*run, options, IdentifilerAnalysisType);
+            project->Samples.Add(run.release());
+        }
+        project->CurrentPanel = panel;
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        delete panel;
+        delete standard;
+    }
+    void SetUp() override
+    {
+        saved = FragConfig.MSMLPA;
+        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+    }
+    void TearDown() override { FragConfig.MSMLPA = saved; }
+
+    static inline ClPanel *panel = nullptr;
+    static inline ClSizeStandard *standard = nullptr;
+    static inline ClProject *project = nullptr;
+
+private:
+    ClFragConfig::St_MSMLPAConfig saved;
+};
+
+} // namespace
+
+TEST_F(MSMLPAPrintIdentifiler, PagesByUnitAndDyeToPdf)
+{
+    ClMSMLPA_Set set;
+    ApplyMSMLPAGroupRows(set, project->Samples.GetVector(), {}, panel);
+    set.CompareAll();
+    ASSERT_EQ(set.GetGroupCount(), 1);
+    EXPECT_EQ(set.GetGroup(0)->GetReferenceSample()->GetDisplayName(false), "Positive Control.fsa");
+    St_MSMLPA_PrintOption option;
+    ClMSMLPAPrintForm::FillSelections(option, set, nullptr, project, Visible);
+    ASSERT_EQ(option.Dyes.size(), 4u);
+    ASSERT_EQ(option.Samples.size(), 2u);
+    ClMSMLPAPrintForm form(option);
+    ASSERT_TRUE(form.SetData(project, &set, nullptr));
+    form.DrawTrace = [&option](ClMSMLPA_Unit &unit, int dye, QSize size) {
+        return DrawMSMLPATrace(unit, dye, size, option);
+    };
+    form.DrawRatioPlot = [](ClMSMLPA_Unit &unit, int dye, QSize size) { return DrawMSMLPARatioPlot(unit, dye, size); };
+    form.PrepareReport();
+    ASSERT_TRUE(form.Report.Generate());
+    const std::vector<St_PrintedPage> &pages = form.Report.Pages();
+    ASSERT_EQ(pages.size(), 8u);
+    const std::vector<std::string> names = {
+        "MSMLPA__Pg1_Negative Control_Dye_Blue",       "MSMLPA__Pg2_Negative Control_Dye_Green_01",
+        "MSMLPA__Pg3_Negative Control_Dye_Yellow_02",  "MSMLPA__Pg4_Negative Control_Dye_Red_03",
+        "MSMLPA__Pg5_MIX05case2_victim_Dye_Blue",      "MSMLPA__Pg6_MIX05case2_victim_Dye_Green_01",
+        "MSMLPA__Pg7_MIX05case2_victim_Dye_Yellow_02", "MSMLPA__Pg8_MIX05case2_victim_Dye_Red_03"};
+    EXPECT_EQ(form.Report.PageNames, names);
+    const char *const dyes[4] = {"Blue", "Green", "Yellow", "Red"};
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::string sample = p < 4 ? "Negative Control.fsa" : "MIX05case2_victim.fsa";
+        EXPECT_TRUE(HasText(pages[p], sample + "  -- Dye: " + dyes[p % 4])) << p;
+        EXPECT_TRUE(HasText(pages[p], "Normal <= 0.30 < Methylated")) << p;
+        EXPECT_TRUE(HasText(pages[p], "Auto Slope Correction:")) << p;
+        EXPECT_TRUE(HasText(pages[p], "Positive Control.fsa")) << p; // the control
+        EXPECT_TRUE(HasText(pages[p], "Authorization 1")) << p;
+        bool images = false;
+        for (const St_PageItem &item : pages[p].Items)
+            images = images || (item.Kind == St_PageItem::En_Kind::Image && !item.Picture.isNull());
+        EXPECT_TRUE(images) << p;
+    }
+    // The slope value is the unit's equation of the page's dye, or "None".
+    ClMSMLPA_Unit *last = form.Units().back();
+    const ClDataFiter *fit = last->GetSlopeFit(3);
+    EXPECT_TRUE(HasText(pages.back(), fit->GetModel() ? fit->GetEquationText() : "None"));
+    // The last page's ratio cells are shaded exactly for the statuses that are neither normal nor without data.
+    const std::vector<int> &order = form.ProbeOrder()[3];
+    ASSERT_FALSE(order.empty());
+    int shaded = 0;
+    for (size_t r = 0; r < order.size(); ++r) {
+        const St_QRCell *cell = form.ProbeCell(3, int(r + 1));
+        const bool abnormal = last->IsAbnormalStatus(last->GetStatus(order[r]));
+        EXPECT_EQ(cell->Shape->Brush == QColor(192, 192, 192), abnormal) << r;
+        shaded += abnormal;
+    }
+    EXPECT_GT(shaded, 0);
+    const TempFolder folder;
+    const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
+    const std::string pdf = shots ? std::string(shots) + "/msmlpa_identifiler.pdf" : folder.File("msmlpa.pdf");
+    std::string error;
+    EXPECT_TRUE(WritePdf(pdf, pages, form.Report.Page, &error)) << error;
+}
+
+namespace {
+
+// The copy-number runs: K6 the reference of all seven.
+class MSMLPAPrintPrtCnv : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        standard = MakeGS600Standard().release();
+        panel = MakePrtCnvPanel().release();
+        project = new ClProject;
+        for (const char *file : PrtCnvRunFiles)
+            project->Samples.Add(LoadPrtCnvRun(file, panel, standard).release());
+        project->CurrentPanel = panel;
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        delete panel;
+        delete standard;
+    }
+    void SetUp() override
+    {
+        saved = FragConfig.MSMLPA;
+        savedStyle = DateTimeStyle;
+        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+    }
+    void TearDown() override
+    {
+        FragConfig.MSMLPA = saved;
+        DateTimeStyle = savedStyle;
+    }
+    static void Group(ClMSMLPA_Set &set, const TSampleGroupRows &rows)
+    {
+        ApplyMSMLPAGroupRows(set, project->Samples.GetVector(), rows, panel);
+        set.CompareAll();
+    }
+    static std::string Name(int k) { return PrtCnvRunFiles[k]; }
+
+    static inline ClPanel *panel = nullptr;
+    static inline ClSizeStandard *standard = nullptr;
+    static inline ClProject *project = nullptr;
+
+private:
+    ClFragConfig::St_MSMLPAConfig saved;
+    uint8_t savedStyle = 0;
+};
+
+} // namespace
+
+TEST_F(MSMLPAPrintPrtCnv, EdgeCasesOfThePages)
+{
+    struct Case {
+        const char *what;
+        TSampleGroupRows rows;
+        uint8_t type = matPromoterMethylation;
+        int compareType = ctMLPARatio;
+        uint8_t dateStyle = 0;
+        bool uncompared = false;
+        bool byName = true;
+        std::vector<std::string> names;
+        const char *classification = "Normal <= 0.30 < Methylated";
+        const char *signature = "Authorization 1";
+    };
+    const Case cases[] = {
+        {"one dye: no dye part, no repeats", {{Name(5), Name(0), Name(1)}}, matPromoterMethylation, ctMLPARatio, 0,
+         false, true,
+         {"MSMLPA__Pg1_Multi_K1__230907PRT1-4test_A04_Dx", "MSMLPA__Pg2_Multi_K2__230907PRT1-4test_B04_Dx"}},
+        {"imprinting, day-first dates", {{Name(5), Name(0)}}, matGenomicImprinting, ctMLPARatio, 1, false, false,
+         {"MSMLPA__Pg1_Multi_K1__230907PRT1-4test_A04_Dx"},
+         "0 Alleles Methylated < 0.30 <= Normal <= 0.70 < Others", "Authorisation 1"},
+        {"unknown analysis type", {{Name(5), Name(0)}}, 2, ctMLPARatio, 0, false, true,
+         {"MSMLPA__Pg1_Multi_K1__230907PRT1-4test_A04_Dx"}, "!!!"},
+        {"an uncompared unit", {{Name(5), Name(3)}}, matPromoterMethylation, ctMLPARatio, 0, true, true,
+         {"MSMLPA__Pg1_Multi_K4__230907PRT1-4test_D04_Dx"}},
+        {"no ratio plot outside MLPA Ratio", {{Name(5), Name(2)}}, matPromoterMethylation, ctPoissonDifference, 0,
+         false, true, {"MSMLPA__Pg1_Multi_K3__230907PRT1-4test_C04_Dx"}},
+        // The only group holds its reference alone: nothing to print, no current unit needed.
+        {"a one-unit group", {{Name(5)}}, matPromoterMethylation, ctMLPARatio, 0, false, true, {}},
+    };
+    for (const Case &c : cases) {
+        ClMSMLPA_Set set;
+        Group(set, c.rows);
+        set.Options.AnalysisType = c.type;
+        set.Options.CompareType = c.compareType;
+        DateTimeStyle = c.dateStyle;
+        std::vector<ClMSMLPA_Unit *> units;
+        set.GetUnits(units, true);
+        for (ClMSMLPA_Unit *unit : units)
+            unit->IsValidSample = !c.uncompared;
+        St_MSMLPA_PrintOption option;
+        option.ProbeOrder = c.byName ? 1 : 0;
+        ClMSMLPAPrintForm::FillSelections(option, set, nullptr, project, Visible);
+        ClMSMLPAPrintForm form(option);
+        form.SetData(project, &set, nullptr);
+        int ratioPlots = 0;
+        form.DrawRatioPlot = [&](ClMSMLPA_Unit &, int, QSize size) {
+            ++ratioPlots;
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            return image;
+        };
+        form.PrepareReport();
+        ASSERT_TRUE(form.Report.Generate()) << c.what;
+        EXPECT_EQ(form.Report.PageNames, c.names) << c.what;
+        ASSERT_EQ(form.Report.Pages().size(), std::max<size_t>(1, c.names.size())) << c.what;
+        if (c.names.empty())
+            continue;
+        const St_PrintedPage &page = form.Report.Pages().back();
+        EXPECT_TRUE(HasText(page, c.classification)) << c.what;
+        EXPECT_TRUE(HasText(page, c.signature)) << c.what;
+        EXPECT_EQ(ratioPlots, c.compareType == ctMLPARatio ? int(c.names.size()) : 0) << c.what;
+        EXPECT_EQ(form.RatioImage()->Picture.isNull(), c.compareType != ctMLPARatio) << c.what;
+        EXPECT_EQ(form.FileNameLine(), c.names.size() == 1 ? units.front()->GetSample()->GetDisplayName(false)
+                                                            : units.back()->GetSample()->GetDisplayName(false))
+            << c.what;
+        for (int r = 1; r < form.ProbeRows(); ++r) {
+            const St_QRCell *ratio = form.ProbeCell(3, r);
+            if (c.uncompared) {
+                EXPECT_EQ(ratio->Labels.GetItem(0)->Caption, " ") << c.what << r;
+                EXPECT_EQ(ratio->Shape->Brush, QColor(Qt::white)) << c.what << r;
+            } else {
+                EXPECT_NE(ratio->Labels.GetItem(0)->Caption, " ") << c.what << r;
+            }
+        }
+    }
+}
+
+TEST_F(MSMLPAPrintPrtCnv, ProbeOrderByNameIsPlainTextBySizeIsTheWindow)
+{
+    ClMSMLPA_Set set;
+    Group(set, {{Name(5), Name(0)}});
+    const St_CompareReference &reference = set.GetGroup(0)->Reference;
+    St_CompareSite *first = reference.Sites.GetItem(0);
+    St_CompareSite *second = reference.Sites.GetItem(1);
+    ASSERT_TRUE(first->Bin && second->Bin);
+    const std::string firstLabel = first->GetLabel(), secondLabel = second->GetLabel();
+    first->Bin->SetLabel("P9");
+    second->Bin->SetLabel("P10");
+    const int dye = first->Dye;
+    for (const uint8_t order : {uint8_t(1), uint8_t(0)}) {
+        St_MSMLPA_PrintOption option;
+        option.ProbeOrder = order;
+        ClMSMLPAPrintForm::FillSelections(option, set, nullptr, project, Visible);
+        ClMSMLPAPrintForm form(option);
+        form.SetData(project, &set, nullptr);
+        form.PrepareReport();
+        const std::vector<int> &sites = form.ProbeOrder()[size_t(dye)];
+        ASSERT_GE(sites.size(), 2u);
+        if (order == 1) {
+            // "P10" before "P9", both before the lower-case labels.
+            EXPECT_EQ(sites[0], 1);
+            EXPECT_EQ(sites[1], 0);
+        } else {
+            for (size_t k = 1; k < sites.size(); ++k)
+                EXPECT_LE(reference.Sites.GetItem(sites[k - 1])->GetLow(), reference.Sites.GetItem(sites[k])->GetLow());
+        }
+    }
+    first->Bin->SetLabel(firstLabel);
+    second->Bin->SetLabel(secondLabel);
+}
