@@ -4,9 +4,9 @@
 #include "model/sample/Sample.h"
 #include "modules/instability/loh/LOHCompare.h"
 #include "settings/FragConfig.h"
+#include "views/allele_qt/MSIToolBarFrame.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
-#include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/ui/ModelChartSurface.h"
 
 #include <QLabel>
@@ -18,16 +18,16 @@ namespace {
 
 QColor ToColour(TColorValue c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-// The allele toolbar that tells the LOH viewer when its dyes change.
-class TLOHToolBarFrame : public TAlleleToolBarFrame {
+// The module viewers' toolbar, telling the LOH viewer when its dyes change.
+class TLOHToolBarFrame : public TMSIToolBarFrame {
 public:
     TLOHToolBarFrame(TLOHViewerFrame *owner, ClSampleArray *samples, ClChartController *controller)
-        : TAlleleToolBarFrame(owner, owner->GetStage(), samples, controller), m_viewer(owner)
+        : TMSIToolBarFrame(owner, owner->GetStage(), samples, controller), m_viewer(owner)
     {
     }
     void DyeMenuItemClick(QAction *item) override
     {
-        TAlleleToolBarFrame::DyeMenuItemClick(item);
+        TMSIToolBarFrame::DyeMenuItemClick(item);
         if (m_viewer->OnDyesChanged)
             m_viewer->OnDyesChanged();
     }

@@ -5,6 +5,7 @@
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "views/chart_qt/Chart.h"
+#include "views/allele_qt/MSIToolBarFrame.h"
 #include "views/core/DyeTables.h"
 #include "views/ui/QcPlotWidget.h"
 
@@ -190,6 +191,11 @@ void TMSMLPA_ChartFrame::PaintOverlay(QPainter &painter)
 }
 
 // Viewer.
+
+TSampleToolBarFrame *TMSMLPA_ViewerFrame::CreateToolBar()
+{
+    return new TMSIToolBarFrame(this, GetStage(), Samples(), GetController());
+}
 
 TMSMLPA_ViewerFrame::TMSMLPA_ViewerFrame(QWidget *owner, ClMSMLPA_Set *set, ClSampleArray *samples)
     : TAlleleViewerFrame(owner, samples), m_set(set)

@@ -63,6 +63,7 @@ public:
     void BuildGelImage() override {}
     TParentChartFrame *ShowSample(ClSample *data, int mode) override;
     void RefreshAll() override;
+    TSampleToolBarFrame *CreateToolBar() override;
 
 private:
     ClMSMLPA_Set *m_set;
