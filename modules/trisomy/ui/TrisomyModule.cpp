@@ -1,0 +1,52 @@
+#include "modules/trisomy/ui/TrisomyModule.h"
+
+#include "app/project/Project.h"
+#include "modules/Module.h"
+#include "modules/trisomy/settings/TrisomySettings.h"
+#include "modules/trisomy/ui/DlgTrisomy.h"
+#include "modules/trisomy/ui/TrisomyAnalysisSettingsDlg.h"
+#include "platform/messages/Messages.h"
+
+#include <exception>
+#include <memory>
+
+const char *const TrisomyNoPanelMessage = "Trisomy analysis cannot be run without a panel!";
+
+St_TrisomyDialogs &TrisomyDialogs()
+{
+    static St_TrisomyDialogs dialogs{ShowTrisomyAnalysisSettingsDlg, [](TDlgTrisomyAnalysis &window) { window.exec(); },
+                                     {}};
+    return dialogs;
+}
+
+bool RunTrisomyAnalysis(ClProject &project, QWidget *owner)
+{
+    if (project.Panel.Loci.GetCount() == 0) {
+        ShowMessage(TrisomyNoPanelMessage, "Error", En_MsgIcon::Warning);
+        return false;
+    }
+    try {
+        TDlgTrisomyAnalysis window(owner, project);
+        if (!window.EditSettings())
+            return false;
+        window.Initialize();
+        TrisomyDialogs().Window(window);
+    } catch (const std::exception &) {
+        // Unlike a silent end, the analyst learns that the run broke off.
+        ShowError("Unexpected error encountered!");
+        return true;
+    }
+    return false;
+}
+
+void RegisterTrisomyAnalysisModule(St_Module &module)
+{
+    RegisterTrisomyModule(module);
+    module.Views.Actions.push_back({{"actTrisomy", "Trisomy Analysis", "Trisomy Analysis", En_ActionRule::Called},
+                                    "Applications",
+                                    [](const St_ActionContext &context) {
+                                        if (context.Project)
+                                            RunTrisomyAnalysis(*context.Project, context.Window);
+                                    },
+                                    true});
+}
