@@ -16,7 +16,8 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QShortcut>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -102,16 +103,8 @@ TDlgTrisomyAnalysis::TDlgTrisomyAnalysis(QWidget *owner, ClProject &project) : Q
     TrisomyMarkerStatChart->OnSampleSelected = [this](int index) { OnStatPointClicked(index); };
     TrisomyMarkerStatChart->OnStatChanged = [this](St_TrisomyMarkerStat *stat) { OnMarkerStatChanged(stat); };
 
-    const int width = TrisomyLayout.Width;
-    resize(width, 700);
-    const int samplesWidth = int(width * TrisomyLayout.SamplesFraction);
-    Splitter1->setSizes({samplesWidth, width - samplesWidth});
+    resize(TrisomyLayout.Width, 700);
     Splitter2->setSizes({300, 400});
-    if (auto *split = qobject_cast<QSplitter *>(m_report->parentWidget())) {
-        const int reportWidth = int(width * TrisomyLayout.ReportFraction);
-        const int rest = width - samplesWidth;
-        split->setSizes({rest - reportWidth, reportWidth});
-    }
 
     connect(lvSamples, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
@@ -120,19 +113,16 @@ TDlgTrisomyAnalysis::TDlgTrisomyAnalysis(QWidget *owner, ClProject &project) : Q
     connect(tbSettings, &QAction::triggered, this, [this] { tbSettingsClick(); });
     connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
     connect(btnShowBins, &QAction::triggered, this, [this] { btnShowBinsClick(); });
-    static constexpr std::pair<Qt::Key, int> arrows[] = {
-        {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
-    for (const auto &[key, direction] : arrows) {
-        auto *shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, d = direction] { m_report->MoveCurrentCell(d); });
-    }
+    // The window sees the keys before its focused control.
+    qApp->installEventFilter(this);
     btnShowBinsClick();
 }
 
 TDlgTrisomyAnalysis::~TDlgTrisomyAnalysis()
 {
-    if (width() > 0) {
+    qApp->removeEventFilter(this);
+    // A window that was never shown has no layout to remember.
+    if (m_laidOut && width() > 0) {
         TrisomyLayout.Width = width();
         TrisomyLayout.SamplesFraction = double(Splitter2->width()) / width();
         TrisomyLayout.ReportFraction = double(m_report->width()) / width();
@@ -142,6 +132,70 @@ TDlgTrisomyAnalysis::~TDlgTrisomyAnalysis()
     delete m_view;
     delete m_report;
     RestoreCurrentReportFrame();
+}
+
+void TDlgTrisomyAnalysis::ApplyLayout()
+{
+    const int total = width();
+    const int samplesWidth = int(total * TrisomyLayout.SamplesFraction);
+    const int reportWidth = int(total * TrisomyLayout.ReportFraction);
+    Splitter1->setSizes({samplesWidth, total - samplesWidth});
+    if (auto *split = qobject_cast<QSplitter *>(m_report->parentWidget()))
+        split->setSizes({total - samplesWidth - reportWidth, reportWidth});
+}
+
+void TDlgTrisomyAnalysis::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
+    if (layout())
+        layout()->activate();
+    ApplyLayout();
+    // A moved splitter sets the shares.
+    const auto keep = [this] {
+        if (width() <= 0)
+            return;
+        TrisomyLayout.SamplesFraction = double(Splitter2->width()) / width();
+        TrisomyLayout.ReportFraction = double(m_report->width()) / width();
+    };
+    connect(Splitter1, &QSplitter::splitterMoved, this, keep);
+    if (auto *split = qobject_cast<QSplitter *>(m_report->parentWidget()))
+        connect(split, &QSplitter::splitterMoved, this, keep);
+}
+
+void TDlgTrisomyAnalysis::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The parts keep their shares of the window.
+    if (m_laidOut)
+        ApplyLayout();
+}
+
+bool TDlgTrisomyAnalysis::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    static constexpr std::pair<int, int> arrows[] = {
+        {Qt::Key_Left, 1}, {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Down, 4}};
+    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ShiftModifier))
+        return false;
+    for (const auto &[code, direction] : arrows)
+        if (key == code) {
+            m_report->MoveCurrentCell(direction);
+            return true;
+        }
+    return false;
+}
+
+bool TDlgTrisomyAnalysis::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        (watched == this || isAncestorOf(static_cast<QWidget *>(watched)))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (FormKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TDlgTrisomyAnalysis::EditSettings() { return TrisomyDialogs().Settings(m_trisomy.GetSettings(), this); }
@@ -217,8 +271,10 @@ void TDlgTrisomyAnalysis::SelectMarker(ClLocus *locus)
     }
     m_currentMarker = locus;
     m_view->ZoomToLocus(locus, true);
-    if (TAlleleToolBarFrame *toolBar = m_view->AlleleToolBar())
+    if (TAlleleToolBarFrame *toolBar = m_view->AlleleToolBar()) {
+        toolBar->UpdateMarkerList();
         toolBar->SelectMarkerItem(locus, false);
+    }
     const int m = m_project.Panel.Loci.IndexOf(locus);
     m_currentStat = m >= 0 && m < m_trisomy.GetMarkerStatCount() ? &m_trisomy.GetMarkerStat(m) : nullptr;
     TrisomyMarkerStatChart->SetMarkerStat(m_currentStat);

@@ -44,6 +44,8 @@ public:
     void tbSettingsClick();
     void tbPrintClick();
     void btnShowBinsClick();
+    // Alt with an arrow key, without Shift, moves the report's cell; true when taken.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
     ClTrisomy &GetTrisomy() { return m_trisomy; }
     ClTrisomyUnit *GetCurrentUnit() const { return m_currentUnit; }
@@ -60,7 +62,15 @@ public:
     QWidget *pnlSample;
     QSplitter *Splitter1, *Splitter2;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // The widths of the sample list and the report from the layout memory.
+    void ApplyLayout();
+
     ClTrisomy m_trisomy;
     ClProject &m_project;
     std::vector<ClSample *> m_samples;
@@ -69,4 +79,5 @@ private:
     ClTrisomyUnit *m_currentUnit = nullptr;
     ClLocus *m_currentMarker = nullptr;
     St_TrisomyMarkerStat *m_currentStat = nullptr;
+    bool m_laidOut = false;
 };

@@ -82,8 +82,10 @@ TTrisomyAnalysisSettingsDlg::TTrisomyAnalysisSettingsDlg(QWidget *owner, St_Tris
 
     const St_OkCancelRow row = MakeOkCancelRow("Ok", "Cancel");
     layout->addLayout(row.Layout);
-    connect(row.Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(row.Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnOk = row.Ok;
+    btnCancel = row.Cancel;
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QRadioButton *rb : {rbClassic, rbQSTR})
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on && !m_loading)

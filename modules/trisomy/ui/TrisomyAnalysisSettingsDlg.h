@@ -10,6 +10,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
@@ -34,6 +35,7 @@ public:
     QRadioButton *rbRatio, *rbAngle;
     QCheckBox *cbShowFitLine;
     QRadioButton *rbInitial, *rbAdjusted;
+    QPushButton *btnOk, *btnCancel;
 
 private:
     TTrisomySettingsTexts Texts() const;

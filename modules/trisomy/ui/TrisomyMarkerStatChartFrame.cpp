@@ -59,8 +59,10 @@ TTrisomyMarkerStatSettingsDlg::TTrisomyMarkerStatSettingsDlg(QWidget *owner, St_
     layout->addWidget(group3);
     const St_OkCancelRow row = MakeOkCancelRow("Ok", "Cancel");
     layout->addLayout(row.Layout);
-    connect(row.Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(row.Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnOk = row.Ok;
+    btnCancel = row.Cancel;
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (stat && settings) {
         const bool angle = settings->LayoutType != 0;
         (angle ? rbAngle : rbRatio)->setChecked(true);

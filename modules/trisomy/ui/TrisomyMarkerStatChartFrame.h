@@ -15,6 +15,7 @@ class ClTrisomy;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QToolBar;
 struct St_TrisomyMarkerStat;
@@ -29,6 +30,7 @@ public:
     QRadioButton *rbRatio, *rbAngle, *rbInitial, *rbAdjusted;
     QLabel *lblFitLine, *lblCoef;
     QLineEdit *edtCoef;
+    QPushButton *btnOk, *btnCancel;
 
 private:
     St_TrisomyMarkerStat *m_stat;

@@ -106,8 +106,10 @@ TTrisomyReportSettingsDlg::TTrisomyReportSettingsDlg(QWidget *owner, St_TrisomyR
     layout->addWidget(chkHideExtraFileNames);
     const St_OkCancelRow row = MakeOkCancelRow("&Ok", "&Cancel");
     layout->addLayout(row.Layout);
-    connect(row.Ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(row.Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    btnOk = row.Ok;
+    btnCancel = row.Cancel;
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     const St_TrisomyReportSettings &s = *settings;
     const std::pair<QCheckBox *, bool> boxes[] = {
         {cbPeakNum, s.REP_IsShowPeakNumber},   {cbTrisomyType, s.REP_IsShowTrisomyType},
@@ -162,7 +164,10 @@ TTrisomyReportFrame::TTrisomyReportFrame(QWidget *owner, ClTrisomy *trisomy) : T
     grdReport->setItemDelegate(cells);
     for (QTableView *view : m_frozen)
         view->setItemDelegate(cells);
-    const QFontMetrics metrics(grdReport->font());
+    // Measured bold, as the header cells are drawn.
+    QFont bold = grdReport->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     Report.TextWidth = [metrics](const std::string &text) {
         return metrics.horizontalAdvance(QString::fromStdString(text));
     };

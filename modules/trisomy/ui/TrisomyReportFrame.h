@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QPushButton;
 class QRadioButton;
 
 class TTrisomyReportSettingsDlg : public QDialog {
@@ -22,6 +23,7 @@ public:
         *cbProbRatio;
     QCheckBox *chkShowOnlyTrisomy, *chkHideExtraFileNames;
     QRadioButton *rbHorizontal, *rbVertical;
+    QPushButton *btnOk, *btnCancel;
 
 private:
     St_TrisomyReportSettings *m_settings;
