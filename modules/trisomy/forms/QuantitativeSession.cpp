@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -22,6 +23,47 @@ void CopyPeakTable(const St_AllelePeakTable &from, St_AllelePeakTable &to)
 const std::string Empty;
 
 } // namespace
+
+St_QuantitativeSettingsTexts QuantitativeSettingsTexts(const St_QuantitativeOption &option)
+{
+    return {std::to_string(option.PeakCount), FloatToText(option.PeakSpace, 1),
+            std::to_string(int(option.PeakBoundary * 100))};
+}
+
+int CheckQuantitativeSettingsTexts(const St_QuantitativeSettingsTexts &texts, bool curtain)
+{
+    try {
+        if (TextToInt(texts.PeakNumber) < 0)
+            return 0;
+    } catch (const std::exception &) {
+        return 0;
+    }
+    try {
+        if (TextToFloat(texts.PeakSpace) < 1)
+            return 1;
+    } catch (const std::exception &) {
+        return 1;
+    }
+    if (curtain) {
+        try {
+            const int boundary = TextToInt(texts.PeakBoundary);
+            if (boundary < 1 || boundary > 99)
+                return 2;
+        } catch (const std::exception &) {
+            return 2;
+        }
+    }
+    return -1;
+}
+
+void StoreQuantitativeSettingsTexts(const St_QuantitativeSettingsTexts &texts, bool curtain,
+                                    St_QuantitativeOption &option)
+{
+    option.PeakCount = TextToInt(texts.PeakNumber);
+    option.PeakSpace = float(TextToFloat(texts.PeakSpace));
+    if (curtain)
+        option.PeakBoundary = float(TextToInt(texts.PeakBoundary) * 0.01);
+}
 
 ClQuantitativeSession::ClQuantitativeSession(ClSampleArray &samples) : m_samples(samples)
 {

@@ -16,6 +16,18 @@
 class ClSample;
 class ClSampleArray;
 
+// The settings dialog's fields: peak count, spacing, boundary in percent.
+struct St_QuantitativeSettingsTexts {
+    std::string PeakNumber, PeakSpace, PeakBoundary;
+};
+St_QuantitativeSettingsTexts QuantitativeSettingsTexts(const St_QuantitativeOption &option);
+// The first field that fails (0 count, an integer >= 0; 1 spacing, a number
+// >= 1; 2 boundary, an integer 1 to 99, checked only for Curtain), or -1.
+int CheckQuantitativeSettingsTexts(const St_QuantitativeSettingsTexts &texts, bool curtain);
+// After the check: the numbers into the option (the boundary only for Curtain).
+void StoreQuantitativeSettingsTexts(const St_QuantitativeSettingsTexts &texts, bool curtain,
+                                    St_QuantitativeOption &option);
+
 class ClQuantitativeSession {
 public:
     static constexpr const char *Caller = "QuantitativeAnalysis";

@@ -1,8 +1,10 @@
 #include "modules/trisomy/ui/TrisomyModule.h"
 
+#include "app/navigator/StageView.h"
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
+#include "modules/trisomy/ui/DlgQuantitativeAnalysis.h"
 #include "modules/trisomy/ui/DlgTrisomy.h"
 #include "modules/trisomy/ui/TrisomyAnalysisSettingsDlg.h"
 #include "platform/messages/Messages.h"
@@ -15,7 +17,7 @@ const char *const TrisomyNoPanelMessage = "Trisomy analysis cannot be run withou
 St_TrisomyDialogs &TrisomyDialogs()
 {
     static St_TrisomyDialogs dialogs{ShowTrisomyAnalysisSettingsDlg, [](TDlgTrisomyAnalysis &window) { window.exec(); },
-                                     {}};
+                                     {}, [](TDlgQuantitativeAnalysis &window) { window.exec(); }};
     return dialogs;
 }
 
@@ -39,6 +41,16 @@ bool RunTrisomyAnalysis(ClProject &project, QWidget *owner)
     return false;
 }
 
+bool RunQuantitativeAnalysis(ClProject &project, QWidget *owner)
+{
+    TDlgQuantitativeAnalysis window(owner, &project.Samples);
+    TrisomyDialogs().QuantitativeWindow(window);
+    if (!window.IsDataChanged())
+        return false;
+    project.Modified = true;
+    return true;
+}
+
 void RegisterTrisomyAnalysisModule(St_Module &module)
 {
     RegisterTrisomyModule(module);
@@ -47,6 +59,14 @@ void RegisterTrisomyAnalysisModule(St_Module &module)
                                     [](const St_ActionContext &context) {
                                         if (context.Project)
                                             RunTrisomyAnalysis(*context.Project, context.Window);
+                                    },
+                                    true});
+    module.Views.Actions.push_back({{"actQuantitativeAnalysis", "Quantitative Analysis", "", En_ActionRule::Called},
+                                    "Applications",
+                                    [](const St_ActionContext &context) {
+                                        if (context.Project && RunQuantitativeAnalysis(*context.Project, context.Window) &&
+                                            context.View)
+                                            context.View->RefreshAll();
                                     },
                                     true});
 }

@@ -12,6 +12,7 @@ class ClTrisomy;
 class ClTrisomyUnit;
 class QWidget;
 class TDlgTrisomyAnalysis;
+class TDlgQuantitativeAnalysis;
 
 // The dialogs of a run, replaceable by tests: the settings (true on OK), the
 // modal window, and the printout of a style (0 Classic, 1 QST*R).
@@ -21,6 +22,7 @@ struct St_TrisomyDialogs {
     std::function<void(int style, ClProject &project, ClTrisomy &trisomy, ClTrisomyUnit *unit,
                        St_TrisomyMarkerStat *stat, ClChartController *controller)>
         Print;
+    std::function<void(TDlgQuantitativeAnalysis &window)> QuantitativeWindow;
 };
 St_TrisomyDialogs &TrisomyDialogs();
 
@@ -30,5 +32,9 @@ extern const char *const TrisomyNoPanelMessage;
 // and shows the window. True only when an error ended the run (it was shown).
 bool RunTrisomyAnalysis(ClProject &project, QWidget *owner = nullptr);
 
-// The settings sections and the "Trisomy Analysis" action.
+// Shows the quantitative window on the project's samples; true when it
+// changed peaks (the project is then modified and its view refreshed).
+bool RunQuantitativeAnalysis(ClProject &project, QWidget *owner = nullptr);
+
+// The settings sections and the "Trisomy Analysis" and "Quantitative Analysis" actions.
 void RegisterTrisomyAnalysisModule(St_Module &module);
