@@ -1,6 +1,7 @@
 // The trisomy module in its forms over the four real Identifiler runs: the
 // action, the entry's checks, the window with its sample list, view, report
 // and statistics plot, and the settings dialogs.
+#include "modules/trisomy/ui/DlgQuantitativeAnalysis.h"
 #include "modules/trisomy/ui/DlgTrisomy.h"
 #include "modules/trisomy/ui/TrisomyAnalysisSettingsDlg.h"
 #include "modules/trisomy/ui/TrisomyMarkerStatChartFrame.h"
@@ -160,6 +161,28 @@ TEST_F(TrisomyGuiTest, TheActionAndTheEntryStopsWithTheirMessages)
         }
     }
     EXPECT_EQ(asked, 3);
+
+    // The quantitative action tells the main window whether peaks changed.
+    const St_ModuleAction *quantitative = FindAction("actQuantitativeAnalysis");
+    ASSERT_NE(quantitative, nullptr);
+    EXPECT_STREQ(quantitative->Def.Caption, "Quantitative Analysis");
+    for (bool filter : {false, true}) {
+        SCOPED_TRACE(filter);
+        TrisomyDialogs().QuantitativeWindow = [&](TDlgQuantitativeAnalysis &window) {
+            if (filter) {
+                // Changed, with the shared project's peaks put back for the other tests.
+                EXPECT_TRUE(window.Session().FilterPeaks());
+                window.Session().RestoreBackups();
+                window.Session().DataChanged = true;
+            }
+        };
+        bool changed = false;
+        St_ActionContext context;
+        context.Project = project;
+        context.Changed = &changed;
+        quantitative->Run(context);
+        EXPECT_EQ(changed, filter);
+    }
     UnregisterModule("Trisomy");
 }
 

@@ -1,6 +1,5 @@
 #include "modules/trisomy/ui/TrisomyModule.h"
 
-#include "app/navigator/StageView.h"
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
@@ -64,9 +63,10 @@ void RegisterTrisomyAnalysisModule(St_Module &module)
     module.Views.Actions.push_back({{"actQuantitativeAnalysis", "Quantitative Analysis", "", En_ActionRule::Called},
                                     "Applications",
                                     [](const St_ActionContext &context) {
+                                        // Changed peaks: the main window runs allele calling again.
                                         if (context.Project && RunQuantitativeAnalysis(*context.Project, context.Window) &&
-                                            context.View)
-                                            context.View->RefreshAll();
+                                            context.Changed)
+                                            *context.Changed = true;
                                     },
                                     true});
 }

@@ -33,7 +33,7 @@ extern const char *const TrisomyNoPanelMessage;
 bool RunTrisomyAnalysis(ClProject &project, QWidget *owner = nullptr);
 
 // Shows the quantitative window on the project's samples; true when it
-// changed peaks (the project is then modified and its view refreshed).
+// changed peaks (the project is then modified).
 bool RunQuantitativeAnalysis(ClProject &project, QWidget *owner = nullptr);
 
 // The settings sections and the "Trisomy Analysis" and "Quantitative Analysis" actions.
