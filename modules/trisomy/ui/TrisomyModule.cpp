@@ -6,6 +6,7 @@
 #include "modules/trisomy/ui/DlgQuantitativeAnalysis.h"
 #include "modules/trisomy/ui/DlgTrisomy.h"
 #include "modules/trisomy/ui/TrisomyAnalysisSettingsDlg.h"
+#include "modules/trisomy/ui/TrisomyPrint.h"
 #include "platform/messages/Messages.h"
 
 #include <exception>
@@ -16,7 +17,14 @@ const char *const TrisomyNoPanelMessage = "Trisomy analysis cannot be run withou
 St_TrisomyDialogs &TrisomyDialogs()
 {
     static St_TrisomyDialogs dialogs{ShowTrisomyAnalysisSettingsDlg, [](TDlgTrisomyAnalysis &window) { window.exec(); },
-                                     {}, [](TDlgQuantitativeAnalysis &window) { window.exec(); }};
+                                     [](int style, ClProject &project, ClTrisomy &trisomy, ClTrisomyUnit *unit,
+                                        St_TrisomyMarkerStat *stat, ClChartController *controller) {
+                                         if (style == 1)
+                                             PrintQSTRTrisomyReport(&project, &trisomy, unit, stat, controller);
+                                         else
+                                             PrintTrisomyReport(&project, &trisomy, unit, stat, controller);
+                                     },
+                                     [](TDlgQuantitativeAnalysis &window) { window.exec(); }};
     return dialogs;
 }
 
