@@ -313,7 +313,7 @@ TEST_F(TrisomyPrintFormTest, ClassicPagesSplitTheTableAndNameEveryPage)
                                  "Authorization 1", "Positive Control.fsa", "D8S1179"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
-        RunCommand("pdftoppm -r 50 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_classic'");
+        RunCommand("pdftoppm -r 80 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_classic'");
 
     // Selected markers without a current marker: no table and no strips.
     ClTrisomyPrintForm none;
@@ -360,7 +360,7 @@ TEST_F(TrisomyPrintFormTest, QSTRWithTheRatioPlotAlternatesItsPages)
         EXPECT_NE(second.find(text), std::string::npos) << text;
     EXPECT_EQ(second.find("Conclusion"), std::string::npos);
     if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
-        RunCommand("pdftoppm -r 50 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_qstr'");
+        RunCommand("pdftoppm -r 80 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_qstr'");
 
     option.m_Content->PR_IsShowRatioPlot = false;
     form.PrepareReport();
