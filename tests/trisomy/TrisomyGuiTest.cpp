@@ -5,7 +5,10 @@
 #include "modules/trisomy/ui/DlgTrisomy.h"
 #include "modules/trisomy/ui/TrisomyAnalysisSettingsDlg.h"
 #include "modules/trisomy/ui/TrisomyMarkerStatChartFrame.h"
+#include "modules/trisomy/print/TrisomyPrintOption.h"
 #include "modules/trisomy/ui/TrisomyModule.h"
+#include "modules/trisomy/ui/TrisomyPrint.h"
+#include "platform/ini/IniFile.h"
 #include "modules/trisomy/ui/TrisomyReportFrame.h"
 #include "modules/trisomy/ui/TrisomyViewFrame.h"
 
@@ -424,6 +427,28 @@ TEST_F(TrisomyGuiTest, SettingsChangesRerunAndReportSettingsReachTheGrid)
     }
     EXPECT_TRUE(GetTrisomySettings().Report.Vertical);
     TrisomyReportSettingsDialog() = saved;
+}
+
+TEST_F(TrisomyGuiTest, OutOfRangeChoicesInTheSettingsFileOpenTheDialogsOnTheirDefaults)
+{
+    ClIniFile ini("trisomy-gui-never-saved.ini");
+    ini.WriteInteger("Trisomy", "PR_ShowSizeRange", 7);
+    ini.WriteInteger("Trisomy", "LayoutType", 9);
+    ini.WriteInteger("Trisomy", "QuantifyByMethod", 5);
+    ASSERT_TRUE(TrisomyConfig.TrisomySettings.ReadFromIni(&ini, "Trisomy"));
+    const St_TrisomySettings defaults(0);
+
+    St_TrisomyAnalysisSettings target(0);
+    TTrisomyAnalysisSettingsDlg analysis(nullptr, &target);
+    EXPECT_EQ(analysis.rbRatio->isChecked(), defaults.Analysis.LayoutType == 0);
+    EXPECT_EQ(analysis.rbPeakHeight->isChecked(), defaults.Analysis.QuantifyByMethod == 0);
+
+    TDlgTrisomyPrintOption print(nullptr, false);
+    St_TrisomyPrintOption option(&TrisomyConfig.TrisomySettings.Print);
+    print.SetOptions(option);
+    QRadioButton *ranges[] = {print.RadioButton1, print.RadioButton2, print.RadioButton3};
+    EXPECT_TRUE(ranges[defaults.Print.PR_ShowSizeRange]->isChecked());
+    EXPECT_EQ(print.edStartSize->isEnabled(), defaults.Print.PR_ShowSizeRange == 2);
 }
 
 int main(int argc, char **argv)
