@@ -206,6 +206,11 @@ void TTrisomyMarkerStatChartFrame::tbSettingsClick()
     if (!m_stat || !m_trisomy)
         return;
     const St_TrisomyStatState before(*m_stat);
-    if (TrisomyStatDialog()(this, m_stat, &m_trisomy->GetSettings()) && before.ChangedIn(*m_stat) && OnStatChanged)
+    if (!TrisomyStatDialog()(this, m_stat, &m_trisomy->GetSettings()))
+        return;
+    if (before.ChangedIn(*m_stat) && OnStatChanged)
         OnStatChanged(m_stat);
+    else
+        DrawStat(); // a new coordinate alone shows at once
+
 }
