@@ -29,7 +29,7 @@
 #include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
-#include "modules/trisomy/settings/TrisomySettings.h"
+#include "modules/trisomy/ui/TrisomyModule.h"
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
         RegisterRawDataModule,
         RegisterAlleleModule,
         RegisterOverlayModule,
-        RegisterTrisomyModule,
+        RegisterTrisomyAnalysisModule,
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
         RegisterClusteringModule,

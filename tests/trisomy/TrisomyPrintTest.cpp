@@ -1,0 +1,369 @@
+// The trisomy printouts: the marker symbols and the ratio plot's ranges and
+// symbols, the print option dialog, and both print forms over the four real
+// Identifiler runs written as PDF.
+#include "modules/trisomy/print/TrisomyPrintForm.h"
+#include "modules/trisomy/ui/TrisomyPrint.h"
+
+#include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
+#include "common/AbifTestTraces.h"
+#include "common/QtTestSupport.h"
+#include "common/TempFolder.h"
+#include "common/TempProgramFolder.h"
+#include "model/sample/Sample.h"
+#include "panels/model/Panel.h"
+#include "platform/messages/Messages.h"
+#include "sample/SampleFixtures.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A statistic of one marker on a dye with the ratios as points of unit i.
+struct StatFixture {
+    St_TrisomyAnalysisSettings settings{0};
+    ClLocus locus{"M", 0, true};
+    St_TrisomyMarkerStat stat;
+    explicit StatFixture(std::vector<float> ratios, int dye = 0)
+    {
+        locus.DyeIndex = dye;
+        settings.IsShowInitData = false;
+        for (size_t i = 0; i < ratios.size(); ++i) {
+            stat.x.push_back(100.0f * float(i + 1));
+            stat.y.push_back(ratios[i]);
+            stat.labels.push_back(1);
+            stat.unitIndex.push_back(int(i));
+        }
+        stat.computed = true;
+        stat.locus = &locus;
+        stat.settings = &settings;
+    }
+};
+
+std::string RunCommand(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+int PdfPages(const std::string &path)
+{
+    const std::string info = RunCommand("pdfinfo '" + path + "'");
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+} // namespace
+
+TEST(TrisomyPrintSymbols, ShapesOutlinesAndFill)
+{
+    EXPECT_EQ(SymbolPolygon(ssDiamond, 10, 20, 6), (std::vector<QPoint>{{13, 20}, {16, 23}, {13, 26}, {10, 23}}));
+    EXPECT_EQ(SymbolPolygon(ssTriangleDown, 0, 0, 6), (std::vector<QPoint>{{0, 0}, {6, 0}, {3, 6}}));
+    EXPECT_EQ(SymbolPolygon(ssStar, 0, 0, 6).size(), 8u);
+    EXPECT_EQ(SymbolPolygon(ssBarUp, 0, 0, 8), (std::vector<QPoint>{{0, 6}, {6, 0}, {8, 2}, {2, 8}}));
+    EXPECT_TRUE(SymbolPolygon(ssSquare, 0, 0, 6).empty());
+    EXPECT_TRUE(SymbolPolygon(8, 0, 0, 6).empty());
+
+    struct Case {
+        int shape;
+        bool filled;
+        bool centreInk, anyInk;
+    } cases[] = {{ssSquare, false, false, true}, {ssSquare, true, true, true}, {ssCircle, true, true, true},
+                 {8, true, false, false}};
+    for (const Case &c : cases) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setPen(Qt::black);
+        p.setBrush(Qt::black);
+        DrawSymbol(&p, c.shape, 2, 2, 12, c.filled);
+        p.end();
+        bool any = false;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                any = any || image.pixel(x, y) != QColor(Qt::white).rgb();
+        EXPECT_EQ(image.pixel(8, 8) != QColor(Qt::white).rgb(), c.centreInk) << c.shape;
+        EXPECT_EQ(any, c.anyInk) << c.shape;
+    }
+    DrawSymbol(nullptr, ssSquare, 0, 0, 6, true); // no painter: nothing
+}
+
+TEST(TrisomyPrintSymbols, MarkersOfADyeTakeTheShapesInTurn)
+{
+    std::vector<std::unique_ptr<StatFixture>> fixtures;
+    std::vector<St_TrisomyMarkerStat *> stats;
+    for (int i = 0; i < 10; ++i) {
+        fixtures.push_back(std::make_unique<StatFixture>(std::vector<float>{1.0f}, i == 4 ? 3 : 1));
+        stats.push_back(&fixtures.back()->stat);
+    }
+    std::vector<En_SymbolShape> shapes;
+    std::vector<std::vector<int>> groups;
+    ASSERT_TRUE(AssignMarkerSymbols(stats, shapes, groups));
+    ASSERT_EQ(groups.size(), 5u);
+    EXPECT_EQ(groups[3], std::vector<int>{4});
+    EXPECT_EQ(groups[1].size(), 9u);
+    EXPECT_EQ(shapes[0], ssCircle);
+    EXPECT_EQ(shapes[1], ssSquare);
+    EXPECT_EQ(shapes[4], ssCircle) << "the first marker of its dye";
+    EXPECT_EQ(shapes[9], ssCircle) << "the ninth marker of a dye repeats the circle";
+}
+
+TEST(TrisomyRatioPlot, RangesAndSymbols)
+{
+    struct Case {
+        std::vector<float> ratios;
+        float yMin, yMax;
+    } cases[] = {{{0.8f, 1.2f}, 0, 2.5f}, {{1.0f, 3.0f}, 0, 3.4f}, {{-1.0f, 1.0f}, -1.4f, 2.5f}};
+    for (const Case &c : cases) {
+        StatFixture f(c.ratios);
+        ClTrisomyRatioPlot plot;
+        plot.SetData({0, 1}, {&f.stat}, {ssCircle}, -1);
+        EXPECT_NEAR(plot.YMin(), c.yMin, 1e-5);
+        EXPECT_NEAR(plot.YMax(), c.yMax, 1e-5);
+        EXPECT_NEAR(plot.XMax(), 1.2f * 200, 1e-4);
+    }
+    StatFixture none({});
+    ClTrisomyRatioPlot empty;
+    empty.SetData({}, {&none.stat}, {ssCircle}, -1);
+    EXPECT_FLOAT_EQ(empty.YMin(), 0);
+    EXPECT_FLOAT_EQ(empty.YMax(), 2.5f);
+    EXPECT_FLOAT_EQ(empty.XMax(), 0);
+
+    // Pixels equal to the values: a population corner 1 pixel outside the plot
+    // is left out, the current sample's is drawn.
+    StatFixture f({1.0f, 1.0f});
+    f.stat.labels = {1, 2};
+    ClTrisomyRatioPlot plot;
+    plot.SetData({0, 1}, {&f.stat}, {ssDiamond}, 1);
+    const auto identity = [](double v) { return int(v); };
+    const auto symbols = plot.Symbols(QRect(QPoint(8, -2), QPoint(30, 30)), identity, identity);
+    ASSERT_EQ(symbols.size(), 1u) << "the corner (7, -2) of the first point lies outside";
+    EXPECT_TRUE(symbols[0].Filled);
+    EXPECT_EQ(symbols[0].Size, 8);
+    EXPECT_EQ(symbols[0].Pen, QColor(Qt::red));
+    EXPECT_EQ(symbols[0].PenWidth, 2) << "a 2:1 pair of the current sample";
+    const auto inside = plot.Symbols(QRect(QPoint(7, -2), QPoint(30, 30)), identity, identity);
+    ASSERT_EQ(inside.size(), 2u);
+    EXPECT_FALSE(inside[0].Filled);
+    EXPECT_EQ(inside[0].Pen, PrintDyeColor(0));
+    f.stat.computed = false;
+    EXPECT_EQ(plot.Symbols(QRect(QPoint(7, -2), QPoint(30, 30)), identity, identity)[0].Pen, QColor(Qt::gray));
+}
+
+TEST(TrisomyPrintOptions, SizeTextsDialogAndCancel)
+{
+    struct Case {
+        const char *start, *end;
+        int failing;
+    } cases[] = {{"30 ", "500", -1}, {"30.5", "500", 0}, {"", "500", 0}, {"30", "5x", 1}, {"-5", "2", -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckTrisomyPrintSizes(c.start, c.end), c.failing) << c.start << " " << c.end;
+
+    St_TrisomyPrintSettings content(0);
+    content.PR_IsShowRatioPlot = false;
+    content.PR_ShowSizeRange = 2;
+    St_TrisomyPrintOption option(&content);
+    option.m_Samples = {{"a", true, 0}, {"b", false, 0}};
+    {
+        TDlgTrisomyPrintOption dlg(nullptr, false);
+        dlg.SetOptions(option);
+        EXPECT_FALSE(dlg.chkRatioPlot->isVisibleTo(&dlg));
+        EXPECT_TRUE(dlg.edStartSize->isEnabled()) << "a custom range enables the edits";
+        int asked = 0;
+        dlg.SelectNames = [&](const std::vector<std::string> &names, std::vector<bool> &) {
+            ++asked;
+            EXPECT_EQ(names.size(), 2u);
+            return false;
+        };
+        dlg.btnSelectSamplesClick();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(dlg.rbSelectedSamples->isChecked()) << "even when the selection is cancelled";
+        dlg.RadioButton1->setChecked(true);
+        EXPECT_FALSE(dlg.edStartSize->isEnabled());
+        dlg.RadioButton3->setChecked(true);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        dlg.edStartSize->setText("30.5");
+        ClRecordingMessageSink sink;
+        dlg.btnPreview->click();
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.shown[0].text, "Invalid value!");
+        EXPECT_EQ(QApplication::focusWidget(), dlg.edStartSize);
+        EXPECT_TRUE(dlg.isVisible());
+        dlg.edStartSize->setText("30 ");
+        dlg.btnPreview->click();
+        EXPECT_FALSE(dlg.isVisible());
+        dlg.GetOptions(option);
+        EXPECT_EQ(option.m_Action, 0);
+        EXPECT_EQ(option.m_SampleMode, 1);
+        EXPECT_TRUE(content.PR_IsShowRatioPlot) << "the hidden box is checked";
+        EXPECT_EQ(content.PR_CustomStartSize, 30);
+        EXPECT_EQ(content.PR_ShowSizeRange, 2);
+    }
+    // Cancel changes nothing.
+    const St_TrisomyPrintSettings before = content;
+    const uint8_t mode = option.m_SampleMode;
+    WhenShown([](QWidget &shown) {
+        auto &dlg = static_cast<TDlgTrisomyPrintOption &>(shown);
+        dlg.rbAllSamples->setChecked(true);
+        dlg.chkShowScore->setChecked(!dlg.chkShowScore->isChecked());
+        dlg.btnCancel->click();
+    });
+    EXPECT_FALSE(ShowTrisomyPrintOptions(option, true));
+    EXPECT_EQ(content, before);
+    EXPECT_EQ(option.m_SampleMode, mode);
+}
+
+namespace {
+
+class TrisomyPrintFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempProgramFolder;
+        ProgressDlg->Close();
+        project = new ClProject;
+        std::vector<int16_t> flags;
+        ClRecordingMessageSink quiet;
+        project->LoadSampleFiles(IdentifilerRunPaths(), flags);
+        project->Options = IdentifilerOptions();
+        project->AnalysisType = IdentifilerAnalysisType;
+        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
+        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
+        project->ChangePanel(panel.get());
+        project->SetSizeStandard(standard.get());
+        project->SetReferenceSample(0);
+        project->RunStages(0, 1);
+        trisomy = new ClTrisomy;
+        std::vector<ClSample *> enabled;
+        project->Samples.GetEnabledSamples(enabled);
+        for (ClSample *sample : enabled)
+            trisomy->AddSample(sample);
+        trisomy->Run();
+    }
+    static void TearDownTestSuite()
+    {
+        delete trisomy;
+        delete project;
+        delete folder;
+    }
+    void SetUp() override { saved = TrisomyConfig; }
+    void TearDown() override { TrisomyConfig = saved; }
+
+    static inline TempProgramFolder *folder = nullptr;
+    static inline ClProject *project = nullptr;
+    static inline ClTrisomy *trisomy = nullptr;
+    St_TrisomyConfig saved;
+};
+
+} // namespace
+
+TEST_F(TrisomyPrintFormTest, ClassicPagesSplitTheTableAndNameEveryPage)
+{
+    ASSERT_EQ(trisomy->GetCount(), 4);
+    ClTrisomyPrintForm form;
+    ASSERT_TRUE(form.SetData(project, trisomy, trisomy->GetItem(1), &trisomy->GetMarkerStat(0)));
+    form.FillOptionLists(100, 300, false);
+    St_TrisomyPrintOption &option = TrisomyPrintOption();
+    option.m_SampleMode = option.m_MarkerMode = option.m_RatioPlotMode = 0;
+    ASSERT_EQ(option.m_Samples.size(), 4u);
+    EXPECT_TRUE(option.m_Samples[1].Selected);
+    EXPECT_FALSE(option.m_Samples[0].Selected);
+    form.PrepareReport();
+    const int markers = trisomy->GetMarkerStatCount();
+    ASSERT_EQ(int(form.Stats().size()), markers);
+    for (size_t k = 1; k < form.Stats().size(); ++k)
+        EXPECT_LE(form.Stats()[k - 1]->locus->GetMarkerTitle(), form.Stats()[k]->locus->GetMarkerTitle());
+    ASSERT_TRUE(form.Generate());
+    ASSERT_GT(form.MarkersPerPart(), 0);
+    const int parts = (markers + form.MarkersPerPart() - 1) / form.MarkersPerPart();
+    EXPECT_EQ(form.MarkersPerPart(), 12) << "Letter landscape within 12 mm margins";
+    ASSERT_EQ(int(form.Report.Pages().size()), 4 * parts);
+    ASSERT_EQ(form.Report.PageNames.size(), form.Report.Pages().size());
+    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Identifiler LADDER.fsa");
+    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Identifiler LADDER.fsa_01");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Positive Control.fsa");
+
+    TempFolder out;
+    const std::string pdf = out.File("classic.pdf");
+    std::string error;
+    ASSERT_TRUE(WritePdf(pdf, form.Report.Pages(), form.Report.Page, &error)) << error;
+    EXPECT_EQ(PdfPages(pdf), 4 * parts);
+    const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
+    for (const char *expected : {"Trisomy Analysis Report", "Sample:", "Analysis Type:", "Trisomy", "Plot Legend:",
+                                 "Yellow = Current Sample, Red = Trisomy", "# Allele", "Marker", "Conclusion",
+                                 "Authorization 1", "Positive Control.fsa", "D8S1179"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        RunCommand("pdftoppm -r 80 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_classic'");
+
+    // Selected markers without a current marker: no table and no strips.
+    ClTrisomyPrintForm none;
+    none.SetData(project, trisomy, trisomy->GetItem(1), nullptr);
+    none.FillOptionLists(100, 300, false);
+    option.m_MarkerMode = 1;
+    none.PrepareReport();
+    EXPECT_TRUE(none.Stats().empty());
+    ASSERT_TRUE(none.Generate());
+    EXPECT_EQ(none.Report.Pages().size(), 4u);
+    option.m_MarkerMode = 0;
+}
+
+TEST_F(TrisomyPrintFormTest, QSTRWithTheRatioPlotAlternatesItsPages)
+{
+    ClQSTRTrisomyPrintForm form;
+    ASSERT_TRUE(form.SetData(project, trisomy, trisomy->GetItem(1), &trisomy->GetMarkerStat(0)));
+    form.FillOptionLists(100, 300, false);
+    St_TrisomyPrintOption &option = QSTRTrisomyPrintOption();
+    // The ladder left out.
+    option.m_SampleMode = 1;
+    for (size_t i = 0; i < option.m_Samples.size(); ++i)
+        option.m_Samples[i].Selected = i > 0;
+    option.m_Content->PR_IsShowRatioPlot = true;
+    form.PrepareReport();
+    ASSERT_EQ(form.Units().size(), 3u);
+    ASSERT_TRUE(form.Generate());
+    ASSERT_EQ(form.Report.Pages().size(), 6u);
+    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Positive Control.fsa");
+    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Positive Control.fsa_01");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Negative Control.fsa");
+
+    TempFolder out;
+    const std::string pdf = out.File("qstr.pdf");
+    std::string error;
+    ASSERT_TRUE(WritePdf(pdf, form.Report.Pages(), form.Report.Page, &error)) << error;
+    EXPECT_EQ(PdfPages(pdf), 6);
+    const std::string first = RunCommand("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+    const std::string second = RunCommand("pdftotext -f 2 -l 2 -layout '" + pdf + "' -");
+    for (const char *text : {"Check", "Conclusion", "Comments:", "Operator:"})
+        EXPECT_NE(first.find(text), std::string::npos) << text;
+    EXPECT_EQ(first.find("Plot Legend:"), std::string::npos);
+    for (const char *text : {"Symbol", "Plot Legend:"})
+        EXPECT_NE(second.find(text), std::string::npos) << text;
+    EXPECT_EQ(second.find("Conclusion"), std::string::npos);
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        RunCommand("pdftoppm -r 80 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_qstr'");
+
+    option.m_Content->PR_IsShowRatioPlot = false;
+    form.PrepareReport();
+    ASSERT_TRUE(form.Generate());
+    EXPECT_EQ(form.Report.Pages().size(), 3u) << "without the ratio plot a page per sample";
+}
