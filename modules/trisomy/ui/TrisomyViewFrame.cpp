@@ -5,6 +5,7 @@
 #include "panels/model/Panel.h"
 #include "views/allele/AlleleOverlay.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
+#include "views/allele_qt/MSIToolBarFrame.h"
 #include "views/ui/QcPlotWidget.h"
 
 TTrisomyChartFrame::TTrisomyChartFrame(QWidget *parent) : TAlleleChartWidget(parent)
@@ -63,4 +64,9 @@ ClTrisomyUnit *TTrisomyViewFrame::UnitOf(const ClSample *sample) const
         if (unit->GetSample() == sample)
             return unit;
     return nullptr;
+}
+
+TSampleToolBarFrame *TTrisomyViewFrame::CreateToolBar()
+{
+    return new TMSIToolBarFrame(this, GetStage(), Samples(), GetController());
 }

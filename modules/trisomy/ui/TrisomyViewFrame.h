@@ -28,6 +28,7 @@ public:
     void GetFixedCharts(std::vector<ClSample *> &out) override { out.clear(); }
     TParentChartFrame *OpenChart(ClSample *data, bool scrollIntoView) override;
     void ShowGelImage(bool show) override;
+    TSampleToolBarFrame *CreateToolBar() override;
 
     ClTrisomy *GetTrisomy() const { return m_trisomy; }
     // The unit of the sample, or null.
