@@ -10,6 +10,7 @@
 #include "modules/instability/msi_qt/MSIReportFrame.h"
 #include "modules/instability/msi_qt/MSIViewerFrame.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/TreeNodes.h"
 #include "reports/allele/ReportDrawing.h"
 #include "views/core/ChartController.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
@@ -72,18 +73,6 @@ std::string ChooseMSIGroupFile(QWidget *owner)
 bool IsArrowKey(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down; }
 
 } // namespace
-
-QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *node, const void *data)
-{
-    if (!node)
-        return nullptr;
-    if (reinterpret_cast<const void *>(node->data(0, NodeDataRole).value<quintptr>()) == data)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (QTreeWidgetItem *found = FindTreeNode(node->child(i), data))
-            return found;
-    return nullptr;
-}
 
 TDlgMSIAnalysis::TDlgMSIAnalysis(QWidget *owner, ClMSISet &set, ClProject &project)
     : QDialog(owner), ChooseGroupFile(ChooseMSIGroupFile), m_set(set), m_project(project)

@@ -88,6 +88,3 @@ private:
     ClMSIUnit *m_unit = nullptr;
     bool m_shown = false;
 };
-
-// Depth-first search below the node for the item whose data is the object.
-QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *node, const void *data);

@@ -11,6 +11,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/TreeNodes.h"
 #include "reports/allele/ReportDrawing.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
@@ -54,7 +55,7 @@ public:
 QTreeWidgetItem *NewNode(QTreeWidgetItem *parent, const std::string &text, const void *data, int image)
 {
     auto *node = new QTreeWidgetItem(parent, {QString::fromStdString(text)});
-    node->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
+    SetTreeNodeData(node, data);
     node->setData(0, ImageRole, image);
     return node;
 }
@@ -92,24 +93,7 @@ QIcon NodeIcon(int image)
 
 } // namespace
 
-void *TreeNodeData(const QTreeWidgetItem *node)
-{
-    return node ? reinterpret_cast<void *>(node->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
-}
-
 int TreeNodeImage(const QTreeWidgetItem *node) { return node ? node->data(0, ImageRole).toInt() : -1; }
-
-QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *node, const void *data)
-{
-    if (!node)
-        return nullptr;
-    if (TreeNodeData(node) == data)
-        return node;
-    for (int k = 0; k < node->childCount(); ++k)
-        if (QTreeWidgetItem *found = FindTreeNode(node->child(k), data))
-            return found;
-    return nullptr;
-}
 
 TDlg_MSMLPA_Analysis::TDlg_MSMLPA_Analysis(QWidget *owner, ClMSMLPA_Set &set, ClProject &project)
     : QDialog(owner), m_set(set), m_project(project)

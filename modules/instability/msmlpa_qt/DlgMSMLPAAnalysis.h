@@ -5,6 +5,8 @@
 #include "modules/instability/groups/SampleGroupFile.h"
 #include "modules/instability/msmlpa/MSMLPAPlot.h"
 
+#include "platform/widgets_qt/TreeNodes.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -27,10 +29,6 @@ class TMSMLPA_ViewerFrame;
 class TMSMLPARatioPlotFrame;
 struct St_AllelePeak;
 
-// Depth first, the node itself first: the first node whose data is data; null when none.
-QTreeWidgetItem *FindTreeNode(QTreeWidgetItem *node, const void *data);
-// The data pointer a tree node holds.
-void *TreeNodeData(const QTreeWidgetItem *node);
 // Its image: 0 the root or a group; a reference 1 (2 with its chart open), a
 // compared sample 3 (4), a disabled sample 5.
 int TreeNodeImage(const QTreeWidgetItem *node);
