@@ -23,6 +23,7 @@
 #include "modules/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/tilling/ui/TillingModule.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 #include "panels/library/PanelManager.h"
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
         RegisterTraceCompareViewModule,
         RegisterTillingModule,
         RegisterForensicModule,
+        RegisterMLPAViewModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

@@ -123,7 +123,7 @@ ClMLPABasicPlot::ClMLPABasicPlot(ClChartModel &chart) : StatusTriangle(3, QPoint
     chart.SetBackColor(Qt::white);
     chart.SetBackWallColor(Qt::white);
     chart.SetMargins(2, 2, 4, 2);
-    chart.SetTitleVisible(true);
+    chart.SetTitleVisible(false);
     chart.SetView3D(false);
     chart.SetZoomEnabled(false);
     chart.SetPanning(En_ChartDirection::None);

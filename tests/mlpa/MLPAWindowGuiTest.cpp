@@ -1,0 +1,255 @@
+// The MLPA analysis window on the copy-number runs with K6 as the control
+// sample: lists, plot grid and scrolling, dye cycling, hiding samples, the
+// control curve in the viewer, and the window opened through the action.
+
+#include "PrtCnvMLPAProject.h"
+
+#include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
+#include "modules/Module.h"
+#include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
+#include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
+#include "tests/common/QtTestSupport.h"
+#include "tests/common/TempProgramFolder.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("mlpa_window_gui_tests"));
+
+class MLPAWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ProgressDlg->Close();
+        RegisterModule(RegisterTraceCompareModule);
+        RegisterModule(RegisterMLPAViewModule);
+        project = new ClProject;
+        loaded = LoadPrtCnvMLPAProject(*project);
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        project = nullptr;
+        UnregisterModule("MLPA");
+        UnregisterModule("Trace Compare");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(loaded);
+        savedConfig = FragConfig.MLPA;
+        savedDialogs = MLPADialogs();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FragConfig.MLPA = savedConfig;
+        MLPADialogs() = savedDialogs;
+    }
+
+    // The comparison of the type against K6, and the window on it at the size.
+    void Open(int type, int width = 1600, int height = 1000)
+    {
+        MLPADialogs().AnalysisSettings = [type](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = type;
+            return true;
+        };
+        ASSERT_EQ(project->RunMLPA(), 1);
+        ClMLPACompareSet &set = GetMLPACompareSet(project->Samples);
+        set.SetReference(project->Samples.GetItem(PrtCnvK6));
+        set.Compare(nullptr);
+        window = std::make_unique<TDlgMLPAAnalysis>(nullptr, *project);
+        window->resize(width, height);
+        window->BuildAnalysisView();
+        window->show();
+        QApplication::processEvents();
+        window->ArrangePlots();
+        QApplication::processEvents();
+    }
+
+    static inline ClProject *project = nullptr;
+    static inline bool loaded = false;
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    ClFragConfig::St_MLPAConfig savedConfig;
+    St_MLPADialogs savedDialogs;
+    std::unique_ptr<TDlgMLPAAnalysis> window;
+};
+
+TEST_F(MLPAWindow, ListsTheSamplesAndTheReferenceChoices)
+{
+    Open(ctMLPARatio);
+    QTreeWidget *list = window->SampleList();
+    ASSERT_EQ(list->topLevelItemCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const std::string number = list->topLevelItem(i)->text(0).toStdString();
+        EXPECT_EQ(number, std::to_string(i + 1) + (i == PrtCnvK6 ? "#" : "")) << "the reference is marked";
+        EXPECT_EQ(list->topLevelItem(i)->text(1).toStdString(),
+                  project->Samples.GetItem(i)->GetDisplayName(false));
+    }
+    QComboBox *reference = window->ReferenceCombo();
+    ASSERT_EQ(reference->count(), 8);
+    EXPECT_EQ(reference->itemText(7), "Synthetic Control Sample") << "always the last choice";
+    EXPECT_EQ(reference->currentIndex(), PrtCnvK6);
+    EXPECT_EQ(window->CurrentDye(), 0) << "the dye of the panel's first locus";
+    EXPECT_EQ(window->Plots().size(), 7u);
+    EXPECT_NE(dynamic_cast<TMLPAHeightRatioChartFrame *>(window->Plots()[0]), nullptr);
+    ASSERT_NE(window->CurrentUnit(), nullptr);
+    EXPECT_EQ(window->CurrentUnit()->GetSample(), project->Samples.GetItem(0)) << "the first valid unit";
+    SaveScreenshot(*window, "mlpa_window_1600x1000");
+
+    // The viewer shows the current sample with the control curve.
+    TMLPAViewerFrame *viewer = window->Viewer();
+    ASSERT_EQ(viewer->GetChartCount(), 1);
+    auto *chart = dynamic_cast<TMLPAChartFrame *>(viewer->GetChart(0));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetSample(), project->Samples.GetItem(0));
+    EXPECT_FALSE(chart->CurveX().empty());
+    EXPECT_NEAR(chart->CurveX().front(), -FragConfig.MLPA.ReferenceSizeShift, 1e-6) << "shifted left";
+}
+
+TEST_F(MLPAWindow, PlotGridAndScrolling)
+{
+    FragConfig.MLPA.RegressChartCol = 2;
+    FragConfig.MLPA.RegressChartRow = 2;
+    Open(ctMLPARatio);
+    QScrollArea *box = window->PlotBox();
+    const QSize client = box->viewport()->size();
+    const auto &plots = window->Plots();
+    EXPECT_EQ(plots[0]->width(), client.width() / 2);
+    EXPECT_EQ(plots[0]->height(), client.height() / 2);
+    EXPECT_EQ(plots[3]->x(), client.width() / 2);
+    EXPECT_EQ(plots[3]->y(), client.height() / 2);
+    EXPECT_EQ(plots[6]->y(), 3 * (client.height() / 2)) << "seven plots in four rows";
+
+    // Selecting the last entry brings its row to the top.
+    window->SampleList()->setCurrentItem(window->SampleList()->topLevelItem(6));
+    QApplication::processEvents();
+    EXPECT_EQ(window->CurrentUnit()->GetSample(), project->Samples.GetItem(6));
+    EXPECT_EQ(box->verticalScrollBar()->value(), std::min(3 * plots[6]->height(), box->verticalScrollBar()->maximum()));
+    EXPECT_EQ(plots[6]->TitleLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(plots[0]->TitleLabel()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+}
+
+TEST_F(MLPAWindow, StoredGridCountsBelowOneReadAsOne)
+{
+    FragConfig.MLPA.RegressChartCol = 0;
+    FragConfig.MLPA.RegressChartRow = -2;
+    Open(ctMLPARatio);
+    EXPECT_EQ(window->MaxColumns(), 1);
+    EXPECT_EQ(window->MaxRows(), 1);
+    EXPECT_EQ(window->Plots()[0]->width(), window->PlotBox()->viewport()->width());
+}
+
+TEST_F(MLPAWindow, TheDyeButtonCyclesThroughTheDyes)
+{
+    Open(ctMLPARatio);
+    const int dyes = project->Samples.DyeCount;
+    ASSERT_EQ(dyes, 5);
+    for (int k = 1; k <= dyes; ++k) {
+        window->DyeButton()->click();
+        EXPECT_EQ(window->CurrentDye(), k % dyes);
+        EXPECT_EQ(window->Plots()[0]->Plot().GetDye(), k % dyes);
+    }
+    EXPECT_EQ(window->DyeButton()->text(), "Blue");
+}
+
+TEST_F(MLPAWindow, HidingASampleGreysItAndTakesItOutOfTheReferenceChoices)
+{
+    Open(ctMLPARatio);
+    QTreeWidget *list = window->SampleList();
+    list->setCurrentItem(list->topLevelItem(PrtCnvK6));
+    ASSERT_NE(window->SampleMenu(), nullptr);
+    EXPECT_FALSE(window->ShowItem()->isEnabled()) << "the reference cannot be hidden";
+    list->setCurrentItem(list->topLevelItem(1));
+    window->SampleMenu();
+    EXPECT_TRUE(window->ShowItem()->isEnabled());
+    EXPECT_EQ(window->ShowItem()->text(), "Hide");
+    window->ShowItem()->trigger();
+    EXPECT_EQ(list->topLevelItem(1)->foreground(1).color(), QColor(128, 128, 128));
+    EXPECT_EQ(window->ReferenceCombo()->count(), 7);
+    EXPECT_EQ(window->Plots().size(), 7u) << "the plot stays";
+    window->SampleMenu();
+    EXPECT_EQ(window->ShowItem()->text(), "Show");
+    window->ShowItem()->trigger();
+    EXPECT_EQ(window->ReferenceCombo()->count(), 8);
+    EXPECT_EQ(window->ReferenceCombo()->itemText(1).toStdString(), project->Samples.GetItem(1)->GetDisplayName(false));
+    EXPECT_EQ(list->topLevelItem(1)->foreground(1).color(), QColor(Qt::black));
+}
+
+TEST_F(MLPAWindow, ChoosingAReferenceComparesAgain)
+{
+    Open(ctMLPARatio);
+    window->UseAsReference(project->Samples.GetItem(6));
+    EXPECT_EQ(GetMLPACompareSet(project->Samples).GetReferenceSample(), project->Samples.GetItem(6));
+    EXPECT_EQ(window->SampleList()->topLevelItem(6)->text(0), "7#");
+    EXPECT_EQ(window->SampleList()->topLevelItem(PrtCnvK6)->text(0), "6");
+}
+
+TEST_F(MLPAWindow, RegressionPlotsAtTheSmallSize)
+{
+    Open(ctMLPARegression, 940, 640);
+    ASSERT_EQ(window->Plots().size(), 7u);
+    EXPECT_NE(dynamic_cast<TMLPARegressionChartFrame *>(window->Plots()[0]), nullptr);
+    SaveScreenshot(*window, "mlpa_window_regression_940x640");
+    window->resize(1600, 1000);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "mlpa_window_regression_1600x1000");
+    window->resize(940, 640);
+    Open(ctMLPARatio, 940, 640);
+    SaveScreenshot(*window, "mlpa_window_940x640");
+}
+
+TEST_F(MLPAWindow, WithoutDyesTheDyeButtonIsDisabled)
+{
+    ClProject empty;
+    TDlgMLPAAnalysis bare(nullptr, empty);
+    bare.BuildAnalysisView();
+    EXPECT_FALSE(bare.DyeButton()->isEnabled());
+    bare.ShowNextDye();
+    EXPECT_EQ(bare.CurrentDye(), 0);
+    EXPECT_TRUE(bare.Plots().empty());
+}
+
+TEST_F(MLPAWindow, TheActionRunsTheAnalysisAndOpensTheWindow)
+{
+    const St_ModuleAction *action = nullptr;
+    for (const St_ModuleAction *a : RegisteredActions())
+        if (std::string(a->Def.Name) == "actMLPA")
+            action = a;
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->Def.Caption, "MLPA Analysis");
+    MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+        options.CompareType = ctMLPARatio;
+        return true;
+    };
+    bool opened = false;
+    WhenShown([&](QWidget &dialog) {
+        opened = dynamic_cast<TDlgMLPAAnalysis *>(&dialog) != nullptr;
+        static_cast<QDialog &>(dialog).accept();
+    });
+    St_ActionContext context;
+    context.Project = project;
+    context.Stage = 1;
+    action->Run(context);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+} // namespace
