@@ -13,13 +13,19 @@
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
 #include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
+#include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -250,6 +256,72 @@ TEST_F(MLPAWindow, TheActionRunsTheAnalysisAndOpensTheWindow)
     action->Run(context);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MLPAWindow, TheDisplayDialogRefusesAShiftOutOfRange)
+{
+    FragConfig.MLPA.ReferenceSizeShift = 2.0f;
+    TDlgMLPADisplaySetting dialog(nullptr, 9, 0, true);
+    EXPECT_EQ(dialog.RowsEdit()->value(), 5) << "brought into 1..5";
+    EXPECT_EQ(dialog.ColumnsEdit()->value(), 1);
+    EXPECT_EQ(dialog.ShiftEdit()->text(), "2.0");
+    dialog.show();
+    SaveScreenshot(dialog, "mlpa_display_settings");
+    dialog.ShiftEdit()->setText("5.01");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "stays open";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Shift distance should be within 0.5~5 bps!");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    dialog.ShiftEdit()->setText("5");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(dialog.Shift(), 5.0f);
+}
+
+TEST_F(MLPAWindow, TheAnalysisDialogRefusesAConfidenceLimitOfZero)
+{
+    St_TraceCompareOption options;
+    options.CompareType = ctMLPARegression;
+    TMLPAAnalysisSettingsDlg dialog(nullptr, options);
+    dialog.show();
+    EXPECT_TRUE(dialog.RegressionGroup()->isVisible());
+    EXPECT_FALSE(dialog.RatioGroup()->isVisible());
+    SaveScreenshot(dialog, "mlpa_analysis_settings");
+    dialog.Edit(En_MLPAAnalysisField::ConfidenceLimit)->setText("0");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Invalid value!");
+    EXPECT_TRUE(dialog.Edit(En_MLPAAnalysisField::ConfidenceLimit)->hasFocus() ||
+                QApplication::focusWidget() == nullptr);
+    dialog.Edit(En_MLPAAnalysisField::ConfidenceLimit)->setText("95");
+    dialog.MethodButton(0)->click();
+    EXPECT_TRUE(dialog.RatioGroup()->isVisible());
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.GetSettings(options);
+    EXPECT_EQ(options.CompareType, ctMLPARatio);
+}
+
+TEST_F(MLPAWindow, DisplaySettingsRearrangeThePlots)
+{
+    Open(ctMLPARatio);
+    MLPADisplaySettings() = [](int &rows, int &columns, bool &statistics, QWidget *) {
+        rows = 1;
+        columns = 3;
+        statistics = true;
+        return true;
+    };
+    window->DisplaySettingsClick();
+    EXPECT_EQ(window->MaxRows(), 1);
+    EXPECT_EQ(window->MaxColumns(), 3);
+    const QSize client = window->PlotBox()->viewport()->size();
+    EXPECT_EQ(window->Plots()[0]->width(), client.width() / 3);
+    EXPECT_EQ(window->Plots()[0]->height(), client.height());
+    EXPECT_TRUE(window->Plots()[0]->InfoPanel()->isVisibleTo(window->Plots()[0]));
+    SaveScreenshot(*window, "mlpa_window_statistics_1600x1000");
 }
 
 } // namespace

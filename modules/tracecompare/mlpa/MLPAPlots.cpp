@@ -667,8 +667,11 @@ void ClMLPARegressionPlot::UpdateChart()
             up = std::min(up, double(DecrementRegression->GetUpperLimit(int(h))));
             down = std::max(down, double(DecrementRegression->GetLowerLimit(int(h))));
         }
-        upper.push_back({x, up, int(h), QColor()});
-        lower.push_back({x, down, int(h), QColor()});
+        // A 100 % limit has no bounded band: nothing of it is drawn.
+        if (std::isfinite(up))
+            upper.push_back({x, up, int(h), QColor()});
+        if (std::isfinite(down))
+            lower.push_back({x, down, int(h), QColor()});
         if (reg.ratioLimits) {
             low.push_back({x, x * reg.ratioLow, int(h), QColor()});
             high.push_back({x, x * reg.ratioHigh, int(h), QColor()});

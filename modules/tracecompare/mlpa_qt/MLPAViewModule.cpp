@@ -4,11 +4,18 @@
 #include "modules/Module.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 
 void RegisterMLPAViewModule(St_Module &module)
 {
     RegisterMLPAModule(module);
     MLPADialogs().Window = ShowMLPAAnalysisWindow;
+    MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *parent) {
+        return ShowMLPAAnalysisSettings(options, parent);
+    };
+    MLPADisplaySettings() = [](int &rows, int &columns, bool &statistics, QWidget *parent) {
+        return ShowMLPADisplaySettings(rows, columns, statistics, parent);
+    };
     module.Views.Actions.push_back({{"actMLPA", "MLPA Analysis", "MLPA Analysis", En_ActionRule::Called},
                                     "Applications",
                                     [](const St_ActionContext &context) {
