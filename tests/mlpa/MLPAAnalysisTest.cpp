@@ -9,7 +9,11 @@
 #include "modules/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa/Luminex.h"
+#include "modules/tracecompare/mlpa/LuminexMLPA.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "panels/model/Panel.h"
+#include "tests/common/AbifTestTraces.h"
 #include "platform/messages/Messages.h"
 #include "tests/common/TempProgramFolder.h"
 
@@ -193,6 +197,79 @@ TEST_F(MLPAAnalysis, Locus2ProbesOfK1ToK4GainAgainstK6)
             EXPECT_NEAR(run.prt4 / quotient, 1.0f, 0.15f) << quotient;
         }
     }
+}
+
+// The 96-well export imported: one synthetic sample per well with a peak per
+// probe at 50.8 + 4.6 i bp, a panel named after the instrument's SN, the
+// window opened on the comparison; the loop ends when the dialog is cancelled
+// or when the window fails.
+TEST_F(MLPAAnalysis, TheLuminexImportBuildsSamplesAndOpensTheWindow)
+{
+    struct St_Case {
+        const char *name;
+        bool windowResult;
+        int dialogs; // shown before the loop ends
+    };
+    for (const St_Case c : {St_Case{"window closed", true, 3}, St_Case{"window failed", false, 1}}) {
+        SCOPED_TRACE(c.name);
+        ClProject imported;
+        int shown = 0, windows = 0;
+        MLPADialogs().LuminexData = [&](ClLuminex &luminex, QWidget *) {
+            ++shown;
+            if (shown == 1) {
+                EXPECT_TRUE(luminex.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+            }
+            return shown < 3;
+        };
+        MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = ctMLPARatio;
+            return true;
+        };
+        MLPADialogs().Window = [&](ClProject &p, QWidget *) {
+            ++windows;
+            EXPECT_EQ(&p, &imported);
+            EXPECT_TRUE(GetMLPACompareSet(p.Samples).Option.IsLuminex);
+            EXPECT_EQ(GetMLPACompareSet(p.Samples).GetUnitCount(), 96);
+            return c.windowResult;
+        };
+        RunLuminexMLPAAnalysis(imported);
+        EXPECT_EQ(shown, c.dialogs);
+        EXPECT_EQ(windows, c.windowResult ? 2 : 1);
+        ASSERT_EQ(imported.Samples.GetCount(), 96);
+        ASSERT_NE(imported.CurrentPanel, nullptr);
+        EXPECT_EQ(imported.CurrentPanel->GetPanelName(), "FM3DD12341234");
+        ASSERT_EQ(imported.CurrentPanel->Loci.GetCount(), 1);
+        EXPECT_EQ(imported.AnalysisType, 3);
+        EXPECT_EQ(imported.StdColor, 3);
+        EXPECT_EQ(imported.Samples.DyeCount, 4);
+        const ClSample *first = imported.Samples.GetItem(0);
+        EXPECT_EQ(first->Path, "1(1,A1)_Unknown1");
+        EXPECT_EQ(first->AlleleData.Traces.GetRowCount(), 4);
+        EXPECT_EQ(first->AlleleData.Traces.GetColCount(), 46 * 21 + 1000);
+        const auto &peaks = first->AlleleData.AllelePeaks.GetVector();
+        ASSERT_FALSE(peaks.empty());
+        for (const St_AllelePeak *peak : peaks)
+            EXPECT_EQ((peak->Position - 508) % 46, 0) << peak->Position;
+        EXPECT_EQ(first->Panel, imported.CurrentPanel);
+    }
+}
+
+TEST_F(MLPAAnalysis, TheLuminexImportShowsTheDialogAgainAfterACancelledSettings)
+{
+    ClProject imported;
+    int shown = 0, windows = 0;
+    MLPADialogs().LuminexData = [&](ClLuminex &luminex, QWidget *) {
+        if (++shown == 1) {
+            EXPECT_TRUE(luminex.LoadFile(TestDataPath("luminex/luminex_xPONENT_missing_optional_fields.csv")));
+        }
+        return shown < 2;
+    };
+    MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &, QWidget *) { return false; };
+    MLPADialogs().Window = [&](ClProject &, QWidget *) { return ++windows > 0; };
+    RunLuminexMLPAAnalysis(imported);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(windows, 0);
+    EXPECT_EQ(imported.Samples.GetCount(), 12) << "all twelve wells";
 }
 
 } // namespace

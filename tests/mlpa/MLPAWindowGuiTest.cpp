@@ -10,6 +10,9 @@
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/mlpa/Luminex.h"
+#include "modules/tracecompare/mlpa/LuminexMLPA.h"
+#include "modules/tracecompare/mlpa_qt/DlgLuminexData.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
 #include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
@@ -17,6 +20,7 @@
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
+#include "tests/common/AbifTestTraces.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
 
@@ -25,6 +29,8 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
 #include <QSpinBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -322,6 +328,84 @@ TEST_F(MLPAWindow, DisplaySettingsRearrangeThePlots)
     EXPECT_EQ(window->Plots()[0]->height(), client.height());
     EXPECT_TRUE(window->Plots()[0]->InfoPanel()->isVisibleTo(window->Plots()[0]));
     SaveScreenshot(*window, "mlpa_window_statistics_1600x1000");
+}
+
+TEST_F(MLPAWindow, TheLuminexDialogChecksItsFieldsAtOK)
+{
+    const int savedSuspect = LuminexSuspectCount();
+    LuminexSuspectCount() = 0;
+    ClLuminex luminex(&LuminexSuspectCount());
+    TDlgLuminexData dialog(nullptr, luminex);
+    dialog.show();
+    // OK before a file is loaded; Cancel always closes.
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please load sample data first!");
+    ASSERT_TRUE(dialog.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+    EXPECT_EQ(dialog.CountEdit()->text(), "0") << "the program-wide threshold starts at 0";
+    QTableWidget *table = dialog.SampleTable();
+    EXPECT_EQ(table->rowCount(), 97);
+    EXPECT_EQ(table->columnCount(), 21 + 3);
+    EXPECT_EQ(table->item(1, 1)->text(), "1(1,A1)");
+    EXPECT_EQ(table->item(1, 2)->text(), "1(1,A1)_Unknown1");
+    EXPECT_EQ(table->item(1, 3)->text(), "10921.5");
+    EXPECT_EQ(dialog.HeadList()->item(3, 0)->text(), "SN");
+    EXPECT_EQ(dialog.HeadList()->item(3, 1)->text(), "FM3DD12341234");
+    // Marking a control gene and the background.
+    dialog.SetClickedCell(4, 2);
+    dialog.SetAsControlGene(true);
+    EXPECT_TRUE(table->item(0, 4)->text().endsWith(" (C)"));
+    dialog.SetAsBackground(true);
+    EXPECT_EQ(table->item(2, 0)->text(), "2 (B)");
+    dialog.SetClickedCell(4, 7);
+    dialog.SetAsBackground(false);
+    EXPECT_EQ(table->item(2, 0)->text(), "2") << "any row clears the background";
+    SaveScreenshot(dialog, "luminex_dialog");
+
+    messages.shown.clear();
+    dialog.CountEdit()->setText("-1.6");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please input a number!");
+    dialog.CountEdit()->setText("-0.6");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(LuminexSuspectCount(), 0);
+    LuminexSuspectCount() = savedSuspect;
+}
+
+TEST_F(MLPAWindow, TheWindowOnLuminexData)
+{
+    ClProject imported;
+    int shown = 0;
+    MLPADialogs().LuminexData = [&](ClLuminex &luminex, QWidget *) {
+        if (++shown == 1) {
+            EXPECT_TRUE(luminex.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+        }
+        return shown == 1;
+    };
+    MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+        options.CompareType = ctMLPARatio;
+        return true;
+    };
+    bool opened = false;
+    MLPADialogs().Window = [&](ClProject &p, QWidget *) {
+        TDlgMLPAAnalysis luminexWindow(nullptr, p);
+        luminexWindow.resize(1600, 1000);
+        luminexWindow.BuildAnalysisView();
+        luminexWindow.show();
+        QApplication::processEvents();
+        luminexWindow.ArrangePlots();
+        QApplication::processEvents();
+        opened = luminexWindow.Plots().size() == 96;
+        EXPECT_EQ(luminexWindow.Plots()[0]->Chart().Model().BottomAxis().GetTitle(), "Probe");
+        SaveScreenshot(luminexWindow, "mlpa_window_luminex_1600x1000");
+        return true;
+    };
+    RunLuminexMLPAAnalysis(imported);
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "modules/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa/Luminex.h"
+#include "modules/tracecompare/mlpa/LuminexMLPA.h"
+#include "panels/model/Panel.h"
+#include "settings/DataProcOption.h"
 #include "platform/messages/Messages.h"
 
 #include <exception>
@@ -96,6 +100,37 @@ bool RunMLPAAnalysis(ClProject &project, QWidget *parent)
     } catch (const std::exception &) {
         ShowError(MLPAUnexpectedMessage);
         return false;
+    }
+}
+
+void RunLuminexMLPAAnalysis(ClProject &project, QWidget *parent)
+{
+    const auto &dialog = MLPADialogs().LuminexData;
+    if (!dialog)
+        return;
+    ClLuminex luminex(&LuminexSuspectCount());
+    while (dialog(luminex, parent)) {
+        luminex.RestoreMedians();
+        luminex.SubtractBackground();
+        luminex.Normalize();
+        {
+            ClPanel panel;
+            BuildLuminexPanel(luminex, panel);
+            project.ChangePanel(&panel);
+        }
+        project.AnalysisType = 3;
+        SetDefaultsForAnalysisType(project.Options, 3);
+        project.StdColor = LuminexStandardDye;
+        GetMLPACompareSet(project.Samples).Option.IsLuminex = true;
+        // The set points at the samples about to go.
+        GetMLPACompareSet(project.Samples).Clear();
+        project.Samples.Clear();
+        project.Samples.DyeCount = LuminexTraceChannels;
+        project.Samples.StandardDye = LuminexStandardDye;
+        for (auto &sample : BuildLuminexSamples(luminex, project.CurrentPanel, LuminexSuspectCount()))
+            project.Samples.Add(sample.release());
+        if (PrepareMLPAAnalysis(project, parent) && !RunMLPAAnalysis(project, parent))
+            break;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class ClLuminex;
 class ClProject;
 class QWidget;
 class St_TraceCompareOption;
@@ -18,6 +19,8 @@ struct St_MLPADialogs {
     // The analysis window over the project's compared set; false when it
     // failed. Empty: no window.
     std::function<bool(ClProject &project, QWidget *parent)> Window;
+    // The Luminex data dialog on the export; false on Cancel. Empty: no import.
+    std::function<bool(ClLuminex &luminex, QWidget *parent)> LuminexData;
 };
 St_MLPADialogs &MLPADialogs();
 
@@ -32,6 +35,12 @@ inline constexpr const char *MLPAUnexpectedMessage = "Unexpected error encounter
 bool PrepareMLPAAnalysis(ClProject &project, QWidget *parent = nullptr);
 // The window on the prepared set; false after it failed.
 bool RunMLPAAnalysis(ClProject &project, QWidget *parent = nullptr);
+
+// The Luminex MLPA import into the (new, empty) project: the data dialog,
+// then the export's samples as synthetic samples on a generated panel and
+// the analysis window, again and again until the dialog is cancelled or the
+// window fails.
+void RunLuminexMLPAAnalysis(ClProject &project, QWidget *parent = nullptr);
 
 // The module's headless part: ClProject::RunMLPA.
 void RegisterMLPAModule(St_Module &module);

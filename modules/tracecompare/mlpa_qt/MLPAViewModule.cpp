@@ -3,6 +3,7 @@
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/DlgLuminexData.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
 #include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 
@@ -13,6 +14,7 @@ void RegisterMLPAViewModule(St_Module &module)
     MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *parent) {
         return ShowMLPAAnalysisSettings(options, parent);
     };
+    MLPADialogs().LuminexData = ShowLuminexDataDialog;
     MLPADisplaySettings() = [](int &rows, int &columns, bool &statistics, QWidget *parent) {
         return ShowMLPADisplaySettings(rows, columns, statistics, parent);
     };
@@ -23,4 +25,13 @@ void RegisterMLPAViewModule(St_Module &module)
                                             RunMLPAAnalysis(*context.Project, context.Window);
                                     },
                                     true});
+    // The import works in a project of its own, closed when it ends.
+    module.Views.Actions.push_back(
+        {{"actLuminexMLPA", "Luminex MLPA Analysis", "Luminex MLPA Analysis", En_ActionRule::Always},
+         "&Tools",
+         [](const St_ActionContext &context) {
+             ClProject project;
+             RunLuminexMLPAAnalysis(project, context.Window);
+         },
+         true});
 }

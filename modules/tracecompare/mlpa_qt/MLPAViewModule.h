@@ -1,6 +1,7 @@
 #pragma once
 // The MLPA module with its forms: ClProject::RunMLPA, the "MLPA Analysis"
-// action of the main window and the analysis window.
+// and "Luminex MLPA Analysis" actions of the main window, the analysis
+// window and its dialogs.
 
 struct St_Module;
 
