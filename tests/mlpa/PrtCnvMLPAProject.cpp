@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-bool LoadPrtCnvMLPAProject(ClProject &project)
+bool LoadPrtCnvMLPAProject(ClProject &project, int count)
 {
     std::vector<std::string> paths;
-    for (const char *file : PrtCnvRunFiles)
-        paths.push_back(TestDataPath(std::string("runs/prt-cnv/") + file));
+    for (int k = 0; k < count; ++k)
+        paths.push_back(TestDataPath(std::string("runs/prt-cnv/") + PrtCnvRunFiles[k % 7]));
     std::vector<int16_t> flags;
     if (!project.LoadSampleFiles(paths, flags))
         return false;

@@ -10,5 +10,6 @@ inline constexpr int PrtCnvPrt2Variable = 3;  // prt2 198.0 bp
 inline constexpr int PrtCnvPrt4Variable = 10; // prt4 280.7 bp
 inline constexpr int PrtCnvK6 = 5;            // the run index of K6
 
-// False when a run does not load or the processing fails.
-bool LoadPrtCnvMLPAProject(ClProject &project);
+// The seven runs in order, repeated up to count runs; false when a run does
+// not load or the processing fails.
+bool LoadPrtCnvMLPAProject(ClProject &project, int count = 7);
