@@ -32,7 +32,7 @@
 #include "platform/messages_qt/QtMessageSink.h"
 #include "platform/signals_qt/TerminationSignals.h"
 #include "reports/print_qt/PrintPreview.h"
-#include "reports/print_qt/SampleReportPrint.h"
+#include "reports/print_qt/PrintRun.h"
 #include "security/ui/QtSecurityDialogs.h"
 #include "views/overlay_qt/OverlayViewDlg.h"
 #include "views/stage_qt/StageViewFrame.h"

@@ -159,6 +159,9 @@ struct St_ActionContext {
     IStageView *View = nullptr;   // the shown stage view, or null
     int32_t Stage = -1;           // the project's stage, -1 without a project
     QWidget *Window = nullptr;    // the main window, parent of the dialogs
+    // Set by an entry that changed the samples' data (the main window then
+    // runs allele calling again where its launcher says so); may be null.
+    bool *Changed = nullptr;
 };
 
 // A main-window action of a module, added to the menu of that caption.

@@ -1,5 +1,7 @@
 #include "app/shell/ShellActions.h"
 
+#include "app/shell/ModuleLaunchers.h"
+
 namespace {
 
 using R = En_ActionRule;
@@ -42,8 +44,11 @@ const std::vector<St_ActionDef> &ShellActions()
     if (generation != ModuleRegistryGeneration()) {
         generation = ModuleRegistryGeneration();
         all = Actions;
-        for (const St_ModuleAction *action : RegisteredActions())
-            all.push_back(action->Def);
+        // A module action with a launcher takes the launcher's caption and rule.
+        for (const St_ModuleAction *action : RegisteredActions()) {
+            const St_LauncherDef *launcher = FindLauncher(action->Def.Name);
+            all.push_back(launcher ? launcher->Def : action->Def);
+        }
     }
     return all;
 }

@@ -401,26 +401,67 @@ void TFrmMain::BuildMenus()
     AddModuleActions();
 }
 
+// The main window as its launchers see it.
+class ClMainLauncherHost : public ILauncherHost {
+public:
+    explicit ClMainLauncherHost(TFrmMain &window) : m_window(window) {}
+
+    St_ActionContext Context() override
+    {
+        St_ActionContext context;
+        context.Project = m_window.CurrentNavigator ? &m_window.CurrentNavigator->Project : nullptr;
+        context.View = m_window.CurrentNavigator ? m_window.CurrentNavigator->GetCurrentView() : nullptr;
+        context.Stage = m_window.CurrentStage;
+        context.Window = &m_window;
+        return context;
+    }
+    void SetBusy(bool busy) override { m_window.SetBusy(busy); }
+    void ShowRefusal(const St_LauncherRefusal &refusal) override
+    {
+        ShowMessage(refusal.Text, refusal.Caption, En_MsgIcon::Warning);
+    }
+    void HideStartGuide() override { m_window.SetWizardVisible(false); }
+    bool NewProject() override { return m_window.CreateNavigator() && m_window.CurrentNavigator; }
+    void CloseProject() override { m_window.CloseProject(true); }
+    bool RunStagesAndShow(int from, int to) override
+    {
+        return m_window.CurrentNavigator && m_window.CurrentNavigator->RunStagesAndShow(from, to);
+    }
+    int RunStages(int from, int to) override { return m_window.CurrentNavigator ? m_window.CurrentNavigator->Project.RunStages(from, to) : 0; }
+    void UpdateActions(int stage) override { m_window.UpdateActions(stage); }
+    void RefreshStages() override
+    {
+        if (!m_window.CurrentNavigator)
+            return;
+        m_window.CurrentNavigator->RefreshViews(true);
+        m_window.CurrentNavigator->RefreshReports(true);
+    }
+
+private:
+    TFrmMain &m_window;
+};
+
 void TFrmMain::AddModuleActions()
 {
     for (const St_ModuleAction *module : RegisteredActions()) {
-        QAction *action = MakeAction(module->Def.Name, [this, run = module->Run, busy = module->Busy,
-                                                        right = module->Def.Right] {
+        const St_LauncherDef *launcher = FindLauncher(module->Def.Name);
+        QAction *action = MakeAction(module->Def.Name, [this, module, launcher] {
             // The action's right is asked before its handler runs.
-            if (!run || (right >= 0 && !CheckAccessRight(right, true)))
+            const St_ActionDef &def = launcher ? launcher->Def : module->Def;
+            if (!module->Run || (def.Right >= 0 && !CheckAccessRight(def.Right, true)))
                 return;
+            ClMainLauncherHost host(*this);
+            if (launcher) {
+                RunLauncher(*launcher, *module, host);
+                return;
+            }
             std::optional<ClBusyBracket> bracket;
-            if (busy)
+            if (module->Busy)
                 bracket.emplace(*this);
-            St_ActionContext context;
-            context.Project = CurrentNavigator ? &CurrentNavigator->Project : nullptr;
-            context.View = CurrentNavigator ? CurrentNavigator->GetCurrentView() : nullptr;
-            context.Stage = CurrentStage;
-            context.Window = this;
-            run(context);
+            module->Run(host.Context());
         });
         // Into the menu of that caption, made after the others when there is none.
-        const QString caption = QString::fromStdString(module->Menu);
+        const QString caption = QString::fromStdString(launcher ? launcher->Menu : module->Menu);
         QMenu *menu = nullptr;
         for (QAction *entry : menuBar()->actions())
             if (entry->menu() && entry->text() == caption)

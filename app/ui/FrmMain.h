@@ -81,6 +81,8 @@ struct St_ShellDialogs {
 };
 
 class TFrmMain : public QMainWindow {
+    friend class ClMainLauncherHost;
+
 public:
     explicit TFrmMain(St_ShellDialogs dialogs, QWidget *parent = nullptr);
     ~TFrmMain() override;

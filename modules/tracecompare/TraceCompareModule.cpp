@@ -195,4 +195,13 @@ void RegisterTraceCompareModule(St_Module &module)
         {En_PipelinePoint::AfterNewSamples, NormalizeMLPANewSamples},
         {En_PipelinePoint::AfterCalling, RunPlusAStep},
     };
+    // The main window then runs the stages 1 to 2 and shows them.
+    module.Views.Actions.push_back({{"actTraceCompare", "Trace Comparison", "", En_ActionRule::Called},
+                                    "Applications",
+                                    [](const St_ActionContext &context) {
+                                        if (context.Project)
+                                            GetTraceCompareSet(context.Project->Samples)
+                                                .SetCompareType(ctPoissonDifference);
+                                    },
+                                    true});
 }

@@ -342,7 +342,18 @@ bool ClAlleleReport::SaveReport(const std::string &path, std::string &error) con
         error = "No file name was given.";
         return false;
     }
-    return WriteFileAtomically(path, GetReportText(), &error);
+    std::string text = GetReportText();
+    if (CrLfLineEnds) {
+        std::string lines;
+        lines.reserve(text.size() + text.size() / 16);
+        for (const char c : text) {
+            if (c == '\n')
+                lines += '\r';
+            lines += c;
+        }
+        text = std::move(lines);
+    }
+    return WriteFileAtomically(path, text, &error);
 }
 
 St_AlleleCellData *ClAlleleReport::GetCellObject(int row, int col) const

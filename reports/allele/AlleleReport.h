@@ -66,7 +66,8 @@ public:
     // Rebuild, optionally sorting first and keeping the scroll position and selection.
     void UpdateReport(bool resort, bool keepPosition);
     void SortReport();
-    void SortByColumn(int col, bool ascending);
+    // A module's report whose rows are not one per sample sorts its own rows.
+    virtual void SortByColumn(int col, bool ascending);
     bool SortByMarker(bool ascending, std::vector<int> &rowOrder);
     // Copies the viewer's dye flags (channels 0 to 4) and rebuilds; clears the marker filter.
     void UpdateDyeVisibility(const std::array<bool, DyeFlagCount> &flags);
@@ -85,7 +86,8 @@ public:
     virtual std::string ReportKey() const { return "AlleleReport"; }
     // The project's path without the extension of its file name, with "_" and the key.
     virtual std::string GetDefaultFileName() const;
-    // Written atomically; false with the reason on failure.
+    // Written atomically, with CR LF line ends when CrLfLineEnds is set; false
+    // with the reason on failure.
     bool SaveReport(const std::string &path, std::string &error) const;
 
     // Cell navigation.
@@ -136,6 +138,7 @@ public:
     int ColumnUnit = 50;
     ClLocus *SortMarker = nullptr;
     bool Selecting = false;
+    bool CrLfLineEnds = false;
 
 protected:
     bool ClearGrid();

@@ -1,68 +1,24 @@
 #include "reports/print_qt/SampleReportPrint.h"
 
-#include "app/navigator/StageView.h"
 #include "app/project/Project.h"
 #include "platform/messages/Messages.h"
 #include "reports/print_qt/PrintPreview.h"
+#include "reports/print_qt/PrintRun.h"
 #include "reports/print_qt/ReportSetupDialog.h"
 #include "reports/sampleprint/ReportPrintForm.h"
 #include "reports/sampleprint/TraceChartPainter.h"
 
 #include <QApplication>
-#include <QPointer>
 
 #include <exception>
 #include <memory>
 
 namespace {
 
-QPointer<QWidget> &StartGuide()
-{
-    static QPointer<QWidget> guide;
-    return guide;
-}
-
-// For the run of a print: the start guide is hidden, the window that started
-// the print disabled and no report frame current; all come back afterwards.
-class ClForegroundGuard {
-public:
-    ClForegroundGuard() : m_guide(StartGuide()), m_report(CurrentReportFrame)
-    {
-        m_guideVisible = m_guide && m_guide->isVisible();
-        if (m_guide)
-            m_guide->hide();
-        m_window = QApplication::activeWindow();
-        // A print started from the guide's link disables the window the guide belongs to.
-        if (m_window && m_window == m_guide)
-            m_window = m_guide->parentWidget() ? m_guide->parentWidget()->window() : nullptr;
-        if (m_window)
-            m_window->setEnabled(false);
-        CurrentReportFrame = nullptr;
-    }
-    ~ClForegroundGuard()
-    {
-        CurrentReportFrame = m_report;
-        if (m_window) {
-            m_window->setEnabled(true);
-            m_window->activateWindow();
-        }
-        if (m_guide && m_guideVisible)
-            m_guide->show();
-    }
-    ClForegroundGuard(const ClForegroundGuard &) = delete;
-    ClForegroundGuard &operator=(const ClForegroundGuard &) = delete;
-
-private:
-    QPointer<QWidget> m_guide;
-    IReportFrame *m_report;
-    bool m_guideVisible = false;
-    QPointer<QWidget> m_window;
-};
-
 bool RunSampleReport(ClProject *project, const std::vector<ClSample *> &selected, const St_PrintChartState *chart,
                      bool overlay)
 {
-    const ClForegroundGuard foreground;
+    const ClPrintForegroundGuard foreground;
     std::unique_ptr<TFrmPrintPreview> ownPreview;
     if (!FrmPrintPreview)
         ownPreview = std::make_unique<TFrmPrintPreview>();
@@ -134,5 +90,3 @@ bool PrintChartOverlayReport(ClProject *project, const std::vector<ClSample *> &
 {
     return RunSampleReport(project, selected, chart, true);
 }
-
-void SetPrintStartGuide(QWidget *guide) { StartGuide() = guide; }

@@ -6,7 +6,6 @@
 
 class ClProject;
 class ClSample;
-class QWidget;
 
 // The chart view the report follows: its automatic Y flag, its shared X range
 // and, when it has a chart, that chart's Y range.
@@ -36,5 +35,3 @@ bool PrintSampleReport(ClProject *project, const std::vector<ClSample *> &select
 bool PrintChartOverlayReport(ClProject *project, const std::vector<ClSample *> &selected,
                              const St_PrintChartState *chart);
 
-// The start guide, hidden while a print runs and shown again after it when it was visible.
-void SetPrintStartGuide(QWidget *guide);

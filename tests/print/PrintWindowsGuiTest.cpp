@@ -3,10 +3,12 @@
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "common/TestFiles.h"
+#include "app/navigator/StageView.h"
 #include "platform/messages/Messages.h"
 #include "reports/print_qt/MLPAPrintOptionDialog.h"
 #include "reports/print_qt/PageSetupDialog.h"
 #include "reports/print_qt/PrintPreview.h"
+#include "reports/print_qt/PrintRun.h"
 #include "reports/print_qt/ReportSetupDialog.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
@@ -265,4 +268,101 @@ TEST(PrintToFile, ThePdfFileIsWrittenWholeOrNotAtAllAndOnlyOverARegularFile)
     EXPECT_TRUE(fs::is_empty(folder.File("folder.pdf")));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 7);
+}
+
+namespace {
+
+class ClNullReportFrame : public IReportFrame {
+public:
+    void AttachProject(ClProject &, IStageView *) override {}
+    void RefreshReport() override {}
+    void UpdateReport(bool, bool) override {}
+    void CollectSamples() override {}
+    void MoveCurrentCell(int) override {}
+};
+
+} // namespace
+
+TEST(AnalysisPrintRun, StepsRunOnlyOnConfirmationAndAFailureIsShownAndStillResets)
+{
+    struct Case {
+        bool confirm;
+        int output;
+        bool fail;
+        bool result;
+        const char *steps; // P prepare, V preview, R reset
+    };
+    const Case cases[] = {
+        {false, 0, false, false, ""},
+        {true, 0, false, true, "PVR"},
+        {true, 1, false, true, "PR"},
+        {true, 0, true, false, "PR"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.confirm << c.output << c.fail);
+        ClRecordingMessageSink sink;
+        QWidget window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ClNullReportFrame frame;
+        CurrentReportFrame = &frame;
+        std::string steps;
+        St_PageMargins margins;
+        IReportFrame *duringRun = &frame;
+        St_AnalysisPrintSteps run;
+        run.ShowOptions = [&] {
+            duringRun = CurrentReportFrame;
+            return c.confirm;
+        };
+        run.Output = [&] { return c.output; };
+        run.Prepare = [&](TFrmPrintPreview &preview) {
+            margins = preview.State.Margins;
+            steps += 'P';
+            if (c.fail)
+                throw std::runtime_error("Printer not ready");
+        };
+        run.Preview = [&](TFrmPrintPreview &) { steps += 'V'; };
+        run.Reset = [&] { steps += 'R'; };
+        EXPECT_EQ(RunAnalysisPrint(run), c.result);
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(duringRun, nullptr);
+        EXPECT_EQ(CurrentReportFrame, &frame);
+        EXPECT_TRUE(window.isEnabled());
+        if (c.confirm) {
+            EXPECT_EQ(margins.Left, 1200);
+            EXPECT_EQ(margins.Bottom, 1300);
+        }
+        ASSERT_EQ(sink.shown.size(), c.fail ? 1u : 0u);
+        if (c.fail) {
+            EXPECT_EQ(sink.shown[0].text, "Printer not ready");
+        }
+        CurrentReportFrame = nullptr;
+    }
+}
+
+TEST(AnalysisPrintRun, ThePreviewEmptiesThePageNamesAndOffersOptionsOncePaged)
+{
+    TFrmPrintPreview preview;
+    ClPrintReport report;
+    BuildReport(report);
+    report.PageNames = {"stale"};
+    int optionsCalls = 0;
+    bool triedWhilePaging = false;
+    std::function<void()> step = [&] {
+        EXPECT_TRUE(report.PageNames.empty());
+        preview.OptionsClicked();
+        if (preview.State.Status != En_PagingStatus::Done) {
+            // Options are refused while the pages are still being made.
+            EXPECT_EQ(optionsCalls, 0);
+            triedWhilePaging = true;
+            QTimer::singleShot(0, &preview, step);
+            return;
+        }
+        preview.close();
+    };
+    QTimer::singleShot(0, &preview, step);
+    ShowAnalysisPreview(preview, report, [&] { ++optionsCalls; }, [] {});
+    EXPECT_TRUE(triedWhilePaging);
+    EXPECT_EQ(optionsCalls, 1);
+    EXPECT_EQ(preview.Report(), nullptr);
 }

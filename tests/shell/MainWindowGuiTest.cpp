@@ -26,7 +26,7 @@
 #include "platform/messages/Messages.h"
 #include "reports/allele/ReportDrawing.h"
 #include "reports/print_qt/ReportSetupDialog.h"
-#include "reports/print_qt/SampleReportPrint.h"
+#include "reports/print_qt/PrintRun.h"
 #include "sample/SampleFixtures.h"
 #include "security/SecurityTestSupport.h"
 #include "security/core/AccessRights.h"

@@ -257,19 +257,28 @@ TEST(ModuleLaunchersTest, EveryLauncherByStageAndBusyStateAndTheOnesNotLanded)
     struct Case {
         const char *name;
         const char *menu;
-        bool busy;
+        En_LauncherBusy busy;
         std::array<bool, 4> enabled; // stages -1 to 2
     };
     constexpr std::array<bool, 4> always = {true, true, true, true}, called = {false, false, true, true};
+    using B = En_LauncherBusy;
     const std::vector<Case> cases = {
-        {"actFamilyTree", "Applications", false, always},         {"actMLPA", "Applications", false, called},
-        {"actTraceCompare", "Applications", true, called},        {"actForensic", "Applications", false, always},
-        {"actOverlayView", "Applications", false, called},        {"actQuantitativeAnalysis", "Applications", true, called},
-        {"actSNPAnalysis", "Applications", true, called},         {"actMSIAnalysis", "Applications", false, called},
-        {"actAFLPCluster", "Applications", true, called},         {"actTrisomy", "Applications", true, called},
-        {"actLOHAnalysis", "Applications", true, called},         {"actMS_MLPA", "Applications", true, called},
-        {"actTilling", "Applications", true, always},             {"actLuminexMLPA", "&Tools", false, always},
-        {"actProjectCompare", "&Tools", true, called},            {"actConvertText2SCF", "&Tools", true, always}};
+        {"actFamilyTree", "Applications", B::Never, always},
+        {"actMLPA", "Applications", B::Never, called},
+        {"actTraceCompare", "Applications", B::Always, called},
+        {"actForensic", "Applications", B::Never, always},
+        {"actOverlayView", "Applications", B::Never, called},
+        {"actQuantitativeAnalysis", "Applications", B::Always, called},
+        {"actSNPAnalysis", "Applications", B::AfterChecks, called},
+        {"actMSIAnalysis", "Applications", B::Never, called},
+        {"actAFLPCluster", "Applications", B::Always, called},
+        {"actTrisomy", "Applications", B::Always, called},
+        {"actLOHAnalysis", "Applications", B::Always, called},
+        {"actMS_MLPA", "Applications", B::WithProject, called},
+        {"actTilling", "Applications", B::WithProject, always},
+        {"actLuminexMLPA", "&Tools", B::Never, always},
+        {"actProjectCompare", "&Tools", B::Always, called},
+        {"actConvertText2SCF", "&Tools", B::Always, always}};
     ASSERT_EQ(ModuleLaunchers().size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
@@ -294,4 +303,174 @@ TEST(ModuleLaunchersTest, EveryLauncherByStageAndBusyStateAndTheOnesNotLanded)
     RegisterModule(RegisterOverlayModule);
     EXPECT_EQ(unlanded().count("actOverlayView"), 0u);
     EXPECT_EQ(unlanded().size(), cases.size() - 1);
+}
+
+namespace {
+
+// The main window as a log of what the launchers asked of it.
+class ClLoggingHost : public ILauncherHost {
+public:
+    std::string log;
+    ClProject *project = nullptr;
+    int stage = -1;
+    ClProject fresh;
+    bool canMakeProject = true;
+
+    St_ActionContext Context() override
+    {
+        St_ActionContext context;
+        context.Project = project;
+        context.Stage = project ? stage : -1;
+        return context;
+    }
+    void SetBusy(bool busy) override { log += busy ? "busy+ " : "busy- "; }
+    void ShowRefusal(const St_LauncherRefusal &refusal) override
+    {
+        log += "[" + refusal.Caption + ": " + refusal.Text + "] ";
+    }
+    void HideStartGuide() override { log += "guide "; }
+    bool NewProject() override
+    {
+        log += "new ";
+        if (canMakeProject) {
+            project = &fresh;
+            stage = -1;
+        }
+        return canMakeProject;
+    }
+    void CloseProject() override
+    {
+        log += "close ";
+        project = nullptr;
+    }
+    bool RunStagesAndShow(int from, int to) override
+    {
+        log += "show" + std::to_string(from) + "-" + std::to_string(to) + " ";
+        return true;
+    }
+    int RunStages(int from, int to) override
+    {
+        log += "run" + std::to_string(from) + "-" + std::to_string(to) + " ";
+        return 1;
+    }
+    void UpdateActions(int stage) override { log += "update" + std::to_string(stage) + " "; }
+    void RefreshStages() override { log += "refresh "; }
+};
+
+enum class En_Entry { Plain, Changes, Throws };
+
+En_Entry g_entry = En_Entry::Plain;
+std::string *g_entryLog = nullptr;
+
+// A stand-in module with an entry for every launcher: it logs the project it got.
+void RegisterStandInLaunchers(St_Module &module)
+{
+    module.Name = "Stand-in launchers";
+    for (const St_LauncherDef &launcher : ModuleLaunchers())
+        module.Views.Actions.push_back({launcher.Def, launcher.Menu, [](const St_ActionContext &context) {
+                                            *g_entryLog += context.Project ? "entry " : "entry(no project) ";
+                                            if (g_entry == En_Entry::Throws)
+                                                throw std::runtime_error("window failed");
+                                            if (g_entry == En_Entry::Changes && context.Changed)
+                                                *context.Changed = true;
+                                        }});
+}
+
+} // namespace
+
+TEST(ModuleLaunchersTest, ChecksMessagesBusyStateAndFollowUpsAroundTheModuleEntries)
+{
+    RegisterModule(RegisterStandInLaunchers);
+    struct Case {
+        const char *action;
+        bool project;
+        int stage;
+        bool panel;
+        int32_t type;
+        En_Entry entry;
+        const char *log;
+    };
+    const std::vector<Case> cases = {
+        // Export Codis needs called alleles, with or without a project.
+        {"actForensic", false, -1, true, 0, En_Entry::Plain, "[Error: Allele info not ready!] "},
+        {"actForensic", true, 0, true, 0, En_Entry::Plain, "[Error: Allele info not ready!] "},
+        {"actForensic", true, 1, true, 0, En_Entry::Plain, "entry "},
+        // The panel is checked before the analysis type; busy only around the window.
+        {"actSNPAnalysis", false, -1, true, 5, En_Entry::Plain, ""},
+        {"actSNPAnalysis", true, 1, false, 0, En_Entry::Plain, "[Error: SNP analysis cannot run without a panel!] "},
+        {"actSNPAnalysis", true, 1, true, 0, En_Entry::Plain,
+         "[Error: SNP analysis can only be called by SNPlex or SnapShot!] "},
+        {"actSNPAnalysis", true, 1, true, 5, En_Entry::Plain, "busy+ entry busy- "},
+        {"actSNPAnalysis", true, 2, true, 1, En_Entry::Plain, "busy+ entry busy- "},
+        // Tilling and MS-MLPA are busy only with a project; without one nothing happens.
+        {"actTilling", false, -1, true, 0, En_Entry::Plain, ""},
+        {"actTilling", true, 0, true, 0, En_Entry::Plain, "busy+ entry busy- "},
+        {"actMS_MLPA", true, 1, true, 0, En_Entry::Plain, "busy+ entry busy- "},
+        {"actMSIAnalysis", true, 1, true, 0, En_Entry::Plain, "entry "},
+        {"actLOHAnalysis", false, -1, true, 0, En_Entry::Plain, "busy+ busy- "},
+        // Luminex works in a project of its own, closed when it returns.
+        {"actLuminexMLPA", false, -1, true, 0, En_Entry::Plain, "new entry close "},
+        {"actLuminexMLPA", true, 2, true, 0, En_Entry::Plain, "new entry close "},
+        // The pedigree runs without a project, the start guide hidden.
+        {"actFamilyTree", false, -1, true, 0, En_Entry::Plain, "guide entry(no project) "},
+        {"actConvertText2SCF", false, -1, true, 0, En_Entry::Plain, "busy+ entry(no project) busy- "},
+        // Trace comparison runs stages 1 to 2 after its entry and shows the project's stage.
+        {"actTraceCompare", true, 1, true, 0, En_Entry::Plain, "busy+ entry show1-2 update-1 busy- "},
+        // Quantitative analysis: changed data (or a failed window) past allele calling runs calling again.
+        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Plain, "busy+ entry busy- "},
+        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Changes, "busy+ entry run1-1 update1 refresh busy- "},
+        {"actQuantitativeAnalysis", true, 1, true, 0, En_Entry::Changes, "busy+ entry refresh busy- "},
+        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Throws, "busy+ entry run1-1 update1 refresh busy- "},
+    };
+    ClPanel panel;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action << " project " << c.project << " stage " << c.stage);
+        ClProject project;
+        project.CurrentPanel = c.panel ? &panel : nullptr;
+        project.AnalysisType = c.type;
+        ClLoggingHost host;
+        host.project = c.project ? &project : nullptr;
+        host.stage = c.stage;
+        g_entry = c.entry;
+        g_entryLog = &host.log;
+        const St_ModuleAction *action = nullptr;
+        for (const St_ModuleAction *registered : RegisteredActions())
+            if (std::string(registered->Def.Name) == c.action)
+                action = registered;
+        ASSERT_NE(action, nullptr);
+        const St_LauncherDef *launcher = FindLauncher(c.action);
+        ASSERT_NE(launcher, nullptr);
+        RunLauncher(*launcher, *action, host);
+        EXPECT_EQ(host.log, c.log);
+        if (launcher->OwnProject) {
+            // No project is open afterwards, whatever was open before.
+            EXPECT_EQ(host.project, nullptr);
+        }
+    }
+    g_entryLog = nullptr;
+    // An entry that throws elsewhere goes on to the caller's error handler.
+    ClLoggingHost host;
+    std::string log;
+    g_entryLog = &log;
+    g_entry = En_Entry::Throws;
+    ClProject project;
+    host.project = &project;
+    host.stage = 1;
+    const St_LauncherDef *msi = FindLauncher("actMSIAnalysis");
+    for (const St_ModuleAction *registered : RegisteredActions()) {
+        if (std::string(registered->Def.Name) == "actMSIAnalysis") {
+            EXPECT_THROW(RunLauncher(*msi, *registered, host), std::runtime_error);
+        }
+    }
+    // A launcher whose new project could not be made (unsaved work kept) does nothing more.
+    ClLoggingHost kept;
+    kept.canMakeProject = false;
+    g_entryLog = &kept.log;
+    g_entry = En_Entry::Plain;
+    for (const St_ModuleAction *registered : RegisteredActions())
+        if (std::string(registered->Def.Name) == "actLuminexMLPA")
+            RunLauncher(*FindLauncher("actLuminexMLPA"), *registered, kept);
+    EXPECT_EQ(kept.log, "new ");
+    g_entryLog = nullptr;
+    UnregisterModule("Stand-in launchers");
 }

@@ -6,6 +6,7 @@
 #include "modules/tilling/report/TillingReport.h"
 
 #include "app/project/Project.h"
+#include "common/TempFolder.h"
 #include "model/sample/Sample.h"
 
 #include <gtest/gtest.h>
@@ -309,4 +310,71 @@ TEST_F(TillingReportRows, HeaderMatchesItsFixtureAndTheFileSitsBesideTheProject)
     EXPECT_EQ(out.str(), expected.str());
     EXPECT_EQ(report.ReportKey(), "TillingReport");
     EXPECT_EQ(report.GetDefaultFileName(), "/data/screen/run12_TillingReport");
+}
+
+TEST_F(TillingReportRows, SortingOrdersThePeakRowsAndKeepsEachRowWithItsPeak)
+{
+    for (float size : {150.0f, 500.0f}) {
+        St_TillingPeak peak;
+        peak.Size = size;
+        peak.Column = static_cast<int>(size * 10);
+        peak.OtherSize = 1049.0f - size;
+        peak.OtherChannel = 1;
+        model.GetUnit(1)->AddPeak(peak);
+    }
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<std::string> sizes;
+    };
+    // Rows without a peak sort as 0; the row-number column gives the model order back.
+    const Case cases[] = {
+        {3, true, {"", "150.0", "210.0", "402.0", "500.0"}},
+        {3, false, {"500.0", "402.0", "210.0", "150.0", ""}},
+        {4, true, {"", "500.0", "402.0", "210.0", "150.0"}},
+        {0, true, {"", "150.0", "500.0", "210.0", "402.0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " ascending " << c.ascending);
+        report.CurrentCol = c.column;
+        report.SortAscending = c.ascending;
+        report.UpdateReport(true, false);
+        EXPECT_EQ(Column(3), c.sizes);
+        for (int r = 1; r < report.Grid.GetRowCount(); ++r) {
+            const St_TillingCellData data = report.RowData(r);
+            ASSERT_NE(data.Unit, nullptr);
+            EXPECT_EQ(report.Grid.GetText(1, r), data.Unit->GetSample()->GetDisplayName(true));
+            if (data.Peak)
+                EXPECT_EQ(report.RowOfPeak(data.Peak), r);
+            else
+                EXPECT_EQ(report.Grid.GetText(3, r), "");
+        }
+        // A rebuild without re-sorting keeps the order.
+        const std::vector<std::string> before = Column(3);
+        report.UpdateReport(false, true);
+        EXPECT_EQ(Column(3), before);
+    }
+}
+
+TEST_F(TillingReportRows, ASavedReportHasCrLfLineEnds)
+{
+    TempFolder folder;
+    report.BuildReport();
+    const std::string path = folder.File("run12_TillingReport.txt");
+    std::string error;
+    ASSERT_TRUE(report.SaveReport(path, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    std::string lf = report.GetReportText();
+    size_t lines = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n') {
+            ++lines;
+            EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "bare line feed at " << i;
+        }
+    EXPECT_EQ(lines, static_cast<size_t>(std::count(lf.begin(), lf.end(), '\n')));
+    EXPECT_EQ(text.size(), lf.size() + lines);
+    EXPECT_EQ(text.rfind("Software Package: Brindlecorex Plexotrace ", 0), 0u);
 }

@@ -8,6 +8,7 @@
 #include "modules/tilling/ui/TillingChartFrame.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tilling/ui/TillingReportFrame.h"
+#include "modules/tilling/ui/TillingToolBarFrame.h"
 
 #include "app/project/Project.h"
 #include "app/ui/FrmMain.h"
@@ -22,6 +23,7 @@
 #include "sample/SampleFixtures.h"
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
+#include "views/core/ChartController.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,6 +36,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -427,6 +430,110 @@ TEST_F(TillingWindowTest, AReRunKeepsTheUnitsAndTheCurrentUnitAndDropsPeakEdits)
     EXPECT_FALSE(window.GelImage->isVisible());
     window.btnGelImage->trigger();
     EXPECT_TRUE(window.GelImage->isVisible());
+}
+
+TEST_F(TillingWindowTest, TheToolBarSetsTheAxesFromTheKeptRangesAndShowsTheDyes)
+{
+    TillingSettings() = St_TillingSettings();
+    // The runs of the fixture are added to the list directly; a loaded project has its dye count.
+    project.Samples.DyeCount = 5;
+    TDlgTilling window(model, project);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    TTillingToolBarFrame &bar = *window.ToolBarFrame;
+    // The trace commands and the all-colour browser are hidden.
+    for (QAction *action : bar.ToolBar()->actions()) {
+        for (const char *hidden : {"Spike Removal", "Smooth", "Baseline Subtraction", "Browse by All Color"}) {
+            if (action->text() == hidden) {
+                EXPECT_FALSE(action->isVisible()) << hidden;
+            }
+        }
+    }
+    QAction *setAxis = nullptr;
+    for (QMenu *menu : bar.findChildren<QMenu *>())
+        for (QAction *action : menu->actions())
+            if (action->text() == "Set Axis Ranges")
+                setAxis = action;
+    ASSERT_NE(setAxis, nullptr);
+
+    struct Case {
+        bool autoYBefore;
+        St_AxisRanges answer;
+        bool confirm;
+        St_AxisRanges shown; // what the dialog opens with
+    };
+    const Case cases[] = {
+        // Nothing stored: 80 to 940 and -100 to 1000; Y clear turns "Auto Fit Y" on and sets only X.
+        {true, {100, 600, -50, 800, false}, true, {80, 940, -100, 1000, false}},
+        // The confirmed values come back next time; Y set fixes every chart's Y.
+        {false, {120, 500, -200, 900, true}, true, {100, 600, -50, 800, true}},
+        // Cancel changes nothing.
+        {false, {1, 2, 3, 4, true}, false, {120, 500, -200, 900, true}},
+    };
+    double xFrom = 0, xTo = 0, yFrom = 0, yTo = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer.XFrom << " " << c.confirm);
+        bar.SetAutoY(c.autoYBefore);
+        St_AxisRanges shown;
+        bar.SetAxisDialog([&](St_AxisRanges &r) {
+            shown = r;
+            r = c.answer;
+            return c.confirm;
+        });
+        setAxis->trigger();
+        EXPECT_EQ(shown.XFrom, c.shown.XFrom);
+        EXPECT_EQ(shown.XTo, c.shown.XTo);
+        EXPECT_EQ(shown.YFrom, c.shown.YFrom);
+        EXPECT_EQ(shown.YTo, c.shown.YTo);
+        EXPECT_EQ(shown.SetY, c.shown.SetY);
+        const ClChartAxis &x = window.ChartFrame->Chart->Model().BottomAxis();
+        const ClChartAxis &y = window.ChartFrame->MutChart->Model().LeftAxis();
+        if (c.confirm) {
+            EXPECT_EQ(bar.AutoYItem()->isChecked(), !c.answer.SetY);
+            EXPECT_DOUBLE_EQ(x.GetMinimum(), c.answer.XFrom);
+            EXPECT_DOUBLE_EQ(x.GetMaximum(), c.answer.XTo);
+            if (c.answer.SetY) {
+                EXPECT_DOUBLE_EQ(y.GetMinimum(), c.answer.YFrom);
+                EXPECT_DOUBLE_EQ(y.GetMaximum(), c.answer.YTo);
+            } else {
+                // Automatic Y keeps the mutation chart's -500 to 500 at least.
+                EXPECT_LE(y.GetMinimum(), -500);
+            }
+        } else {
+            EXPECT_DOUBLE_EQ(x.GetMinimum(), xFrom);
+            EXPECT_DOUBLE_EQ(x.GetMaximum(), xTo);
+            EXPECT_DOUBLE_EQ(y.GetMinimum(), yFrom);
+            EXPECT_DOUBLE_EQ(y.GetMaximum(), yTo);
+        }
+        xFrom = x.GetMinimum();
+        xTo = x.GetMaximum();
+        yFrom = y.GetMinimum();
+        yTo = y.GetMaximum();
+    }
+    // The confirmed ranges are kept under "SetAxis_*".
+    ClIniFile ini(folder.File("axis.ini"));
+    ASSERT_TRUE(TillingSettings().WriteToIni(ini));
+    EXPECT_EQ(ini.ReadInteger("Tilling", "SetAxis_MinX", 0), 120);
+    EXPECT_EQ(ini.ReadInteger("Tilling", "SetAxis_MaxY", 0), 900);
+
+    // Zooming in halves the size range about its middle, zooming out doubles it.
+    for (QAction *action : bar.ToolBar()->actions()) {
+        if (action->text() == "Zoom In") {
+            action->trigger();
+            EXPECT_DOUBLE_EQ(window.ChartFrame->Chart->Model().BottomAxis().GetMinimum(), 215);
+            EXPECT_DOUBLE_EQ(window.ChartFrame->Chart->Model().BottomAxis().GetMaximum(), 405);
+        }
+    }
+    // Taking dyes 1 and 3 off the dye menu leaves the second dye's trace.
+    bar.DyeItem(0)->trigger();
+    bar.DyeItem(2)->trigger();
+    QApplication::processEvents();
+    int active = 0;
+    for (int s = 0; s < window.ChartFrame->Chart->Model().GetSeriesCount(); ++s)
+        active += window.ChartFrame->Chart->Model().GetSeries(s)->IsActive() ? 1 : 0;
+    EXPECT_EQ(active, 1);
+    TillingSettings() = St_TillingSettings();
 }
 
 int main(int argc, char **argv)

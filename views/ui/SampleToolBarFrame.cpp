@@ -176,18 +176,25 @@ TSampleToolBarFrame::TSampleToolBarFrame(QWidget *owner, uint8_t stage, ClSample
     connect(m_autoY, &QAction::triggered, this, [this](bool on) { SetAutoY(on); });
     axis->setMenu(axisMenu);
     m_toolBar->addWidget(axis);
-    button(En_ToolIcon::AllColor, "Browse by All Color", "Browse by All Color", [this] { BrowseAllColorClick(); });
-    m_toolBar->addSeparator();
-    button(En_ToolIcon::Spike, "Spike Removal", "Spike Removal", [this] { RunCommand(En_RawDataCommand::SpikeRemoval); });
-    button(En_ToolIcon::Saturation, "Saturation Correction", "Saturation Correction", [this] { RunCommand(En_RawDataCommand::Saturation); });
-    button(En_ToolIcon::Smooth, "Smooth", "Smooth", [this] { RunCommand(En_RawDataCommand::Smooth); });
-    button(En_ToolIcon::Baseline, "Baseline Subtraction", "Baseline Subtraction", [this] { RunCommand(En_RawDataCommand::Baseline); });
-    button(En_ToolIcon::Matrix, "Refine Matrix", "Auto Pullup Removal", [this] { RunCommand(En_RawDataCommand::RefineMatrix); });
-    button(En_ToolIcon::PullUp, "Manual Pull-up Correction", "Manual Pull-up Correction ", [this] { RevPullUpClick(); });
-    m_toolBar->addSeparator();
-    button(En_ToolIcon::Derivative, "2nd Derivative Trace", "2nd Derivative Trace", [this] { RunCommand(En_RawDataCommand::Derivative); });
+    m_processing.push_back(
+        button(En_ToolIcon::AllColor, "Browse by All Color", "Browse by All Color", [this] { BrowseAllColorClick(); }));
+    m_processing.push_back(m_toolBar->addSeparator());
+    m_processing.push_back(button(En_ToolIcon::Spike, "Spike Removal", "Spike Removal", [this] { RunCommand(En_RawDataCommand::SpikeRemoval); }));
+    m_processing.push_back(button(En_ToolIcon::Saturation, "Saturation Correction", "Saturation Correction", [this] { RunCommand(En_RawDataCommand::Saturation); }));
+    m_processing.push_back(button(En_ToolIcon::Smooth, "Smooth", "Smooth", [this] { RunCommand(En_RawDataCommand::Smooth); }));
+    m_processing.push_back(button(En_ToolIcon::Baseline, "Baseline Subtraction", "Baseline Subtraction", [this] { RunCommand(En_RawDataCommand::Baseline); }));
+    m_processing.push_back(button(En_ToolIcon::Matrix, "Refine Matrix", "Auto Pullup Removal", [this] { RunCommand(En_RawDataCommand::RefineMatrix); }));
+    m_processing.push_back(button(En_ToolIcon::PullUp, "Manual Pull-up Correction", "Manual Pull-up Correction ", [this] { RevPullUpClick(); }));
+    m_processing.push_back(m_toolBar->addSeparator());
+    m_processing.push_back(button(En_ToolIcon::Derivative, "2nd Derivative Trace", "2nd Derivative Trace", [this] { RunCommand(En_RawDataCommand::Derivative); }));
 
     AskAxis = [](St_AxisRanges &r) { return ShowSetAxisDialog(r.XFrom, r.XTo, r.YFrom, r.YTo, r.SetY); };
+}
+
+void TSampleToolBarFrame::HideProcessingButtons()
+{
+    for (QAction *action : m_processing)
+        action->setVisible(false);
 }
 
 int TSampleToolBarFrame::DyeCount() const { return m_samples ? m_samples->DyeCount : 0; }

@@ -69,6 +69,9 @@ public:
     int ShownButtonDye() const { return m_buttonDye; }
     // Tests and other forms may replace the set-axis dialog.
     TSetAxisAsker AskAxis;
+    // Hides the all-colour browser and the buttons that change the traces
+    // (for views of data that are not the samples' own).
+    void HideProcessingButtons();
 
 private:
     static constexpr int MaxDyeItems = 11;
@@ -82,6 +85,7 @@ private:
     QAction *m_tool;
     QAction *m_autoY;
     QAction *m_dyeItems[MaxDyeItems] = {};
+    std::vector<QAction *> m_processing; // the browser, the trace commands and their separators
     int m_buttonDye = -1;
 };
 

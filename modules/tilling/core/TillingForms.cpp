@@ -1,5 +1,7 @@
 #include "modules/tilling/core/TillingForms.h"
 
+#include <utility>
+
 #include "analysis/text/TextConvert.h"
 #include "modules/tilling/core/Tilling.h"
 #include "platform/ini/IniFile.h"
@@ -115,6 +117,12 @@ void St_TillingSettings::ReadFromIni(const ClIniFile &ini)
     Report.GroupSampleByBackGround =
         ini.ReadBool(TillingSection, "Report_GroupSampleByBackGround", Report.GroupSampleByBackGround);
     TableHeightRatio = static_cast<float>(ini.ReadFloat(TillingSection, "Chart_TableHeightRatio", TableHeightRatio));
+    AxisStored = false;
+    for (auto [key, value] : {std::pair{"SetAxis_MinX", &AxisMinX}, std::pair{"SetAxis_MaxX", &AxisMaxX},
+                              std::pair{"SetAxis_MinY", &AxisMinY}, std::pair{"SetAxis_MaxY", &AxisMaxY}}) {
+        AxisStored = AxisStored || ini.ValueExists(TillingSection, key);
+        *value = ini.ReadInteger(TillingSection, key, *value);
+    }
 }
 
 bool St_TillingSettings::WriteToIni(ClIniFile &ini) const
@@ -124,7 +132,11 @@ bool St_TillingSettings::WriteToIni(ClIniFile &ini) const
            ini.WriteBool(TillingSection, "Report_ShowNoPeakSample", Report.ShowNoPeakSample) &&
            ini.WriteBool(TillingSection, "Report_HideRepeatSampleName", Report.HideRepeatSampleName) &&
            ini.WriteBool(TillingSection, "Report_GroupSampleByBackGround", Report.GroupSampleByBackGround) &&
-           ini.WriteFloat(TillingSection, "Chart_TableHeightRatio", TableHeightRatio);
+           ini.WriteFloat(TillingSection, "Chart_TableHeightRatio", TableHeightRatio) &&
+           (!AxisStored || (ini.WriteInteger(TillingSection, "SetAxis_MinX", AxisMinX) &&
+                            ini.WriteInteger(TillingSection, "SetAxis_MaxX", AxisMaxX) &&
+                            ini.WriteInteger(TillingSection, "SetAxis_MinY", AxisMinY) &&
+                            ini.WriteInteger(TillingSection, "SetAxis_MaxY", AxisMaxY)));
 }
 
 St_TillingSettings &TillingSettings()

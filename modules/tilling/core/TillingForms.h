@@ -71,6 +71,10 @@ struct St_TillingSettings {
     St_TillingOption Options;
     St_TillingReportSettings Report;
     float TableHeightRatio = 0.25f;
+    // The Set Axis dialog's ranges ("SetAxis_MinX" ... "SetAxis_MaxY"),
+    // written once the dialog has been confirmed or when the file had them.
+    int AxisMinX = 80, AxisMaxX = 940, AxisMinY = -100, AxisMaxY = 1000;
+    bool AxisStored = false;
 
     void ReadFromIni(const ClIniFile &ini);
     bool WriteToIni(ClIniFile &ini) const;

@@ -1,9 +1,12 @@
 #include "modules/tilling/report/TillingReport.h"
 
+#include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
+#include "app/project/SampleArray.h"
 #include "model/base/RunDateTime.h"
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/core/TillingForms.h"
+#include "reports/allele/ReportGrid.h"
 #include "settings/ProgramVersion.h"
 
 #include <ctime>
@@ -96,6 +99,50 @@ void ClTillingReport::BuildReport()
     }
     Grid.FixedRows = 1;
     Grid.FixedCols = 2;
+    ApplySort();
+}
+
+void ClTillingReport::SortByColumn(int col, bool ascending)
+{
+    m_sortColumn = col > 0 && col < ColumnCount ? col : 0;
+    m_sortAscending = ascending;
+}
+
+void ClTillingReport::ApplySort()
+{
+    const int n = static_cast<int>(m_rows.size()) - 1;
+    if (m_sortColumn <= 0 || n < 2)
+        return;
+    std::vector<int> order(static_cast<size_t>(n));
+    if (m_sortColumn == 1) {
+        std::vector<std::string> keys(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k)
+            keys[size_t(k)] = Grid.GetText(m_sortColumn, k + 1);
+        SortStringsWithIndex(keys.data(), order.data(), n, m_sortAscending);
+    } else {
+        std::vector<float> keys(static_cast<size_t>(n), 0.0f);
+        for (int k = 0; k < n; ++k) {
+            const std::string &text = Grid.GetText(m_sortColumn, k + 1);
+            if (!text.empty())
+                try {
+                    keys[size_t(k)] = static_cast<float>(TextToFloat(text));
+                } catch (const EStringToFloatConvertError &) {
+                }
+        }
+        SortFloatsWithIndex(keys.data(), order.data(), n, m_sortAscending);
+    }
+    std::vector<std::vector<std::string>> texts(static_cast<size_t>(n), std::vector<std::string>(ColumnCount));
+    std::vector<St_TillingCellData> rows(m_rows.size());
+    for (int k = 0; k < n; ++k) {
+        const int from = order[size_t(k)] + 1;
+        rows[size_t(k) + 1] = m_rows[size_t(from)];
+        for (int c = 0; c < ColumnCount; ++c)
+            texts[size_t(k)][size_t(c)] = Grid.GetText(c, from);
+    }
+    for (int k = 0; k < n; ++k)
+        for (int c = 0; c < ColumnCount; ++c)
+            Grid.SetText(c, k + 1, texts[size_t(k)][size_t(c)]);
+    m_rows = std::move(rows);
 }
 
 St_TillingCellData ClTillingReport::RowData(int row) const

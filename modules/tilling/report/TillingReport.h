@@ -29,10 +29,16 @@ class ClTillingReport : public ClAlleleReport {
 public:
     static constexpr int ColumnCount = 9;
 
+    ClTillingReport() { CrLfLineEnds = true; }
+
     void SetModel(ClTilling *model) { m_model = model; }
     ClTilling *GetModel() const { return m_model; }
 
     void BuildReport() override;
+    // Orders the data rows by the column's texts ("Sample" as text, the peak
+    // columns as numbers, empty cells as 0) from the next build on; the
+    // row-number column restores the model order.
+    void SortByColumn(int col, bool ascending) override;
     void WriteHeader(std::ostream &out) const override;
     std::string ReportKey() const override { return "TillingReport"; }
 
@@ -49,6 +55,10 @@ public:
     int64_t HeaderTime = 0;
 
 private:
+    void ApplySort();
+
     ClTilling *m_model = nullptr;
     std::vector<St_TillingCellData> m_rows; // by grid row; index 0 the header row
+    int m_sortColumn = 0;                   // 0: model order
+    bool m_sortAscending = true;
 };

@@ -7,6 +7,7 @@
 #include "modules/tilling/ui/TillingChartFrame.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "modules/tilling/ui/TillingReportFrame.h"
+#include "modules/tilling/ui/TillingToolBarFrame.h"
 #include "platform/messages/Messages.h"
 #include "views/core/ChartController.h"
 #include "views/ui/QcPlotWidget.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QSlider>
 #include <QHeaderView>
@@ -49,7 +51,18 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
     btnGelImage = ToolBar1->addAction("Show/Hid Gel Image");
     btnGelImage->setToolTip("Show/Hid Gel Image");
     btnGelImage->setCheckable(true);
-    layout->addWidget(ToolBar1);
+    ToolBarFrame = new TTillingToolBarFrame(this, &project.Samples, m_controller.get());
+    ToolBarFrame->RefreshFromData();
+    ToolBarFrame->SetChannelFlags(dyes, 5);
+    ToolBarFrame->OnViewChanged = [this] { FollowToolBar(); };
+    ToolBarFrame->OnZoom = [this](bool in) { ChartFrame->Zoom(in); };
+    auto *bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    bars->addWidget(ToolBar1);
+    bars->addWidget(ToolBarFrame);
+    bars->addStretch(1);
+    layout->addLayout(bars);
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     lvSamples = new QTreeWidget(Splitter1);
@@ -113,6 +126,20 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
 }
 
 TDlgTilling::~TDlgTilling() = default;
+
+void TDlgTilling::FollowToolBar()
+{
+    char flags[5] = {};
+    m_controller->GetChannelVisibility(flags, 5);
+    bool shown[5];
+    for (int d = 0; d < 5; ++d)
+        shown[d] = flags[d] == 1;
+    ChartFrame->ShowChannels(shown, 5);
+    const St_AxisRanges &ranges = ToolBarFrame->AxisRanges();
+    if (ToolBarFrame->TakeAxisChange() && ranges.XFrom < ranges.XTo)
+        ChartFrame->SetAxisRange(ranges.XFrom, ranges.XTo);
+    ChartFrame->SetYRange(m_controller->GetAutoY(), ranges.YFrom, ranges.YTo);
+}
 
 void TDlgTilling::RefreshAll()
 {

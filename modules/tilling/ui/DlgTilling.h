@@ -17,6 +17,7 @@ class QAction;
 class TQcPlotWidget;
 class TTillingChartFrame;
 class TTillingReportFrame;
+class TTillingToolBarFrame;
 
 class TDlgTilling : public QDialog {
 public:
@@ -33,6 +34,7 @@ public:
     void RefreshAll();
 
     QToolBar *ToolBar1;
+    TTillingToolBarFrame *ToolBarFrame;
     QAction *tbSettings;
     QAction *btnGelImage;
     QTreeWidget *lvSamples;
@@ -50,6 +52,8 @@ protected:
 
 private:
     void KeepGelRatio();
+    // The chart frame follows the toolbar's dyes and axis ranges.
+    void FollowToolBar();
 
     std::unique_ptr<ClChartController> m_controller;
     ClTilling &m_model;

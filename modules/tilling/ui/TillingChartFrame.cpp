@@ -153,9 +153,33 @@ void TTillingChartFrame::ReloadAll()
     AutoScaleY(*MutChart, true);
 }
 
+void TTillingChartFrame::Zoom(bool in)
+{
+    const ClChartAxis &axis = Chart->Model().BottomAxis();
+    const double middle = (axis.GetMinimum() + axis.GetMaximum()) / 2;
+    const double half = (axis.GetMaximum() - axis.GetMinimum()) / (in ? 4 : 1);
+    if (half > 0.05)
+        SetAxisRange(middle - half, middle + half);
+}
+
+void TTillingChartFrame::SetYRange(bool autoY, double from, double to)
+{
+    m_autoY = autoY || !(from < to);
+    m_yFrom = from;
+    m_yTo = to;
+    AutoScaleY(*Chart, false);
+    AutoScaleY(*RefChart, false);
+    AutoScaleY(*MutChart, true);
+}
+
 void TTillingChartFrame::AutoScaleY(ClChart &chart, bool widen)
 {
     ClChartModel &m = chart.Model();
+    if (!m_autoY) {
+        m.LeftAxis().SetMinMax(m_yFrom, m_yTo);
+        chart.RepaintChart();
+        return;
+    }
     const double from = m.BottomAxis().GetMinimum(), to = m.BottomAxis().GetMaximum();
     double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
     for (int s = 0; s < m.GetSeriesCount(); ++s) {

@@ -27,6 +27,10 @@ public:
     // label or table row and cannot be hit.
     void ShowChannels(const bool *flags, int count);
     void SetAxisRange(double xFrom, double xTo);
+    // Halves (in) or doubles the shown size range about its middle.
+    void Zoom(bool in);
+    // Automatic Y (each chart to its shown traces), or the range on all three charts.
+    void SetYRange(bool autoY, double from, double to);
     void SelectPeak(St_TillingPeak *peak);
     St_TillingPeak *GetSelectedPeak() const { return m_selected; }
     // The nearest peak of a shown dye within the tolerance of pixel x of the
@@ -72,4 +76,6 @@ private:
     bool m_hit = false;
     double m_lastSize = 0;
     bool m_syncing = false;
+    bool m_autoY = true;
+    double m_yFrom = 0, m_yTo = 0;
 };

@@ -1,0 +1,183 @@
+#include "reports/analysisprint/AnalysisPrintForm.h"
+
+#include "security/history/OperationHistory.h"
+#include "settings/ProgramVersion.h"
+
+#include <cstdio>
+
+St_PageMargins AnalysisPrintMargins() { return {1200, 1300, 1200, 1300}; }
+
+std::string AnalysisSoftwareText()
+{
+    char version[5];
+    GetVersionText(version);
+    return std::string("Plexotrace V") + version;
+}
+
+std::string AnalysisOrganizationText() { return "- " + GetLoggedInUserNames().organization; }
+
+std::string AnalysisTechnicianText() { return GetLoggedInUserNames().user; }
+
+// ---- ClAnalysisHeader ----
+
+ClAnalysisHeader::ClAnalysisHeader(ClPrintBand &band) : m_band(band) {}
+
+St_QRCell *ClAnalysisHeader::AddTitle(const std::string &title)
+{
+    auto *cell = Cells.Add(new St_QRCell(m_band));
+    cell->AddLabel(title, true);
+    cell->AddLabel(AnalysisOrganizationText(), true);
+    return cell;
+}
+
+St_QRCell *ClAnalysisHeader::AddCell(const std::string &caption, const std::string &value)
+{
+    auto *cell = Cells.Add(new St_QRCell(m_band));
+    cell->AddLabel(caption, true);
+    cell->AddLabel(value, false);
+    return cell;
+}
+
+void ClAnalysisHeader::AddRow(St_QRCell *whole) { m_rows.push_back({whole, nullptr}); }
+
+void ClAnalysisHeader::AddRow(St_QRCell *left, St_QRCell *right) { m_rows.push_back({left, right}); }
+
+void ClAnalysisHeader::SetValue(St_QRCell *cell, const std::string &value) const
+{
+    if (cell && cell->Labels.GetCount() > 1)
+        cell->Labels.GetItem(1)->SetCaption(value, m_band.Report().TextMeasure());
+}
+
+std::string ClAnalysisHeader::Value(const St_QRCell *cell)
+{
+    return cell && cell->Labels.GetCount() > 1 ? cell->Labels.GetItem(1)->Caption : std::string();
+}
+
+float ClAnalysisHeader::LayOut(float left, float top, float width, float rowHeight)
+{
+    const float leftWidth = width * 0.475f;
+    float y = top;
+    for (const St_Row &row : m_rows) {
+        if (row.Right) {
+            row.Left->SetBounds(left, y, leftWidth, rowHeight);
+            row.Right->SetBounds(left + leftWidth, y, width - leftWidth, rowHeight);
+        } else {
+            row.Left->SetBounds(left, y, width, rowHeight);
+        }
+        y += rowHeight;
+    }
+    return y;
+}
+
+void ClAnalysisHeader::SetEnabled(bool enabled)
+{
+    for (St_QRCell *cell : Cells.GetVector())
+        cell->SetEnabled(enabled);
+}
+
+void ClAnalysisHeader::Clear()
+{
+    m_rows.clear();
+    Cells.Clear();
+}
+
+// ---- ClAuthorisationBlock ----
+
+ClAuthorisationBlock::ClAuthorisationBlock(ClPrintBand &band, bool withComments) : m_comments(withComments)
+{
+    const int cellCount = 11 + (withComments ? 1 : 0);
+    for (int i = 0; i < cellCount; ++i) {
+        auto *cell = band.Add<ClPrintShape>();
+        cell->Shape = En_ShapeKind::Rectangle;
+        Cells.push_back(cell);
+    }
+    St_PrintFont font;
+    font.Size = 8;
+    font.Bold = true;
+    for (const char *caption : {"Conclusion", "Date", "Initial", "Authorization 1", "Authorization 2"}) {
+        ClPrintLabel *label = band.AddLabel(caption, 0, 0, font);
+        Labels.push_back(label);
+    }
+    if (withComments)
+        Labels.push_back(band.AddLabel("Comments:", 0, 0, font));
+    MoveTo(0, 0);
+}
+
+void ClAuthorisationBlock::Relabel(uint8_t dateTimeStyle)
+{
+    const bool british = dateTimeStyle == 1;
+    const ITextMeasure &measure = Labels[3]->Parent()->Report().TextMeasure();
+    Labels[3]->SetCaption(british ? "Authorisation 1" : "Authorization 1", measure);
+    Labels[4]->SetCaption(british ? "Authorisation 2" : "Authorization 2", measure);
+}
+
+void ClAuthorisationBlock::SetEnabled(bool enabled)
+{
+    for (ClPrintShape *cell : Cells)
+        cell->Enabled = enabled;
+    for (ClPrintLabel *label : Labels)
+        label->Enabled = enabled;
+}
+
+float ClAuthorisationBlock::Height() const
+{
+    return ConclusionHeight + (m_comments ? CommentsHeight : 0) + 3 * RowHeight;
+}
+
+void ClAuthorisationBlock::MoveTo(float left, float top)
+{
+    m_left = left;
+    m_top = top;
+    const auto place = [](ClPrintControl *control, float x, float y, float w, float h) {
+        control->Left = x;
+        control->Top = y;
+        control->Width = w;
+        control->Height = h;
+    };
+    const auto caption = [](ClPrintLabel *label, float x, float y, float h) {
+        label->Left = x + 1.2f;
+        label->Top = y + (h - label->Height) / 2;
+    };
+    const float field = DateWidth + InitialWidth;
+    float y = top;
+    // Conclusion and its field.
+    place(Cells[0], left, y, LabelWidth, ConclusionHeight);
+    place(Cells[1], left + LabelWidth, y, field, ConclusionHeight);
+    caption(Labels[0], left, y, ConclusionHeight);
+    y += ConclusionHeight;
+    if (m_comments) {
+        place(Cells[11], left, y, Width(), CommentsHeight);
+        Labels[5]->Left = left + 1.2f;
+        Labels[5]->Top = y + 0.8f;
+        y += CommentsHeight;
+    }
+    // Column heads, then the two signature rows.
+    for (int row = 0; row < 3; ++row) {
+        const int first = 2 + 3 * row;
+        place(Cells[first], left, y, LabelWidth, RowHeight);
+        place(Cells[first + 1], left + LabelWidth, y, DateWidth, RowHeight);
+        place(Cells[first + 2], left + LabelWidth + DateWidth, y, InitialWidth, RowHeight);
+        if (row == 0) {
+            caption(Labels[1], left + LabelWidth, y, RowHeight);
+            caption(Labels[2], left + LabelWidth + DateWidth, y, RowHeight);
+        } else {
+            caption(Labels[2 + row], left, y, RowHeight);
+        }
+        y += RowHeight;
+    }
+}
+
+// ---- ClPageNameRepeat ----
+
+std::string ClPageNameRepeat::Next(const std::string &sample)
+{
+    if (!m_any || sample != m_sample) {
+        m_any = true;
+        m_sample = sample;
+        m_count = 0;
+        return {};
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%02d", ++m_count);
+    return suffix;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The parts every analysis printout (MLPA, MS-MLPA, MSI, LOH, trisomy) is
+// built from: a header table of framed cells, each a bold caption and a
+// value; the authorisation block printed empty for hand-written entries; the
+// repeat suffix of page names; the page margins and the header's common texts.
+
+#include "model/base/PointerArray.h"
+#include "reports/print/PageSetup.h"
+#include "reports/print/PrintCells.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// 12 mm left and right, 13 mm top and bottom.
+St_PageMargins AnalysisPrintMargins();
+
+// "Plexotrace V" and the program's four-character version.
+std::string AnalysisSoftwareText();
+// "- " and the organisation of the user database; the organisation is empty
+// while no user is logged in.
+std::string AnalysisOrganizationText();
+// The logged-in user's name; empty while no user is logged in.
+std::string AnalysisTechnicianText();
+
+// The header table. Cells belong to it; rows are one cell across the width or
+// two cells sharing it (47.5 % and 52.5 %).
+class ClAnalysisHeader {
+public:
+    explicit ClAnalysisHeader(ClPrintBand &band);
+
+    // The title row: the report title and the organisation text, both bold.
+    St_QRCell *AddTitle(const std::string &title);
+    // A bold caption followed by a plain value.
+    St_QRCell *AddCell(const std::string &caption, const std::string &value = {});
+    void AddRow(St_QRCell *whole);
+    void AddRow(St_QRCell *left, St_QRCell *right);
+    // The value of a cell made here (its second label).
+    void SetValue(St_QRCell *cell, const std::string &value) const;
+    static std::string Value(const St_QRCell *cell);
+    // Lays the rows out top down; returns the bottom of the last row.
+    float LayOut(float left, float top, float width, float rowHeight = 4.2f);
+    void SetEnabled(bool enabled);
+    // Frees every cell and row.
+    void Clear();
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+
+    ClPointerArray<St_QRCell> Cells;
+
+private:
+    struct St_Row {
+        St_QRCell *Left = nullptr;
+        St_QRCell *Right = nullptr; // null: the left cell spans the row
+    };
+    ClPrintBand &m_band;
+    std::vector<St_Row> m_rows;
+};
+
+// "Conclusion" with a wide field (and, when asked, a "Comments:" field under
+// it), the column heads "Date" and "Initial", then the rows "Authorization 1"
+// and "Authorization 2" with an empty date and initial each. The cells and
+// labels are controls of the band.
+class ClAuthorisationBlock {
+public:
+    ClAuthorisationBlock(ClPrintBand &band, bool withComments = false);
+    ClAuthorisationBlock(const ClAuthorisationBlock &) = delete;
+    ClAuthorisationBlock &operator=(const ClAuthorisationBlock &) = delete;
+
+    static constexpr float LabelWidth = 30, DateWidth = 30, InitialWidth = 22;
+    static constexpr float ConclusionHeight = 18, CommentsHeight = 14, RowHeight = 6;
+
+    // "Authorisation 1" and "Authorisation 2" under the day-first date style
+    // (1), "Authorization 1" and "Authorization 2" otherwise.
+    void Relabel(uint8_t dateTimeStyle);
+    void SetEnabled(bool enabled);
+    void MoveTo(float left, float top);
+    float Left() const { return m_left; }
+    float Top() const { return m_top; }
+    float Width() const { return LabelWidth + DateWidth + InitialWidth; }
+    float Height() const;
+
+    std::vector<ClPrintShape *> Cells;  // conCell1 to conCell11, then the comments field
+    std::vector<ClPrintLabel *> Labels; // "Conclusion", "Date", "Initial", the two signatures, "Comments:"
+
+private:
+    float m_left = 0, m_top = 0;
+    bool m_comments;
+};
+
+// The suffix of a page name: empty for a new sample, "_01", "_02", ... while
+// the pages stay with the sample of the previous page. A form keeps one for
+// the whole run of the program, so a report that starts with the sample the
+// previous one ended with continues its count.
+class ClPageNameRepeat {
+public:
+    std::string Next(const std::string &sample);
+
+private:
+    bool m_any = false;
+    std::string m_sample;
+    int m_count = 0;
+};
