@@ -14,11 +14,15 @@
 #include "modules/tracecompare/mlpa/LuminexMLPA.h"
 #include "modules/tracecompare/mlpa_qt/DlgLuminexData.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
+#include "modules/tracecompare/mlpa/MLPAPrintForm.h"
 #include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
+#include "modules/tracecompare/mlpa_qt/MLPAPrint.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 #include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "platform/messages/Messages.h"
+#include "reports/print/PrintLayer.h"
+#include "reports/print/PrintOptions.h"
 #include "settings/FragConfig.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/common/QtTestSupport.h"
@@ -38,6 +42,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -406,6 +411,107 @@ TEST_F(MLPAWindow, TheWindowOnLuminexData)
     };
     RunLuminexMLPAAnalysis(imported);
     EXPECT_TRUE(opened);
+}
+
+// The texts of a generated page, and whether some shaded cell holds text.
+std::vector<std::string> PageTexts(const St_PrintedPage &page)
+{
+    std::vector<std::string> texts;
+    for (const St_PageItem &item : page.Items)
+        for (const std::string &line : item.Lines)
+            texts.push_back(line);
+    return texts;
+}
+
+int ShadedCells(const St_PrintedPage &page)
+{
+    int n = 0;
+    for (const St_PageItem &item : page.Items)
+        if (item.Kind == St_PageItem::En_Kind::Shape && item.Brush == QColor(192, 192, 192))
+            ++n;
+    return n;
+}
+
+TEST_F(MLPAWindow, ThePrintoutToPDF)
+{
+    Open(ctMLPARatio);
+    ResetMLPAPageNames();
+    bool statistics = true, summary = true;
+    const St_MLPAPrintDialogs saved = MLPAPrintDialogs();
+    MLPAPrintDialogs().Options = [&](St_MLPAPrintOption &option, bool, QWidget *) {
+        option.PrintStatistics = &statistics;
+        option.PrintSummary = &summary;
+        option.SampleMode = 1;
+        for (int i = 0; i < option.Samples.Count(); ++i)
+            option.Samples[i].Selected = i < 2;
+        option.DyeMode = 0;
+        option.OutputMode = 0;
+        return true;
+    };
+    std::vector<St_PrintedPage> pages;
+    St_PageSetup setup;
+    MLPAPrintDialogs().Preview = [&](TFrmPrintPreview &, ClPrintReport &report, std::function<void()>,
+                                     std::function<void()>) {
+        ASSERT_TRUE(report.Generate());
+        pages = report.Pages();
+        setup = report.Page;
+        std::string error;
+        EXPECT_TRUE(WritePdf(folder.File("mlpa.pdf"), pages, setup, &error)) << error;
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            WritePdf(std::string(dir) + "/mlpa_print.pdf", pages, setup, &error);
+    };
+    PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
+    MLPAPrintDialogs() = saved;
+    ASSERT_EQ(pages.size(), 3u) << "two sample pages and one summary page";
+    const std::string k1 = "Multi_K1__230907PRT1-4test_A04_Dx", k2 = "Multi_K2__230907PRT1-4test_B04_Dx";
+    EXPECT_EQ(pages[0].Name, "MLPA_Pg1_" + k1);
+    EXPECT_EQ(pages[1].Name, "MLPA_Pg2_" + k2);
+    EXPECT_EQ(pages[2].Name, "MLPA_Pg3_Stat");
+    const std::vector<std::string> texts = PageTexts(pages[0]);
+    const auto has = [&](const std::string &text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_TRUE(has("MLPA Analysis Report"));
+    EXPECT_TRUE(has("Loss < 0.75 <= Equivalent <= 1.30 < Gain"));
+    EXPECT_TRUE(has("Control:"));
+    EXPECT_TRUE(has("Multi_K6__230907PRT1-4test_F04_Dx.fsa")) << "the control's file name";
+    EXPECT_TRUE(has("Probe Name"));
+    EXPECT_GE(ShadedCells(pages[0]), 4) << "K1's gains are shaded";
+    const std::vector<std::string> stat = PageTexts(pages[2]);
+    EXPECT_NE(std::find(stat.begin(), stat.end(), "MLPA Analysis Summary"), stat.end());
+    EXPECT_NE(std::find(stat.begin(), stat.end(), "# / Mean / SE"), stat.end());
+    EXPECT_GE(ShadedCells(pages[2]), 8) << "the gains of both samples";
+    EXPECT_FLOAT_EQ(setup.UsableWidth(), 259.4f);
+    EXPECT_FLOAT_EQ(setup.UsableLength(), 195.9f);
+}
+
+TEST_F(MLPAWindow, ThePrintSummaryGeometryAndNothingToPrint)
+{
+    Open(ctMLPARatio);
+    TMLPAPrintForm form(*project, window->CurrentUnit());
+    St_MLPAPrintOption option;
+    const bool shown[5] = {true, false, false, false, false};
+    FillMLPAPrintOptions(option, GetMLPACompareSet(project->Samples), window->CurrentUnit(), project->CurrentPanel,
+                         shown);
+    ASSERT_TRUE(form.Prepare(option));
+    EXPECT_EQ(form.Summary.Columns, 8);
+    EXPECT_EQ(form.Summary.Rows, 49) << "a header row and 48 probe rows";
+
+    const St_MLPAPrintDialogs saved = MLPAPrintDialogs();
+    bool previewed = false;
+    MLPAPrintDialogs().Options = [](St_MLPAPrintOption &o, bool, QWidget *) {
+        o.DyeMode = 1;
+        for (int k = 0; k < o.Dyes.Count(); ++k)
+            o.Dyes[k].Selected = false;
+        o.OutputMode = 0;
+        return true;
+    };
+    MLPAPrintDialogs().Preview = [&](TFrmPrintPreview &, ClPrintReport &, std::function<void()>,
+                                     std::function<void()>) { previewed = true; };
+    PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
+    MLPAPrintDialogs() = saved;
+    EXPECT_FALSE(previewed);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "Nothing to print");
+    EXPECT_TRUE(window->isEnabled()) << "the window takes input again";
 }
 
 } // namespace

@@ -3,15 +3,16 @@
 #include "model/sample/Sample.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "panels/model/Panel.h"
+#include "reports/analysisprint/AnalysisPrintForm.h"
 #include "reports/print/PrintOptions.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 namespace {
 
-const char *const PrintDyeNames[5] = {"Blue", "Green", "Yellow", "Red", "Orange"};
 
 std::string Fixed(double value, int decimals)
 {
@@ -24,16 +25,17 @@ std::string FileNameOf(const ClSample &sample) { return sample.GetDisplayName(fa
 
 std::string StemOf(const std::string &fileName) { return std::filesystem::path(fileName).stem().string(); }
 
-// The last named sample page's sample and its repeat counter, kept from one
-// printout to the next.
-struct St_PageNameMemory {
-    const ClSample *Last = nullptr;
-    int Repeat = 0;
-};
-St_PageNameMemory &PageNameMemory()
+// The repeat suffix of sample pages, kept from one printout to the next. A
+// page repeats when it shows the same sample object as the page before.
+ClPageNameRepeat &PageNameRepeat()
 {
-    static St_PageNameMemory memory;
-    return memory;
+    static ClPageNameRepeat repeat;
+    return repeat;
+}
+
+std::string SampleKey(const ClSample *sample)
+{
+    return std::to_string(reinterpret_cast<std::uintptr_t>(sample));
 }
 
 // Shell sort of an index array, gaps n/2, n/4, ... 1.
@@ -56,7 +58,7 @@ const St_CompareData *DatumAt(const ClTraceCompareUnit &unit, const St_CompareSi
 
 } // namespace
 
-void ResetMLPAPageNames() { PageNameMemory() = St_PageNameMemory(); }
+void ResetMLPAPageNames() { PageNameRepeat() = ClPageNameRepeat(); }
 
 void FillMLPAPrintOptions(St_MLPAPrintOption &option, ClTraceCompareSet &set, const ClTraceCompareUnit *current,
                           const ClPanel *panel, const bool shownDyes[5])
@@ -77,7 +79,7 @@ void FillMLPAPrintOptions(St_MLPAPrintOption &option, ClTraceCompareSet &set, co
     option.Dyes.Clear();
     for (int d = 0; d < 5; ++d)
         if (marked[d])
-            option.Dyes.Append({PrintDyeNames[d], shownDyes && shownDyes[d], d});
+            option.Dyes.Append({DyeNames[d], shownDyes && shownDyes[d], d});
 }
 
 std::string MLPACompareTypeText(int compareType)
@@ -192,19 +194,10 @@ std::vector<St_MLPAPrintPage> ClMLPAPrintModel::Pages(bool summary, int columnsP
 
 std::string ClMLPAPrintModel::SamplePageName(int pageNumber, const ClSample *sample, int dye) const
 {
-    St_PageNameMemory &memory = PageNameMemory();
     std::string name = "MLPA_Pg" + std::to_string(pageNumber) + "_" + (sample ? StemOf(FileNameOf(*sample)) : "");
     if (m_dyes.size() > 1 && dye >= 0 && dye < 5)
-        name += std::string("_Dye_") + PrintDyeNames[dye];
-    if (sample && sample == memory.Last) {
-        char counter[16];
-        std::snprintf(counter, sizeof counter, "_%02d", ++memory.Repeat);
-        name += counter;
-    } else {
-        memory.Repeat = 0;
-        memory.Last = sample;
-    }
-    return name;
+        name += std::string("_Dye_") + DyeNames[dye];
+    return name + PageNameRepeat().Next(SampleKey(sample));
 }
 
 std::vector<St_MLPAProbeRow> ClMLPAPrintModel::ProbeRows(int dye) const

@@ -7,6 +7,7 @@
 #include "modules/tracecompare/mlpa/ControlSample.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
 #include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
+#include "modules/tracecompare/mlpa_qt/MLPAPrint.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "reports/ui/ReportFrame.h"
 #include "settings/FragConfig.h"
@@ -118,6 +119,8 @@ TDlgMLPAAnalysis::TDlgMLPAAnalysis(QWidget *owner, ClProject &project)
     display->setEnabled(bool(MLPADisplaySettings()));
     QAction *analysis = tool("tbAnalysisSettings", "Analysis Settings", [this] { AnalysisSettingsClick(); });
     analysis->setEnabled(bool(MLPADialogs().AnalysisSettings));
+    tool("ToolButton4", "Print Report",
+         [this] { PrintMLPAReport(m_project, m_currentUnit, m_viewer->GetController(), this); });
     tools->addSeparator();
     tool("tbOpen", "Load Control Sample From a Database", [this] { OpenControlSample(); });
     tool("tbSaveSynSample", "Save Synthetic Sample", [this] { SaveSyntheticSample(); });
