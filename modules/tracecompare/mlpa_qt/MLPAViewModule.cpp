@@ -25,13 +25,13 @@ void RegisterMLPAViewModule(St_Module &module)
                                             RunMLPAAnalysis(*context.Project, context.Window);
                                     },
                                     true});
-    // The import works in a project of its own, closed when it ends.
+    // The main window hands the import an empty project of its own.
     module.Views.Actions.push_back(
         {{"actLuminexMLPA", "Luminex MLPA Analysis", "Luminex MLPA Analysis", En_ActionRule::Always},
          "&Tools",
          [](const St_ActionContext &context) {
-             ClProject project;
-             RunLuminexMLPAAnalysis(project, context.Window);
+             if (context.Project)
+                 RunLuminexMLPAAnalysis(*context.Project, context.Window);
          },
          true});
 }
