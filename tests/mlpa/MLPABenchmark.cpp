@@ -69,6 +69,21 @@ void BM_RunMLPA96WithSyntheticControl(benchmark::State &state)
 }
 BENCHMARK(BM_RunMLPA96WithSyntheticControl)->Unit(benchmark::kMillisecond);
 
+// RunMLPA alone: the set filled, a reference chosen, every unit compared.
+void BM_RunMLPA96(benchmark::State &state)
+{
+    ClRecordingMessageSink messages;
+    ClProject *project = Project96();
+    if (!project) {
+        state.SkipWithError("the runs were not processed");
+        return;
+    }
+    for (auto _ : state)
+        if (project->RunMLPA() != 1)
+            state.SkipWithError("the analysis failed");
+}
+BENCHMARK(BM_RunMLPA96)->Unit(benchmark::kMillisecond);
+
 void BM_OpenMLPAWindow96(benchmark::State &state)
 {
     ClRecordingMessageSink messages;
