@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,26 @@ TEST(MLPARegressionPlot, BandColoursAndAxes)
         EXPECT_NEAR(plot.Series3->GetY(h),
                     std::max(f.unit.Regressions[0].GetLowerLimit(h), outlier.GetLowerLimit(h)), 1e-5);
     }
+}
+
+TEST(MLPARegressionPlot, AnUnboundedBandIsNotDrawn)
+{
+    // A confidence limit of 100 % leaves the band without bounds.
+    St_UnitFixture f;
+    f.option.UseOutlierFilter = false;
+    ClIterativeRegression &reg = f.unit.Regressions[0];
+    Regress(reg, 9.0f);
+    ASSERT_TRUE(reg.IsCalculated());
+    for (float &b : reg.band)
+        b = std::numeric_limits<float>::infinity();
+    ClChartModel chart;
+    ClMLPARegressionPlot plot(chart);
+    plot.SetCompareUnit(&f.unit, 0);
+    plot.UpdateChart();
+    EXPECT_EQ(plot.Series1->Count(), 5);
+    EXPECT_EQ(plot.Series2->Count(), 0);
+    EXPECT_EQ(plot.Series3->Count(), 0);
+    EXPECT_TRUE(std::isfinite(chart.LeftAxis().GetMaximum()));
 }
 
 TEST(MLPARegressionPlot, AFailedRegressionLeavesAnEmptyInactivePlot)

@@ -139,6 +139,13 @@ TEST_F(MLPAWindow, ListsTheSamplesAndTheReferenceChoices)
     EXPECT_EQ(chart->GetSample(), project->Samples.GetItem(0));
     EXPECT_FALSE(chart->CurveX().empty());
     EXPECT_NEAR(chart->CurveX().front(), -FragConfig.MLPA.ReferenceSizeShift, 1e-6) << "shifted left";
+    // Framed on the markers, 140.8 to 280.7 bp with 5 % of each marker's span either side.
+    float from = 0, to = 0;
+    viewer->GetController()->GetXRange(from, to);
+    EXPECT_GT(from, 130.0f);
+    EXPECT_LT(from, 141.0f);
+    EXPECT_GT(to, 280.0f);
+    EXPECT_LT(to, 290.0f);
 }
 
 TEST_F(MLPAWindow, PlotGridAndScrolling)

@@ -411,6 +411,16 @@ void TDlgMLPAAnalysis::SelectUnit(ClTraceCompareUnit *unit)
         return;
     m_currentUnit = unit;
     m_viewer->ShowCharts({unit->GetSample()});
+    // The first chart frames the view on the markers of its dyes.
+    if (!m_framed && m_viewer->GetChartCount() > 0)
+        if (ClChartController *controller = m_viewer->GetController()) {
+            float from = -1, to = -1;
+            m_viewer->GetChart(0)->GetXRange(from, to);
+            if (to > from) {
+                controller->SetXRange(from, to, nullptr);
+                m_framed = true;
+            }
+        }
     if (const int k = FindPlotIndex(unit); k >= 0)
         m_plots[size_t(k)]->MarkTitle(true);
 }

@@ -123,6 +123,7 @@ private:
     bool m_followSelection = true;
     bool m_arranging = false;
     bool m_selecting = false;
+    bool m_framed = false;
     ClTraceCompareUnit *m_currentUnit = nullptr;
     std::vector<TMLPABasicChartFrame *> m_plots;
     std::vector<QAction *> m_dyeItems;
