@@ -28,6 +28,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 #include "modules/pedigree/ui/PedigreeModule.h"
 #include "modules/tilling/ui/TillingModule.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 #include "modules/tracecompare_qt/TraceCompareViews.h"
 #include "modules/trisomy/ui/TrisomyModule.h"
 #include "panels/library/PanelManager.h"
@@ -126,6 +127,7 @@ int main(int argc, char **argv)
         RegisterMSIModule,
         RegisterLOHModule,
         RegisterMSMLPAModule,
+        RegisterMLPAViewModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

@@ -134,6 +134,12 @@ const St_StageViewDef *FindRegisteredStageView(int32_t stage)
                                    [&](const St_StageViewDef &v) { return v.Stage == stage; });
 }
 
+const St_ProjectAnalysisDef *FindRegisteredProjectAnalysis(const std::string &name)
+{
+    return FindIn<St_ProjectAnalysisDef>([](const St_Module &m) -> const auto & { return m.ProjectAnalyses; },
+                                         [&](const St_ProjectAnalysisDef &a) { return a.Name == name; });
+}
+
 const St_PrintFormDef *FindRegisteredPrintForm(int32_t stage)
 {
     return FindIn<St_PrintFormDef>([](const St_Module &m) -> const auto & { return m.Views.PrintForms; },

@@ -138,6 +138,16 @@ struct St_PipelineContext {
     int32_t Span = 0;
 };
 
+// An analysis the project runs on request, found by its name.
+// ClProject::RunMLPA runs the one of this name.
+inline constexpr const char *MLPAProjectAnalysis = "MLPA Analysis";
+
+struct St_ProjectAnalysisDef {
+    std::string Name;
+    // 1 on success, 0 after the module's message.
+    std::function<int(ClProject &project)> Run;
+};
+
 struct St_PipelineHookDef {
     En_PipelinePoint Point = En_PipelinePoint::AfterProcessing;
     std::function<void(const St_PipelineContext &context)> Run;
@@ -196,6 +206,7 @@ struct St_Module {
     std::vector<St_ChunkDef> Chunks;
     std::vector<St_SampleResultDef> SampleResults;
     std::vector<St_PipelineHookDef> PipelineHooks;
+    std::vector<St_ProjectAnalysisDef> ProjectAnalyses;
     St_ModuleViews Views;
 };
 
@@ -219,6 +230,7 @@ const St_StageDef *FindRegisteredStage(int32_t stage);
 const St_StageViewDef *FindRegisteredStageView(int32_t stage);
 const St_PrintFormDef *FindRegisteredPrintForm(int32_t stage);
 const St_SampleResultDef *FindRegisteredSampleResult(const std::string &key);
+const St_ProjectAnalysisDef *FindRegisteredProjectAnalysis(const std::string &name);
 // The highest stage number a module added, or -1.
 int32_t LastRegisteredStage();
 std::vector<const St_ChunkDef *> RegisteredChunks();

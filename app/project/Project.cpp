@@ -261,6 +261,16 @@ int ClProject::RunLaterStages(int to)
     return 1;
 }
 
+int ClProject::RunMLPA()
+{
+    const St_ProjectAnalysisDef *def = FindRegisteredProjectAnalysis(MLPAProjectAnalysis);
+    if (!def || !def->Run) {
+        ShowError(std::string(MLPAProjectAnalysis) + " is not available.");
+        return 0;
+    }
+    return def->Run(*this);
+}
+
 void ClProject::WriteReportHeader(std::ostream &stream) const
 {
     St_RunDate date{};

@@ -59,6 +59,10 @@ public:
     // standard and applies the data range, standard dye and reference sample.
     void ApplySettingsToSamples(const std::vector<ClSample *> *list);
 
+    // The MLPA comparison of the sized samples by the module that registered
+    // it; 1 on success, 0 after its message (or when no module runs it).
+    int RunMLPA();
+
     void WriteReportHeader(std::ostream &stream) const;
     // Saves the project; a failure is shown with its reason (disk full, folder
     // not writable, read-only file ...) and leaves the previous file, the file

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 int LuminexTraceLength(int probes)
@@ -170,4 +171,54 @@ bool LuminexDialogCloseQuery(bool ok, const std::string &countText, const ClLumi
     if (inRange)
         suspectCount = int(rounded);
     return true;
+}
+
+std::vector<std::pair<std::string, std::string>> LuminexHeadRows(const ClLuminex &luminex)
+{
+    const St_Luminex_Head &h = luminex.Head;
+    return {{"PROGRAM", h.Program},
+            {"BUILD", h.Build},
+            {"DATE", h.Date + " - " + h.Time},
+            {"SN", h.SN},
+            {"SESSION", h.Session},
+            {"OPERATOR", h.Operator},
+            {"TEMPLATEID", h.TemplateID},
+            {"TEMPLATENAME", h.TemplateName},
+            {"TEMPLATEVERSION", h.TemplateVersion},
+            {"TEMPLATEDESCRIPTION", h.TemplateDescription},
+            {"TEMPLATEDEVELOPINGCOMPANY", h.TemplateDevelopingCompany},
+            {"TEMPLATEAUTHOR", h.TemplateAuthor},
+            {"SAMPLEVOLUME", h.SampleVolume},
+            {"DDATE", h.DDate},
+            {"SAMPLETIMEOUT", h.SampleTimeout},
+            {"BATCHAUTHOR", h.BatchAuthor},
+            {"BATCHSTARTTIME", h.BatchStartTime},
+            {"BATCHSTOPTIME", h.BatchStopTime},
+            {"BATCHDESCRIPTION", h.BatchDescription},
+            {"SAMPLES", std::to_string(h.SampleCount)},
+            {"MINEVENTS", std::to_string(h.MinEvents)}};
+}
+
+std::vector<std::vector<std::string>> LuminexSampleTable(const ClLuminex &luminex)
+{
+    const size_t columns = luminex.Probes.size() + 3;
+    std::vector<std::vector<std::string>> rows(size_t(luminex.Samples.GetCount()) + 1,
+                                               std::vector<std::string>(columns));
+    rows[0][1] = "Location";
+    rows[0][2] = "Sample";
+    for (size_t i = 0; i < luminex.Probes.size(); ++i)
+        rows[0][3 + i] = luminex.Probes[i].Name + (luminex.Probes[i].IsControl ? " (C)" : "");
+    for (int r = 0; r < luminex.Samples.GetCount(); ++r) {
+        const St_Luminex_SampleData *data = luminex.Samples.GetItem(r);
+        std::vector<std::string> &row = rows[size_t(r) + 1];
+        row[0] = std::to_string(r + 1) + (data == luminex.Background ? " (B)" : "");
+        row[1] = data->Location;
+        row[2] = data->Name;
+        for (size_t j = 0; j < luminex.Probes.size() && j < data->RawMedians.size(); ++j) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%.1f", data->RawMedians[j]);
+            row[3 + j] = text;
+        }
+    }
+    return rows;
 }

@@ -8,6 +8,7 @@
 #include "model/base/PeakRecords.h"
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,11 @@ std::vector<std::unique_ptr<ClSample>> BuildLuminexSamples(const ClLuminex &lumi
 // a count within range is stored into suspectCount.
 bool LuminexDialogCloseQuery(bool ok, const std::string &countText, const ClLuminex &luminex, bool loaded,
                              int &suspectCount);
+
+// The data dialog's header list: (key, value) from PROGRAM to MINEVENTS.
+std::vector<std::pair<std::string, std::string>> LuminexHeadRows(const ClLuminex &luminex);
+// The data dialog's sample table: probes + 3 columns and samples + 1 rows;
+// the header row names the probes (" (C)" for a control gene), each sample
+// row its number (" (B)" for the background), location, name and raw medians
+// with 1 decimal.
+std::vector<std::vector<std::string>> LuminexSampleTable(const ClLuminex &luminex);

@@ -1,0 +1,65 @@
+#pragma once
+// The MLPA printout on the band-and-page layer: Letter landscape, a sample
+// page per printed sample and dye (header table, probe table with the
+// sample's ratios, the MLPA trace, the ratio or regression plot, run data,
+// statistics and the authorisation block), then the summary pages of every
+// printed dye (the probes' statistics and every sample's ratio).
+
+#include "modules/tracecompare/mlpa/MLPAPrintModel.h"
+#include "reports/analysisprint/AnalysisPrintForm.h"
+#include "reports/print/PrintCells.h"
+#include "reports/print/PrintLayer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ClProject;
+struct St_MLPAPrintOption;
+
+class TMLPAPrintForm {
+public:
+    TMLPAPrintForm(ClProject &project, ClTraceCompareUnit *current);
+    ~TMLPAPrintForm();
+    TMLPAPrintForm(const TMLPAPrintForm &) = delete;
+    TMLPAPrintForm &operator=(const TMLPAPrintForm &) = delete;
+
+    // Lays the report out for the options; false when they leave no sample
+    // or no dye to print (nothing is laid out then).
+    bool Prepare(const St_MLPAPrintOption &option);
+    // Generates the pages; their names are in Report.PageNames.
+    bool Generate();
+
+    ClPrintReport Report;
+    ClMLPAPrintModel Model;
+
+    // Controls of the sample page, for the page's texts.
+    ClAnalysisHeader *Header() const { return m_header.get(); }
+    St_QRCell *ControlCell = nullptr, *ClassificationCell = nullptr, *NormalizationCell = nullptr;
+    ClPrintLabel *FileNameLabel = nullptr;
+    ClPrintImage *TraceImage = nullptr, *ResultImage = nullptr;
+    ClPrintBand *MainBand = nullptr, *SummaryBand = nullptr;
+    ClPointerArray<St_QRCell> ProbeNameColumn, BinSizeColumn, RatioColumn;
+    ClPointerArray<St_QRCell> SummaryCells; // row by row, fixed columns then sample columns
+    St_MLPASummaryGeometry Summary;
+
+private:
+    void ClearCells();
+    // New, empty sample and summary bands.
+    void ResetBands();
+    void BuildSamplePage();
+    void BuildSummaryTable();
+    void FillSamplePage(const St_MLPAPrintPage &page);
+    void FillSummaryPage(const St_MLPAPrintPage &page);
+
+    ClProject &m_project;
+    const St_MLPAPrintOption *m_option = nullptr;
+    std::unique_ptr<ClAnalysisHeader> m_header;
+    std::unique_ptr<ClAuthorisationBlock> m_authorisation;
+    std::vector<ClPrintLabel *> m_runLabels;
+    ClPointerArray<St_QRCell> m_numberColumn;
+    ClPrintLabel *m_summaryTitle = nullptr, *m_summaryColor = nullptr;
+    std::vector<St_MLPAPrintPage> m_pages;
+    size_t m_next = 0;
+    int m_summaryColumns = 0;
+};

@@ -1,0 +1,524 @@
+// The MLPA analysis window on the copy-number runs with K6 as the control
+// sample: lists, plot grid and scrolling, dye cycling, hiding samples, the
+// control curve in the viewer, and the window opened through the action.
+
+#include "PrtCnvMLPAProject.h"
+
+#include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
+#include "modules/Module.h"
+#include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/mlpa/Luminex.h"
+#include "modules/tracecompare/mlpa/LuminexMLPA.h"
+#include "modules/tracecompare/mlpa_qt/DlgLuminexData.h"
+#include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
+#include "modules/tracecompare/mlpa/MLPAPrintForm.h"
+#include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
+#include "modules/tracecompare/mlpa_qt/MLPAPrint.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
+#include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
+#include "platform/messages/Messages.h"
+#include "reports/print/PrintLayer.h"
+#include "reports/print/PrintOptions.h"
+#include "settings/FragConfig.h"
+#include "tests/common/AbifTestTraces.h"
+#include "tests/common/QtTestSupport.h"
+#include "tests/common/TempProgramFolder.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QSpinBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("mlpa_window_gui_tests"));
+
+class MLPAWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ProgressDlg->Close();
+        RegisterModule(RegisterTraceCompareModule);
+        RegisterModule(RegisterMLPAViewModule);
+        project = new ClProject;
+        loaded = LoadPrtCnvMLPAProject(*project);
+    }
+    static void TearDownTestSuite()
+    {
+        delete project;
+        project = nullptr;
+        UnregisterModule("MLPA");
+        UnregisterModule("Trace Compare");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(loaded);
+        savedConfig = FragConfig.MLPA;
+        savedDialogs = MLPADialogs();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FragConfig.MLPA = savedConfig;
+        MLPADialogs() = savedDialogs;
+    }
+
+    // The comparison of the type against K6, and the window on it at the size.
+    void Open(int type, int width = 1600, int height = 1000)
+    {
+        MLPADialogs().AnalysisSettings = [type](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = type;
+            return true;
+        };
+        ASSERT_EQ(project->RunMLPA(), 1);
+        ClMLPACompareSet &set = GetMLPACompareSet(project->Samples);
+        set.SetReference(project->Samples.GetItem(PrtCnvK6));
+        set.Compare(nullptr);
+        window = std::make_unique<TDlgMLPAAnalysis>(nullptr, *project);
+        window->resize(width, height);
+        window->BuildAnalysisView();
+        window->show();
+        QApplication::processEvents();
+        window->ArrangePlots();
+        QApplication::processEvents();
+    }
+
+    static inline ClProject *project = nullptr;
+    static inline bool loaded = false;
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    ClFragConfig::St_MLPAConfig savedConfig;
+    St_MLPADialogs savedDialogs;
+    std::unique_ptr<TDlgMLPAAnalysis> window;
+};
+
+TEST_F(MLPAWindow, ListsTheSamplesAndTheReferenceChoices)
+{
+    Open(ctMLPARatio);
+    QTreeWidget *list = window->SampleList();
+    ASSERT_EQ(list->topLevelItemCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const std::string number = list->topLevelItem(i)->text(0).toStdString();
+        EXPECT_EQ(number, std::to_string(i + 1) + (i == PrtCnvK6 ? "#" : "")) << "the reference is marked";
+        EXPECT_EQ(list->topLevelItem(i)->text(1).toStdString(),
+                  project->Samples.GetItem(i)->GetDisplayName(false));
+    }
+    QComboBox *reference = window->ReferenceCombo();
+    ASSERT_EQ(reference->count(), 8);
+    EXPECT_EQ(reference->itemText(7), "Synthetic Control Sample") << "always the last choice";
+    EXPECT_EQ(reference->currentIndex(), PrtCnvK6);
+    EXPECT_EQ(window->CurrentDye(), 0) << "the dye of the panel's first locus";
+    EXPECT_EQ(window->Plots().size(), 7u);
+    EXPECT_NE(dynamic_cast<TMLPAHeightRatioChartFrame *>(window->Plots()[0]), nullptr);
+    ASSERT_NE(window->CurrentUnit(), nullptr);
+    EXPECT_EQ(window->CurrentUnit()->GetSample(), project->Samples.GetItem(0)) << "the first valid unit";
+    SaveScreenshot(*window, "mlpa_window_1600x1000");
+
+    // The viewer shows the current sample with the control curve.
+    TMLPAViewerFrame *viewer = window->Viewer();
+    ASSERT_EQ(viewer->GetChartCount(), 1);
+    auto *chart = dynamic_cast<TMLPAChartFrame *>(viewer->GetChart(0));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetSample(), project->Samples.GetItem(0));
+    EXPECT_FALSE(chart->CurveX().empty());
+    EXPECT_NEAR(chart->CurveX().front(), -FragConfig.MLPA.ReferenceSizeShift, 1e-6) << "shifted left";
+    // Framed on the markers, 140.8 to 280.7 bp with 5 % of each marker's span either side.
+    float from = 0, to = 0;
+    viewer->GetController()->GetXRange(from, to);
+    EXPECT_GT(from, 130.0f);
+    EXPECT_LT(from, 141.0f);
+    EXPECT_GT(to, 280.0f);
+    EXPECT_LT(to, 290.0f);
+}
+
+TEST_F(MLPAWindow, PlotGridAndScrolling)
+{
+    FragConfig.MLPA.RegressChartCol = 2;
+    FragConfig.MLPA.RegressChartRow = 2;
+    Open(ctMLPARatio);
+    QScrollArea *box = window->PlotBox();
+    const QSize client = box->viewport()->size();
+    const auto &plots = window->Plots();
+    EXPECT_EQ(plots[0]->width(), client.width() / 2);
+    EXPECT_EQ(plots[0]->height(), client.height() / 2);
+    EXPECT_EQ(plots[3]->x(), client.width() / 2);
+    EXPECT_EQ(plots[3]->y(), client.height() / 2);
+    EXPECT_EQ(plots[6]->y(), 3 * (client.height() / 2)) << "seven plots in four rows";
+
+    // Selecting the last entry brings its row to the top.
+    window->SampleList()->setCurrentItem(window->SampleList()->topLevelItem(6));
+    QApplication::processEvents();
+    EXPECT_EQ(window->CurrentUnit()->GetSample(), project->Samples.GetItem(6));
+    EXPECT_EQ(box->verticalScrollBar()->value(), std::min(3 * plots[6]->height(), box->verticalScrollBar()->maximum()));
+    EXPECT_EQ(plots[6]->TitleLabel()->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(plots[0]->TitleLabel()->palette().color(QPalette::WindowText), QColor(Qt::blue));
+}
+
+TEST_F(MLPAWindow, StoredGridCountsBelowOneReadAsOne)
+{
+    FragConfig.MLPA.RegressChartCol = 0;
+    FragConfig.MLPA.RegressChartRow = -2;
+    Open(ctMLPARatio);
+    EXPECT_EQ(window->MaxColumns(), 1);
+    EXPECT_EQ(window->MaxRows(), 1);
+    EXPECT_EQ(window->Plots()[0]->width(), window->PlotBox()->viewport()->width());
+}
+
+TEST_F(MLPAWindow, TheDyeButtonCyclesThroughTheDyes)
+{
+    Open(ctMLPARatio);
+    const int dyes = project->Samples.DyeCount;
+    ASSERT_EQ(dyes, 5);
+    for (int k = 1; k <= dyes; ++k) {
+        window->DyeButton()->click();
+        EXPECT_EQ(window->CurrentDye(), k % dyes);
+        EXPECT_EQ(window->Plots()[0]->Plot().GetDye(), k % dyes);
+    }
+    EXPECT_EQ(window->DyeButton()->text(), "Blue");
+}
+
+TEST_F(MLPAWindow, HidingASampleGreysItAndTakesItOutOfTheReferenceChoices)
+{
+    Open(ctMLPARatio);
+    QTreeWidget *list = window->SampleList();
+    list->setCurrentItem(list->topLevelItem(PrtCnvK6));
+    ASSERT_NE(window->SampleMenu(), nullptr);
+    EXPECT_FALSE(window->ShowItem()->isEnabled()) << "the reference cannot be hidden";
+    list->setCurrentItem(list->topLevelItem(1));
+    window->SampleMenu();
+    EXPECT_TRUE(window->ShowItem()->isEnabled());
+    EXPECT_EQ(window->ShowItem()->text(), "Hide");
+    window->ShowItem()->trigger();
+    EXPECT_EQ(list->topLevelItem(1)->foreground(1).color(), QColor(128, 128, 128));
+    EXPECT_EQ(window->ReferenceCombo()->count(), 7);
+    EXPECT_EQ(window->Plots().size(), 7u) << "the plot stays";
+    window->SampleMenu();
+    EXPECT_EQ(window->ShowItem()->text(), "Show");
+    window->ShowItem()->trigger();
+    EXPECT_EQ(window->ReferenceCombo()->count(), 8);
+    EXPECT_EQ(window->ReferenceCombo()->itemText(1).toStdString(), project->Samples.GetItem(1)->GetDisplayName(false));
+    EXPECT_EQ(list->topLevelItem(1)->foreground(1).color(), QColor(Qt::black));
+}
+
+TEST_F(MLPAWindow, ChoosingAReferenceComparesAgain)
+{
+    Open(ctMLPARatio);
+    window->UseAsReference(project->Samples.GetItem(6));
+    EXPECT_EQ(GetMLPACompareSet(project->Samples).GetReferenceSample(), project->Samples.GetItem(6));
+    EXPECT_EQ(window->SampleList()->topLevelItem(6)->text(0), "7#");
+    EXPECT_EQ(window->SampleList()->topLevelItem(PrtCnvK6)->text(0), "6");
+}
+
+TEST_F(MLPAWindow, RegressionPlotsAtTheSmallSize)
+{
+    Open(ctMLPARegression, 940, 640);
+    ASSERT_EQ(window->Plots().size(), 7u);
+    EXPECT_NE(dynamic_cast<TMLPARegressionChartFrame *>(window->Plots()[0]), nullptr);
+    SaveScreenshot(*window, "mlpa_window_regression_940x640");
+    window->resize(1600, 1000);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "mlpa_window_regression_1600x1000");
+    window->resize(940, 640);
+    Open(ctMLPARatio, 940, 640);
+    SaveScreenshot(*window, "mlpa_window_940x640");
+}
+
+TEST_F(MLPAWindow, WithoutDyesTheDyeButtonIsDisabled)
+{
+    ClProject empty;
+    TDlgMLPAAnalysis bare(nullptr, empty);
+    bare.BuildAnalysisView();
+    EXPECT_FALSE(bare.DyeButton()->isEnabled());
+    bare.ShowNextDye();
+    EXPECT_EQ(bare.CurrentDye(), 0);
+    EXPECT_TRUE(bare.Plots().empty());
+}
+
+TEST_F(MLPAWindow, TheActionRunsTheAnalysisAndOpensTheWindow)
+{
+    const St_ModuleAction *action = nullptr;
+    for (const St_ModuleAction *a : RegisteredActions())
+        if (std::string(a->Def.Name) == "actMLPA")
+            action = a;
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->Def.Caption, "MLPA Analysis");
+    MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+        options.CompareType = ctMLPARatio;
+        return true;
+    };
+    bool opened = false;
+    WhenShown([&](QWidget &dialog) {
+        opened = dynamic_cast<TDlgMLPAAnalysis *>(&dialog) != nullptr;
+        static_cast<QDialog &>(dialog).accept();
+    });
+    St_ActionContext context;
+    context.Project = project;
+    context.Stage = 1;
+    action->Run(context);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MLPAWindow, TheDisplayDialogRefusesAShiftOutOfRange)
+{
+    FragConfig.MLPA.ReferenceSizeShift = 2.0f;
+    TDlgMLPADisplaySetting dialog(nullptr, 9, 0, true);
+    EXPECT_EQ(dialog.RowsEdit()->value(), 5) << "brought into 1..5";
+    EXPECT_EQ(dialog.ColumnsEdit()->value(), 1);
+    EXPECT_EQ(dialog.ShiftEdit()->text(), "2.0");
+    dialog.show();
+    SaveScreenshot(dialog, "mlpa_display_settings");
+    dialog.ShiftEdit()->setText("5.01");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "stays open";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Shift distance should be within 0.5~5 bps!");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    dialog.ShiftEdit()->setText("5");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(dialog.Shift(), 5.0f);
+}
+
+TEST_F(MLPAWindow, TheAnalysisDialogRefusesAConfidenceLimitOfZero)
+{
+    St_TraceCompareOption options;
+    options.CompareType = ctMLPARegression;
+    TMLPAAnalysisSettingsDlg dialog(nullptr, options);
+    dialog.show();
+    EXPECT_TRUE(dialog.RegressionGroup()->isVisible());
+    EXPECT_FALSE(dialog.RatioGroup()->isVisible());
+    SaveScreenshot(dialog, "mlpa_analysis_settings");
+    dialog.Edit(En_MLPAAnalysisField::ConfidenceLimit)->setText("0");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Invalid value!");
+    EXPECT_TRUE(dialog.Edit(En_MLPAAnalysisField::ConfidenceLimit)->hasFocus() ||
+                QApplication::focusWidget() == nullptr);
+    dialog.Edit(En_MLPAAnalysisField::ConfidenceLimit)->setText("95");
+    dialog.MethodButton(0)->click();
+    EXPECT_TRUE(dialog.RatioGroup()->isVisible());
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.GetSettings(options);
+    EXPECT_EQ(options.CompareType, ctMLPARatio);
+}
+
+TEST_F(MLPAWindow, DisplaySettingsRearrangeThePlots)
+{
+    Open(ctMLPARatio);
+    MLPADisplaySettings() = [](int &rows, int &columns, bool &statistics, QWidget *) {
+        rows = 1;
+        columns = 3;
+        statistics = true;
+        return true;
+    };
+    window->DisplaySettingsClick();
+    EXPECT_EQ(window->MaxRows(), 1);
+    EXPECT_EQ(window->MaxColumns(), 3);
+    const QSize client = window->PlotBox()->viewport()->size();
+    EXPECT_EQ(window->Plots()[0]->width(), client.width() / 3);
+    EXPECT_EQ(window->Plots()[0]->height(), client.height());
+    EXPECT_TRUE(window->Plots()[0]->InfoPanel()->isVisibleTo(window->Plots()[0]));
+    SaveScreenshot(*window, "mlpa_window_statistics_1600x1000");
+}
+
+TEST_F(MLPAWindow, TheLuminexDialogChecksItsFieldsAtOK)
+{
+    const int savedSuspect = LuminexSuspectCount();
+    LuminexSuspectCount() = 0;
+    ClLuminex luminex(&LuminexSuspectCount());
+    TDlgLuminexData dialog(nullptr, luminex);
+    dialog.show();
+    // OK before a file is loaded; Cancel always closes.
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please load sample data first!");
+    ASSERT_TRUE(dialog.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+    EXPECT_EQ(dialog.CountEdit()->text(), "0") << "the program-wide threshold starts at 0";
+    QTableWidget *table = dialog.SampleTable();
+    EXPECT_EQ(table->rowCount(), 97);
+    EXPECT_EQ(table->columnCount(), 21 + 3);
+    EXPECT_EQ(table->item(1, 1)->text(), "1(1,A1)");
+    EXPECT_EQ(table->item(1, 2)->text(), "1(1,A1)_Unknown1");
+    EXPECT_EQ(table->item(1, 3)->text(), "10921.5");
+    EXPECT_EQ(dialog.HeadList()->item(3, 0)->text(), "SN");
+    EXPECT_EQ(dialog.HeadList()->item(3, 1)->text(), "FM3DD12341234");
+    // Marking a control gene and the background.
+    dialog.SetClickedCell(4, 2);
+    dialog.SetAsControlGene(true);
+    EXPECT_TRUE(table->item(0, 4)->text().endsWith(" (C)"));
+    dialog.SetAsBackground(true);
+    EXPECT_EQ(table->item(2, 0)->text(), "2 (B)");
+    dialog.SetClickedCell(4, 7);
+    dialog.SetAsBackground(false);
+    EXPECT_EQ(table->item(2, 0)->text(), "2") << "any row clears the background";
+    SaveScreenshot(dialog, "luminex_dialog");
+
+    messages.shown.clear();
+    dialog.CountEdit()->setText("-1.6");
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please input a number!");
+    dialog.CountEdit()->setText("-0.6");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(LuminexSuspectCount(), 0);
+    LuminexSuspectCount() = savedSuspect;
+}
+
+TEST_F(MLPAWindow, TheWindowOnLuminexData)
+{
+    ClProject imported;
+    int shown = 0;
+    MLPADialogs().LuminexData = [&](ClLuminex &luminex, QWidget *) {
+        if (++shown == 1) {
+            EXPECT_TRUE(luminex.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+        }
+        return shown == 1;
+    };
+    MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+        options.CompareType = ctMLPARatio;
+        return true;
+    };
+    bool opened = false;
+    MLPADialogs().Window = [&](ClProject &p, QWidget *) {
+        TDlgMLPAAnalysis luminexWindow(nullptr, p);
+        luminexWindow.resize(1600, 1000);
+        luminexWindow.BuildAnalysisView();
+        luminexWindow.show();
+        QApplication::processEvents();
+        luminexWindow.ArrangePlots();
+        QApplication::processEvents();
+        opened = luminexWindow.Plots().size() == 96;
+        EXPECT_EQ(luminexWindow.Plots()[0]->Chart().Model().BottomAxis().GetTitle(), "Probe");
+        SaveScreenshot(luminexWindow, "mlpa_window_luminex_1600x1000");
+        return true;
+    };
+    RunLuminexMLPAAnalysis(imported);
+    EXPECT_TRUE(opened);
+}
+
+// The texts of a generated page, and whether some shaded cell holds text.
+std::vector<std::string> PageTexts(const St_PrintedPage &page)
+{
+    std::vector<std::string> texts;
+    for (const St_PageItem &item : page.Items)
+        for (const std::string &line : item.Lines)
+            texts.push_back(line);
+    return texts;
+}
+
+int ShadedCells(const St_PrintedPage &page)
+{
+    int n = 0;
+    for (const St_PageItem &item : page.Items)
+        if (item.Kind == St_PageItem::En_Kind::Shape && item.Brush == QColor(192, 192, 192))
+            ++n;
+    return n;
+}
+
+TEST_F(MLPAWindow, ThePrintoutToPDF)
+{
+    Open(ctMLPARatio);
+    ResetMLPAPageNames();
+    bool statistics = true, summary = true;
+    const St_MLPAPrintDialogs saved = MLPAPrintDialogs();
+    MLPAPrintDialogs().Options = [&](St_MLPAPrintOption &option, bool, QWidget *) {
+        option.PrintStatistics = &statistics;
+        option.PrintSummary = &summary;
+        option.SampleMode = 1;
+        for (int i = 0; i < option.Samples.Count(); ++i)
+            option.Samples[i].Selected = i < 2;
+        option.DyeMode = 0;
+        option.OutputMode = 0;
+        return true;
+    };
+    std::vector<St_PrintedPage> pages;
+    St_PageSetup setup;
+    MLPAPrintDialogs().Preview = [&](TFrmPrintPreview &, ClPrintReport &report, std::function<void()>,
+                                     std::function<void()>) {
+        ASSERT_TRUE(report.Generate());
+        pages = report.Pages();
+        setup = report.Page;
+        std::string error;
+        EXPECT_TRUE(WritePdf(folder.File("mlpa.pdf"), pages, setup, &error)) << error;
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            WritePdf(std::string(dir) + "/mlpa_print.pdf", pages, setup, &error);
+    };
+    PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
+    MLPAPrintDialogs() = saved;
+    ASSERT_EQ(pages.size(), 3u) << "two sample pages and one summary page";
+    const std::string k1 = "Multi_K1__230907PRT1-4test_A04_Dx", k2 = "Multi_K2__230907PRT1-4test_B04_Dx";
+    EXPECT_EQ(pages[0].Name, "MLPA_Pg1_" + k1);
+    EXPECT_EQ(pages[1].Name, "MLPA_Pg2_" + k2);
+    EXPECT_EQ(pages[2].Name, "MLPA_Pg3_Stat");
+    const std::vector<std::string> texts = PageTexts(pages[0]);
+    const auto has = [&](const std::string &text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_TRUE(has("MLPA Analysis Report"));
+    EXPECT_TRUE(has("Loss < 0.75 <= Equivalent <= 1.30 < Gain"));
+    EXPECT_TRUE(has("Control:"));
+    EXPECT_TRUE(has("Multi_K6__230907PRT1-4test_F04_Dx.fsa")) << "the control's file name";
+    EXPECT_TRUE(has("Probe Name"));
+    EXPECT_GE(ShadedCells(pages[0]), 4) << "K1's gains are shaded";
+    const std::vector<std::string> stat = PageTexts(pages[2]);
+    EXPECT_NE(std::find(stat.begin(), stat.end(), "MLPA Analysis Summary"), stat.end());
+    EXPECT_NE(std::find(stat.begin(), stat.end(), "# / Mean / SE"), stat.end());
+    EXPECT_GE(ShadedCells(pages[2]), 8) << "the gains of both samples";
+    EXPECT_FLOAT_EQ(setup.UsableWidth(), 259.4f);
+    EXPECT_FLOAT_EQ(setup.UsableLength(), 195.9f);
+}
+
+TEST_F(MLPAWindow, ThePrintSummaryGeometryAndNothingToPrint)
+{
+    Open(ctMLPARatio);
+    TMLPAPrintForm form(*project, window->CurrentUnit());
+    St_MLPAPrintOption option;
+    const bool shown[5] = {true, false, false, false, false};
+    FillMLPAPrintOptions(option, GetMLPACompareSet(project->Samples), window->CurrentUnit(), project->CurrentPanel,
+                         shown);
+    ASSERT_TRUE(form.Prepare(option));
+    EXPECT_EQ(form.Summary.Columns, 8);
+    EXPECT_EQ(form.Summary.Rows, 49) << "a header row and 48 probe rows";
+
+    const St_MLPAPrintDialogs saved = MLPAPrintDialogs();
+    bool previewed = false;
+    MLPAPrintDialogs().Options = [](St_MLPAPrintOption &o, bool, QWidget *) {
+        o.DyeMode = 1;
+        for (int k = 0; k < o.Dyes.Count(); ++k)
+            o.Dyes[k].Selected = false;
+        o.OutputMode = 0;
+        return true;
+    };
+    MLPAPrintDialogs().Preview = [&](TFrmPrintPreview &, ClPrintReport &, std::function<void()>,
+                                     std::function<void()>) { previewed = true; };
+    PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
+    MLPAPrintDialogs() = saved;
+    EXPECT_FALSE(previewed);
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown.back().text, "Nothing to print");
+    EXPECT_TRUE(window->isEnabled()) << "the window takes input again";
+}
+
+} // namespace
