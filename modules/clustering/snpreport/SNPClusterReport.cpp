@@ -39,6 +39,7 @@ ClSNPClusterReport::ClSNPClusterReport(ClSNPlexClusterArray *model, St_SNPAnalys
 {
     HeaderRows = 2;
     HeaderCols = 2;
+    CrLfLineEnds = true;
 }
 
 std::string ClSNPClusterReport::GetSNPDefaultFileName() const

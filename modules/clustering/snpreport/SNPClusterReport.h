@@ -38,11 +38,9 @@ std::string SNPReportFileName(const std::string &projectFileName);
 class ClSNPClusterReport : public ClAlleleReport {
 public:
     static constexpr int DataColWidth = 42;
-
-    // Saved with CR LF line ends.
-    ClSNPClusterReport() { CrLfLineEnds = true; }
     static constexpr int ProbabilityColWidth = 62;
 
+    // Saved with CR LF line ends.
     ClSNPClusterReport(ClSNPlexClusterArray *model, St_SNPAnalysisOption *option);
 
     int CollectSamples() override;
