@@ -324,7 +324,7 @@ void ClTrisomyPrintForm::ClearCells()
     m_tableCells.Clear();
 }
 
-void ClTrisomyPrintForm::BuildCells()
+void ClTrisomyPrintFormBase::BuildHeaderCells()
 {
     m_header = std::make_unique<ClAnalysisHeader>(*m_mainBand);
     ClAnalysisHeader &h = *m_header;
@@ -349,6 +349,11 @@ void ClTrisomyPrintForm::BuildCells()
     h.AddRow(m_reportTimeCell, m_reportTypeCell);
     h.AddRow(m_expTimeCell, m_plotCell);
     h.AddRow(m_legendCell);
+}
+
+void ClTrisomyPrintForm::BuildCells()
+{
+    BuildHeaderCells();
 
     const St_TrisomyPrintSettings &c = Content();
     const int quantify = m_trisomy ? m_trisomy->GetSettings().QuantifyByMethod : 0;
@@ -553,29 +558,7 @@ void ClQSTRTrisomyPrintForm::ClearCells()
 
 void ClQSTRTrisomyPrintForm::BuildCells()
 {
-    m_header = std::make_unique<ClAnalysisHeader>(*m_mainBand);
-    ClAnalysisHeader &h = *m_header;
-    m_titleCell = h.AddTitle("Trisomy Analysis Report");
-    m_sampleCell = h.AddCell("Sample:");
-    St_QRCell *software = h.AddCell("Software:", AnalysisSoftwareText());
-    St_QRCell *type = h.AddCell("Analysis Type:", "Trisomy");
-    m_projectCell = h.AddCell("Project:");
-    m_panelCell = h.AddCell("Panel:");
-    St_QRCell *operatorCell = h.AddCell(m_operatorCaption, AnalysisTechnicianText());
-    m_classificationCell = h.AddCell("Classification:");
-    m_reportTimeCell = h.AddCell("Report Time:");
-    m_reportTypeCell = h.AddCell("Report Type:");
-    m_expTimeCell = h.AddCell("Exp Time:");
-    m_plotCell = h.AddCell("Plot:");
-    m_legendCell = h.AddCell("Plot Legend:", "Yellow = Current Sample, Red = Trisomy");
-    h.AddRow(m_titleCell);
-    h.AddRow(m_sampleCell);
-    h.AddRow(software, type);
-    h.AddRow(m_projectCell, m_panelCell);
-    h.AddRow(operatorCell, m_classificationCell);
-    h.AddRow(m_reportTimeCell, m_reportTypeCell);
-    h.AddRow(m_expTimeCell, m_plotCell);
-    h.AddRow(m_legendCell);
+    BuildHeaderCells();
 
     const St_TrisomyPrintSettings &c = Content();
     const int quantify = m_trisomy ? m_trisomy->GetSettings().QuantifyByMethod : 0;

@@ -60,6 +60,8 @@ public:
 protected:
     virtual void BuildCells() = 0;
     virtual void ClearCells() = 0;
+    // The header table of both reports, its cells empty until a page fills them.
+    void BuildHeaderCells();
     // The header values of the unit's page.
     void FillHeader(ClTrisomyUnit &unit);
     // The dyes 0 to 4 with a printed marker, ascending.
