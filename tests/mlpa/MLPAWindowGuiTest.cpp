@@ -20,6 +20,7 @@
 #include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 #include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
+#include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"
 #include "platform/messages/Messages.h"
 #include "reports/print/PrintLayer.h"
 #include "reports/print/PrintOptions.h"
@@ -30,9 +31,11 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTableWidget>
 #include <QSpinBox>
@@ -224,6 +227,33 @@ TEST_F(MLPAWindow, ChoosingAReferenceComparesAgain)
     EXPECT_EQ(GetMLPACompareSet(project->Samples).GetReferenceSample(), project->Samples.GetItem(6));
     EXPECT_EQ(window->SampleList()->topLevelItem(6)->text(0), "7#");
     EXPECT_EQ(window->SampleList()->topLevelItem(PrtCnvK6)->text(0), "6");
+}
+
+TEST_F(MLPAWindow, TheChosenMembersMakeTheSyntheticControlTheReference)
+{
+    Open(ctMLPARatio);
+    QAction *choose = window->findChild<QAction *>("tbSynSample");
+    ASSERT_NE(choose, nullptr);
+    ClMLPACompareSet &set = GetMLPACompareSet(project->Samples);
+    // Cancel leaves the reference.
+    WhenShown([](QWidget &dialog) { dialog.findChild<QPushButton *>("Button2")->click(); });
+    choose->trigger();
+    EXPECT_EQ(set.GetReferenceSample(), project->Samples.GetItem(PrtCnvK6));
+    // K1 and K2 as members: the control is the reference every unit is compared with.
+    WhenShown([](QWidget &dialog) {
+        auto &edit = dynamic_cast<TDlgSynRefSampleEdit &>(dialog);
+        edit.miDeSelectAll->trigger();
+        edit.lstRefSample->item(0)->setSelected(true);
+        edit.lstRefSample->item(1)->setSelected(true);
+        edit.miSelect->trigger();
+        dialog.findChild<QPushButton *>("Button1")->click();
+    });
+    choose->trigger();
+    EXPECT_EQ(set.GetReferenceSample(), &set.SyntheticSample);
+    EXPECT_EQ(set.SyntheticSample.Members,
+              (std::vector<ClSample *>{project->Samples.GetItem(0), project->Samples.GetItem(1)}));
+    set.SetReference(project->Samples.GetItem(PrtCnvK6));
+    set.Compare(nullptr);
 }
 
 TEST_F(MLPAWindow, RegressionPlotsAtTheSmallSize)

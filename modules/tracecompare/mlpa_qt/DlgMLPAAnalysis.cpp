@@ -9,6 +9,7 @@
 #include "modules/tracecompare/mlpa_qt/MLPAChartFrames.h"
 #include "modules/tracecompare/mlpa_qt/MLPAPrint.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
+#include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"
 #include "reports/ui/ReportFrame.h"
 #include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
@@ -122,6 +123,11 @@ TDlgMLPAAnalysis::TDlgMLPAAnalysis(QWidget *owner, ClProject &project)
     tool("ToolButton4", "Print Report",
          [this] { PrintMLPAReport(m_project, m_currentUnit, m_viewer->GetController(), this); });
     tools->addSeparator();
+    tool("tbSynSample", "Control Sample Selection", [this] {
+        // The chosen members' control becomes the reference of every unit.
+        if (EditSyntheticControlMembers(this, *m_set))
+            UseAsReference(&m_set->SyntheticSample);
+    });
     tool("tbOpen", "Load Control Sample From a Database", [this] { OpenControlSample(); });
     tool("tbSaveSynSample", "Save Synthetic Sample", [this] { SaveSyntheticSample(); });
     tools->addSeparator();
