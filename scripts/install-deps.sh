@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils
-  plink1.9
+  plink1.9 fastlink
   xvfb xauth xdotool fonts-dejavu-core poppler-utils
   python3 python3-scipy
 )

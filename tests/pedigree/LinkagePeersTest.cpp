@@ -1,5 +1,6 @@
-// Written pedigree files read by plink 1.9, and its Mendel check against the
-// conflict check in parents mode. Skipped when plink1.9 is not installed.
+// Written pedigree files read by the LINKAGE peers: plink 1.9, and its Mendel
+// check against the conflict check in parents mode; fastlink's unknown on the
+// written parameter file. Each is skipped when its program is not installed.
 
 #include "common/TempFolder.h"
 #include "common/TestFiles.h"
@@ -11,6 +12,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -192,6 +195,93 @@ TEST(PlinkPeer, MendelErrorsMatchTheConflictCheck)
         {"C1", "M2"}, {"C1", "M5"}, {"K1", "M1"}, {"K2", "M3"}, {"K2", "M6"}};
     EXPECT_EQ(ours, planted);
     EXPECT_EQ(plink, ours) << ReadFileText(folder.File("trios.mendel"));
+}
+
+bool HaveUnknown() { return std::system("command -v unknown >/dev/null 2>&1") == 0; }
+
+// The .PRE lines in the linked form the LINKAGE programs read: numeric ids in
+// file order, then pointers to the first child and the next paternal and
+// maternal sibling, sex and proband, the affection column dropped (the
+// parameter file lists the marker loci only when it has no affection locus).
+std::string LinkedPedigree(const std::string &pre, bool keepAffection)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(pre);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        rows.emplace_back();
+        for (std::string field; fields >> field;)
+            rows.back().push_back(field);
+        if (rows.back().empty())
+            rows.pop_back();
+    }
+    std::map<std::string, int> id;
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        id[rows[k][1]] = int(k) + 1;
+    const auto idOf = [&](const std::string &name) { return name == "0" ? 0 : id.at(name); };
+    std::ostringstream out;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::vector<std::string> &r = rows[k];
+        int firstChild = 0, nextPaternal = 0, nextMaternal = 0;
+        for (std::size_t j = 0; j < rows.size(); ++j)
+            if (!firstChild && (rows[j][2] == r[1] || rows[j][3] == r[1]))
+                firstChild = int(j) + 1;
+        for (std::size_t j = k + 1; j < rows.size(); ++j) {
+            if (!nextPaternal && r[2] != "0" && rows[j][2] == r[2])
+                nextPaternal = int(j) + 1;
+            if (!nextMaternal && r[3] != "0" && rows[j][3] == r[3])
+                nextMaternal = int(j) + 1;
+        }
+        out << 1 << ' ' << k + 1 << ' ' << idOf(r[2]) << ' ' << idOf(r[3]) << ' ' << firstChild << ' '
+            << nextPaternal << ' ' << nextMaternal << ' ' << r[4] << ' ' << (k == 0 ? 1 : 0);
+        for (std::size_t c = keepAffection ? 5 : 6; c < r.size(); ++c)
+            out << ' ' << r[c];
+        out << '\n';
+    }
+    return out.str();
+}
+
+TEST(FastlinkPeer, UnknownReadsTheParameterFileAndFindsTheSameIncompatibility)
+{
+    if (!HaveUnknown())
+        GTEST_SKIP() << "fastlink's unknown is not installed";
+    TempFolder folder;
+    // A trio consistent at every marker but M4, where the child has an allele neither parent has.
+    PeerFamily family({{"F", 1, 0, 0, {"10/11", "11", "10", "10", "10/11", "11"}},
+                       {"M", 2, 0, 0, {"10", "10/11", "11", "10", "10/11", "10"}},
+                       {"C", 2, 1, 2, {"10/11", "11", "10/11", "11", "11", "10/11"}}});
+    family.Write(folder, "trio");
+    const std::string dat = ReadFileText(folder.File("trio.dat"));
+    // An affection locus (type 1) would take the affection column; these files have marker loci (type 3) only.
+    bool affection = false;
+    std::istringstream datLines(dat);
+    for (std::string line; std::getline(datLines, line);)
+        if (line.find(" # ") != std::string::npos)
+            affection = affection || line.rfind("1 ", 0) == 0;
+    WriteFileText(folder.File("datafile.dat"), dat);
+    WriteFileText(folder.File("pedfile.dat"), LinkedPedigree(ReadFileText(folder.File("trio.PRE")), affection));
+    const std::string log = folder.File("unknown.log");
+    std::system(("cd '" + folder.Path().string() + "' && unknown >'" + log + "' 2>&1 </dev/null").c_str());
+    const std::string output = ReadFileText(log);
+    // "Incompatibility detected in this family for locus N", in the family in which person 1 (F) is a parent.
+    std::set<int> loci;
+    const std::string mark = "Incompatibility detected in this family for locus";
+    for (std::size_t at = output.find(mark); at != std::string::npos; at = output.find(mark, at + 1))
+        loci.insert(std::atoi(output.c_str() + at + mark.size()));
+    EXPECT_NE(output.find("the family in which person 1 is a parent"), std::string::npos) << output;
+
+    ClPedGraph graph(30, 30);
+    graph.SetPedigree(family.manager.GetFamily(0));
+    ClConflictChecker checker(graph.GetNodes());
+    checker.mode = pcmParents;
+    checker.CheckAllMarkers(family.samples.front().get());
+    std::set<int> ours;
+    for (const St_IndNode *node : graph.GetNodes())
+        for (int m = 0; m < MarkerCount; ++m)
+            if (node->conflicts.parents[std::size_t(m)] == ccConflict)
+                ours.insert(m + 1);
+    EXPECT_EQ(ours, (std::set<int>{4}));
+    EXPECT_EQ(loci, ours) << output;
 }
 
 } // namespace
