@@ -10,6 +10,7 @@
 #include "modules/instability/loh_qt/LOHModule.h"
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
+#include "platform/widgets_qt/TreeNodes.h"
 #include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
@@ -61,10 +62,7 @@ const QIcon &NodeIcon(int image)
     return icons[size_t(std::clamp(image, 0, 5))];
 }
 
-constexpr int DataRole = Qt::UserRole;
 constexpr int AllDyeFlags = MaxViewChannels;
-
-void *NodeData(const QTreeWidgetItem *item) { return item ? item->data(0, DataRole).value<void *>() : nullptr; }
 
 } // namespace
 
@@ -486,17 +484,9 @@ QTreeWidgetItem *TdlgLOHAnalysis::FindUnitNode(const void *data) const
 {
     if (!data)
         return nullptr;
-    std::vector<QTreeWidgetItem *> stack;
-    for (int i = treeSamples->topLevelItemCount() - 1; i >= 0; --i)
-        stack.push_back(treeSamples->topLevelItem(i));
-    while (!stack.empty()) {
-        QTreeWidgetItem *item = stack.back();
-        stack.pop_back();
-        if (NodeData(item) == data)
+    for (int i = 0; i < treeSamples->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem *item = FindTreeNode(treeSamples->topLevelItem(i), data))
             return item;
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            stack.push_back(item->child(i));
-    }
     return nullptr;
 }
 
@@ -509,7 +499,7 @@ void TdlgLOHAnalysis::BuildSampleTree()
         ClLOHCompareSet *set = m_group->GetSet(s);
         auto *node = new QTreeWidgetItem(root, {QString::fromStdString(LOHGroupNodeText(s + 1))});
         node->setIcon(0, NodeIcon(0));
-        node->setData(0, DataRole, QVariant::fromValue<void *>(set));
+        SetTreeNodeData(node, set);
         for (int u = 0; u < set->GetUnitCount(); ++u) {
             ClLOHCompareUnit *unit = set->GetLOHUnit(u);
             auto *leaf = new QTreeWidgetItem(node, {QString::fromStdString(LOHUnitNodeText(*set, *unit))});
@@ -517,7 +507,7 @@ void TdlgLOHAnalysis::BuildSampleTree()
             icon.addPixmap(NodeIcon(LOHUnitNodeImage(*set, *unit, false)).pixmap(16), QIcon::Normal, QIcon::Off);
             icon.addPixmap(NodeIcon(LOHUnitNodeImage(*set, *unit, true)).pixmap(16), QIcon::Selected, QIcon::Off);
             leaf->setIcon(0, icon);
-            leaf->setData(0, DataRole, QVariant::fromValue<void *>(unit));
+            SetTreeNodeData(leaf, unit);
         }
     }
     root->setExpanded(true);
@@ -582,15 +572,16 @@ void TdlgLOHAnalysis::tbPrintClick()
 void TdlgLOHAnalysis::treeSamplesClick()
 {
     QTreeWidgetItem *item = treeSamples->currentItem();
-    if (!item || !NodeData(item) || !item->parent())
+    if (!item || !TreeNodeData(item) || !item->parent())
         return;
     if (!item->parent()->parent()) {
-        auto *set = static_cast<ClLOHCompareSet *>(NodeData(item));
+        auto *set = static_cast<ClLOHCompareSet *>(TreeNodeData(item));
         if (set != m_currentSet)
             SelectCompareSet(set);
         return;
     }
-    ShowUnit(static_cast<ClLOHCompareSet *>(NodeData(item->parent())), static_cast<ClLOHCompareUnit *>(NodeData(item)));
+    ShowUnit(static_cast<ClLOHCompareSet *>(TreeNodeData(item->parent())),
+             static_cast<ClLOHCompareUnit *>(TreeNodeData(item)));
 }
 
 void TdlgLOHAnalysis::miSetAsRefClick()
@@ -598,8 +589,8 @@ void TdlgLOHAnalysis::miSetAsRefClick()
     QTreeWidgetItem *item = treeSamples->currentItem();
     if (!item || !item->parent() || !item->parent()->parent())
         return;
-    auto *set = static_cast<ClLOHCompareSet *>(NodeData(item->parent()));
-    auto *unit = static_cast<ClLOHCompareUnit *>(NodeData(item));
+    auto *set = static_cast<ClLOHCompareSet *>(TreeNodeData(item->parent()));
+    auto *unit = static_cast<ClLOHCompareUnit *>(TreeNodeData(item));
     set->SetReference(unit->GetSample());
     Recompute(set);
     RefreshViews();
