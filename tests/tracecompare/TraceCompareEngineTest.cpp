@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -595,6 +598,42 @@ TEST(SyntheticSample, MergeModes)
     synthetic.AlleleData.Traces.GetMatrix().Resize(5, 4, 0.0f);
     synthetic.CombineMemberTraces();
     EXPECT_FLOAT_EQ(synthetic.AlleleData.Traces.GetRow(0)[3], 15.0f);
+}
+
+// The block-wise median merge against the plain selection, point by point:
+// member counts around the powers of two, members shorter than the merge,
+// ties, zeros and negative values, a length that is no multiple of a block.
+TEST(SyntheticSample, MedianMergeMatchesPlainSelection)
+{
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> level(-3, 12);
+    for (int count : {2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 32, 33}) {
+        constexpr int columns = 203;
+        std::vector<std::unique_ptr<ClSample>> members;
+        ClSynSample synthetic;
+        for (int k = 0; k < count; ++k) {
+            members.push_back(MakeTestSample(k % 3 == 2 ? 150 : columns));
+            DynMatrix &traces = members.back()->AlleleData.Traces;
+            for (int d = 0; d < traces.GetRowCount(); ++d)
+                for (int j = 0; j < traces.GetColCount(); ++j)
+                    traces.GetRow(d)[j] = float(level(random)) * (d == 1 ? 0.25f : 100.0f);
+            synthetic.AddSample(members.back().get(), false);
+        }
+        synthetic.AlleleData.Traces.GetMatrix().Resize(5, columns, 0.0f);
+        synthetic.CombineMemberTraces();
+        int differing = 0;
+        std::vector<float> values(static_cast<size_t>(count));
+        for (int d = 0; d < 5; ++d)
+            for (int j = 0; j < columns; ++j) {
+                for (int k = 0; k < count; ++k) {
+                    const DynMatrix &t = members[size_t(k)]->AlleleData.Traces;
+                    values[size_t(k)] = j < t.GetColCount() ? t.GetRow(d)[j] : 0.0f;
+                }
+                std::nth_element(values.begin(), values.begin() + count / 2, values.end(), std::greater<float>());
+                differing += synthetic.AlleleData.Traces.GetRow(d)[j] != values[size_t(count / 2)];
+            }
+        EXPECT_EQ(differing, 0) << count << " members";
+    }
 }
 
 TEST(SyntheticSample, MembersAndRebuild)

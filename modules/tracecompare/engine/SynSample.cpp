@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
 
 const char *const SynMergeModeNames[3] = {"Median", "Average", "Max"};
 
@@ -30,6 +32,62 @@ float MiddleAscending(std::vector<float> values)
         return 0.0f;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The compare-exchange pairs of Batcher's odd-even merge sort of n values (n a power of two).
+std::vector<std::pair<int, int>> MergeSortNetwork(int n)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int p = 1; p < n; p += p)
+        for (int k = p; k > 0; k /= 2)
+            for (int j = k % p; j + k < n; j += k + k)
+                for (int i = 0; i < k && i + j + k < n; ++i)
+                    if ((i + j) / (p + p) == (i + j + k) / (p + p))
+                        pairs.emplace_back(i + j, i + j + k);
+    return pairs;
+}
+
+// Per point, the value at index trunc(n / 2) of the members' values sorted
+// descending (0 beyond a member's end), the value std::nth_element gives:
+// a block of points at a time is sorted by a sorting network, each point in
+// its own lane, the members padded with +inf up to a power of two.
+void MedianOfRows(const std::vector<const float *> &rows, const std::vector<int> &lengths, float *out, int columns)
+{
+    constexpr int Block = 64;
+    const int n = int(rows.size());
+    int width = 1;
+    while (width < n)
+        width += width;
+    static thread_local std::vector<std::pair<int, int>> network;
+    static thread_local int networkWidth = 0;
+    if (networkWidth != width) {
+        network = MergeSortNetwork(width);
+        networkWidth = width;
+    }
+    // Descending index n / 2 is ascending index n - 1 - n / 2; the padding sorts last.
+    const int pick = n - 1 - n / 2;
+    std::vector<float> lanes(size_t(width) * Block, std::numeric_limits<float>::infinity());
+    for (int from = 0; from < columns; from += Block) {
+        const int count = std::min(Block, columns - from);
+        for (int k = 0; k < n; ++k) {
+            float *lane = lanes.data() + size_t(k) * Block;
+            const int own = std::clamp(lengths[size_t(k)] - from, 0, count);
+            if (own > 0)
+                std::copy(rows[size_t(k)] + from, rows[size_t(k)] + from + own, lane);
+            std::fill(lane + own, lane + Block, 0.0f);
+        }
+        for (const auto &[a, b] : network) {
+            float *low = lanes.data() + size_t(a) * Block;
+            float *high = lanes.data() + size_t(b) * Block;
+            for (int c = 0; c < Block; ++c) {
+                const float x = low[c], y = high[c];
+                low[c] = std::min(x, y);
+                high[c] = std::max(x, y);
+            }
+        }
+        const float *picked = lanes.data() + size_t(pick) * Block;
+        std::copy(picked, picked + count, out + from);
+    }
 }
 
 } // namespace
@@ -132,15 +190,15 @@ void ClSynSample::CombineMemberTraces()
             lengths[k] = rows[k] ? t.GetColCount() : 0;
         }
         float *row = out.GetRow(i);
+        if (MergeMode == smMedian) {
+            MedianOfRows(rows, lengths, row, out.GetColCount());
+            continue;
+        }
         for (int j = 0; j < out.GetColCount(); ++j) {
             for (size_t k = 0; k < n; ++k)
                 values[k] = j < lengths[k] ? rows[k][j] : 0.0f;
             float v = 0.0f;
-            if (MergeMode == smMedian) {
-                std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(n / 2), values.end(),
-                                 std::greater<float>());
-                v = values[n / 2];
-            } else if (MergeMode == smAverage) {
+            if (MergeMode == smAverage) {
                 for (float x : values)
                     v += x / float(n);
             } else {
