@@ -1,5 +1,6 @@
 // The MLPA analysis of 96 copy-number runs (the seven runs repeated) against
-// a 32-member synthetic control, and opening the analysis window on them.
+// a 32-member synthetic control, opening the analysis window on them, and
+// their printout (96 sample pages and the summary pages) to PDF.
 
 #include "PrtCnvMLPAProject.h"
 
@@ -9,14 +10,21 @@
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/mlpa/MLPAPrintForm.h"
+#include "modules/tracecompare/mlpa/MLPAPrintModel.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
 #include "platform/messages/Messages.h"
+#include "reports/print/PrintLayer.h"
+#include "reports/print/PrintOptions.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -104,5 +112,39 @@ void BM_OpenMLPAWindow96(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenMLPAWindow96)->Unit(benchmark::kMillisecond);
+
+// Every sample's page of the first dye, the statistics and the summary pages,
+// generated and written to PDF.
+void BM_PrintMLPA96ToPdf(benchmark::State &state)
+{
+    ClRecordingMessageSink messages;
+    ClProject *project = Project96();
+    if (!project || !CompareAgainstSyntheticControl(*project)) {
+        state.SkipWithError("the analysis failed");
+        return;
+    }
+    bool statistics = true, summary = true;
+    St_MLPAPrintOption option;
+    const bool shown[5] = {true, false, false, false, false};
+    FillMLPAPrintOptions(option, GetMLPACompareSet(project->Samples), nullptr, project->CurrentPanel, shown);
+    option.PrintStatistics = &statistics;
+    option.PrintSummary = &summary;
+    option.SampleMode = 0;
+    const std::string pdf = QDir::tempPath().toStdString() + "/mlpa_benchmark.pdf";
+    size_t pages = 0;
+    for (auto _ : state) {
+        ResetMLPAPageNames();
+        TMLPAPrintForm form(*project, nullptr);
+        if (!form.Prepare(option) || !form.Generate() ||
+            !WritePdf(pdf, form.Report.Pages(), form.Report.Page)) {
+            state.SkipWithError("the printout failed");
+            break;
+        }
+        pages = form.Report.Pages().size();
+    }
+    QFile::remove(QString::fromStdString(pdf));
+    state.SetLabel(std::to_string(pages) + " pages");
+}
+BENCHMARK(BM_PrintMLPA96ToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
