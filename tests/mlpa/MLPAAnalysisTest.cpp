@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -270,6 +271,67 @@ TEST_F(MLPAAnalysis, TheLuminexImportShowsTheDialogAgainAfterACancelledSettings)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(imported.Samples.GetCount(), 12) << "all twelve wells";
+}
+
+// On the 96-well export the mean normalisation leaves the weak wells (mean
+// below 1/100 of the strongest) in raw fluorescence, 20 to 190 times the
+// normalised wells' values. The ratio score would make the strongest of them,
+// well 27 (C4), the reference, and every normalised well's ratios near 0; a
+// well that failed normalisation is a candidate only when none was normalised.
+TEST_F(MLPAAnalysis, TheLuminexReferenceIsANormalisedWell)
+{
+    struct St_Case {
+        const char *name;
+        bool noneNormalised;
+    };
+    for (const St_Case c : {St_Case{"the export as read", false}, St_Case{"no well normalised", true}}) {
+        SCOPED_TRACE(c.name);
+        ClProject imported;
+        int shown = 0;
+        MLPADialogs().LuminexData = [&](ClLuminex &luminex, QWidget *) {
+            if (++shown == 1) {
+                EXPECT_TRUE(luminex.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+            }
+            return shown == 1;
+        };
+        MLPADialogs().AnalysisSettings = [&](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = ctMLPARatio;
+            if (c.noneNormalised)
+                for (ClSample *sample : imported.Samples.GetVector())
+                    sample->Status.DyeFlags[0] = 0;
+            return true;
+        };
+        std::string reference;
+        int normalised = 0, referenceFlag = -1;
+        std::vector<float> ratios;
+        MLPADialogs().Window = [&](ClProject &p, QWidget *) {
+            ClMLPACompareSet &set = GetMLPACompareSet(p.Samples);
+            const ClSample *chosen = set.GetReferenceSample();
+            reference = chosen ? chosen->Path : "";
+            referenceFlag = chosen ? chosen->Status.DyeFlags[0] : -1;
+            for (const ClTraceCompareUnit *unit : set.GetVector()) {
+                if (!unit->GetSample()->Status.DyeFlags[0] || unit->GetSample() == chosen)
+                    continue;
+                ++normalised;
+                for (const St_CompareData *datum : unit->GetCompareDataList().GetVector())
+                    ratios.push_back(datum->Ratio);
+            }
+            return true;
+        };
+        RunLuminexMLPAAnalysis(imported);
+        if (c.noneNormalised) {
+            EXPECT_EQ(reference, "27(1,C4)_Unknown27") << "the ratio score's choice over raw values";
+            continue;
+        }
+        EXPECT_NE(reference, "27(1,C4)_Unknown27");
+        EXPECT_EQ(referenceFlag, 1) << reference;
+        EXPECT_EQ(normalised, 29) << "30 wells normalised, the reference among them";
+        ASSERT_EQ(ratios.size(), size_t(29 * 21));
+        std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+        const float median = ratios[ratios.size() / 2];
+        EXPECT_GT(median, 0.67f) << "the normalised wells' ratios lie around 1";
+        EXPECT_LT(median, 1.5f);
+    }
 }
 
 } // namespace
