@@ -142,6 +142,41 @@ TEST_F(LOHIdentifiler, CopyRetainsScaledAllelesAreLostMixtureAllelesAreNotCalled
         EXPECT_FLOAT_EQ(copyUnit->PeakNormalization[d], 1.0f) << d;
 }
 
+TEST_F(LOHIdentifiler, LaneScoresWaitForTheReferenceChoiceAndEqualTheEnginesOwn)
+{
+    ClSample *control = project->PositiveControl();
+    const std::vector<ClSample *> samples = {control, copy, scaled, project->Samples[3].get()};
+    ClLOHCompareGroup group;
+    group.Option = St_LOHOption();
+    ClLOHCompareSet *set = group.FindOrCreateCompareSet(samples, {true, false, false, false});
+    group.SetPanel(project->Panel.get());
+    group.AutoSelectReferences();
+    group.CompareAll();
+    for (const ClTraceCompareUnit *unit : set->GetVector())
+        EXPECT_TRUE(unit->HasPendingLaneScores());
+    std::vector<ClTraceCompareUnit *> candidates;
+    set->GetCandidates(candidates, 50);
+
+    // The engine's unit of the same ratio compare scores them with its data.
+    ClTraceCompareSet plain;
+    plain.SetCompareType(ctMLPARatio);
+    for (ClSample *s : samples)
+        plain.CreateUnit(s);
+    plain.SetPanel(project->Panel.get());
+    plain.SetReference(control);
+    plain.Compare(nullptr);
+    for (ClSample *s : samples) {
+        SCOPED_TRACE(s->GetDisplayName(false));
+        const ClTraceCompareUnit *deferred = set->FindUnit(s), *eager = plain.FindUnit(s);
+        EXPECT_FALSE(deferred->HasPendingLaneScores());
+        EXPECT_FALSE(eager->HasPendingLaneScores());
+        EXPECT_EQ(deferred->IsValidSample, eager->IsValidSample);
+        for (int dye = 0; dye < CompareDyeCount; ++dye)
+            EXPECT_EQ(deferred->LaneScores[dye], eager->LaneScores[dye]) << dye;
+        EXPECT_GT(eager->LaneScores[0], 0.0f);
+    }
+}
+
 TEST_F(LOHIdentifiler, ARunWhoseSizeCallFailedGetsNoCall)
 {
     ClSample *control = project->PositiveControl();

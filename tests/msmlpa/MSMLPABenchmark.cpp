@@ -1,6 +1,8 @@
 // Speed of the MS-MLPA model over 96 samples (the seven copy-number runs
-// loaded again up to 96) in 12 groups of 8: groups built, compared,
-// slope-corrected and classified; one group's recompute after a peak edit.
+// loaded again up to 96) in 12 groups of 8. The whole path: groups built with
+// their units' compare peaks and sites, then compared, slope-corrected (or
+// not) and classified. Split: the compare of built groups alone, and one
+// group's recompute after a peak edit.
 
 #include "PrtCnvRuns.h"
 
@@ -52,7 +54,7 @@ void BM_MSMLPABuildAndCompare(benchmark::State &state)
     state.SetLabel(std::to_string(set.GetUnits(units, false)) + " units in " + std::to_string(set.GetGroupCount()) +
                    " groups");
 }
-BENCHMARK(BM_MSMLPABuildAndCompare)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MSMLPABuildAndCompare)->ArgName("SlopeCorrection")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_MSMLPACompareAll(benchmark::State &state)
 {

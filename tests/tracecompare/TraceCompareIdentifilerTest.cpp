@@ -30,14 +30,18 @@ protected:
         project = nullptr;
     }
 
-    // The project's calling order, then the given reference (none: the automatic choice).
-    static void RunStage(ClTraceCompareSet &set, int type, ClSample *reference)
+    // The project's calling order, then the given reference (none: the automatic
+    // choice); scoreAtBuild scores each unit's peak probabilities as it is made.
+    static void RunStage(ClTraceCompareSet &set, int type, ClSample *reference, bool scoreAtBuild = false)
     {
         set.Clear();
         set.SetCompareType(type);
         for (ClSample *s : project->GetSamples())
-            if (!s->Status.Disabled)
-                set.CreateUnit(s);
+            if (!s->Status.Disabled) {
+                ClTraceCompareUnit *unit = set.CreateUnit(s);
+                if (scoreAtBuild)
+                    unit->ScorePeakProbabilities();
+            }
         set.SetPanel(project->Panel.get());
         set.BuildCompareSites();
         set.AutoSelectReference();
@@ -227,6 +231,40 @@ TEST_F(TraceCompareIdentifiler, LadderAllelesAgainstThePositiveControl)
         // The gained peaks are those of the Gain data, in data order.
         EXPECT_GE(int(ladder->GainPeaks.size()), gains);
     }
+}
+
+TEST_F(TraceCompareIdentifiler, PeakProbabilitiesScoredWhenThePoissonCompareNeedsThem)
+{
+    // Scored on first use by the compare, or as soon as the units are built: the same values.
+    ClTraceCompareSet late, early;
+    RunStage(late, ctPoissonDifference, project->PositiveControl());
+    RunStage(early, ctPoissonDifference, project->PositiveControl(), true);
+    ASSERT_EQ(late.GetUnitCount(), early.GetUnitCount());
+    int scored = 0, differences = 0;
+    for (int i = 0; i < late.GetUnitCount(); ++i) {
+        const ClTraceCompareUnit *a = late.GetUnit(i), *b = early.GetUnit(i);
+        SCOPED_TRACE(a->GetSample()->GetDisplayName(false));
+        ASSERT_EQ(a->ComparePeaks.GetCount(), b->ComparePeaks.GetCount());
+        for (int k = 0; k < a->ComparePeaks.GetCount(); ++k) {
+            EXPECT_EQ(a->ComparePeaks.GetItem(k)->Probability, b->ComparePeaks.GetItem(k)->Probability) << k;
+            scored += a->ComparePeaks.GetItem(k)->Probability > 0.0f ? 1 : 0;
+        }
+        const auto &x = a->GetCompareDataList(), &y = b->GetCompareDataList();
+        ASSERT_EQ(x.GetCount(), y.GetCount());
+        for (int k = 0; k < x.GetCount(); ++k) {
+            EXPECT_EQ(x.GetItem(k)->PoissonDiff, y.GetItem(k)->PoissonDiff) << k;
+            EXPECT_EQ(x.GetItem(k)->Class, y.GetItem(k)->Class) << k;
+            differences += x.GetItem(k)->PoissonDiff != 0.0f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(scored, 100);
+    EXPECT_GT(differences, 100);
+    // A ratio compare reads no probability and scores none.
+    ClTraceCompareSet ratio;
+    RunStage(ratio, ctMLPARatio, project->PositiveControl());
+    for (const ClTraceCompareUnit *unit : ratio.GetVector())
+        for (const St_ComparePeak *peak : unit->ComparePeaks.GetVector())
+            ASSERT_EQ(peak->Probability, 0.0f);
 }
 
 TEST_F(TraceCompareIdentifiler, ACopyOfTheReferenceShowsNoDifference)

@@ -197,6 +197,8 @@ ClLOHCompareUnit *ClLOHCompareSet::CreateUnit(ClSample *sample)
 int ClLOHCompareSet::GetCandidates(std::vector<ClTraceCompareUnit *> &list, int limit)
 {
     list.clear();
+    for (ClTraceCompareUnit *unit : GetVector())
+        unit->ScorePendingLanes();
     for (const bool controlsOnly : {true, false}) {
         for (ClTraceCompareUnit *unit : GetVector()) {
             if (!unit->IsUnnormalised || !unit->IsValidSample)

@@ -67,6 +67,8 @@ public:
     ~ClLOHCompareUnit() override = default;
 
     void SetControl(bool control) { IsControl = control; }
+    // Only the reference choice reads the validity: GetCandidates scores the lanes.
+    bool DefersLaneScores() const override { return true; }
     // Rebuilds the locus results from the current comparison records.
     void ComputeLocusLOH();
     void ComputePeakNormalization();

@@ -60,6 +60,9 @@ public:
     void Compare() override;
     // Loss/equivalent/gain, then one status per datum.
     int Classify() override;
+    // A compared unit is always valid and its lane scores are shown nowhere:
+    // they are scored only when asked for.
+    bool DefersLaneScores() const override { return true; }
     // Slope correction of every dye but the size standard's, when switched on.
     void AdjustRatios();
 

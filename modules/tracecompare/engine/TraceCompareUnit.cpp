@@ -47,13 +47,11 @@ void ClTraceCompareUnit::BuildComparePeaks()
 void ClTraceCompareUnit::BuildComparePeaksFrom(const std::vector<St_AllelePeak *> &allelePeaks)
 {
     ComparePeaks.Clear();
+    PeakProbabilitiesScored = false;
     if (!Sample || Sample->Status.Disabled)
         return;
-    ClAlleleData &layer = Sample->AlleleData;
-    const int channels = layer.Traces.GetRowCount();
+    const int channels = Sample->AlleleData.Traces.GetRowCount();
     std::vector<St_ComparePeak *> dyePeaks;
-    std::vector<int> positions;
-    std::vector<float> scores, probabilities;
     for (int d = 0; d < channels; ++d) {
         dyePeaks.clear();
         double areaSum = 0.0;
@@ -71,13 +69,34 @@ void ClTraceCompareUnit::BuildComparePeaksFrom(const std::vector<St_AllelePeak *
             areaSum += c->Area;
             dyePeaks.push_back(c);
         }
+        for (St_ComparePeak *c : dyePeaks)
+            c->AreaFraction = areaSum > 0.0 ? float(c->Area / areaSum) : 0.0f;
+    }
+}
+
+void ClTraceCompareUnit::ScorePeakProbabilities()
+{
+    if (PeakProbabilitiesScored)
+        return;
+    PeakProbabilitiesScored = true;
+    if (!Sample)
+        return;
+    const ClAlleleData &layer = Sample->AlleleData;
+    const int channels = layer.Traces.GetRowCount();
+    // The peaks of a dye together, in list order, as they were built.
+    std::vector<St_ComparePeak *> dyePeaks;
+    std::vector<int> positions;
+    std::vector<float> scores, probabilities;
+    for (int d = 0; d < channels; ++d) {
+        dyePeaks.clear();
+        positions.clear();
+        for (St_ComparePeak *c : ComparePeaks.GetVector())
+            if (c->Peak && c->Peak->Dye == d) {
+                dyePeaks.push_back(c);
+                positions.push_back(c->Peak->Position);
+            }
         if (dyePeaks.empty())
             continue;
-        positions.clear();
-        for (St_ComparePeak *c : dyePeaks) {
-            c->AreaFraction = areaSum > 0.0 ? float(c->Area / areaSum) : 0.0f;
-            positions.push_back(c->Peak->Position);
-        }
         const std::vector<int> trace = IntegerRow(layer.Traces, d);
         if (trace.empty())
             continue;
@@ -154,9 +173,14 @@ void ClTraceCompareUnit::BuildCompareData()
             peaks[size_t(best)]->Matched = true;
         }
     }
+    LaneScoresPending = false;
     if (Option && IsMLPACompareType(Option->CompareType)) {
-        ComputeLaneScores();
-        UpdateValidity();
+        if (DefersLaneScores()) {
+            LaneScoresPending = true;
+        } else {
+            ComputeLaneScores();
+            UpdateValidity();
+        }
     }
 }
 
@@ -246,6 +270,11 @@ int ClTraceCompareUnit::Classify()
 
 void ClTraceCompareUnit::Compare()
 {
+    if (Option->CompareType == ctPoissonDifference) {
+        ScorePeakProbabilities();
+        if (Reference && Reference->ReferenceUnit)
+            Reference->ReferenceUnit->ScorePeakProbabilities();
+    }
     BuildCompareData();
     for (St_CompareData *datum : CompareData.GetVector())
         ComputeCompareDatum(*datum, *Option);

@@ -52,6 +52,10 @@ public:
 
     // The sample's allele peaks (not deleted) as compare peaks, by dye and table order.
     virtual void BuildComparePeaks();
+    // The compare peaks' Probability, which only the Poisson difference reads:
+    // scored from the trace on first use after BuildComparePeaks (Compare of
+    // that type scores the unit's and the reference unit's).
+    void ScorePeakProbabilities();
     // Matching, values, regressions (type 2), classes, consistency and statistics.
     virtual void Compare();
     // Classes every datum and rebuilds GainPeaks; returns the number of data.
@@ -83,7 +87,12 @@ public:
 
     // Lane scores and validity. The trace part of a dye's score is kept and
     // recomputed only when the sample's trace, data range or panel bins change.
+    // BuildCompareData scores them for the MLPA compare types unless the unit
+    // defers them; deferred scores are made by ScorePendingLanes.
     void ComputeLaneScores();
+    virtual bool DefersLaneScores() const { return false; }
+    void ScorePendingLanes();
+    bool HasPendingLaneScores() const { return LaneScoresPending; }
     void ComputeLaneScore(int dye);
     // Keeps that part in the given store (not owned; null: the unit's own), so
     // that it outlives the unit.
@@ -144,6 +153,8 @@ private:
     const St_LaneTraceScore &LaneTraceScore(int dye);
     St_LaneTraceCache OwnLaneCache;
     St_LaneTraceCache *LaneCache = &OwnLaneCache;
+    bool LaneScoresPending = false;
+    bool PeakProbabilitiesScored = false;
 };
 
 // Values of compare records.

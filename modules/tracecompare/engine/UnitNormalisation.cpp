@@ -212,6 +212,15 @@ bool ClTraceCompareUnit::IsLowQuality() const
 
 void ClTraceCompareUnit::UpdateValidity() { IsValidSample = !IsLowQuality() && Sample && Sample->IsSized(); }
 
+void ClTraceCompareUnit::ScorePendingLanes()
+{
+    if (!LaneScoresPending)
+        return;
+    LaneScoresPending = false;
+    ComputeLaneScores();
+    UpdateValidity();
+}
+
 void ClTraceCompareUnit::ComputeConsistencyScores()
 {
     if (!Sample)
