@@ -8,7 +8,9 @@
 #include "panels/model/Panel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -38,6 +40,15 @@ void Seeds(int scale, float seeds[3])
 
 // y over the fit value; y itself when the fit value is not above 1e-6 in size.
 float Corrected(float y, float fit) { return std::fabs(fit) > kTiny ? y / fit : y; }
+
+// The value GetPercentile(values, 50) gives, placed by a partial sort.
+float Median(std::vector<float> &values)
+{
+    const int index = int(50.0f * 0.01f * float(values.size()));
+    const auto at = values.begin() + std::clamp(index, 0, int(values.size()) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}
 
 // a / b, or the score cap when b is 0.
 float Quotient(float a, float b) { return b == 0.0f ? TrisomyScoreCap : a / b; }
@@ -113,6 +124,125 @@ float FitLinearSlope(const std::vector<float> &x, const std::vector<float> &y)
     return xx > kTiny ? float((xy - sx) / xx) : 0.0f;
 }
 
+namespace {
+
+// The points of a trimmed fit grouped by distance, and within a distance by
+// ratio. The model value is common to a distance and |y - m| rounds
+// monotonically on either side of m, so the worst residual of a group lies
+// at its lowest or its highest ratio; equal ratios are one level whose
+// remaining points queue in index order. A search costs one model value per
+// distance instead of one per point.
+class ClResidualGroups {
+public:
+    ClResidualGroups(const std::vector<float> &x, const std::vector<float> &y, size_t n) : m_levelOf(n, kNone)
+    {
+        // A point with a NaN coordinate has a NaN residual and is never worst.
+        // Sorted by distance, ratio and index through keys that order as the
+        // values do (-0 taken as 0, which it equals).
+        std::vector<std::pair<uint64_t, uint32_t>> keys;
+        keys.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!std::isnan(x[i]) && !std::isnan(y[i]))
+                keys.push_back({uint64_t(OrderKey(x[i])) << 32 | OrderKey(y[i]), uint32_t(i)});
+        std::sort(keys.begin(), keys.end());
+        m_points.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const uint32_t i = keys[k].second;
+            m_points[k] = i;
+            const bool newGroup = k == 0 || keys[k - 1].first >> 32 != keys[k].first >> 32;
+            if (newGroup)
+                m_groups.push_back({x[i], uint32_t(m_levels.size()), uint32_t(m_levels.size())});
+            if (newGroup || keys[k - 1].first != keys[k].first)
+                m_levels.push_back({y[i], uint32_t(k), uint32_t(k), uint32_t(m_groups.size() - 1)});
+            m_levels.back().end = uint32_t(k + 1);
+            m_groups.back().hi = uint32_t(m_levels.size());
+            m_levelOf[i] = uint32_t(m_levels.size() - 1);
+        }
+    }
+
+    // The remaining point of the largest residual under the slope, the first
+    // by index among equal ones; n (the point count) when none is above 0.
+    size_t Worst(float slope, int exponential, size_t n) const
+    {
+        float worst = 0;
+        size_t at = n;
+        for (const St_Group &group : m_groups) {
+            if (group.lo >= group.hi)
+                continue;
+            const float m = ModelValue(slope, group.x, exponential);
+            const uint32_t ends[2] = {group.lo, group.hi - 1};
+            for (int e = 0; e < (group.hi - group.lo > 1 ? 2 : 1); ++e) {
+                const uint32_t end = ends[e];
+                const float residual = std::fabs(m_levels[end].y - m);
+                if (!(residual >= worst))
+                    continue;
+                Offer(residual, m_points[m_levels[end].next], worst, at);
+                // Further levels of the same residual on this side, unless
+                // y - m is exact there (y and m within a factor 2), which
+                // makes the residual fall strictly towards m.
+                const float y = m_levels[end].y;
+                if (m > 0 && y <= 2 * m && m <= 2 * y)
+                    continue;
+                const int step = e == 0 ? 1 : -1;
+                for (uint32_t k = end + uint32_t(step); k >= group.lo && k < group.hi; k += uint32_t(step)) {
+                    const St_Level &level = m_levels[k];
+                    if (level.next == level.end)
+                        continue;
+                    if (!(std::fabs(level.y - m) == residual))
+                        break;
+                    Offer(residual, m_points[level.next], worst, at);
+                }
+            }
+        }
+        return at;
+    }
+
+    // Removes a point that Worst returned.
+    void Remove(size_t i)
+    {
+        St_Level &level = m_levels[m_levelOf[i]];
+        ++level.next;
+        St_Group &group = m_groups[level.group];
+        while (group.lo < group.hi && m_levels[group.lo].next == m_levels[group.lo].end)
+            ++group.lo;
+        while (group.hi > group.lo && m_levels[group.hi - 1].next == m_levels[group.hi - 1].end)
+            --group.hi;
+    }
+
+private:
+    static constexpr uint32_t kNone = ~uint32_t(0);
+
+    // Unsigned keys in the order of the float values; -0 maps as 0.
+    static uint32_t OrderKey(float v)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(v + 0.0f);
+        return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    }
+    // The plain scan's choice: a larger residual, or an equal one (above 0) earlier by index.
+    static void Offer(float residual, size_t i, float &worst, size_t &at)
+    {
+        if (residual > worst || (residual == worst && worst > 0 && i < at)) {
+            worst = residual;
+            at = i;
+        }
+    }
+    struct St_Group {
+        float x;
+        uint32_t lo, hi; // the levels [lo, hi) still holding points
+    };
+    struct St_Level {
+        float y;
+        uint32_t next, end; // the remaining points m_points[next, end), by index
+        uint32_t group;
+    };
+    std::vector<uint32_t> m_points; // by distance, ratio and index
+    std::vector<St_Group> m_groups;
+    std::vector<St_Level> m_levels;
+    std::vector<uint32_t> m_levelOf;
+};
+
+} // namespace
+
 bool FitTrimmedSlope(std::vector<float> &x, std::vector<float> &y, float keepFraction, float &slope, int exponential)
 {
     const size_t n = std::min(x.size(), y.size());
@@ -131,24 +261,16 @@ bool FitTrimmedSlope(std::vector<float> &x, std::vector<float> &y, float keepFra
         xx += double(x[i]) * x[i];
     }
     std::vector<char> removed(n, 0);
+    ClResidualGroups groups(x, y, n);
     for (size_t remaining = n; remaining > keep; --remaining) {
         if (xx > kTiny)
             slope = float(exponential ? xy / xx : (xy - sx) / xx);
         else
             slope = 0.0f;
-        float worst = 0;
-        size_t at = n;
-        for (size_t i = 0; i < n; ++i) {
-            if (removed[i])
-                continue;
-            const float residual = std::fabs(y[i] - ModelValue(slope, x[i], exponential));
-            if (residual > worst) {
-                worst = residual;
-                at = i;
-            }
-        }
+        const size_t at = groups.Worst(slope, exponential, n);
         if (at == n)
             break;
+        groups.Remove(at);
         removed[at] = 1;
         xy -= double(x[at]) * fitY[at];
         sx -= x[at];
@@ -238,7 +360,7 @@ void St_TrisomyMarkerStat::Compute()
     if (xN.empty())
         return;
     std::vector<float> sorted = yN;
-    exponentialModel = GetPercentile(sorted, 50) <= 1.0f ? 1 : 0;
+    exponentialModel = Median(sorted) <= 1.0f ? 1 : 0;
     if (settings && settings->IsUseCorrectedRatio)
         FitTrimmedSlope(xN, yN, kKeepFraction, slope, exponentialModel);
     computed = true;
