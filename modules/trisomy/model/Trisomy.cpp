@@ -41,15 +41,6 @@ void Seeds(int scale, float seeds[3])
 // y over the fit value; y itself when the fit value is not above 1e-6 in size.
 float Corrected(float y, float fit) { return std::fabs(fit) > kTiny ? y / fit : y; }
 
-// The value GetPercentile(values, 50) gives, placed by a partial sort.
-float Median(std::vector<float> &values)
-{
-    const int index = int(50.0f * 0.01f * float(values.size()));
-    const auto at = values.begin() + std::clamp(index, 0, int(values.size()) - 1);
-    std::nth_element(values.begin(), at, values.end());
-    return *at;
-}
-
 // a / b, or the score cap when b is 0.
 float Quotient(float a, float b) { return b == 0.0f ? TrisomyScoreCap : a / b; }
 
@@ -144,7 +135,7 @@ public:
         for (size_t i = 0; i < n; ++i)
             if (!std::isnan(x[i]) && !std::isnan(y[i]))
                 keys.push_back({uint64_t(OrderKey(x[i])) << 32 | OrderKey(y[i]), uint32_t(i)});
-        std::sort(keys.begin(), keys.end());
+        SortStably(keys);
         m_points.resize(keys.size());
         for (size_t k = 0; k < keys.size(); ++k) {
             const uint32_t i = keys[k].second;
@@ -217,6 +208,24 @@ private:
     {
         const uint32_t bits = std::bit_cast<uint32_t>(v + 0.0f);
         return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    }
+    // Sorts by key, keeping the order of equal keys: a byte-wise radix sort,
+    // skipping the bytes all keys share.
+    static void SortStably(std::vector<std::pair<uint64_t, uint32_t>> &keys)
+    {
+        std::vector<std::pair<uint64_t, uint32_t>> work(keys.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t counts[257] = {};
+            for (const auto &key : keys)
+                ++counts[((key.first >> shift) & 0xFF) + 1];
+            if (std::find(counts + 1, counts + 257, keys.size()) != counts + 257)
+                continue;
+            for (int b = 1; b < 257; ++b)
+                counts[b] += counts[b - 1];
+            for (const auto &key : keys)
+                work[counts[(key.first >> shift) & 0xFF]++] = key;
+            keys.swap(work);
+        }
     }
     // The plain scan's choice: a larger residual, or an equal one (above 0) earlier by index.
     static void Offer(float residual, size_t i, float &worst, size_t &at)
@@ -360,7 +369,7 @@ void St_TrisomyMarkerStat::Compute()
     if (xN.empty())
         return;
     std::vector<float> sorted = yN;
-    exponentialModel = Median(sorted) <= 1.0f ? 1 : 0;
+    exponentialModel = SelectPercentile(sorted, 50) <= 1.0f ? 1 : 0;
     if (settings && settings->IsUseCorrectedRatio)
         FitTrimmedSlope(xN, yN, kKeepFraction, slope, exponentialModel);
     computed = true;
