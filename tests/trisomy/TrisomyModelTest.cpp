@@ -266,6 +266,7 @@ TEST(TrisomyFits, TrimmedFitDropsThePointsThePlainScanDrops)
         {"all alike", 60, 1, 1, 0.5f},
         {"keep most", 200, 20, 8, 0.9f},
         {"keep two", 50, 7, 0, 0.0f},
+        {"many distances, a long trim", 3000, 300, 0, 0.5f},
     };
     std::mt19937 random(20261227);
     for (const Case &c : cases)
