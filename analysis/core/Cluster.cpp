@@ -70,23 +70,29 @@ bool ClClusterPanel::KMeans(const float *values, int count, std::vector<int> &as
         centres[size_t(c)] = GetCluster(c)->centre;
         fixedFlags[size_t(c)] = GetCluster(c)->fixed;
     }
+    // Each pass sums the members of every cluster while it assigns them, in
+    // the order MemberMean would.
+    std::vector<double> sums(static_cast<size_t>(k));
+    std::vector<int> members(static_cast<size_t>(k));
     bool settled = false;
     for (int pass = 1;; ++pass) {
         if (pass == kMaxPasses)
             return false;
         bool changed = false;
+        std::fill(sums.begin(), sums.end(), 0.0);
+        std::fill(members.begin(), members.end(), 0);
         for (int i = 0; i < count; ++i) {
             const int c = NearestCentre(centres, values[i]);
             if (assignment[size_t(i)] != c) {
                 assignment[size_t(i)] = c;
                 changed = true;
             }
+            sums[size_t(c)] += values[i];
+            ++members[size_t(c)];
         }
-        for (int c = 0; c < k; ++c) {
-            float mean;
-            if (fixedFlags[size_t(c)] != 1 && MemberMean(values, count, assignment, c, mean))
-                centres[size_t(c)] = mean;
-        }
+        for (int c = 0; c < k; ++c)
+            if (fixedFlags[size_t(c)] != 1 && members[size_t(c)] > 0)
+                centres[size_t(c)] = float(sums[size_t(c)] / members[size_t(c)]);
         if (settled)
             break;
         if (!changed)
@@ -121,7 +127,7 @@ void ClClusterPanel::UpdateClusterStats(const float *values, int count, const st
         const float variance = MeanAndVariance(g.data(), int(g.size()), mean);
         cluster.sd = std::sqrt(variance);
         cluster.centre = mean;
-        cluster.median = GetPercentile(g, 50);
+        cluster.median = SelectPercentile(g, 50);
     }
 }
 

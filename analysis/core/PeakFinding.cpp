@@ -551,3 +551,13 @@ float GetPercentile(std::span<float> values, float percent)
     const int index = int(percent * 0.01f * float(values.size()));
     return values[size_t(std::clamp(index, 0, int(values.size()) - 1))];
 }
+
+float SelectPercentile(std::span<float> values, float percent)
+{
+    if (values.empty())
+        return 0.0f;
+    const int index = int(percent * 0.01f * float(values.size()));
+    const auto at = values.begin() + std::clamp(index, 0, int(values.size()) - 1);
+    std::nth_element(values.begin(), at, values.end());
+    return *at;
+}

@@ -86,3 +86,6 @@ int PeaksBetween(std::span<const int> positions, bool ascending, int lo, int hi)
 
 // Sorts the values ascending in place and returns the one at percent %.
 float GetPercentile(std::span<float> values, float percent);
+// The value GetPercentile returns, placed by a partial sort (the values are
+// left reordered, not sorted).
+float SelectPercentile(std::span<float> values, float percent);

@@ -24,7 +24,7 @@ class ClTracedSample {
 public:
     ClTracedSample(const std::vector<St_Gaussian> &gaussians, int dye = 0, int points = 3000)
     {
-        sample.AlleleData.Traces.GetMatrix().Resize(QuantitativeDyeCount, points);
+        sample.AlleleData.Traces.GetMatrix().Resize(QuantitativeDyeCount, points, 0.0f);
         float *row = sample.AlleleData.Traces.GetRow(dye);
         for (int k = 0; k < points; ++k)
             for (const St_Gaussian &g : gaussians)

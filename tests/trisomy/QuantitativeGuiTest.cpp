@@ -1,6 +1,7 @@
 // The quantitative window on the seven real paralogue-ratio dosage runs: the
 // dye menu, the filter through its settings dialog, the report and its file,
-// the Shift-drag of the chart and the question on closing.
+// the Shift-drag of the chart, the report's column resizing and the
+// question on closing.
 #include "modules/trisomy/ui/DlgQuantitativeAnalysis.h"
 #include "modules/trisomy/ui/QuantitativeViewFrame.h"
 
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -170,6 +172,53 @@ TEST_F(QuantitativeGuiTest, TheWindowFiltersReportsAndSavesItsReport)
     window.resize(940, 640);
     QApplication::processEvents();
     SaveScreenshot(window, "quantitative_window_940");
+
+    ClRecordingMessageSink no;
+    no.defaultAnswer = En_MsgResult::No;
+    window.reject();
+    window.Session().RestoreBackups();
+}
+
+TEST_F(QuantitativeGuiTest, TheReportColumnsResizeByDraggingTheirEdges)
+{
+    TDlgQuantitativeAnalysis window(nullptr, samples);
+    window.resize(1600, 1000);
+    window.show();
+    Filter(window, "11", false);
+    QApplication::processEvents();
+    QTableWidget &grid = *window.grdReport;
+    QWidget *viewport = grid.viewport();
+    ASSERT_GE(grid.columnCount(), 3);
+    const int y = grid.rowViewportPosition(1) + 5;
+    const int edge = grid.columnViewportPosition(1) + grid.columnWidth(1);
+    const int left = grid.columnViewportPosition(1);
+    const int before0 = grid.columnWidth(0);
+
+    // Over the edge of column 1 the cursor splits; away from it, it does not.
+    QTest::mouseMove(viewport, QPoint(edge - 1, y));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(viewport, QPoint(left + 10, y));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
+
+    // A drag from the edge sets the width to the mouse's distance from the
+    // column's left edge; under 3 pixels it keeps the last one.
+    QTest::mouseMove(viewport, QPoint(edge + 1, y));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(edge + 1, y));
+    QTest::mouseMove(viewport, QPoint(left + 140, y));
+    EXPECT_EQ(grid.columnWidth(1), 140);
+    QTest::mouseMove(viewport, QPoint(left + 2, y));
+    EXPECT_EQ(grid.columnWidth(1), 140);
+    QTest::mouseMove(viewport, QPoint(left + 90, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(left + 90, y));
+    EXPECT_EQ(grid.columnWidth(1), 90);
+    EXPECT_EQ(grid.columnWidth(0), before0);
+    // After the release a move resizes nothing.
+    QTest::mouseMove(viewport, QPoint(left + 200, y));
+    EXPECT_EQ(grid.columnWidth(1), 90);
+    SaveScreenshot(window, "quantitative_resized_1600");
+    window.resize(940, 640);
+    QApplication::processEvents();
+    SaveScreenshot(window, "quantitative_resized_940");
 
     ClRecordingMessageSink no;
     no.defaultAnswer = En_MsgResult::No;

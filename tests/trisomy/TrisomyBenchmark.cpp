@@ -1,9 +1,12 @@
 // The trisomy run over 400 real samples (the four Identifiler runs 100 times;
 // and 400 of the three non-ladder runs, as a screening plate holds them) and
-// the reanalysis of one marker; the quantitative methods on 96 entries of
+// the reanalysis of one marker; the trimmed slope fit over a marker's normal
+// points against the plain scan; the quantitative methods on 96 entries of
 // the real dosage runs.
 #include "modules/trisomy/model/QuantitativeAnalysis.h"
 #include "modules/trisomy/model/Trisomy.h"
+
+#include "PlainTrimmedFit.h"
 
 #include "reports/ReportFixtures.h"
 #include "settings/DataProcOption.h"
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -74,6 +78,48 @@ void BM_TrisomyReanalyzeMarker(benchmark::State &state)
         trisomy.ReanalyzeMarker(3);
 }
 BENCHMARK(BM_TrisomyReanalyzeMarker)->ArgName("ladders")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// 5700 normal points, as a marker of the plate with ladders gives them, over
+// the given number of distinct distances (tenths of a base pair) with
+// distinct ratios: the plate's repeated runs give about 50 distances, a plate
+// of different runs a few hundred.
+void TrimmedFitPoints(int distances, std::vector<float> &x, std::vector<float> &y)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> tenths(0, 900);
+    std::normal_distribution<float> noise(0.0f, 0.08f);
+    std::vector<float> d(static_cast<size_t>(distances));
+    for (float &v : d)
+        v = float(tenths(random));
+    x.clear();
+    y.clear();
+    for (int i = 0; i < 5700; ++i) {
+        x.push_back(d[size_t(random()) % d.size()]);
+        y.push_back(1.0f + 0.0004f * x.back() + noise(random));
+    }
+}
+
+void BM_TrimmedSlopeFit(benchmark::State &state)
+{
+    std::vector<float> x, y;
+    TrimmedFitPoints(int(state.range(0)), x, y);
+    for (auto _ : state) {
+        std::vector<float> fx = x, fy = y;
+        float slope = 0;
+        FitTrimmedSlope(fx, fy, 0.5f, slope, 0);
+        benchmark::DoNotOptimize(slope);
+    }
+}
+BENCHMARK(BM_TrimmedSlopeFit)->ArgName("distances")->Arg(50)->Arg(400)->Arg(5700)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTrimmedSlopeFit(benchmark::State &state)
+{
+    std::vector<float> x, y;
+    TrimmedFitPoints(int(state.range(0)), x, y);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainTrimmedFit(x, y, 0.5f, 0, 0).slope);
+}
+BENCHMARK(BM_PlainTrimmedSlopeFit)->ArgName("distances")->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond);
 
 struct St_DosageRuns {
     ClSizeStandard standard;

@@ -31,6 +31,7 @@
 #include <QGroupBox>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -39,6 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 
@@ -227,6 +231,52 @@ TEST_F(TrisomyGuiTest, TheWindowShowsEveryEnabledSampleWithItsReportAndStatistic
     window->resize(940, 640);
     QApplication::processEvents();
     SaveScreenshot(*window, "trisomy_window_940");
+}
+
+TEST_F(TrisomyGuiTest, TheReportPopupSortsTheUnitsByTheClickedColumn)
+{
+    auto window = OpenWindow();
+    TTrisomyReportFrame &frame = *window->Report();
+    ClTrisomyReport &report = frame.GetReport();
+    EXPECT_TRUE(frame.Sort1->menuAction()->isVisible());
+    // The peak heights of the first marker (the fourth content of its block).
+    const int col = 2 + 3;
+    const auto heights = [&] {
+        std::vector<int> values;
+        for (int row = 2; row < report.Grid.GetRowCount(); ++row)
+            values.push_back(std::atoi(report.Grid.GetText(col, row).c_str()));
+        return values;
+    };
+    const auto names = [&] {
+        std::vector<std::string> values;
+        for (int row = 2; row < report.Grid.GetRowCount(); ++row)
+            values.push_back(report.Grid.GetText(1, row));
+        return values;
+    };
+    std::vector<int> sorted = heights();
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    std::vector<std::string> before = names();
+    std::sort(before.begin(), before.end());
+    for (bool ascending : {false, true}) {
+        const QRect cell = frame.grdReport->visualRect(frame.grdReport->model()->index(3, col));
+        QTest::mouseClick(frame.grdReport->viewport(), Qt::LeftButton, {}, cell.center());
+        (ascending ? frame.Ascend1 : frame.Decend1)->trigger();
+        QApplication::processEvents();
+        if (ascending)
+            std::reverse(sorted.begin(), sorted.end());
+        EXPECT_EQ(heights(), sorted) << ascending;
+        std::vector<std::string> after = names();
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "every unit once";
+        // The grid shows the core's order, and a row's cells its own unit's.
+        for (int row = 2; row < report.Grid.GetRowCount(); ++row)
+            EXPECT_EQ(frame.grdReport->model()->index(row, 1).data().toString().toStdString(),
+                      report.TrisomyCell(col, row)->Unit->GetSample()->GetDisplayName(true));
+    }
+    SaveScreenshot(*window, "trisomy_sorted_1600");
+    window->resize(940, 640);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "trisomy_sorted_940");
 }
 
 TEST_F(TrisomyGuiTest, AltArrowsMoveTheReportCellAndDoubleClicksSelectUnitAndMarker)

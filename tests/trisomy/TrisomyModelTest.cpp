@@ -2,11 +2,16 @@
 // types and scores, the distance fits and a reanalysis of one marker.
 #include "modules/trisomy/model/Trisomy.h"
 
+#include "PlainTrimmedFit.h"
 #include "TrisomyFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -225,6 +230,88 @@ TEST(TrisomyFits, SlopesModelsAndCaps)
         stat.slope = c.slope;
         EXPECT_FLOAT_EQ(stat.GetFitValue(c.x), c.fit) << c.exponential << " " << c.slope;
     }
+}
+
+// The fit's slope and kept points equal the plain scan's to the bit.
+void ExpectSameAsPlainFit(const std::vector<float> &x, const std::vector<float> &y, float keepFraction,
+                          int exponential, const std::string &what)
+{
+    const St_PlainTrimmedFit plain = PlainTrimmedFit(x, y, keepFraction, 0.5f, exponential);
+    std::vector<float> fx = x, fy = y;
+    float slope = 0.5f;
+    const bool result = FitTrimmedSlope(fx, fy, keepFraction, slope, exponential);
+    EXPECT_EQ(result, plain.result) << what;
+    EXPECT_EQ(std::memcmp(&slope, &plain.slope, sizeof slope), 0) << what << ": " << slope << " vs " << plain.slope;
+    ASSERT_EQ(fx.size(), plain.x.size()) << what;
+    for (size_t i = 0; i < fx.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&fx[i], &plain.x[i], sizeof(float)), 0) << what << " point " << i;
+        EXPECT_EQ(std::memcmp(&fy[i], &plain.y[i], sizeof(float)), 0) << what << " point " << i;
+    }
+}
+
+TEST(TrisomyFits, TrimmedFitDropsThePointsThePlainScanDrops)
+{
+    // Distances few and repeated (as a plate of like runs gives them) or all
+    // different; ratios repeated (equal residuals, the first one dropped) or
+    // spread; both models.
+    struct Case {
+        const char *name;
+        int points, distances, ratios; // distinct values; 0: every point its own
+        float keep;
+    } cases[] = {
+        {"few distances, repeated ratios", 400, 6, 5, 0.5f},
+        {"few distances, spread ratios", 300, 10, 0, 0.5f},
+        {"every distance its own", 250, 0, 0, 0.5f},
+        {"one distance", 120, 1, 4, 0.5f},
+        {"all alike", 60, 1, 1, 0.5f},
+        {"keep most", 200, 20, 8, 0.9f},
+        {"keep two", 50, 7, 0, 0.0f},
+        {"many distances, a long trim", 3000, 300, 0, 0.5f},
+    };
+    std::mt19937 random(20261227);
+    for (const Case &c : cases)
+        for (int exponential = 0; exponential < 2; ++exponential)
+            for (int round = 0; round < 4; ++round) {
+                std::uniform_int_distribution<int> tenths(0, 900);
+                std::lognormal_distribution<float> ratio(0.0f, 0.25f);
+                std::vector<float> distance(size_t(c.distances ? c.distances : c.points));
+                for (float &d : distance)
+                    d = c.distances ? float(tenths(random)) : float(tenths(random)) + 0.37f * float(tenths(random) % 7);
+                std::vector<float> level(size_t(c.ratios ? c.ratios : c.points));
+                for (float &v : level)
+                    v = ratio(random);
+                std::vector<float> x, y;
+                for (int i = 0; i < c.points; ++i) {
+                    x.push_back(distance[size_t(random()) % distance.size()]);
+                    y.push_back(level[size_t(random()) % level.size()]);
+                }
+                ExpectSameAsPlainFit(x, y, c.keep, exponential,
+                                     std::string(c.name) + (exponential ? " exp " : " linear ") + std::to_string(round));
+            }
+    // Points whose residual is exactly 0 are never dropped; NaN ones neither;
+    // a zero distance and an overflowing model take part as in the plain scan.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ExpectSameAsPlainFit({10, 20, 30, 40}, {1.01f, 1.02f, 1.03f, 1.04f}, 0.5f, 0, "on the line");
+    // Balanced about the line: slope 0, every residual 0.25 in every group and
+    // on both sides of the model; the first point by index goes first.
+    ExpectSameAsPlainFit({20, 10, 20, 10}, {0.75f, 1.25f, 1.25f, 0.75f}, 0.5f, 0, "balanced");
+    std::vector<float> bx, by;
+    for (int k = 0; k < 40; ++k) {
+        const float d = float(30 + (k * 7) % 11 * 10);
+        bx.insert(bx.end(), {d, d});
+        by.insert(by.end(), k % 2 ? std::initializer_list<float>{1.25f, 0.75f} : std::initializer_list<float>{0.75f, 1.25f});
+    }
+    std::reverse(bx.begin(), bx.end());
+    std::reverse(by.begin(), by.end());
+    ExpectSameAsPlainFit(bx, by, 0.5f, 0, "balanced plate");
+    ExpectSameAsPlainFit({10, 20, nan, 40, 50, 60}, {1.2f, nan, 1.3f, 0.9f, 1.1f, 1.0f}, 0.5f, 0, "NaN");
+    ExpectSameAsPlainFit({0, 0, -0.0f, 5, 5, 900}, {1.5f, 0.5f, 1.5f, 2.0f, 1.0f, 1000.0f}, 0.3f, 1, "zero and far");
+    ExpectSameAsPlainFit({1e30f, 1e30f, 2, 3}, {2.0f, 3.0f, 1.0f, 1.0f}, 0.5f, 1, "overflow");
+    // 1 - 3e-9 and 1 - 1e-9 both round to 1: equal residuals of different
+    // ratios at one distance, the earlier point (3e-9) first.
+    for (int exponential = 0; exponential < 2; ++exponential)
+        ExpectSameAsPlainFit({10, 20, 0, 30, 40, 0, 50, 0}, {1.01f, 1.02f, 1.0f, 1.03f, 1.04f, 3e-9f, 1.05f, 1e-9f},
+                             0.875f, exponential, "rounded alike");
 }
 
 TEST(TrisomyFits, TwoNormalPointsMakeNoFitAndCorrectionFollowsTheSlope)

@@ -4,6 +4,8 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
+#include "PlainTrimmedFit.h"
+
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -101,6 +104,41 @@ TEST_F(TrisomyRealRunTest, BuildsOneStatisticPerMarkerWithFiniteResults)
             EXPECT_LE(unit->GetTScores()[size_t(m)], TrisomyScoreCap);
         }
     }
+}
+
+TEST_F(TrisomyRealRunTest, TrimmedFitsOfEveryMarkerMatchThePlainScan)
+{
+    ASSERT_EQ(ran, 1);
+    int compared = 0;
+    for (int m = 0; m < trisomy->GetMarkerStatCount(); ++m) {
+        const St_TrisomyMarkerStat &stat = trisomy->GetMarkerStat(m);
+        // The marker's points, its normal ones, and the normal ones of a plate
+        // holding the four runs 30 times over.
+        std::vector<float> nx, ny, px, py;
+        for (size_t i = 0; i < stat.x.size(); ++i)
+            if (stat.labels[i] == 1) {
+                nx.push_back(stat.x[i]);
+                ny.push_back(stat.y[i]);
+            }
+        for (int k = 0; k < 30; ++k) {
+            px.insert(px.end(), nx.begin(), nx.end());
+            py.insert(py.end(), ny.begin(), ny.end());
+        }
+        const std::pair<const std::vector<float> *, const std::vector<float> *> sets[] = {
+            {&stat.x, &stat.y}, {&nx, &ny}, {&px, &py}};
+        for (const auto &[x, y] : sets)
+            for (int exponential = 0; exponential < 2; ++exponential) {
+                const St_PlainTrimmedFit plain = PlainTrimmedFit(*x, *y, 0.5f, 0.0f, exponential);
+                std::vector<float> fx = *x, fy = *y;
+                float slope = 0;
+                EXPECT_EQ(FitTrimmedSlope(fx, fy, 0.5f, slope, exponential), plain.result);
+                EXPECT_EQ(std::memcmp(&slope, &plain.slope, sizeof slope), 0) << "marker " << m;
+                EXPECT_EQ(fx, plain.x) << "marker " << m;
+                EXPECT_EQ(fy, plain.y) << "marker " << m;
+                compared += x->size() > 2;
+            }
+    }
+    EXPECT_GT(compared, 20);
 }
 
 TEST_F(TrisomyRealRunTest, LadderMarkersWithFourOrMoreAllelesAreUnknown)

@@ -1,6 +1,9 @@
 // The trisomy report grid in both layouts: contents, headers, numbering,
-// "Show Only Trisomy" and the cells' objects.
+// "Show Only Trisomy", the cells' objects and the sorting of the units.
+#include "modules/trisomy/report/TrisomyReport.h"
 #include "modules/trisomy/report/TrisomyReportTable.h"
+
+#include "app/project/Project.h"
 
 #include "TrisomyFixtures.h"
 
@@ -142,6 +145,124 @@ TEST(TrisomyReportTable, CellObjectsStatisticsAndLookups)
     EXPECT_EQ(table.GetColCount(), 3);
     EXPECT_EQ(std::string(ClTrisomyReportTable::HeaderLine), "Trisomy Analysis");
     EXPECT_EQ(std::string(ClTrisomyReportTable::DefaultFileName), "Trisomy");
+}
+
+} // namespace
+
+namespace {
+
+// Three named samples over two markers, reported over a project of the same markers.
+struct St_SortedReport {
+    St_SortedReport()
+    {
+        trisomy.GetSettings().IsUseCorrectedRatio = false;
+        const std::vector<std::vector<MadeMarker>> made = {
+            {{{120, 800}, {124, 800}}, {{200, 900}, {204, 400}}},
+            {{{120, 700}}, {{200, 600}, {204, 500}, {208, 550}}},
+            {{{120, 500}, {124, 1000}}, {{200, 600}, {204, 600}}},
+        };
+        const char *names[] = {"b.fsa", "c.fsa", "a.fsa"};
+        for (size_t k = 0; k < made.size(); ++k)
+            trisomy.AddSample(samples.Add(made[k]))->GetSample()->Path = names[k];
+        trisomy.Run();
+        for (int m = 0; m < 2; ++m)
+            project.Panel.Loci.Add(new ClLocus(("M" + std::to_string(m)).c_str(), 0, true));
+        saved = GetTrisomySettings().Report;
+        report.SetTrisomy(&trisomy);
+        report.AttachProject(&project);
+    }
+    ~St_SortedReport() { GetTrisomySettings().Report = saved; }
+
+    // Sorts as the grid's popup does, on the cell given.
+    void Sort(int col, int row, bool ascending)
+    {
+        report.SetCurrentCell(col, row);
+        report.SortAscending = ascending;
+        report.SortMode = 0;
+        report.UpdateReport(true, false);
+    }
+    // Column 1 of the data rows, and the unit of each.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (int row = report.Grid.FixedRows; row < report.Grid.GetRowCount(); ++row)
+            names.push_back(report.Grid.GetText(1, row));
+        return names;
+    }
+
+    ClSamples samples{2};
+    ClTrisomy trisomy;
+    ClProject project;
+    ClTrisomyReport report;
+    St_TrisomyReportSettings saved{0};
+};
+
+TEST(TrisomyReport, SortsTheUnitsByAColumnAndKeepsTheirLinesTogether)
+{
+    St_SortedReport run;
+    GetTrisomySettings().Report = St_TrisomyReportSettings(0); // horizontal: #Allele, Type, Name, Height, Score
+    run.report.RefreshReport();
+    ClTrisomyReport &report = run.report;
+    ASSERT_EQ(run.Names(), (std::vector<std::string>{"b.fsa", "c.fsa", "a.fsa"}));
+    const En_TrisomyType m1Types[] = {run.trisomy.GetItem(0)->GetType(1), run.trisomy.GetItem(1)->GetType(1),
+                                      run.trisomy.GetItem(2)->GetType(1)};
+    ASSERT_EQ(m1Types[0], ttShorterDouble);
+    ASSERT_EQ(m1Types[1], ttTriallelic);
+    ASSERT_EQ(m1Types[2], ttNormal);
+
+    struct Case {
+        const char *what;
+        int col;
+        bool ascending;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"name", 1, true, {"a.fsa", "b.fsa", "c.fsa"}},
+        {"name down", 1, false, {"c.fsa", "b.fsa", "a.fsa"}},
+        {"M0 height, its first value", 5, true, {"a.fsa", "c.fsa", "b.fsa"}},
+        {"M0 height down", 5, false, {"b.fsa", "c.fsa", "a.fsa"}},
+        {"M1 type (1:1, 1:1:1, 2:1)", 2 + 5 + 1, true, {"a.fsa", "c.fsa", "b.fsa"}},
+        {"M1 allele count down, by type", 2 + 5, false, {"b.fsa", "c.fsa", "a.fsa"}},
+    };
+    for (const Case &c : cases) {
+        run.Sort(c.col, report.Grid.FixedRows, c.ascending);
+        EXPECT_EQ(run.Names(), c.names) << c.what;
+        EXPECT_EQ(report.SortColumn, c.col) << c.what;
+        // Numbered by position; each row's cells belong to the row's unit.
+        for (int row = 2; row < report.Grid.GetRowCount(); ++row) {
+            EXPECT_EQ(report.Grid.GetText(0, row), std::to_string(row - 1)) << c.what;
+            const ClTrisomyUnit *unit = report.TrisomyCell(0, row)->Unit;
+            EXPECT_EQ(unit->GetSample()->GetDisplayName(true), report.Grid.GetText(1, row)) << c.what;
+            for (int col = 2; col < report.Grid.GetColCount(); ++col)
+                EXPECT_EQ(report.TrisomyCell(col, row)->Unit, unit) << c.what;
+        }
+    }
+    // The number column leaves the order; so does a rebuild without a resort.
+    const std::vector<std::string> before = run.Names();
+    run.Sort(0, 2, true);
+    EXPECT_EQ(run.Names(), before);
+    report.UpdateReport(false, true);
+    EXPECT_EQ(run.Names(), before);
+    EXPECT_TRUE(report.LocateUnit(run.trisomy.GetItem(1)));
+    EXPECT_EQ(report.Grid.GetText(1, report.Grid.Row), "c.fsa");
+
+    // Vertical: a unit's two lines move together, ordered by the value at the
+    // marker of the current row (M1 of the first unit: the trisomy type).
+    St_TrisomyReportSettings vertical(0);
+    vertical.Vertical = true;
+    GetTrisomySettings().Report = vertical;
+    report.RefreshReport();
+    ASSERT_EQ(report.Grid.GetRowCount(), 1 + 3 * 2);
+    run.Sort(3 + 1, 2, false);
+    std::vector<std::string> units;
+    for (int row = 1; row < report.Grid.GetRowCount(); row += 2) {
+        const ClTrisomyUnit *unit = report.TrisomyCell(2, row)->Unit;
+        EXPECT_EQ(report.TrisomyCell(2, row + 1)->Unit, unit);
+        EXPECT_EQ(report.Grid.GetText(2, row), "M0");
+        EXPECT_EQ(report.Grid.GetText(2, row + 1), "M1");
+        units.push_back(unit->GetSample()->GetDisplayName(true));
+    }
+    EXPECT_EQ(units, (std::vector<std::string>{"b.fsa", "c.fsa", "a.fsa"}));
+    EXPECT_EQ(report.Grid.GetText(3 + 1, 2), "2:1");
 }
 
 } // namespace

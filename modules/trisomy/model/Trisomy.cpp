@@ -8,7 +8,10 @@
 #include "panels/model/Panel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -113,6 +116,250 @@ float FitLinearSlope(const std::vector<float> &x, const std::vector<float> &y)
     return xx > kTiny ? float((xy - sx) / xx) : 0.0f;
 }
 
+namespace {
+
+// The points of a trimmed fit grouped by distance, and within a distance by
+// ratio. The model value is common to a distance and |y - m| rounds
+// monotonically on either side of m, so the worst residual of a group lies
+// at its lowest or its highest ratio; equal ratios are one level whose
+// remaining points queue in index order. A search costs one model value per
+// distance instead of one per point.
+class ClResidualGroups {
+    struct St_Group {
+        float x;
+        uint32_t lo, hi; // the levels [lo, hi) still holding points
+    };
+    struct St_Level {
+        float y;
+        uint32_t next, end; // the remaining points m_points[next, end), by index
+        uint32_t group;
+    };
+
+public:
+    ClResidualGroups(const std::vector<float> &x, const std::vector<float> &y, size_t n) : m_levelOf(n, kNone)
+    {
+        // A point with a NaN coordinate has a NaN residual and is never worst.
+        // Sorted by distance, ratio and index through keys that order as the
+        // values do (-0 taken as 0, which it equals).
+        std::vector<std::pair<uint64_t, uint32_t>> keys;
+        keys.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!std::isnan(x[i]) && !std::isnan(y[i]))
+                keys.push_back({uint64_t(OrderKey(x[i])) << 32 | OrderKey(y[i]), uint32_t(i)});
+        SortStably(keys);
+        m_points.resize(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const uint32_t i = keys[k].second;
+            m_points[k] = i;
+            const bool newGroup = k == 0 || keys[k - 1].first >> 32 != keys[k].first >> 32;
+            if (newGroup)
+                m_groups.push_back({x[i], uint32_t(m_levels.size()), uint32_t(m_levels.size())});
+            if (newGroup || keys[k - 1].first != keys[k].first)
+                m_levels.push_back({y[i], uint32_t(k), uint32_t(k), uint32_t(m_groups.size() - 1)});
+            m_levels.back().end = uint32_t(k + 1);
+            m_groups.back().hi = uint32_t(m_levels.size());
+            m_levelOf[i] = uint32_t(m_levels.size() - 1);
+            m_maxX = std::max(m_maxX, std::fabs(double(x[i])));
+            m_maxY = std::max(m_maxY, std::fabs(double(y[i])));
+        }
+        m_keys.resize(m_groups.size());
+        m_position.resize(m_groups.size());
+    }
+
+    // The remaining point of the largest residual under the slope, the first
+    // by index among equal ones; n (the point count) when none is above 0.
+    // The groups are visited by their largest residual at a reference slope,
+    // and the visit stops where that value plus the most any residual can
+    // have grown since (Drift) falls below the worst found.
+    size_t Worst(float slope, int exponential, size_t n)
+    {
+        float worst = 0;
+        size_t at = n;
+        double drift = std::numeric_limits<double>::infinity();
+        if (std::isfinite(slope)) {
+            if (!m_referenced || m_exponential != exponential)
+                Rereference(slope, exponential);
+            drift = Drift(slope);
+        }
+        if (!std::isfinite(drift)) {
+            for (const St_Group &group : m_groups)
+                if (group.lo < group.hi)
+                    Evaluate(group, slope, exponential, worst, at);
+            return at;
+        }
+        size_t visited = 0;
+        for (const uint32_t g : m_order) {
+            const St_Group &group = m_groups[g];
+            if (group.lo >= group.hi)
+                continue;
+            if (double(m_keys[g]) + drift < double(worst))
+                break;
+            ++visited;
+            Evaluate(group, slope, exponential, worst, at);
+        }
+        // A long visit: order the groups again at the next slope.
+        if (visited > 8 + m_order.size() / 16)
+            m_referenced = false;
+        return at;
+    }
+
+    // Removes a point that Worst returned.
+    void Remove(size_t i)
+    {
+        St_Level &level = m_levels[m_levelOf[i]];
+        ++level.next;
+        St_Group &group = m_groups[level.group];
+        while (group.lo < group.hi && m_levels[group.lo].next == m_levels[group.lo].end)
+            ++group.lo;
+        while (group.hi > group.lo && m_levels[group.hi - 1].next == m_levels[group.hi - 1].end)
+            --group.hi;
+        Requeue(level.group);
+    }
+
+private:
+    static constexpr uint32_t kNone = ~uint32_t(0);
+
+    // Unsigned keys in the order of the float values; -0 maps as 0.
+    static uint32_t OrderKey(float v)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(v + 0.0f);
+        return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+    }
+    // Sorts by key, keeping the order of equal keys: a byte-wise radix sort,
+    // skipping the bytes all keys share.
+    static void SortStably(std::vector<std::pair<uint64_t, uint32_t>> &keys)
+    {
+        std::vector<std::pair<uint64_t, uint32_t>> work(keys.size());
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t counts[257] = {};
+            for (const auto &key : keys)
+                ++counts[((key.first >> shift) & 0xFF) + 1];
+            if (std::find(counts + 1, counts + 257, keys.size()) != counts + 257)
+                continue;
+            for (int b = 1; b < 257; ++b)
+                counts[b] += counts[b - 1];
+            for (const auto &key : keys)
+                work[counts[(key.first >> shift) & 0xFF]++] = key;
+            keys.swap(work);
+        }
+    }
+    // The largest residual of a group holding points (a NaN one as
+    // infinite): the residual rounds monotonically on either side of the
+    // model value, so it lies at an end.
+    float Largest(const St_Group &group, float slope, int exponential) const
+    {
+        const float m = ModelValue(slope, group.x, exponential);
+        const float low = std::fabs(m_levels[group.lo].y - m), high = std::fabs(m_levels[group.hi - 1].y - m);
+        if (std::isnan(low) || std::isnan(high))
+            return std::numeric_limits<float>::infinity();
+        return std::max(low, high);
+    }
+
+    // Offers the group's worst points under the slope: from each end the run
+    // of levels with that end's residual.
+    void Evaluate(const St_Group &group, float slope, int exponential, float &worst, size_t &at) const
+    {
+        const float m = ModelValue(slope, group.x, exponential);
+        const uint32_t ends[2] = {group.lo, group.hi - 1};
+        for (int e = 0; e < (group.hi - group.lo > 1 ? 2 : 1); ++e) {
+            const uint32_t end = ends[e];
+            const float residual = std::fabs(m_levels[end].y - m);
+            if (!(residual >= worst))
+                continue;
+            Offer(residual, m_points[m_levels[end].next], worst, at);
+            // Further levels of the same residual on this side, unless y - m
+            // is exact there (y and m within a factor 2), which makes the
+            // residual fall strictly towards m.
+            const float y = m_levels[end].y;
+            if (m > 0 && y <= 2 * m && m <= 2 * y)
+                continue;
+            const int step = e == 0 ? 1 : -1;
+            for (uint32_t k = end + uint32_t(step); k >= group.lo && k < group.hi; k += uint32_t(step)) {
+                const St_Level &level = m_levels[k];
+                if (level.next == level.end)
+                    continue;
+                if (!(std::fabs(level.y - m) == residual))
+                    break;
+                Offer(residual, m_points[level.next], worst, at);
+            }
+        }
+    }
+
+    // Orders the groups holding points by their largest residual at the slope.
+    // A group's largest residual at that slope only falls as its ends go.
+    void Rereference(float slope, int exponential)
+    {
+        m_reference = slope;
+        m_exponential = exponential;
+        m_referenced = true;
+        m_order.clear();
+        for (uint32_t g = 0; g < m_groups.size(); ++g)
+            if (m_groups[g].lo < m_groups[g].hi) {
+                m_keys[g] = Largest(m_groups[g], slope, exponential);
+                m_order.push_back(g);
+            }
+        std::sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return Before(a, b); });
+        for (size_t k = 0; k < m_order.size(); ++k)
+            m_position[m_order[k]] = uint32_t(k);
+    }
+
+    bool Before(uint32_t a, uint32_t b) const { return m_keys[a] != m_keys[b] ? m_keys[a] > m_keys[b] : a < b; }
+
+    // The group lost an end: its largest residual at the reference slope is
+    // taken again and the group moves down the order to it.
+    void Requeue(uint32_t g)
+    {
+        if (!m_referenced)
+            return;
+        const St_Group &group = m_groups[g];
+        m_keys[g] = group.lo < group.hi ? Largest(group, m_reference, m_exponential)
+                                        : -std::numeric_limits<float>::infinity();
+        for (uint32_t k = m_position[g]; k + 1 < m_order.size() && Before(m_order[k + 1], g); ++k) {
+            m_order[k] = m_order[k + 1];
+            m_position[m_order[k]] = k;
+            m_order[k + 1] = g;
+            m_position[g] = k + 1;
+        }
+    }
+
+    // The most a float residual can exceed its value at the reference slope:
+    // the change of the model value, |x| |s - s0| (times the larger exp(s x)
+    // for the exponential model), and the rounding of both evaluations, with
+    // room to spare; infinite when it cannot be bounded.
+    double Drift(float slope) const
+    {
+        constexpr double u = 1.0 / 16777216.0; // 2^-24
+        const double reach = std::max(std::fabs(double(slope)), std::fabs(double(m_reference))) * m_maxX;
+        const double model = m_exponential ? std::exp(reach) : 1.0 + reach;
+        const double change = m_maxX * std::fabs(double(slope) - double(m_reference)) * (m_exponential ? model : 1.0);
+        const double drift = (change + 8 * u * (m_maxY + model + 1) * (2 + reach)) * (1 + 1e-9);
+        return std::isfinite(drift) ? drift : std::numeric_limits<double>::infinity();
+    }
+
+    // The plain scan's choice: a larger residual, or an equal one (above 0) earlier by index.
+    static void Offer(float residual, size_t i, float &worst, size_t &at)
+    {
+        if (residual > worst || (residual == worst && worst > 0 && i < at)) {
+            worst = residual;
+            at = i;
+        }
+    }
+    std::vector<uint32_t> m_points; // by distance, ratio and index
+    std::vector<St_Group> m_groups;
+    std::vector<St_Level> m_levels;
+    std::vector<uint32_t> m_levelOf;
+    double m_maxX = 0, m_maxY = 0; // the largest |x| and |y| of the points
+    // The groups by their largest residual at the reference slope.
+    std::vector<uint32_t> m_order;
+    std::vector<float> m_keys;         // per group
+    std::vector<uint32_t> m_position; // of each group in m_order
+    float m_reference = 0;
+    int m_exponential = 0;
+    bool m_referenced = false;
+};
+
+} // namespace
+
 bool FitTrimmedSlope(std::vector<float> &x, std::vector<float> &y, float keepFraction, float &slope, int exponential)
 {
     const size_t n = std::min(x.size(), y.size());
@@ -131,24 +378,16 @@ bool FitTrimmedSlope(std::vector<float> &x, std::vector<float> &y, float keepFra
         xx += double(x[i]) * x[i];
     }
     std::vector<char> removed(n, 0);
+    ClResidualGroups groups(x, y, n);
     for (size_t remaining = n; remaining > keep; --remaining) {
         if (xx > kTiny)
             slope = float(exponential ? xy / xx : (xy - sx) / xx);
         else
             slope = 0.0f;
-        float worst = 0;
-        size_t at = n;
-        for (size_t i = 0; i < n; ++i) {
-            if (removed[i])
-                continue;
-            const float residual = std::fabs(y[i] - ModelValue(slope, x[i], exponential));
-            if (residual > worst) {
-                worst = residual;
-                at = i;
-            }
-        }
+        const size_t at = groups.Worst(slope, exponential, n);
         if (at == n)
             break;
+        groups.Remove(at);
         removed[at] = 1;
         xy -= double(x[at]) * fitY[at];
         sx -= x[at];
@@ -238,7 +477,7 @@ void St_TrisomyMarkerStat::Compute()
     if (xN.empty())
         return;
     std::vector<float> sorted = yN;
-    exponentialModel = GetPercentile(sorted, 50) <= 1.0f ? 1 : 0;
+    exponentialModel = SelectPercentile(sorted, 50) <= 1.0f ? 1 : 0;
     if (settings && settings->IsUseCorrectedRatio)
         FitTrimmedSlope(xN, yN, kKeepFraction, slope, exponentialModel);
     computed = true;

@@ -1,10 +1,13 @@
 #include "modules/trisomy/report/TrisomyReport.h"
 
 #include "app/project/Project.h"
+#include "app/project/SampleArray.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -21,6 +24,19 @@ ClLocus *MarkerOf(ClTrisomyUnit *unit, int m)
 bool IsTrisomyType(En_TrisomyType type)
 {
     return type == ttTriallelic || type == ttShorterDouble || type == ttLongerDouble;
+}
+
+// The number a text begins with ("1200" of "1200:1350"), 0 without one.
+float LeadingNumber(const std::string &text)
+{
+    const char *begin = text.data(), *end = text.data() + text.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    if (begin < end && *begin == '+')
+        ++begin;
+    float value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && std::isfinite(value) ? value : 0.0f;
 }
 
 } // namespace
@@ -53,6 +69,53 @@ int ClTrisomyReport::CollectSamples()
     return int(Samples.size());
 }
 
+void ClTrisomyReport::SortByColumn(int col, bool ascending)
+{
+    if (!Project || !m_trisomy || col <= 0)
+        return;
+    const int units = m_trisomy->GetCount();
+    const int markers = Project->Panel.Loci.GetCount();
+    std::vector<En_TrisomyReportContent> contents;
+    const int c = ClTrisomyReportTable::GetContentList(Settings, contents);
+    const int k = std::max(1, c);
+    int m = -1, j = -1; // the column's marker and content
+    if (Settings.Vertical) {
+        j = col - 3;
+        m = markers > 0 && CurrentRow >= HeaderRows ? (CurrentRow - HeaderRows) % markers : 0;
+    } else if (col >= 2) {
+        m = (col - 2) / k;
+        j = (col - 2) % k;
+    }
+    if (col != 1 && (m < 0 || m >= markers || j < 0 || j >= c))
+        return;
+    SortColumn = col;
+    RowOrder = ClTrisomyReportTable::UnitOrder(&RowOrder, units);
+    std::vector<int> p(static_cast<size_t>(units));
+    if (col == 1) {
+        std::vector<std::string> keys(static_cast<size_t>(units));
+        for (int u = 0; u < units; ++u)
+            keys[size_t(u)] = m_trisomy->GetItem(RowOrder[size_t(u)])->GetSample()->GetDisplayName(true);
+        SortStringsWithIndex(keys.data(), p.data(), units, ascending);
+    } else {
+        const En_TrisomyReportContent content = contents[size_t(j)];
+        std::vector<float> keys(static_cast<size_t>(units), 0.0f);
+        for (int u = 0; u < units; ++u) {
+            const ClTrisomyUnit *unit = m_trisomy->GetItem(RowOrder[size_t(u)]);
+            // A value hidden under "Show Only Trisomy" sorts as none.
+            if (Settings.REP_IsShowOnlyTrisomy && !IsTrisomyType(unit->GetType(m)))
+                continue;
+            keys[size_t(u)] = content == trcAlleleCount || content == trcTrisomyType
+                                  ? float(unit->GetType(m))
+                                  : LeadingNumber(unit->GetCellText(content, m));
+        }
+        SortFloatsWithIndex(keys.data(), p.data(), units, ascending);
+    }
+    std::vector<int> order(static_cast<size_t>(units));
+    for (int u = 0; u < units; ++u)
+        order[size_t(u)] = RowOrder[size_t(p[size_t(u)])];
+    RowOrder = std::move(order);
+}
+
 void ClTrisomyReport::WriteHeader(std::ostream &out) const { out << ClTrisomyReportTable::HeaderLine << "\n"; }
 
 void ClTrisomyReport::BuildReport()
@@ -61,7 +124,8 @@ void ClTrisomyReport::BuildReport()
     ReportSettings.Vertical = Settings.Vertical;
     if (!ClearGrid() || Samples.empty())
         return;
-    m_table.Build(m_trisomy, &Project->Panel, Settings);
+    RowOrder = ClTrisomyReportTable::UnitOrder(&RowOrder, m_trisomy ? m_trisomy->GetCount() : 0);
+    m_table.Build(m_trisomy, &Project->Panel, Settings, &RowOrder);
     const int rows = m_table.GetRowCount(), cols = m_table.GetColCount();
     HeaderRows = m_table.GetHeaderRows();
     HeaderCols = m_table.GetHeaderCols();

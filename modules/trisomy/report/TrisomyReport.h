@@ -34,6 +34,12 @@ public:
     int CollectSamples() override;
     // Takes the current trisomy settings' report switches, then lays out the table.
     void BuildReport() override;
+    // Orders the units by the column: column 1 by sample name, a content
+    // column by its marker's value (the type for "#Allele" and "Trisomy
+    // Type", else the number the text begins with; 0 for none); vertically by
+    // the value at the marker of the current row. Column 0 and the marker
+    // column leave the order.
+    void SortByColumn(int col, bool ascending) override;
     void WriteHeader(std::ostream &out) const override;
     std::string ReportKey() const override { return ClTrisomyReportTable::ReportKey; }
     std::string GetDefaultFileName() const override { return ClTrisomyReportTable::DefaultFileName; }

@@ -4,6 +4,7 @@
 #include "panels/model/Panel.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace {
@@ -41,7 +42,17 @@ void ClTrisomyReportTable::Resize(int rows, int cols)
     m_cells.assign(size_t(rows) * size_t(cols), {});
 }
 
-void ClTrisomyReportTable::Build(ClTrisomy *trisomy, const ClPanel *panel, const St_TrisomyReportSettings &settings)
+std::vector<int> ClTrisomyReportTable::UnitOrder(const std::vector<int> *order, int count)
+{
+    std::vector<int> units(size_t(std::max(count, 0)));
+    std::iota(units.begin(), units.end(), 0);
+    if (order && order->size() == units.size() && std::is_permutation(order->begin(), order->end(), units.begin()))
+        return *order;
+    return units;
+}
+
+void ClTrisomyReportTable::Build(ClTrisomy *trisomy, const ClPanel *panel, const St_TrisomyReportSettings &settings,
+                                 const std::vector<int> *order)
 {
     const bool vertical = settings.Vertical;
     m_headerRows = vertical ? 1 : 2;
@@ -54,6 +65,7 @@ void ClTrisomyReportTable::Build(ClTrisomy *trisomy, const ClPanel *panel, const
         return;
     }
     const int units = trisomy->GetCount();
+    const std::vector<int> unitOrder = UnitOrder(order, units);
     const int markers = panel ? panel->Loci.GetCount() : 0;
     auto markerName = [&](int m) { return panel->Loci.GetItem(m)->GetMarkerTitle(); };
     // A cell of marker m of unit u, empty under "Show Only Trisomy" unless the
@@ -75,7 +87,7 @@ void ClTrisomyReportTable::Build(ClTrisomy *trisomy, const ClPanel *panel, const
                 Cell(first + j, 1).text = TrisomyContentCaption(contents[size_t(j)]);
         }
         for (int u = 0; u < units; ++u) {
-            ClTrisomyUnit *unit = trisomy->GetItem(u);
+            ClTrisomyUnit *unit = trisomy->GetItem(unitOrder[size_t(u)]);
             const int row = 2 + u;
             Cell(0, row) = {std::to_string(u + 1), unit, -1};
             Cell(1, row) = {unit->GetSample()->GetDisplayName(true), unit, -1};
@@ -93,7 +105,7 @@ void ClTrisomyReportTable::Build(ClTrisomy *trisomy, const ClPanel *panel, const
         Cell(3 + j, 0).text = TrisomyContentCaption(contents[size_t(j)]);
     int r = 1;
     for (int u = 0; u < units; ++u) {
-        ClTrisomyUnit *unit = trisomy->GetItem(u);
+        ClTrisomyUnit *unit = trisomy->GetItem(unitOrder[size_t(u)]);
         for (int m = 0; m < markers; ++m, ++r) {
             if (m == 0 || !settings.REP_IsHideExtraSampleNames) {
                 Cell(0, r) = {std::to_string(settings.REP_IsHideExtraSampleNames ? u + 1 : r), unit, -1};

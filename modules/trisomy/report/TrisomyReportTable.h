@@ -33,10 +33,15 @@ public:
     // Trisomy Score. Returns their number.
     static int GetContentList(const St_TrisomyReportSettings &settings, std::vector<En_TrisomyReportContent> &contents);
 
-    // Lays out the units of the trisomy over the markers of the panel. Without
-    // a trisomy only the header sizes are set; the grid always keeps one data
+    // Lays out the units of the trisomy over the markers of the panel, in the
+    // order of the unit indices given (analysis order without one or when it
+    // is not an order of all units); a unit's lines stay together. Without a
+    // trisomy only the header sizes are set; the grid always keeps one data
     // row and one data column.
-    void Build(ClTrisomy *trisomy, const ClPanel *panel, const St_TrisomyReportSettings &settings);
+    void Build(ClTrisomy *trisomy, const ClPanel *panel, const St_TrisomyReportSettings &settings,
+               const std::vector<int> *order = nullptr);
+    // The unit indices of an order fit for Build: the order itself, or 0 to count - 1.
+    static std::vector<int> UnitOrder(const std::vector<int> *order, int count);
 
     int GetRowCount() const { return m_rows; }
     int GetColCount() const { return m_cols; }

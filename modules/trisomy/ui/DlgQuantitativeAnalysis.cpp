@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -176,6 +177,9 @@ TDlgQuantitativeAnalysis::TDlgQuantitativeAnalysis(QWidget *owner, ClSampleArray
     grdReport->verticalHeader()->setDefaultSectionSize(18);
     grdReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdReport->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdReport->setMouseTracking(true);
+    grdReport->viewport()->setMouseTracking(true);
+    grdReport->viewport()->installEventFilter(this);
     Splitter1->setStretchFactor(1, 1);
     Splitter2->setStretchFactor(0, 3);
     Splitter2->setStretchFactor(1, 2);
@@ -402,4 +406,39 @@ void TDlgQuantitativeAnalysis::done(int result)
         }
     }
     QDialog::done(result);
+}
+
+St_GridColumns TDlgQuantitativeAnalysis::ReportColumns() const
+{
+    St_GridColumns columns;
+    for (int c = 0; c < grdReport->columnCount(); ++c) {
+        columns.Lefts.push_back(grdReport->columnViewportPosition(c));
+        columns.Widths.push_back(grdReport->isColumnHidden(c) ? 0 : grdReport->columnWidth(c));
+    }
+    return columns;
+}
+
+bool TDlgQuantitativeAnalysis::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != grdReport->viewport())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const int x = static_cast<QMouseEvent *>(event)->position().toPoint().x();
+        const bool dragging = m_columnResize.Dragging();
+        int width = 0;
+        if (m_columnResize.MouseMove(x, ReportColumns(), width))
+            grdReport->setColumnWidth(m_columnResize.Column(), width);
+        grdReport->viewport()->setCursor(m_columnResize.ShowsSplitCursor() ? Qt::SplitHCursor : Qt::ArrowCursor);
+        return dragging;
+    }
+    case QEvent::MouseButtonPress:
+        return static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_columnResize.MouseDown();
+    case QEvent::MouseButtonRelease: {
+        const bool dragging = m_columnResize.Dragging();
+        m_columnResize.MouseUp();
+        return dragging;
+    }
+    default: return QDialog::eventFilter(watched, event);
+    }
 }

@@ -4,6 +4,7 @@
 // menu, the peak-series filter, refresh and the text report; on closing it
 // offers to undo every peak change.
 
+#include "modules/trisomy/forms/GridColumnResize.h"
 #include "modules/trisomy/forms/QuantitativeSession.h"
 
 #include <QDialog>
@@ -85,12 +86,18 @@ public:
     // The file of "Save Report"; empty cancels. Replaceable by tests.
     std::function<std::string()> AskReportFile;
 
+protected:
+    // grdReport's column resizing by its cells' edges.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void BuildDyeMenu(int count);
+    St_GridColumns ReportColumns() const;
 
     std::unique_ptr<ClQuantitativeSession> m_session;
     ClSampleArray *m_samples;
     TQuantitativeViewerFrame *m_viewer = nullptr;
     int m_selected = -1;
     bool m_locating = false;
+    ClGridColumnResize m_columnResize;
 };

@@ -171,7 +171,6 @@ TTrisomyReportFrame::TTrisomyReportFrame(QWidget *owner, ClTrisomy *trisomy) : T
     Report.TextWidth = [metrics](const std::string &text) {
         return metrics.horizontalAdvance(QString::fromStdString(text));
     };
-    Sort1->menuAction()->setVisible(false);
 }
 
 void TTrisomyReportFrame::AttachProject(ClProject &project, IStageView *) { Report.AttachProject(&project); }
@@ -182,10 +181,10 @@ void TTrisomyReportFrame::RefreshReport()
     ShowGrid();
 }
 
-void TTrisomyReportFrame::UpdateReport(bool, bool keepPosition)
+void TTrisomyReportFrame::UpdateReport(bool resort, bool keepPosition)
 {
     TakeSelection();
-    Report.UpdateReport(false, keepPosition);
+    Report.UpdateReport(resort, keepPosition);
     ShowGrid();
 }
 
