@@ -4,6 +4,7 @@
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/ReportFrame.h"
 #include "settings/FragConfig.h"
+#include "views/alleleedit/AlleleEditCommands.h"
 #include "views/chart/ChartModel.h"
 #include "views/chart/ChartRaster.h"
 #include "views/ui/SampleChartWidget.h"
@@ -429,11 +430,12 @@ void TAlleleChartWidget::FillTable()
     const auto &rows = Rows();
     m_table->setRowCount(int(rows.size()));
     const bool history = FragConfig.DoDataEditHistoryRecord;
+    const St_PeakEditLog log = PeakEditLog();
     for (int r = 0; r < int(rows.size()); ++r) {
         const St_RowInfo &row = rows[size_t(r)];
-        const bool edited = history && row.TableIndex >= 0 && GetSample() &&
-                            size_t(row.TableIndex) < GetSample()->AlleleEditHistories.size() &&
-                            GetSample()->AlleleEditHistories[size_t(row.TableIndex)].GetCount() > 0;
+        const St_AlleleEditHistory *records =
+            history && row.Peak && GetSample() ? AllelePeakHistory(*GetSample(), log, *row.Peak) : nullptr;
+        const bool edited = records && records->GetCount() > 0;
         for (int c = 0; c <= int(row.Cells.size()); ++c) {
             auto *item = new QTableWidgetItem(QString::fromStdString(c == 0 ? row.Caption : row.Cells[size_t(c - 1)]));
             const TColorValue colour = row.Colours.empty() ? 0 : row.Colours[size_t(c == 0 ? 0 : c - 1)];
