@@ -3,6 +3,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "model/sample/Sample.h"
+#include "model/sample/PeakEditHistory.h"
 #include "platform/bytes/ByteStream.h"
 #include "settings/FragConfig.h"
 
@@ -306,12 +307,17 @@ void ClSample::WriteChunk(std::ostream &out, const ClSample &sample, const char 
 
 bool ClSample::AddAlleleEditHistory(ClSample &sample, uint8_t kind, const char *text, const St_AllelePeak &peak)
 {
+    return AddPeakEditHistory(sample.AlleleData.AllelePeaks, sample.AlleleEditHistories, kind, text, peak);
+}
+
+bool AddPeakEditHistory(const St_AllelePeakTable &table, std::vector<St_AlleleEditHistory> &histories, uint8_t kind,
+                        const char *text, const St_AllelePeak &peak)
+{
     if (!FragConfig.DoDataEditHistoryRecord)
         return false;
-    const int k = sample.AlleleData.AllelePeaks.IndexOf(&peak);
+    const int k = table.IndexOf(&peak);
     if (k < 0)
         return false;
-    auto &histories = sample.AlleleEditHistories;
     if (kind == aeInsertAllele) {
         if (size_t(k) > histories.size())
             histories.resize(size_t(k));

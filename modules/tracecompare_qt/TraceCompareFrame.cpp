@@ -1,6 +1,7 @@
 #include "modules/tracecompare_qt/TraceCompareFrame.h"
 
 #include "modules/tracecompare/engine/TraceCompareUnit.h"
+#include "views/chart/ChartRaster.h"
 #include "views/chart_qt/Chart.h"
 
 #include <QPainter>
@@ -186,11 +187,16 @@ void TTraceCompareFrame::PaintHistogram(QPainter &painter) const
     painter.setFont(font);
     for (const St_HistogramBar &bar : m_layout.Bars) {
         const QColor colour = ColourOf(bar.Colour);
-        painter.setPen(colour);
-        painter.setBrush(colour);
-        painter.drawRect(QRect(QPoint(bar.Left, std::min(bar.Top, bar.Bottom)),
-                               QPoint(bar.Right, std::max(bar.Top, bar.Bottom))));
+        const QRect rect(QPoint(bar.Left, std::min(bar.Top, bar.Bottom)), QPoint(bar.Right, std::max(bar.Top, bar.Bottom)));
+        // Framed and filled in one colour: the rectangle and its far edges' pixels.
+        const QRect covered = rect.adjusted(0, 0, 1, 1);
+        if (!rect.isValid() || !FillRectsDirect(painter, &covered, 1, colour)) {
+            painter.setPen(colour);
+            painter.setBrush(colour);
+            painter.drawRect(rect);
+        }
         if (bar.ControlProbe) {
+            painter.setPen(colour);
             painter.setBrush(Qt::NoBrush);
             painter.drawText(bar.Left - 1, bar.Top - 13 + 10, "C");
         }

@@ -17,8 +17,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QRegion>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
@@ -298,4 +301,74 @@ TEST_F(AlleleViewer, TheSizeToolbarHidesTheRawDataCommandsAndRefreshesAfterACali
     ASSERT_GT(changes.size(), before);
     EXPECT_EQ(changes.back(), 2); // the view refreshed everything
     SetCalibrationReview(previous);
+}
+
+namespace {
+
+// The overlay painted into an image as the chart paints it (fills and solid
+// lines written straight into its pixels), or everything through the painter:
+// a clip of two rectangles (all but the last pixel) keeps the direct path out.
+QImage OverlayPicture(const TOverlayList &items, const QSize &size, bool throughPainter)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (throughPainter)
+        painter.setClipRegion(QRegion(image.rect()) - QRegion(size.width() - 1, size.height() - 1, 1, 1));
+    PaintOverlay(painter, items);
+    painter.end();
+    return image;
+}
+
+// Pixels that differ, but for the last one.
+int DifferentPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && (x + 1 < a.width() || y + 1 < a.height())) {
+                if (n < 10)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.pixel(x, y) << " against " << b.pixel(x, y);
+                ++n;
+            }
+    return n;
+}
+
+} // namespace
+
+TEST_F(AlleleViewer, TheOverlayDrawnStraightIntoThePixelsMatchesThePainter)
+{
+    TAlleleChartWidget *chart = Chart(1);
+    chart->resize(1600, 400);
+    QApplication::processEvents();
+    double margin = 0;
+    TOverlayList real = chart->BuildOverlay(ClQtTextMetrics(), margin);
+    ASSERT_GT(real.size(), 100u);
+    const TColorValue red = OverlayColors::Red, black = OverlayColors::Black;
+    struct St_Case {
+        const char *Name;
+        TOverlayList Items;
+    };
+    St_Case dotted{"dotted lines stay the painter's", {OverlayLine(5, 5, 60, 5, black), OverlayLine(5, 9, 5, 40, black)}};
+    for (St_OverlayItem &item : dotted.Items)
+        item.Dotted = true;
+    const std::vector<St_Case> cases = {
+        {"the positive control's overlay", real},
+        {"rectangles framed, one pixel, empty, reversed and off the picture",
+         {OverlayRect(10, 10, 40, 30, OverlayColors::LightGrey, true, red), OverlayRect(50, 10, 51, 11, red),
+          OverlayRect(60, 10, 60, 30, red, true, black), OverlayRect(80, 30, 70, 10, red, true, black),
+          OverlayRect(-20, -5, 15, 8, OverlayColors::Aqua, true, black), OverlayRect(90, 50, 140, 90, red)}},
+        {"lines across, down, diagonal, single points and clipped",
+         {OverlayLine(0, 0, 99, 0, red), OverlayLine(3, 70, 3, 20, black), OverlayLine(10, 60, 90, 20, red),
+          OverlayLine(20, 20, 20, 20, black), OverlayLine(-30, 40, 150, 41, red), OverlayLine(95, -10, 95, 200, black)}},
+        dotted,
+    };
+    for (const St_Case &c : cases) {
+        const QSize size = &c == &cases.front() ? chart->Chart().size() : QSize(100, 80);
+        const QImage direct = OverlayPicture(c.Items, size, false);
+        EXPECT_EQ(DifferentPixels(direct, OverlayPicture(c.Items, size, true)), 0) << c.Name;
+        QImage blank(size, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::white);
+        EXPECT_NE(direct, blank) << c.Name << ": nothing drawn";
+    }
 }

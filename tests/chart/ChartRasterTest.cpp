@@ -95,4 +95,40 @@ TEST(ChartRaster, LeavesOtherStatesToThePainter)
     }
 }
 
+TEST(ChartRaster, FilledRectanglesCoverTheirPixelsInsideTheClipAfterTheTranslation)
+{
+    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(3, 2);
+    painter.setClipRect(QRect(0, 0, 40, 30)); // device pixels 3..42 × 2..31
+    const QRect rects[] = {QRect(0, 0, 1, 1), QRect(10, 5, 4, 3), QRect(35, 25, 20, 20)};
+    ASSERT_TRUE(FillRectsDirect(painter, rects, 3, QColor(0, 0, 255)));
+    painter.end();
+    EXPECT_EQ(image.pixel(3, 2), qRgb(0, 0, 255));
+    EXPECT_EQ(CountColor(image, qRgb(0, 0, 255)), 1 + 4 * 3 + 5 * 5);
+    EXPECT_EQ(image.pixel(16, 9), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(17, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(43, 31), qRgb(255, 255, 255)); // outside the clip
+}
+
+TEST(ChartRaster, FillsLeaveUnusualRectanglesAndStatesToThePainter)
+{
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QRect good(1, 1, 5, 5);
+    const QRect batches[][2] = {{good, QRect(4, 4, 0, 3)}, {good, QRect(8, 8, -2, 2)}};
+    for (const auto &batch : batches)
+        EXPECT_FALSE(FillRectsDirect(painter, batch, 2, Qt::red));
+    EXPECT_FALSE(FillRectsDirect(painter, &good, 1, QColor(255, 0, 0, 100)));
+    painter.setOpacity(0.5);
+    EXPECT_FALSE(FillRectsDirect(painter, &good, 1, Qt::red));
+    painter.setOpacity(1);
+    painter.translate(0.5, 0);
+    EXPECT_FALSE(FillRectsDirect(painter, &good, 1, Qt::red));
+    painter.end();
+    EXPECT_EQ(CountColor(image, qRgb(255, 0, 0)), 0) << "a refused batch draws nothing";
+}
+
 } // namespace

@@ -291,9 +291,19 @@ TEST_F(LOHWindow, TreeClicksRatioPointsReferenceChoiceAndPeakEdits)
     ASSERT_GE(het, 0);
     const std::vector<St_AllelePeak *> peaks = MarkerPeaks(Named(Copy), copy->GetLocusData(het)->Locus);
     ASSERT_EQ(peaks.size(), 2u);
+    // The peaks are the sample's own: the edit enters the sample's history.
+    const bool recording = FragConfig.DoDataEditHistoryRecord;
+    FragConfig.DoDataEditHistoryRecord = true;
+    ClSample &copySample = *Named(Copy);
+    const int k = copySample.AlleleData.AllelePeaks.IndexOf(peaks[1]);
+    ASSERT_GE(k, 0);
+    const int records = size_t(k) < copySample.AlleleEditHistories.size() ? copySample.AlleleEditHistories[size_t(k)].GetCount() : 0;
     chart->SelectPeak(peaks[1]);
     chart->DeleteClick();
+    FragConfig.DoDataEditHistoryRecord = recording;
     EXPECT_TRUE(peaks[1]->Deleted);
+    ASSERT_LT(size_t(k), copySample.AlleleEditHistories.size());
+    EXPECT_EQ(copySample.AlleleEditHistories[size_t(k)].GetCount(), records + 1);
     EXPECT_EQ(copy->GetLocusData(het)->LOHState, lsLOH);
     EXPECT_LT(copy->GetLocusData(het)->LOHRatio, 0.001f) << "only allele 1 remains";
 }

@@ -459,6 +459,72 @@ TEST_F(MSIWindowTest, DeletingAPeakInTheChartRecomputesTheGroupAndTheReport)
         EXPECT_NE(valid, peak);
 }
 
+// The unit's own peaks are not in the sample's table: their edits are
+// recorded beside them in the unit, naming the marker, when recording is on;
+// the sample's own histories stay as they were.
+TEST_F(MSIWindowTest, PeakEditsInTheChartAreRecordedInTheUnitWhenRecordingIsOn)
+{
+    const bool recording = FragConfig.DoDataEditHistoryRecord;
+    ClSample *ladder = Sample(0);
+    for (const bool on : {true, false}) {
+        FragConfig.DoDataEditHistoryRecord = on;
+        Open(WriteGroupFile(Name(Control()) + "\t" + Name(ladder) + "\n"));
+        auto *unit = static_cast<ClMSIUnit *>(set.FindUnit(ladder));
+        ASSERT_EQ(window->GetCurrentUnit(), unit);
+        ASSERT_FALSE(unit->GetValidPeaks().empty());
+        St_AllelePeak *peak = unit->GetValidPeaks().front();
+        const int k = unit->GetPeakTable()->IndexOf(peak);
+        const ClLocus *marker = nullptr;
+        for (const ClLocus *locus : ladder->Panel->Loci.GetVector()) {
+            float low = 0, high = 0;
+            if (locus->DyeIndex == peak->Dye && locus->GetBinExtent(low, high) && low <= peak->Size && peak->Size <= high)
+                marker = locus;
+        }
+        ASSERT_NE(marker, nullptr);
+        std::size_t sampleRecords = 0;
+        for (const St_AlleleEditHistory &history : ladder->AlleleEditHistories)
+            sampleRecords += std::size_t(history.GetCount());
+        const float size = peak->Size;
+        Chart()->SelectPeak(peak);
+        Chart()->DeleteClick();
+        Chart()->SelectPeak(peak);
+        Chart()->UndeleteClick();
+        EXPECT_EQ(peak->Deleted, 0) << on;
+        std::size_t after = 0;
+        for (const St_AlleleEditHistory &history : ladder->AlleleEditHistories)
+            after += std::size_t(history.GetCount());
+        EXPECT_EQ(after, sampleRecords) << on;
+        if (!on) {
+            EXPECT_TRUE(size_t(k) >= unit->PeakHistories.size() || unit->PeakHistories[size_t(k)].GetCount() == 0);
+            continue;
+        }
+        ASSERT_LT(size_t(k), unit->PeakHistories.size());
+        const St_AlleleEditHistory &history = unit->PeakHistories[size_t(k)];
+        ASSERT_EQ(history.GetCount(), 2);
+        const uint8_t kinds[2] = {aeDeleteAllele, aeUndeleteAllele};
+        for (int i = 0; i < 2; ++i) {
+            const St_AlleleEditHistoryItem &record = *history.GetItem(i);
+            EXPECT_EQ(record.GetOperation(), GetAlleleEditOperationName(kinds[i]));
+            EXPECT_EQ(record.OldValue.Dye, peak->Dye);
+            EXPECT_FLOAT_EQ(record.OldValue.Size, size);
+            EXPECT_EQ(std::string(record.OldValue.MarkerName), marker->GetMarkerTitle());
+            EXPECT_EQ(record.OldValue.Deleted, i == 0 ? 0 : 1) << "the value before the edit";
+        }
+        EXPECT_EQ(peak->MarkerName[0], 0) << "the unit's peak keeps its fields";
+        // "View History..." lists them.
+        std::size_t listed = 0;
+        const TEditHistoryHook previous = SetEditHistoryHook([&](const auto &shown, const auto *) {
+            listed = shown.size();
+            return static_cast<St_ABT_RecoverableOperationHistoryItem *>(nullptr);
+        });
+        Chart()->SelectPeak(peak);
+        Chart()->ViewHistoryClick();
+        SetEditHistoryHook(previous);
+        EXPECT_EQ(listed, 2u);
+    }
+    FragConfig.DoDataEditHistoryRecord = recording;
+}
+
 TEST_F(MSIWindowTest, PrintRunsTheEntryWithTheShownUnitAndTheViewersController)
 {
     Open(WriteGroupFile(Name(Control()) + "\t" + Name(Copy()) + "\n"));

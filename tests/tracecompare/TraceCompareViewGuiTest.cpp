@@ -28,6 +28,7 @@
 #include "views/stage_qt/StageViewFrame.h"
 #include "msmlpa/PrtCnvRuns.h"
 #include "views/chart/ChartAxis.h"
+#include "views/chart/ChartRenderer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,8 +38,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QTableView>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -494,4 +497,51 @@ TEST(TraceCompareReportDialogs, TheMLPADialogFollowsItsValueSwitch)
     poisson.show();
     EXPECT_EQ(poisson.gbClassification->title(), " Classification - Poisson Difference [-1, 1]");
     SaveScreenshot(poisson, "tracecompare_poisson_report_dialog");
+}
+
+namespace {
+
+// A chart model drawn as the widget draws it, or with everything its hooks
+// paint left to the painter: a clip of two rectangles (all but the last
+// pixel) keeps the direct pixel writing out.
+QImage ModelPicture(ClChartModel &model, const QSize &size, bool throughPainter)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (throughPainter)
+        painter.setClipRegion(QRegion(image.rect()) - QRegion(size.width() - 1, size.height() - 1, 1, 1));
+    RenderChart(model, painter, image.rect(), false);
+    painter.end();
+    return image;
+}
+
+int DifferentPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && (x + 1 < a.width() || y + 1 < a.height())) {
+                if (n < 10)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.pixel(x, y) << " against " << b.pixel(x, y);
+                ++n;
+            }
+    return n;
+}
+
+} // namespace
+
+// The bars, bins and boxes written straight into the pixels give the picture
+// the painter gives.
+TEST_F(TraceCompareView, TheChartAndItsHistogramDrawnDirectlyMatchThePainter)
+{
+    TTraceCompareFrame &chart = OpenOne(navigator->Project.Samples.GetItem(1));
+    chart.resize(1600, 400);
+    QApplication::processEvents();
+    chart.grab();
+    ASSERT_FALSE(chart.HistogramLayout().Bars.empty());
+    for (ClChart *part : {&chart.Chart(), &chart.PoissonChart()}) {
+        const QImage direct = ModelPicture(part->Model(), part->size(), false);
+        EXPECT_EQ(DifferentPixels(direct, ModelPicture(part->Model(), part->size(), true)), 0) << part->objectName().toStdString();
+    }
 }

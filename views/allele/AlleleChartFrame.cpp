@@ -732,6 +732,8 @@ std::vector<St_AllelePeak *> TAlleleChartFrame::EditTargets(bool forDelete, bool
     return {m_selectedPeak};
 }
 
+St_PeakEditLog TAlleleChartFrame::PeakEditLog() const { return {}; }
+
 void TAlleleChartFrame::PeaksChanged(int kind, std::vector<St_AllelePeak *> &peaks)
 {
     m_edited = true;
@@ -751,7 +753,7 @@ void TAlleleChartFrame::DeleteClick()
     if (targets.empty())
         return;
     for (St_AllelePeak *peak : targets) {
-        DeleteAllelePeak(*sample, *peak, Caller);
+        DeleteAllelePeak(*sample, *peak, Caller, PeakEditLog());
         UpdatePeakRow(peak);
     }
     sample->AlleleData.CollectActiveLocusPeaks();
@@ -771,7 +773,7 @@ void TAlleleChartFrame::UndeleteClick()
     for (St_AllelePeak *peak : targets) {
         if (!peak->Deleted)
             continue;
-        UndeleteAllelePeak(*sample, *peak, Caller);
+        UndeleteAllelePeak(*sample, *peak, Caller, PeakEditLog());
         UpdatePeakRow(peak);
     }
     sample->AlleleData.CollectActiveLocusPeaks();
@@ -784,9 +786,9 @@ void TAlleleChartFrame::ApplyConfirm(bool confirm, const std::vector<St_AllelePe
     ClSample &sample = *GetSample();
     for (St_AllelePeak *peak : targets) {
         if (confirm)
-            ConfirmAllelePeak(sample, *peak, Caller);
+            ConfirmAllelePeak(sample, *peak, Caller, PeakEditLog());
         else
-            UnconfirmAllelePeak(sample, *peak, Caller);
+            UnconfirmAllelePeak(sample, *peak, Caller, PeakEditLog());
         UpdatePeakRow(peak);
     }
 }
@@ -832,7 +834,7 @@ void TAlleleChartFrame::EditAlleleClick()
     if (!g_alleleEditor(edited, sample->Panel, nullptr, false))
         return;
     St_AllelePeak &peak = *m_selectedPeak;
-    EditAllelePeak(*sample, peak, edited.MarkerName, edited.AlleleName, Caller);
+    EditAllelePeak(*sample, peak, edited.MarkerName, edited.AlleleName, Caller, PeakEditLog());
     St_AllelePeak *reference = peak.ReferencePeak;
     peak = edited;
     peak.ReferencePeak = reference;
@@ -849,7 +851,7 @@ void TAlleleChartFrame::EditCommentsClick()
     std::string text = GetCommentText(m_selectedPeak->Comment);
     if (!g_commentEditor(text))
         return;
-    CommentAllelePeak(*sample, *m_selectedPeak, text, Caller);
+    CommentAllelePeak(*sample, *m_selectedPeak, text, Caller, PeakEditLog());
     UpdatePeakRow(m_selectedPeak);
     std::vector<St_AllelePeak *> touched{m_selectedPeak};
     PeaksChanged(aeCommentAllele, touched);
@@ -912,10 +914,10 @@ void TAlleleChartFrame::ViewHistoryClick()
     ClSample *sample = GetSample();
     if (!sample || !m_selectedPeak || !g_history)
         return;
-    const int index = sample->AlleleData.AllelePeaks.IndexOf(m_selectedPeak);
-    if (index < 0 || size_t(index) >= sample->AlleleEditHistories.size())
+    St_AlleleEditHistory *found = AllelePeakHistory(*sample, PeakEditLog(), *m_selectedPeak);
+    if (!found)
         return;
-    St_AlleleEditHistory &history = sample->AlleleEditHistories[size_t(index)];
+    St_AlleleEditHistory &history = *found;
     std::vector<St_ABT_RecoverableOperationHistoryItem *> records;
     for (int i = 0; i < history.GetCount(); ++i)
         records.push_back(history.GetItem(i));

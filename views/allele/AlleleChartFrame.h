@@ -18,6 +18,7 @@
 class ClLocus;
 class ClPanel;
 class ClSample;
+struct St_PeakEditLog;
 struct St_PeakSite;
 class TAlleleChartFrame;
 class St_ABT_RecoverableOperationHistoryItem;
@@ -78,6 +79,9 @@ public:
     virtual int GetPeakClass(const St_AllelePeak *peak) const;
     virtual St_AllelePeakTable *GetPeakTable() const;
     virtual const std::vector<St_AllelePeak *> &GetDisplayPeaks() const;
+    // Where the edits of GetPeakTable()'s peaks are recorded: the sample's own
+    // histories unless a chart edits a table of its own.
+    virtual St_PeakEditLog PeakEditLog() const;
     virtual void DrawMarkers(const St_OverlayGeometry &g, const ITextMetrics &metrics, TOverlayList &out);
     // 0 chart only, 1 chart and table, 2 table only; negative re-applies.
     virtual void SetTableMode(int mode);

@@ -4,7 +4,9 @@
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/ReportFrame.h"
 #include "settings/FragConfig.h"
+#include "views/alleleedit/AlleleEditCommands.h"
 #include "views/chart/ChartModel.h"
+#include "views/chart/ChartRaster.h"
 #include "views/ui/SampleChartWidget.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -79,25 +82,41 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
     int fontSize = 0;
     // Lines of one pen are drawn together, and so are filled rectangles of
     // one colour that follow each other; the pen changes only when it must.
+    // Solid lines and fills go straight into the pixels where the painter
+    // allows it (the bins alone are hundreds of small items).
     QPen current(Qt::NoPen);
     std::vector<QLine> lines;
+    std::vector<QLineF> directLines;
     std::vector<QRect> fills;
     QColor fillColour;
     auto flushFills = [&] {
         if (fills.empty())
             return;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fillColour);
-        painter.drawRects(fills.data(), int(fills.size()));
-        fills.clear();
-        painter.setPen(current);
-        painter.setBrush(Qt::NoBrush);
-    };
-    auto flushLines = [&] {
-        if (!lines.empty()) {
-            painter.drawLines(lines.data(), int(lines.size()));
-            lines.clear();
+        if (!FillRectsDirect(painter, fills.data(), fills.size(), fillColour)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fillColour);
+            painter.drawRects(fills.data(), int(fills.size()));
+            painter.setPen(current);
+            painter.setBrush(Qt::NoBrush);
         }
+        fills.clear();
+    };
+    // Solid lines across or down go into the pixels directly (one colour: the
+    // order within the batch does not show); slanted ones stay the painter's.
+    auto flushLines = [&] {
+        if (lines.empty())
+            return;
+        if (current.style() == Qt::SolidLine) {
+            const auto slanted = std::partition(lines.begin(), lines.end(), [&](const QLine &line) {
+                return line.x1() == line.x2() || line.y1() == line.y2();
+            });
+            directLines.assign(lines.begin(), slanted);
+            if (DrawLinesDirect(painter, directLines.data(), directLines.size(), current.color(), false))
+                lines.erase(lines.begin(), slanted);
+        }
+        if (!lines.empty())
+            painter.drawLines(lines.data(), int(lines.size()));
+        lines.clear();
     };
     auto flush = [&] {
         flushFills();
@@ -145,9 +164,11 @@ void PaintOverlay(QPainter &painter, const TOverlayList &items)
             usePen(pen);
             painter.save();
             painter.setClipRect(QRect(QPoint(item.X1, item.Y1), QPoint(item.X2, item.Y2)));
+            // Clipped diagonals: the painter's own lines.
             for (int x = item.X1 - (item.Y2 - item.Y1); x < item.X2; x += 4)
                 lines.emplace_back(x, item.Y2, x + (item.Y2 - item.Y1), item.Y1);
-            flush();
+            painter.drawLines(lines.data(), int(lines.size()));
+            lines.clear();
             painter.restore();
             break;
         }
@@ -409,11 +430,12 @@ void TAlleleChartWidget::FillTable()
     const auto &rows = Rows();
     m_table->setRowCount(int(rows.size()));
     const bool history = FragConfig.DoDataEditHistoryRecord;
+    const St_PeakEditLog log = PeakEditLog();
     for (int r = 0; r < int(rows.size()); ++r) {
         const St_RowInfo &row = rows[size_t(r)];
-        const bool edited = history && row.TableIndex >= 0 && GetSample() &&
-                            size_t(row.TableIndex) < GetSample()->AlleleEditHistories.size() &&
-                            GetSample()->AlleleEditHistories[size_t(row.TableIndex)].GetCount() > 0;
+        const St_AlleleEditHistory *records =
+            history && row.Peak && GetSample() ? AllelePeakHistory(*GetSample(), log, *row.Peak) : nullptr;
+        const bool edited = records && records->GetCount() > 0;
         for (int c = 0; c <= int(row.Cells.size()); ++c) {
             auto *item = new QTableWidgetItem(QString::fromStdString(c == 0 ? row.Caption : row.Cells[size_t(c - 1)]));
             const TColorValue colour = row.Colours.empty() ? 0 : row.Colours[size_t(c == 0 ? 0 : c - 1)];

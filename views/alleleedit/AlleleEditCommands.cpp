@@ -2,7 +2,9 @@
 
 #include "analysis/core/CalibrationRefit.h"
 #include "analysis/text/CommentTags.h"
+#include "model/sample/PeakEditHistory.h"
 #include "model/sample/ProjectHooks.h"
+#include "panels/model/Panel.h"
 #include "security/core/AccessRights.h"
 
 #include <algorithm>
@@ -29,49 +31,92 @@ bool MayEditAlleles(uint8_t kind)
     return right < 0 || CheckAccessRight(right, true);
 }
 
-void DeleteAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller)
+namespace {
+
+// The marker of the dye whose bins hold the size, or null.
+const ClLocus *MarkerAt(const ClPanel &panel, int dye, float size)
 {
-    ClSample::AddAlleleEditHistory(sample, aeDeleteAllele, caller, peak);
+    for (const ClLocus *locus : panel.Loci.GetVector()) {
+        float low = 0;
+        float high = 0;
+        if (locus->DyeIndex == dye && locus->GetBinExtent(low, high) && low <= size && size <= high)
+            return locus;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool RecordAllelePeakEdit(ClSample &sample, const St_PeakEditLog &log, uint8_t kind, const char *caller,
+                          const St_AllelePeak &peak)
+{
+    if (!log.Table || !log.Histories)
+        return ClSample::AddAlleleEditHistory(sample, kind, caller, peak);
+    if (!log.Panel || peak.MarkerName[0] != 0 || kind == aeInsertAllele)
+        return AddPeakEditHistory(*log.Table, *log.Histories, kind, caller, peak);
+    // The stored old value names the marker; the peak itself keeps its fields.
+    const int k = log.Table->IndexOf(&peak);
+    if (k < 0 || !AddPeakEditHistory(*log.Table, *log.Histories, kind, caller, peak))
+        return false;
+    if (const ClLocus *marker = MarkerAt(*log.Panel, peak.Dye, peak.Size)) {
+        St_AlleleEditHistory &history = (*log.Histories)[size_t(k)];
+        history.GetItem(history.GetCount() - 1)->OldValue.SetMarkerName(marker->GetMarkerTitle().c_str());
+    }
+    return true;
+}
+
+St_AlleleEditHistory *AllelePeakHistory(ClSample &sample, const St_PeakEditLog &log, const St_AllelePeak &peak)
+{
+    const St_AllelePeakTable &table = log.Table ? *log.Table : sample.AlleleData.AllelePeaks;
+    std::vector<St_AlleleEditHistory> &histories = log.Histories ? *log.Histories : sample.AlleleEditHistories;
+    const int k = table.IndexOf(&peak);
+    return k >= 0 && size_t(k) < histories.size() ? &histories[size_t(k)] : nullptr;
+}
+
+void DeleteAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller, const St_PeakEditLog &log)
+{
+    RecordAllelePeakEdit(sample, log, aeDeleteAllele, caller, peak);
     peak.Deleted = 1;
     AddCommentTag(peak.Comment, "Deleted");
     MarkProjectModified();
 }
 
-void UndeleteAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller)
+void UndeleteAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller, const St_PeakEditLog &log)
 {
-    ClSample::AddAlleleEditHistory(sample, aeUndeleteAllele, caller, peak);
+    RecordAllelePeakEdit(sample, log, aeUndeleteAllele, caller, peak);
     peak.Deleted = 0;
     RemoveCommentTag(peak.Comment, "Deleted");
     MarkProjectModified();
 }
 
-void ConfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller)
+void ConfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller, const St_PeakEditLog &log)
 {
-    ClSample::AddAlleleEditHistory(sample, aeConfirmAllele, caller, peak);
+    RecordAllelePeakEdit(sample, log, aeConfirmAllele, caller, peak);
     peak.Confirmed = 1;
     AddCommentTag(peak.Comment, "Confirmed");
     MarkProjectModified();
 }
 
-void UnconfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller)
+void UnconfirmAllelePeak(ClSample &sample, St_AllelePeak &peak, const char *caller, const St_PeakEditLog &log)
 {
-    ClSample::AddAlleleEditHistory(sample, aeUnconfirmAllele, caller, peak);
+    RecordAllelePeakEdit(sample, log, aeUnconfirmAllele, caller, peak);
     peak.Confirmed = 0;
     RemoveCommentTag(peak.Comment, "Confirmed");
     MarkProjectModified();
 }
 
-void CommentAllelePeak(ClSample &sample, St_AllelePeak &peak, const std::string &text, const char *caller)
+void CommentAllelePeak(ClSample &sample, St_AllelePeak &peak, const std::string &text, const char *caller,
+                       const St_PeakEditLog &log)
 {
-    ClSample::AddAlleleEditHistory(sample, aeCommentAllele, caller, peak);
+    RecordAllelePeakEdit(sample, log, aeCommentAllele, caller, peak);
     SetCommentText(peak.Comment, text.c_str());
     MarkProjectModified();
 }
 
 void EditAllelePeak(ClSample &sample, St_AllelePeak &peak, const std::string &marker, const std::string &allele,
-                    const char *caller)
+                    const char *caller, const St_PeakEditLog &log)
 {
-    ClSample::AddAlleleEditHistory(sample, aeEditAllele, caller, peak);
+    RecordAllelePeakEdit(sample, log, aeEditAllele, caller, peak);
     peak.SetMarkerName(marker.c_str());
     peak.SetAlleleName(allele.c_str());
     MarkProjectModified();

@@ -120,11 +120,11 @@ private:
 
 namespace {
 
-// The pixel writer for the painter's present state, or false when its state
-// needs the painter's own drawing. clip receives the device clip.
-bool PixelTarget(QPainter &painter, const QColor &color, Qt::PenStyle style, QImage *&image, QRect &clip, QPointF &offset)
+// The image the painter draws on, its device clip and the painter's
+// translation, or false when its state needs the painter's own drawing.
+bool ImageTarget(QPainter &painter, const QColor &color, QImage *&image, QRect &clip, QPointF &offset)
 {
-    if (color.alpha() != 255)
+    if (color.alpha() != 255 || painter.opacity() != 1.0)
         return false;
     QPaintEngine *engine = painter.paintEngine();
     QPaintDevice *device = painter.device();
@@ -135,9 +135,6 @@ bool PixelTarget(QPainter &painter, const QColor &color, Qt::PenStyle style, QIm
     if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32 && format != QImage::Format_ARGB32)
         return false;
     if (!image->isDetached() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const QPen pen = painter.pen();
-    if (pen.style() != style || pen.widthF() > 1 || pen.brush().style() != Qt::SolidPattern)
         return false;
     const QTransform transform = painter.deviceTransform();
     if (transform.type() > QTransform::TxTranslate)
@@ -150,6 +147,15 @@ bool PixelTarget(QPainter &painter, const QColor &color, Qt::PenStyle style, QIm
         clip &= painter.clipBoundingRect().translated(offset).toAlignedRect();
     }
     return true;
+}
+
+// The same for lines in the painter's pen, which must be one pixel wide.
+bool PixelTarget(QPainter &painter, const QColor &color, Qt::PenStyle style, QImage *&image, QRect &clip, QPointF &offset)
+{
+    const QPen pen = painter.pen();
+    if (pen.style() != style || pen.widthF() > 1 || pen.brush().style() != Qt::SolidPattern)
+        return false;
+    return ImageTarget(painter, color, image, clip, offset);
 }
 
 } // namespace
@@ -182,5 +188,28 @@ bool DrawLinesDirect(QPainter &painter, const QLineF *lines, std::size_t count, 
     ClPixelLines writer(image->bits(), image->bytesPerLine(), clip, color.rgba(), dotted ? 3 : 1);
     for (std::size_t i = 0; i < count; ++i)
         writer.Line(lines[i].x1() + offset.x(), lines[i].y1() + offset.y(), lines[i].x2() + offset.x(), lines[i].y2() + offset.y());
+    return true;
+}
+
+bool FillRectsDirect(QPainter &painter, const QRect *rects, std::size_t count, const QColor &color)
+{
+    QImage *image = nullptr;
+    QRect clip;
+    QPointF offset;
+    if (!ImageTarget(painter, color, image, clip, offset) || offset != offset.toPoint())
+        return false;
+    if (!std::all_of(rects, rects + count, [](const QRect &r) { return r.isValid(); }))
+        return false;
+    const QPoint shift = offset.toPoint();
+    const uint32_t pixel = color.rgba();
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (std::size_t i = 0; i < count; ++i) {
+        const QRect r = rects[i].translated(shift) & clip;
+        if (r.isEmpty())
+            continue;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<uint32_t *>(bits + y * stride) + r.left(), r.width(), pixel);
+    }
     return true;
 }

@@ -47,8 +47,14 @@ void ClChart::paintEvent(QPaintEvent *)
     // what the paint hooks draw is never stale.
     const bool overlayOnly = m_overlayOnly;
     m_overlayOnly = false;
+    const bool opaque = m_model.GetBackColor().isValid() && m_model.GetBackColor().alpha() == 255;
     if (!overlayOnly || !m_pictureValid || m_picture.size() != pixels || m_pictureRevision != m_model.GetRevision()) {
-        m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // The picture's memory serves every paint at one size.
+        if (m_picture.size() != pixels) {
+            m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        } else if (!opaque) {
+            m_picture.fill(Qt::transparent);
+        }
         m_picture.setDevicePixelRatio(ratio);
         QPainter picturePainter(&m_picture);
         RenderChart(m_model, picturePainter, rect(), false);
@@ -57,7 +63,11 @@ void ClChart::paintEvent(QPaintEvent *)
         m_pictureValid = true;
     }
     QPainter painter(this);
+    // An opaque picture is copied, not blended.
+    if (opaque)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, m_picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The overlay alone: everything else comes from the kept picture.
     if (!m_model.GetOverlays().empty())
         RenderChartOverlay(m_model, painter);

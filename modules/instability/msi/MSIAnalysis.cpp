@@ -70,6 +70,7 @@ ClMSIUnit::ClMSIUnit(St_MSIOptions *options, ClSample *sample, St_CompareReferen
 int ClMSIUnit::FindPeaksInBins()
 {
     PeakTable.Clear();
+    PeakHistories.clear();
     if (!Sample)
         return -1;
     const ClAlleleData &layer = Sample->AlleleData;

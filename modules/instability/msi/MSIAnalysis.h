@@ -5,6 +5,7 @@
 // stutters, and scores each bin by log2 of the normalised quantity ratio: loss,
 // gain or equivalent per bin, "POS" or "NEG" per marker.
 
+#include "model/sample/EditHistory.h"
 #include "modules/instability/groups/SampleGroupFile.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 
@@ -82,6 +83,8 @@ public:
     float DyeRatios[CompareDyeCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     ClPointerArray<St_MSILocusData> LocusData;
     St_AllelePeakTable PeakTable;
+    // The edits of the own peaks made in the charts, one list per peak of PeakTable.
+    std::vector<St_AlleleEditHistory> PeakHistories;
 
 private:
     void ClassifyLocus(St_MSILocusData &locus, const std::vector<int> &records);

@@ -3,6 +3,7 @@
 #include "model/sample/Sample.h"
 #include "modules/instability/msi/MSIForms.h"
 #include "settings/FragConfig.h"
+#include "views/alleleedit/AlleleEditCommands.h"
 #include "views/chart_qt/Chart.h"
 
 #include <QLabel>
@@ -71,6 +72,14 @@ St_AllelePeakTable *TMSIChartFrame::GetPeakTable() const
 const std::vector<St_AllelePeak *> &TMSIChartFrame::GetDisplayPeaks() const
 {
     return m_unit ? m_unit->GetValidPeaks() : TTraceCompareFrame::GetDisplayPeaks();
+}
+
+St_PeakEditLog TMSIChartFrame::PeakEditLog() const
+{
+    if (!m_unit)
+        return TTraceCompareFrame::PeakEditLog();
+    const ClSample *sample = m_unit->GetSample();
+    return {m_unit->GetPeakTable(), &m_unit->PeakHistories, sample ? sample->Panel : nullptr};
 }
 
 void TMSIChartFrame::ShowChannels(const char *flags, int count)

@@ -27,6 +27,8 @@ public:
     void UpdateView() override;
     St_AllelePeakTable *GetPeakTable() const override;
     const std::vector<St_AllelePeak *> &GetDisplayPeaks() const override;
+    // The unit's own peaks keep their edits in the unit.
+    St_PeakEditLog PeakEditLog() const override;
     void ShowChannels(const char *flags, int count) override;
     void SetTableMode(int mode) override;
     bool CalcYRange(int &yMin, int &yMax) override;
