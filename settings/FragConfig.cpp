@@ -7,13 +7,25 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
+#include "settings/SettingsExchange.h"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <iterator>
 #include <tuple>
-#include <type_traits>
 
 namespace {
+
+// The sections of registered modules that keep a place of their own in the
+// file, in file order; the store exchanges each at that place when a module
+// registers it. A section of a module that is not registered is neither read
+// nor written: its lines stay in the file as they were.
+constexpr const char *PlacedSections[] = {"MLPA", "MSI", "MSMLPA", "LOH", "PrjCompare"};
+
+bool IsPlacedSection(const std::string &name)
+{
+    return std::any_of(std::begin(PlacedSections), std::end(PlacedSections),
+                       [&name](const char *placed) { return name == placed; });
+}
 
 // The store as the source of the base model's display settings.
 class ClStoreDisplaySettings final : public IDisplaySettings {
@@ -32,81 +44,12 @@ ClFragConfig FragConfig;
 uint8_t DateTimeStyle = 0;
 std::array<bool, PeakTableColumnCount> PeakTableColumnVisible = DefaultPeakTableColumns;
 
-namespace {
-
-// Truncated toward zero; 0 for values beyond the 32-bit range.
-int TruncToInt(double value)
-{
-    const double t = std::trunc(value);
-    return t > -2147483648.0 && t < 2147483648.0 ? static_cast<int>(t) : 0;
-}
-
-// A file's value as a float member; one beyond the float range is unreadable.
-float FloatOr(double value, float fallback)
-{
-    return std::fabs(value) <= std::numeric_limits<float>::max() ? static_cast<float>(value) : fallback;
-}
-
-} // namespace
-
-// Moves the members between the store and the open file in one direction: on
-// loading each member takes the file's value or its default, then its range
-// fix; on saving the range fix is applied before the member is written. The
-// first failing write ends the writing.
-class ClFragConfig::ClExchange {
+// Moves the members between the store and the open file in one direction,
+// with the value lists and recent-entry lists of the store's own sections and
+// the registered modules' sections.
+class ClFragConfig::ClExchange : public ClSettingsExchange {
 public:
-    ClExchange(ClIniFile &ini, bool saving) : Ini(ini), Saving(saving) {}
-
-    template <class T> void Value(const char *section, const std::string &key, T &member, const T &def)
-    {
-        if (Saving) {
-            if (!Ok)
-                return;
-            if constexpr (std::is_same_v<T, bool>)
-                Ok = Ini.WriteInteger(section, key, member ? 1 : 0);
-            else if constexpr (std::is_same_v<T, int>)
-                Ok = Ini.WriteInteger(section, key, member);
-            else if constexpr (std::is_same_v<T, float>)
-                Ok = Ini.WriteFloat(section, key, member);
-            else
-                Ok = Ini.WriteString(section, key, member);
-        } else {
-            if constexpr (std::is_same_v<T, bool>)
-                member = Ini.ReadBool(section, key, def);
-            else if constexpr (std::is_same_v<T, int>)
-                member = Ini.ReadInteger(section, key, def);
-            else if constexpr (std::is_same_v<T, float>)
-                member = FloatOr(Ini.ReadFloat(section, key, def), def);
-            else
-                member = Ini.ReadString(section, key, def);
-        }
-    }
-
-    // A value for which bad() holds becomes replacement.
-    template <class T, class Bad>
-    void Checked(const char *section, const std::string &key, T &member, const T &def, Bad bad, const T &replacement)
-    {
-        if (!Saving) {
-            Value(section, key, member, def);
-            if (bad(member))
-                member = replacement;
-        } else {
-            if (bad(member))
-                member = replacement;
-            Value(section, key, member, def);
-        }
-    }
-
-    // A value outside low..high is moved to the nearer limit.
-    void Clamped(const char *section, const std::string &key, int &member, int def, int low, int high)
-    {
-        const auto clamp = [&] { member = member < low ? low : member > high ? high : member; };
-        if (Saving)
-            clamp();
-        Value(section, key, member, def);
-        if (!Saving)
-            clamp();
-    }
+    ClExchange(ClIniFile &ini, bool saving) : ClSettingsExchange(ini, saving ? &ini : nullptr), File(ini) {}
 
     // A value list of integer entries, read as single keys are; entries that
     // do not convert are skipped. A missing or empty section, or one without an
@@ -118,12 +61,12 @@ public:
             std::vector<std::string> texts;
             for (int v : member)
                 texts.push_back(std::to_string(v));
-            Ok = Ok && WriteIniStringList(&Ini, section, texts);
+            Ok = Ok && WriteIniStringList(&File, section, texts);
             return;
         }
         member = def;
         std::vector<std::string> texts;
-        if (!ReadIniStringList(&Ini, section, texts) || texts.empty())
+        if (!ReadIniStringList(&File, section, texts) || texts.empty())
             return;
         member.clear();
         for (const std::string &text : texts) {
@@ -144,7 +87,7 @@ public:
                 Value(section, key(i + 1), member[i], std::string());
             // Entries the list no longer holds would come back at the next load.
             for (size_t n = member.size() + 1; n <= MaxRecentEntries; ++n)
-                Ini.DeleteKey(section, key(n));
+                File.DeleteKey(section, key(n));
             return;
         }
         member.clear();
@@ -153,9 +96,28 @@ public:
                 member.push_back(Ini.ReadString(section, key(n), std::string()));
     }
 
-    ClIniFile &Ini;
-    const bool Saving;
-    bool Ok = true;
+    // A registered module's section.
+    void Section(const St_SettingsSectionDef &section)
+    {
+        if (Saving) {
+            Ok = Ok && (!section.Write || section.Write(File));
+        } else {
+            if (section.SetDefaults)
+                section.SetDefaults();
+            if (section.Read)
+                section.Read(Ini);
+        }
+    }
+
+    // The registered section of that name, if a module keeps one.
+    void PlacedSection(const char *name)
+    {
+        for (const St_SettingsSectionDef *section : RegisteredSettingsSections())
+            if (section->Name == name)
+                Section(*section);
+    }
+
+    ClIniFile &File;
 };
 
 ClFragConfig::ClFragConfig()
@@ -285,9 +247,9 @@ void ClFragConfig::Exchange(ClExchange &x)
     x.Value("AllColorView", "IsNOrmalizeMarker", IsNOrmalizeMarker, d.IsNOrmalizeMarker);
 
     if (saving) {
-        x.Ok = x.Ok && LastProjectTemplate.WriteTemplate(&x.Ini, "LastProjectOption");
+        x.Ok = x.Ok && LastProjectTemplate.WriteTemplate(&x.File, "LastProjectOption");
         x.Value("LastProjectOption", "Template", LastProjectTemplate.TemplateName, std::string());
-        x.Ok = x.Ok && LastProcOption.WriteProcOptions(&x.Ini, "LastProjectOption");
+        x.Ok = x.Ok && LastProcOption.WriteProcOptions(&x.File, "LastProjectOption");
     } else {
         LastProjectTemplate.ReadTemplate(&x.Ini, "LastProjectOption");
         x.Value("LastProjectOption", "Template", LastProjectTemplate.TemplateName, d.LastProjectTemplate.TemplateName);
@@ -314,42 +276,7 @@ void ClFragConfig::Exchange(ClExchange &x)
 
     x.Value("Luminex", "SuspectCount", Luminex.SuspectCount, d.Luminex.SuspectCount);
 
-    {
-        St_MLPAConfig &m = MLPA;
-        const St_MLPAConfig &dm = d.MLPA;
-        const auto outside = [](float low, float high) { return [low, high](float v) { return v < low || v > high; }; };
-        const auto outsideInt = [](int low, int high) { return [low, high](int v) { return v < low || v > high; }; };
-        const auto notBelow = [](float low, float limit) { return [low, limit](float v) { return v < low || v >= limit; }; };
-        x.Checked("MLPA", "SampleListWidthPercent", m.SampleListWidthPercent, dm.SampleListWidthPercent,
-                  outside(1, 99), 20.0f);
-        x.Checked("MLPA", "TraceChartWidthPercent", m.TraceChartWidthPercent, dm.TraceChartWidthPercent,
-                  outside(1, 99), 50.0f);
-        x.Value("MLPA", "RegressChartRow", m.RegressChartRow, dm.RegressChartRow);
-        x.Value("MLPA", "RegressChartCol", m.RegressChartCol, dm.RegressChartCol);
-        x.Checked("MLPA", "RegressBoxHeight", m.RegressBoxHeight, dm.RegressBoxHeight, outsideInt(1, 99), 50);
-        x.Value("MLPA", "IsShowStatisticsInfo", m.IsShowStatisticsInfo, dm.IsShowStatisticsInfo);
-        x.Value("MLPA", "IsPrintStatInfo", m.IsPrintStatInfo, dm.IsPrintStatInfo);
-        x.Value("MLPA", "IsPrintSummary", m.IsPrintSummary, dm.IsPrintSummary);
-        x.Value("MLPA", "IsAdvanceSetting", m.IsAdvanceSetting, dm.IsAdvanceSetting);
-        x.Value("MLPA", "IsRatioShowAsPercentage", m.IsRatioShowAsPercentage, dm.IsRatioShowAsPercentage);
-        x.Checked("MLPA", "MLPAMethod", m.MLPAMethod, dm.MLPAMethod, outsideInt(0, 1), 1);
-        x.Value("MLPA", "QuantifyMethod", m.QuantifyMethod, dm.QuantifyMethod);
-        x.Checked("MLPA", "MinDosageRatio", m.MinDosageRatio, dm.MinDosageRatio, notBelow(0, 50), 0.75f);
-        x.Checked("MLPA", "MaxDosageRatio", m.MaxDosageRatio, dm.MaxDosageRatio, notBelow(m.MinDosageRatio, 50), 1.3f);
-        x.Checked("MLPA", "IncreConfidence", m.IncreConfidence, dm.IncreConfidence, notBelow(0, 1), 0.01f);
-        x.Checked("MLPA", "MinDistance", m.MinDistance, dm.MinDistance, notBelow(0, 1), 0.05f);
-        x.Value("MLPA", "IsUseControl", m.IsUseControl, dm.IsUseControl);
-        x.Checked("MLPA", "IsDoPopulation", m.IsDoPopulation, dm.IsDoPopulation, outsideInt(0, 1), 0);
-        x.Checked("MLPA", "Population_StartRatio", m.Population_StartRatio, dm.Population_StartRatio, outside(0, 1),
-                  0.6f);
-        x.Checked("MLPA", "IsDoDecreRegress", m.IsDoDecreRegress, dm.IsDoDecreRegress, outsideInt(0, 1), 1);
-        x.Checked("MLPA", "DecreConfidence", m.DecreConfidence, dm.DecreConfidence, notBelow(0, 1), 0.01f);
-        x.Checked("MLPA", "DecUseProbePercent", m.DecUseProbePercent, dm.DecUseProbePercent, notBelow(0, 1), 0.8f);
-        x.Value("MLPA", "IsApplyRegressRatio", m.IsApplyRegressRatio, dm.IsApplyRegressRatio);
-        x.Value("MLPA", "IsByAllSignal", m.IsByAllSignal, dm.IsByAllSignal);
-        x.Value("MLPA", "MinAvePeakScore", m.MinAvePeakScore, dm.MinAvePeakScore);
-        x.Checked("MLPA", "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift, outside(0.5f, 5), 2.0f);
-    }
+    x.PlacedSection("MLPA");
 
     {
         St_SNPClusterConfig &s = SNPCluster;
@@ -365,84 +292,16 @@ void ClFragConfig::Exchange(ClExchange &x)
         x.Value("SNPCluster", "ReportContent", s.ReportContent, ds.ReportContent);
     }
 
-    {
-        St_MSIConfig &m = MSI;
-        const St_MSIConfig &dm = d.MSI;
-        x.Value("MSI", "MinIntensity", m.MinIntensity, dm.MinIntensity);
-        x.Value("MSI", "MinLocalPercent", m.MinLocalPercent, dm.MinLocalPercent);
-        x.Value("MSI", "LeftStutterPercent", m.LeftStutterPercent, dm.LeftStutterPercent);
-        x.Value("MSI", "RightStutterPercent", m.RightStutterPercent, dm.RightStutterPercent);
-        x.Value("MSI", "DoFilterStutter", m.DoFilterStutter, dm.DoFilterStutter);
-        x.Value("MSI", "QuantifyByMethod", m.QuantifyByMethod, dm.QuantifyByMethod);
-        x.Value("MSI", "LowerRatio", m.LowerRatio, dm.LowerRatio);
-        x.Value("MSI", "UpperRatio", m.UpperRatio, dm.UpperRatio);
-        x.Value("MSI", "GroupFileName", m.GroupFileName, dm.GroupFileName);
-        x.Value("MSI", "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift);
-        x.Value("MSI", "AdjustReference", m.AdjustReference, dm.AdjustReference);
-        x.Value("MSI", "ShowLoss", m.ShowLoss, dm.ShowLoss);
-        x.Value("MSI", "IsShowCurrentSizeRange", m.IsShowCurrentSizeRange, dm.IsShowCurrentSizeRange);
-    }
+    x.PlacedSection("MSI");
+    x.PlacedSection("MSMLPA");
 
-    {
-        St_MSMLPAConfig &m = MSMLPA;
-        const St_MSMLPAConfig &dm = d.MSMLPA;
-        x.Value("MSMLPA", "QuantifyByMethod", m.QuantifyByMethod, dm.QuantifyByMethod);
-        x.Value("MSMLPA", "GroupFileName", m.GroupFileName, dm.GroupFileName);
-        x.Value("MSMLPA", "Methylation Anaysis Type", m.MethylationAnaysisType, dm.MethylationAnaysisType);
-        x.Value("MSMLPA", "Prom_MinMetRatio", m.Prom_MinMetRatio, dm.Prom_MinMetRatio);
-        x.Value("MSMLPA", "Geno_Max0AlleleRatio", m.Geno_Max0AlleleRatio, dm.Geno_Max0AlleleRatio);
-        x.Value("MSMLPA", "Geno_Min2AlleleRatio", m.Geno_Min2AlleleRatio, dm.Geno_Min2AlleleRatio);
-        x.Value("MSMLPA", "DoSlopeCorrection", m.DoSlopeCorrection, dm.DoSlopeCorrection);
-        x.Value("MSMLPA", "IsAdjustByControl", m.IsAdjustByControl, dm.IsAdjustByControl);
-        x.Value("MSMLPA", "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift);
-        // Written as integers, read as floats and truncated.
-        for (auto [key, member, def] : {std::tuple{"PlotMaxCol", &m.PlotMaxCol, dm.PlotMaxCol},
-                                        std::tuple{"PlotMaxRow", &m.PlotMaxRow, dm.PlotMaxRow}}) {
-            if (saving)
-                x.Value("MSMLPA", key, *member, def);
-            else
-                *member = TruncToInt(x.Ini.ReadFloat("MSMLPA", key, def));
-        }
-        x.Value("MSMLPA", "IsReportVertical", m.IsReportVertical, dm.IsReportVertical);
-        x.Value("MSMLPA", "IsShowCurrentSizeRange", m.IsShowCurrentSizeRange, dm.IsShowCurrentSizeRange);
-    }
+    // The registered sections without a place of their own, where the trisomy
+    // sections have always been in the file.
+    for (const St_SettingsSectionDef *section : RegisteredSettingsSections())
+        if (!IsPlacedSection(section->Name))
+            x.Section(*section);
 
-    // The registered modules' own sections, in the place the trisomy sections
-    // have always had in the file.
-    for (const St_SettingsSectionDef *section : RegisteredSettingsSections()) {
-        if (saving) {
-            x.Ok = x.Ok && (!section->Write || section->Write(x.Ini));
-        } else {
-            if (section->SetDefaults)
-                section->SetDefaults();
-            if (section->Read)
-                section->Read(x.Ini);
-        }
-    }
-
-    {
-        St_LOHConfig &l = LOH;
-        const St_LOHConfig &dl = d.LOH;
-        const auto outside = [](float v) { return v < 1 || v > 99; };
-        x.Checked("LOH", "SampleListWidthPercent", l.SampleListWidthPercent, dl.SampleListWidthPercent, outside, 20.0f);
-        x.Checked("LOH", "TraceChartWidthPercent", l.TraceChartWidthPercent, dl.TraceChartWidthPercent, outside, 50.0f);
-        x.Checked("LOH", "LOHStatBoxHeight", l.LOHStatBoxHeight, dl.LOHStatBoxHeight,
-                  [](int v) { return v < 1 || v > 99; }, 40);
-        x.Clamped("LOH", "LOHStatChartRow", l.LOHStatChartRow, dl.LOHStatChartRow, 1, 5);
-        x.Clamped("LOH", "LOHStatChartCol", l.LOHStatChartCol, dl.LOHStatChartCol, 1, 5);
-        x.Value("LOH", "ReferenceSizeShift", l.ReferenceSizeShift, dl.ReferenceSizeShift);
-        x.Value("LOH", "AdjustReference", l.AdjustReference, dl.AdjustReference);
-        x.Value("LOH", "QuantifyByMethod", l.QuantifyByMethod, dl.QuantifyByMethod);
-        x.Value("LOH", "IsUseSynControl", l.IsUseSynControl, dl.IsUseSynControl);
-        x.Value("LOH", "MinLOHRatio", l.MinLOHRatio, dl.MinLOHRatio);
-        x.Value("LOH", "MaxLOHRatio", l.MaxLOHRatio, dl.MaxLOHRatio);
-        x.Value("LOH", "GroupFileName", l.GroupFileName, dl.GroupFileName);
-        x.Value("LOH", "IsShowAlleleName", l.IsShowAlleleName, dl.IsShowAlleleName);
-        x.Value("LOH", "IsShowAlleleHeight", l.IsShowAlleleHeight, dl.IsShowAlleleHeight);
-        x.Value("LOH", "IsShowAlleleArea", l.IsShowAlleleArea, dl.IsShowAlleleArea);
-        x.Value("LOH", "IsShowLOHScore", l.IsShowLOHScore, dl.IsShowLOHScore);
-        x.Value("LOH", "IsShowCurrentSizeRange", l.IsShowCurrentSizeRange, dl.IsShowCurrentSizeRange);
-    }
+    x.PlacedSection("LOH");
 
     if (saving) {
         LADDER_ID = AsciiUpper(LADDER_ID);
@@ -461,16 +320,7 @@ void ClFragConfig::Exchange(ClExchange &x)
     x.Value("Forensic", "DoAutoAdjustPanel", DoAutoAdjustPanel, d.DoAutoAdjustPanel);
     x.Value("Forensic", "MaxPanelAdjustShiftBps", MaxPanelAdjustShiftBps, d.MaxPanelAdjustShiftBps);
 
-    {
-        St_PrjCompareConfig &p = PrjCompare;
-        const St_PrjCompareConfig &dp = d.PrjCompare;
-        x.Value("PrjCompare", "PeakIdenticalType", p.PeakIdenticalType, dp.PeakIdenticalType);
-        x.Value("PrjCompare", "MaxSizeDiff", p.MaxSizeDiff, dp.MaxSizeDiff);
-        x.Value("PrjCompare", "MaxHeightDiffThreshold", p.MaxHeightDiffThreshold, dp.MaxHeightDiffThreshold);
-        x.Value("PrjCompare", "MaxAreaDiffThreshold", p.MaxAreaDiffThreshold, dp.MaxAreaDiffThreshold);
-        x.Value("PrjCompare", "MaxScoreDiffThreshold", p.MaxScoreDiffThreshold, dp.MaxScoreDiffThreshold);
-        x.Value("PrjCompare", "PeakCompareParaData", p.PeakCompareParaData, dp.PeakCompareParaData);
-    }
+    x.PlacedSection("PrjCompare");
 
     x.RecentList("Recent Project", "Project", RecentProjects);
     x.RecentList("Recent Dir", "RecentDir", RecentDirs);
@@ -578,9 +428,9 @@ float ClFragConfig::ReadFloat(const std::string &section, const std::string &key
 {
     if (const St_ConfigItem *item = FindItem(section, key)) {
         double value = 0;
-        return ClIniFile::ParseFloat(item->Value, value) ? FloatOr(value, defaultValue) : defaultValue;
+        return ClIniFile::ParseFloat(item->Value, value) ? SettingsFloat(value, defaultValue) : defaultValue;
     }
-    return OpenIniFile() ? FloatOr(m_ini->ReadFloat(section, key, defaultValue), defaultValue) : defaultValue;
+    return OpenIniFile() ? SettingsFloat(m_ini->ReadFloat(section, key, defaultValue), defaultValue) : defaultValue;
 }
 
 std::string ClFragConfig::ReadString(const std::string &section, const std::string &key,

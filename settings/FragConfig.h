@@ -1,9 +1,10 @@
 #pragma once
 // The program-wide settings store. Every setting is a typed member named as its
-// ini key, with the key's default; the sections of the analysis modules, whose
-// keys repeat from module to module, are blocks named as their sections.
-// LoadConfig reads the whole settings file in one pass and SaveConfig writes it
-// back in one pass. A generic interface by section and key keeps the writes of
+// ini key, with the key's default; the "Luminex" and "SNPCluster" sections,
+// whose keys repeat elsewhere, are blocks named as their sections. The
+// registered modules keep their own sections (St_SettingsSectionDef), which the
+// store exchanges at their places in the file. LoadConfig reads the whole
+// settings file in one pass and SaveConfig writes it back in one pass. A generic interface by section and key keeps the writes of
 // other parts as pending items, which reads of the same key answer from and
 // which reach the file at every later save.
 
@@ -241,36 +242,6 @@ public:
         int SuspectCount = 100;
     } Luminex;
 
-    // "MLPA"
-    struct St_MLPAConfig {
-        float SampleListWidthPercent = 20.0f; // 1 to 99
-        float TraceChartWidthPercent = 50.0f; // 1 to 99
-        int RegressChartRow = 2;
-        int RegressChartCol = 2;
-        int RegressBoxHeight = 50; // 1 to 99
-        bool IsShowStatisticsInfo = false;
-        bool IsPrintStatInfo = false;
-        bool IsPrintSummary = false;
-        bool IsAdvanceSetting = false;
-        bool IsRatioShowAsPercentage = false;
-        int MLPAMethod = 1; // 0 or 1
-        int QuantifyMethod = 0;
-        float MinDosageRatio = 0.75f;  // [0, 50)
-        float MaxDosageRatio = 1.3f;   // [MinDosageRatio, 50)
-        float IncreConfidence = 0.01f; // [0, 1)
-        float MinDistance = 0.05f;     // [0, 1)
-        bool IsUseControl = false;
-        int IsDoPopulation = 0; // 0 or 1
-        float Population_StartRatio = 0.6f; // [0, 1]
-        int IsDoDecreRegress = 1;           // 0 or 1
-        float DecreConfidence = 0.01f;      // [0, 1)
-        float DecUseProbePercent = 0.8f;    // [0, 1)
-        bool IsApplyRegressRatio = false;
-        bool IsByAllSignal = false;
-        float MinAvePeakScore = 10.0f;
-        float ReferenceSizeShift = 2.0f; // [0.5, 5]
-    } MLPA;
-
     // "SNPCluster"
     struct St_SNPClusterConfig {
         int ClusterMethod = 0;
@@ -282,71 +253,6 @@ public:
         float ReportWidthPercent = 0.25f; // [0.01, 0.99], else 0.3
         int ReportContent = 1;
     } SNPCluster;
-
-    // "MSI"
-    struct St_MSIConfig {
-        int MinIntensity = 100;
-        float MinLocalPercent = 0.15f;
-        float LeftStutterPercent = 0.8f;
-        float RightStutterPercent = 0.4f;
-        bool DoFilterStutter = true;
-        int QuantifyByMethod = 0;
-        float LowerRatio = -0.5f;
-        float UpperRatio = 0.5f;
-        std::string GroupFileName;
-        float ReferenceSizeShift = 0.0f;
-        bool AdjustReference = true;
-        bool ShowLoss = true;
-        bool IsShowCurrentSizeRange = false;
-    } MSI;
-
-    // "MSMLPA"
-    struct St_MSMLPAConfig {
-        int QuantifyByMethod = 0;
-        std::string GroupFileName;
-        int MethylationAnaysisType = 0; // key "Methylation Anaysis Type"
-        float Prom_MinMetRatio = 0.3f;
-        float Geno_Max0AlleleRatio = 0.3f;
-        float Geno_Min2AlleleRatio = 0.7f;
-        bool DoSlopeCorrection = true;
-        bool IsAdjustByControl = false;
-        float ReferenceSizeShift = 3.0f;
-        int PlotMaxCol = 2; // read as floats, truncated
-        int PlotMaxRow = 2;
-        bool IsReportVertical = true;
-        bool IsShowCurrentSizeRange = false;
-    } MSMLPA;
-
-    // "LOH"
-    struct St_LOHConfig {
-        float SampleListWidthPercent = 20.0f; // 1 to 99
-        float TraceChartWidthPercent = 50.0f; // 1 to 99
-        int LOHStatBoxHeight = 40;            // 1 to 99
-        int LOHStatChartRow = 2;
-        int LOHStatChartCol = 2;
-        float ReferenceSizeShift = 0.0f;
-        bool AdjustReference = true;
-        int QuantifyByMethod = 0;
-        bool IsUseSynControl = false;
-        float MinLOHRatio = 0.7f;
-        float MaxLOHRatio = 1.3f;
-        std::string GroupFileName;
-        bool IsShowAlleleName = true;
-        bool IsShowAlleleHeight = true;
-        bool IsShowAlleleArea = false;
-        bool IsShowLOHScore = true;
-        bool IsShowCurrentSizeRange = false;
-    } LOH;
-
-    // "PrjCompare"
-    struct St_PrjCompareConfig {
-        int PeakIdenticalType = -1;
-        float MaxSizeDiff = 0.2f;
-        float MaxHeightDiffThreshold = 0.1f;
-        float MaxAreaDiffThreshold = 0.1f;
-        float MaxScoreDiffThreshold = 0.1f;
-        int PeakCompareParaData = 0;
-    } PrjCompare;
 
     // Not stored.
     bool CurrentShowGelImage = false; // ShowGelImage at load; toggled by the main window

@@ -5,6 +5,7 @@
 #include "app/project/Project.h"
 #include "model/sample/ProjectHooks.h"
 #include "modules/AnalysisTypes.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
@@ -412,7 +413,7 @@ void ClRunOptionsModel::OptionsToForm(const St_DataProcOption &o)
     f.AutoSelectLadder = FragConfig.DoAutoSelectLadder;
     f.CreateVirtualPanel = FragConfig.DoAutoAdjustPanel;
     f.AflpScoreCheck = FragConfig.ConfidentNegativeCheck;
-    f.Advanced = FragConfig.MLPA.IsByAllSignal;
+    f.Advanced = MLPAConfig().IsByAllSignal;
     f.RejectText = ScoreText(o.RejectScore);
     f.ConfirmText = ScoreText(o.ConfirmScore);
     f.TypicalText = ScoreText(o.TypicalAlleleScore);
@@ -483,7 +484,7 @@ bool ClRunOptionsModel::FormToOptions(St_DataProcOption &o)
     o.DoDataNormalize = f.AflpNormalize ? 1 : 0;
     o.MLPANormalizeMethod = f.MlpaMethod == 0 ? 0 : 1;
 
-    FragConfig.MLPA.IsByAllSignal = f.Advanced;
+    MLPAConfig().IsByAllSignal = f.Advanced;
     FragConfig.DoAutoSelectLadder = f.AutoSelectLadder;
     FragConfig.DoAutoAdjustPanel = f.CreateVirtualPanel;
     FragConfig.ConfidentNegativeCheck = f.AflpScoreCheck;

@@ -5,6 +5,7 @@
 #include "app/project/SampleSteps.h"
 #include "modules/AnalysisTypes.h"
 #include "modules/Module.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/plusa/PlusAStatistics.h"
 #include "platform/messages/Messages.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // The two sets the list owns; a run empties them and keeps their options.
-// The MLPA set follows the settings store's "MLPA" options from its making to
+// The MLPA set follows the "MLPA" settings from its making to
 // its end, so it is made only for a list that is normalised as MLPA.
 class ClTraceCompareSets : public ISampleResult {
 public:
@@ -185,6 +186,7 @@ void RunPlusAStep(const St_PipelineContext &context)
 void RegisterTraceCompareModule(St_Module &module)
 {
     module.Name = "Trace Compare";
+    module.SettingsSections.push_back(MLPASettingsSection());
     St_StageDef stage;
     stage.Number = StageNumber(En_Stage::TraceCompare);
     stage.Name = "Trace Compare";

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -256,6 +257,10 @@ TEST(CodisModuleGuiTest, TheActionsTheirMenusStagesBusyStateAndRights)
         for (int stage = -1; stage <= 2; ++stage)
             EXPECT_EQ(IsActionEnabledAt(found->Def, stage), c.enabled[static_cast<std::size_t>(stage + 1)]) << stage;
     }
+    // The project comparison keeps its own "PrjCompare" section of the settings file.
+    const std::vector<const St_SettingsSectionDef *> sections = RegisteredSettingsSections();
+    EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
+                            [](const St_SettingsSectionDef *section) { return section->Name == "PrjCompare"; }));
     EXPECT_TRUE(UnregisterModule(ForensicModuleName));
 }
 

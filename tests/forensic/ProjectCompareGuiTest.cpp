@@ -9,9 +9,9 @@
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
+#include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "platform/messages/Messages.h"
 #include "project/RealPlate.h"
-#include "settings/FragConfig.h"
 #include "views/allele_qt/AlleleChartWidget.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
     {
         ASSERT_TRUE(ran);
         messages->shown.clear();
-        FragConfig.PrjCompare = {};
+        PrjCompareConfig() = {};
     }
 
     // The texts of the report cells that carry the mark.
@@ -188,7 +188,7 @@ TEST_F(ProjectCompareGuiTest, SettingsAreCheckedOnOkAndRememberedForTheNextWindo
         EXPECT_EQ(window.Compare().Options.MatchMode, cmmMarkerAllele);
         EXPECT_FLOAT_EQ(window.Compare().Options.HeightTolerance, 0.25f);
     }
-    EXPECT_EQ(FragConfig.PrjCompare.PeakIdenticalType, cmmMarkerAllele);
+    EXPECT_EQ(PrjCompareConfig().PeakIdenticalType, cmmMarkerAllele);
     TDlgProjectCompare next(*reference);
     EXPECT_EQ(next.Compare().Options.MatchMode, cmmMarkerAllele);
     EXPECT_FLOAT_EQ(next.Compare().Options.HeightTolerance, 0.25f);

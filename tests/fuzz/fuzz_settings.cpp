@@ -7,6 +7,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/paths/ProgramPaths.h"
 #include "settings/FragConfig.h"
+#include "tests/settings/ModuleSettingsSections.h"
 
 #include <fstream>
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The store with the module sections the program registers.
     RegisterModule(RegisterTrisomyModule);
+    RegisterModule(RegisterModuleSections);
     SetProgramFolder(FuzzScratchFolder());
     SetProgramBaseName("Plexotrace");
     WriteText(ClFragConfig::GetIniFileName(), input);

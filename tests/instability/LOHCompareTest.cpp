@@ -4,7 +4,7 @@
 
 #include "tracecompare/EngineTestSamples.h"
 
-#include "settings/FragConfig.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh/LOHCompare.h"
 
 #include <gtest/gtest.h>
@@ -347,12 +347,12 @@ TEST(LOHNormalisation, UpperMedianOfTheMarkersHeightQuotients)
 
 TEST(LOHSettings, TheGroupTakesAndGivesBackTheLastUsedSettings)
 {
-    const ClFragConfig::St_LOHConfig saved = FragConfig.LOH;
-    FragConfig.LOH.QuantifyByMethod = 1;
-    FragConfig.LOH.IsUseSynControl = true;
-    FragConfig.LOH.MinLOHRatio = 0.6f;
-    FragConfig.LOH.MaxLOHRatio = 1.5f;
-    FragConfig.LOH.GroupFileName = "groups.txt";
+    const St_LOHConfig saved = LOHConfig();
+    LOHConfig().QuantifyByMethod = 1;
+    LOHConfig().IsUseSynControl = true;
+    LOHConfig().MinLOHRatio = 0.6f;
+    LOHConfig().MaxLOHRatio = 1.5f;
+    LOHConfig().GroupFileName = "groups.txt";
     {
         ClLOHCompareGroup group;
         EXPECT_EQ(group.Option.QuantifyBy, 1);
@@ -370,10 +370,10 @@ TEST(LOHSettings, TheGroupTakesAndGivesBackTheLastUsedSettings)
         group.Option.MaxLOHRatio = 1.4f;
         group.Option.GroupFileName = "other.txt";
     }
-    EXPECT_EQ(FragConfig.LOH.QuantifyByMethod, 0);
-    EXPECT_EQ(FragConfig.LOH.MaxLOHRatio, 1.4f);
-    EXPECT_EQ(FragConfig.LOH.GroupFileName, "other.txt");
-    FragConfig.LOH = saved;
+    EXPECT_EQ(LOHConfig().QuantifyByMethod, 0);
+    EXPECT_EQ(LOHConfig().MaxLOHRatio, 1.4f);
+    EXPECT_EQ(LOHConfig().GroupFileName, "other.txt");
+    LOHConfig() = saved;
     const St_LOHOption defaults;
     EXPECT_EQ(defaults.QuantifyBy, 0);
     EXPECT_FALSE(defaults.UseSynControl);

@@ -6,13 +6,13 @@
 
 #include "app/project/Project.h"
 #include "common/TempProgramFolder.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "views/core/DyeTables.h"
 
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHForms.h"
 #include "modules/instability/loh/LOHReport.h"
 #include "modules/instability/loh/LOHViews.h"
-#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST(LOHGroupFile, SetsFromTheLines)
             EXPECT_NE(set->GetReferenceSample(), nullptr);
         }
     }
-    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    LOHConfig() = St_LOHConfig();
 }
 
 TEST(LOHTree, NodeTextsAndImages)
@@ -159,7 +159,7 @@ TEST(LOHTree, NodeTextsAndImages)
     EXPECT_EQ(LOHUnitNodeImage(*set, *set->GetLOHUnit(2), false), 1);
     EXPECT_EQ(LOHGroupNodeText(2), "Group 2");
     EXPECT_EQ(LOHStatTitle(1, *s[2]), "Group 1: T1");
-    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    LOHConfig() = St_LOHConfig();
 }
 
 TEST(LOHStatGrid, FramesInColumnsAndRows)
@@ -359,7 +359,7 @@ TEST(LOHOverlay, ColourShiftAndNormalisation)
     }
     St_PlotUnit noReference({{1.0f, 2}});
     EXPECT_EQ(BuildLOHOverlay(noReference.Unit.get(), {true}, 0, true).Dye, -1);
-    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    LOHConfig() = St_LOHConfig();
 }
 
 } // namespace
@@ -406,7 +406,7 @@ struct St_ReportFixture {
         Report.AttachProject(&Project);
         Report.SetGroup(&Group);
     }
-    ~St_ReportFixture() { FragConfig.LOH = ClFragConfig::St_LOHConfig(); }
+    ~St_ReportFixture() { LOHConfig() = St_LOHConfig(); }
 
     std::vector<std::string> Row(int row)
     {

@@ -2,6 +2,7 @@
 // what order, the strips per dye, the marker table and its shading, the header
 // texts and the page names; the page counts over the shared Identifiler runs.
 
+#include "modules/instability/loh/LOHSettings.h"
 #include "tracecompare/EngineTestSamples.h"
 #include "tracecompare/IdentifilerRuns.h"
 
@@ -11,7 +12,6 @@
 #include "modules/instability/loh/LOHPrintForm.h"
 #include "print/FixedTextMeasure.h"
 #include "reports/print/PageSetup.h"
-#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ struct St_PrintFixture {
 
     St_PrintFixture()
     {
-        FragConfig.LOH = ClFragConfig::St_LOHConfig();
+        LOHConfig() = St_LOHConfig();
         const struct {
             const char *name;
             int dye;
@@ -95,7 +95,7 @@ struct St_PrintFixture {
         Form.SetData(&Project, &Group, Group.FindUnit(Samples[1]));
         FillLOHPrintLists(Group, Group.FindUnit(Samples[1]), Option);
     }
-    ~St_PrintFixture() { FragConfig.LOH = ClFragConfig::St_LOHConfig(); }
+    ~St_PrintFixture() { LOHConfig() = St_LOHConfig(); }
 
     std::vector<std::string> Generate()
     {
@@ -145,7 +145,7 @@ TEST(LOHPrintForm, ListsMarkersStripsAndHeader)
     EXPECT_NEAR(c[2].xMin, 199.4f - 3, 1e-3);
     // With the current size range: the viewer's.
     f.Charts.Calls.clear();
-    FragConfig.LOH.IsShowCurrentSizeRange = true;
+    LOHConfig().IsShowCurrentSizeRange = true;
     f.Option.XMin = 150;
     f.Option.XMax = 250;
     f.Generate();
@@ -195,10 +195,10 @@ TEST(LOHPrintForm, MarkerTableRowsAndShading)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         St_PrintFixture f;
-        FragConfig.LOH.IsShowAlleleName = c.name;
-        FragConfig.LOH.IsShowAlleleHeight = c.height;
-        FragConfig.LOH.IsShowAlleleArea = c.area;
-        FragConfig.LOH.IsShowLOHScore = c.score;
+        LOHConfig().IsShowAlleleName = c.name;
+        LOHConfig().IsShowAlleleHeight = c.height;
+        LOHConfig().IsShowAlleleArea = c.area;
+        LOHConfig().IsShowLOHScore = c.score;
         f.Generate();
         EXPECT_EQ(f.Form.TableTexts(), c.rows);
         // The LOH marker (D17S5) is shaded in every row, the others not.
@@ -243,7 +243,7 @@ TEST(LOHPrintForm, PageNamesRepeatAcrossPrints)
 TEST(LOHPrintForm, ThreeGroupsOfFourIdentifilerRuns)
 {
     TempProgramFolder program;
-    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    LOHConfig() = St_LOHConfig();
     St_IdentifilerProject runs(3);
     ClLOHCompareGroup group;
     group.Option = St_LOHOption();
@@ -274,7 +274,7 @@ TEST(LOHPrintForm, ThreeGroupsOfFourIdentifilerRuns)
         EXPECT_EQ(names[0], reference ? "LOH_Positive Control" : "LOH_Identifiler LADDER");
         EXPECT_EQ(names[1], reference ? "LOH_Identifiler LADDER" : "LOH_Negative Control");
     }
-    FragConfig.LOH = ClFragConfig::St_LOHConfig();
+    LOHConfig() = St_LOHConfig();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "common/TempProgramFolder.h"
 #include "modules/Module.h"
 #include "modules/instability/loh/LOHCompare.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh_qt/DlgLOHAnalysis.h"
 #include "modules/instability/loh_qt/LOHChartFrame.h"
 #include "modules/instability/loh_qt/LOHDialogs.h"
@@ -20,7 +21,6 @@
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
-#include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,9 +100,9 @@ protected:
         project.CurrentPanel = runs->Panel.get();
         project.Samples.DyeCount = 5;
         project.FileName = "/runs/tumour.BFP";
-        FragConfig.LOH = ClFragConfig::St_LOHConfig();
+        LOHConfig() = St_LOHConfig();
     }
-    void TearDown() override { FragConfig.LOH = ClFragConfig::St_LOHConfig(); }
+    void TearDown() override { LOHConfig() = St_LOHConfig(); }
 
     ClSample *Named(const std::string &name) const
     {
@@ -216,8 +217,8 @@ TEST_F(LOHWindow, TreeRatioChartsViewerAndReportOverAGroupFile)
 
 TEST_F(LOHWindow, MissingGroupFileGivesTheDefaultGroupAndTheGridKeepsOneColumnAtZero)
 {
-    FragConfig.LOH.LOHStatChartCol = 0;
-    FragConfig.LOH.LOHStatChartRow = 0;
+    LOHConfig().LOHStatChartCol = 0;
+    LOHConfig().LOHStatChartRow = 0;
     const auto w = Open(programFolder.File("no such groups.txt"));
     ASSERT_EQ(group->GetSetCount(), 1);
     EXPECT_EQ(group->GetSet(0)->GetUnitCount(), project.Samples.GetCount());
@@ -232,7 +233,7 @@ TEST_F(LOHWindow, MissingGroupFileGivesTheDefaultGroupAndTheGridKeepsOneColumnAt
         EXPECT_EQ(w->GetStatFrame(k)->x(), 0) << k;
     EXPECT_EQ(w->GetStatFrame(1)->y(), w->GetStatFrame(0)->height());
     w->close();
-    EXPECT_EQ(FragConfig.LOH.LOHStatChartCol, 1);
+    EXPECT_EQ(LOHConfig().LOHStatChartCol, 1);
 }
 
 TEST_F(LOHWindow, TreeClicksRatioPointsReferenceChoiceAndPeakEdits)
@@ -387,6 +388,10 @@ const St_ModuleAction *FindAction(const char *name)
 TEST_F(LOHWindow, TheActionRunsTheSettingsThenTheWindowAndKeepsTheOption)
 {
     RegisterModule(RegisterLOHModule);
+    // It keeps its own "LOH" section of the settings file.
+    const std::vector<const St_SettingsSectionDef *> sections = RegisteredSettingsSections();
+    EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
+                            [](const St_SettingsSectionDef *section) { return section->Name == "LOH"; }));
     const St_LOHDialogs saved = LOHDialogs();
     const St_ModuleAction *action = FindAction("actLOHAnalysis");
     ASSERT_NE(action, nullptr);
@@ -404,14 +409,14 @@ TEST_F(LOHWindow, TheActionRunsTheSettingsThenTheWindowAndKeepsTheOption)
     };
     for (const Case c : {Case{false, 0}, Case{true, 1}}) {
         windows = 0;
-        FragConfig.LOH.MinLOHRatio = 0.7f;
+        LOHConfig().MinLOHRatio = 0.7f;
         LOHDialogs().Settings = [ok = c.ok](St_LOHOption &option, QWidget *) {
             option.MinLOHRatio = 0.5f;
             return ok;
         };
         EXPECT_EQ(RunLOHAnalysis(project), c.ok ? 1 : 0);
         EXPECT_EQ(windows, c.windows);
-        EXPECT_FLOAT_EQ(FragConfig.LOH.MinLOHRatio, 0.5f) << "the option becomes the last-used settings";
+        EXPECT_FLOAT_EQ(LOHConfig().MinLOHRatio, 0.5f) << "the option becomes the last-used settings";
     }
     // Without a project the action does nothing.
     windows = 0;
@@ -509,7 +514,7 @@ TEST_F(LOHWindow, PrintOptionsChangeOnlyWhenAccepted)
         option.Groups = 0;
         option.GroupList[0].Selected = true;
         option.Output = 7;
-        FragConfig.LOH.IsShowAlleleArea = false;
+        LOHConfig().IsShowAlleleArea = false;
         WhenShown([&c](QWidget &dialog) {
             auto &d = dynamic_cast<TdlgLOHPrintOption &>(dialog);
             // The list's dialog: untick the first group and accept it.
@@ -529,7 +534,7 @@ TEST_F(LOHWindow, PrintOptionsChangeOnlyWhenAccepted)
         EXPECT_EQ(option.Output, c.output);
         EXPECT_EQ(option.Groups, c.groupsSelected ? 1 : 0);
         EXPECT_EQ(option.GroupList[0].Selected, c.firstGroupMarked);
-        EXPECT_EQ(FragConfig.LOH.IsShowAlleleArea, c.areaShown);
+        EXPECT_EQ(LOHConfig().IsShowAlleleArea, c.areaShown);
     }
     // A cancelled list still switches its mode to "Selected", its flags unchanged.
     WhenShown([](QWidget &dialog) {
@@ -693,8 +698,8 @@ TEST_F(LOHWindow, ToolButtonsLoadGroupsChangeSettingsAndLayout)
     EXPECT_EQ(w->Rows(), 3);
     EXPECT_EQ(w->Columns(), 4);
     w->close();
-    EXPECT_EQ(FragConfig.LOH.LOHStatChartRow, 3);
-    EXPECT_EQ(FragConfig.LOH.LOHStatChartCol, 4);
+    EXPECT_EQ(LOHConfig().LOHStatChartRow, 3);
+    EXPECT_EQ(LOHConfig().LOHStatChartCol, 4);
     LOHDialogs() = saved;
 }
 

@@ -1,10 +1,11 @@
 // The MSI rules: peaks picked in the bin windows of drawn traces, the outcome
 // of a bin, the exclusions and the stutter window on constructed records, the
-// marker status and texts, the groups and the settings block.
+// marker status and texts, the groups and the settings section.
 
 #include "tracecompare/EngineTestSamples.h"
 
-#include "settings/FragConfig.h"
+#include "modules/instability/msi/MSISettings.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/instability/msi/MSIAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ void DrawPeak(ClSample &s, int dye, int point, float height)
     }
 }
 
-// The options of a test: settings block untouched, stutter filter off.
+// The options of a test: settings section untouched, stutter filter off.
 void SetTestOptions(St_MSIOptions &o)
 {
     o.MinIntensity = 100;
@@ -43,16 +44,16 @@ class MSITest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saved = FragConfig.MSI;
-        savedMLPA = FragConfig.MLPA;
+        saved = MSIConfig();
+        savedMLPA = MLPAConfig();
     }
     void TearDown() override
     {
-        FragConfig.MSI = saved;
-        FragConfig.MLPA = savedMLPA;
+        MSIConfig() = saved;
+        MLPAConfig() = savedMLPA;
     }
-    ClFragConfig::St_MSIConfig saved;
-    ClFragConfig::St_MLPAConfig savedMLPA;
+    St_MSIConfig saved;
+    St_MLPAConfig savedMLPA;
 };
 
 using MSIPeakPicking = MSITest;
@@ -391,11 +392,11 @@ using MSISettings = MSITest;
 
 TEST_F(MSISettings, TheMSIBlockOnlyIsStored)
 {
-    FragConfig.MSI.MinIntensity = 77;
-    FragConfig.MSI.LowerRatio = -0.7f;
-    FragConfig.MSI.ShowLoss = false;
-    FragConfig.MSI.GroupFileName = "msi.txt";
-    FragConfig.MLPA.MLPAMethod = 0; // compare type 1
+    MSIConfig().MinIntensity = 77;
+    MSIConfig().LowerRatio = -0.7f;
+    MSIConfig().ShowLoss = false;
+    MSIConfig().GroupFileName = "msi.txt";
+    MLPAConfig().MLPAMethod = 0; // compare type 1
     {
         ClMSISet set;
         EXPECT_EQ(set.Options.MinIntensity, 77);
@@ -409,10 +410,10 @@ TEST_F(MSISettings, TheMSIBlockOnlyIsStored)
         EXPECT_THROW(set.GetGroup(0), std::out_of_range);
         EXPECT_EQ(set.AddGroup(nullptr), nullptr);
     }
-    EXPECT_EQ(FragConfig.MSI.UpperRatio, 0.9f);
+    EXPECT_EQ(MSIConfig().UpperRatio, 0.9f);
     // The MLPA analysis's compare type and quantification stay its own.
-    EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 0);
-    EXPECT_EQ(FragConfig.MLPA.QuantifyMethod, savedMLPA.QuantifyMethod);
+    EXPECT_EQ(MLPAConfig().MLPAMethod, 0);
+    EXPECT_EQ(MLPAConfig().QuantifyMethod, savedMLPA.QuantifyMethod);
 }
 
 using MSIGroups = MSITest;

@@ -6,7 +6,7 @@
 
 #include "modules/instability/msi/MSIForms.h"
 #include "modules/instability/msi/MSIReport.h"
-#include "settings/FragConfig.h"
+#include "modules/instability/msi/MSISettings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ namespace {
 
 class MSIFormsTest : public ::testing::Test {
 protected:
-    void SetUp() override { saved = FragConfig.MSI; }
-    void TearDown() override { FragConfig.MSI = saved; }
-    ClFragConfig::St_MSIConfig saved;
+    void SetUp() override { saved = MSIConfig(); }
+    void TearDown() override { MSIConfig() = saved; }
+    St_MSIConfig saved;
 };
 
 St_MSIAnalysisSettingsForm ValidForm()
@@ -131,8 +131,8 @@ TEST_F(MSIFormsTest, DisplayShiftIsAcceptedFromZeroToFive)
         f.Shift = c.text;
         EXPECT_EQ(f.Check(), c.message) << c.text;
     }
-    FragConfig.MSI.ReferenceSizeShift = 1.25f;
-    FragConfig.MSI.AdjustReference = false;
+    MSIConfig().ReferenceSizeShift = 1.25f;
+    MSIConfig().AdjustReference = false;
     St_MSIDisplayForm f;
     f.Load();
     EXPECT_EQ(f.Shift, "1.3");
@@ -140,13 +140,13 @@ TEST_F(MSIFormsTest, DisplayShiftIsAcceptedFromZeroToFive)
     f.Shift = "2.5";
     f.AdjustReference = true;
     f.Store();
-    EXPECT_FLOAT_EQ(FragConfig.MSI.ReferenceSizeShift, 2.5f);
-    EXPECT_TRUE(FragConfig.MSI.AdjustReference);
+    EXPECT_FLOAT_EQ(MSIConfig().ReferenceSizeShift, 2.5f);
+    EXPECT_TRUE(MSIConfig().AdjustReference);
 }
 
 TEST_F(MSIFormsTest, PrintOptionsChangeOnlyWhenTheDialogIsAccepted)
 {
-    FragConfig.MSI.IsShowCurrentSizeRange = false;
+    MSIConfig().IsShowCurrentSizeRange = false;
     St_MSIPrintOption o;
     o.Output = 7;
     o.GroupSelection = {{"Group 1", true, 0}, {"Group 2", false, 1}};
@@ -166,7 +166,7 @@ TEST_F(MSIFormsTest, PrintOptionsChangeOnlyWhenTheDialogIsAccepted)
     EXPECT_EQ(o.Groups, 0);
     EXPECT_FALSE(o.PrintReference);
     EXPECT_TRUE(o.GroupSelection[0].Selected);
-    EXPECT_FALSE(FragConfig.MSI.IsShowCurrentSizeRange);
+    EXPECT_FALSE(MSIConfig().IsShowCurrentSizeRange);
 
     ASSERT_TRUE(f.Store(o, St_MSIPrintOption::OutputPreview));
     EXPECT_EQ(o.Output, St_MSIPrintOption::OutputPreview);
@@ -176,7 +176,7 @@ TEST_F(MSIFormsTest, PrintOptionsChangeOnlyWhenTheDialogIsAccepted)
     EXPECT_FALSE(o.GroupSelection[0].Selected);
     EXPECT_TRUE(o.GroupSelection[1].Selected);
     EXPECT_FALSE(o.MarkerSelection[0].Selected);
-    EXPECT_TRUE(FragConfig.MSI.IsShowCurrentSizeRange);
+    EXPECT_TRUE(MSIConfig().IsShowCurrentSizeRange);
 }
 
 // A reference with a flat trace of 100 on dyes 0 to 2 and 300 on dye 2, and a

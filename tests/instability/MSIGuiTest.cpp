@@ -10,6 +10,7 @@
 #include "common/TempFolder.h"
 #include "modules/Module.h"
 #include "modules/instability/msi/MSIForms.h"
+#include "modules/instability/msi/MSISettings.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
 #include "modules/instability/msi/MSIReport.h"
 #include "modules/instability/msi_qt/MSIChartFrame.h"
@@ -17,9 +18,9 @@
 #include "modules/instability/msi_qt/MSIModule.h"
 #include "modules/instability/msi_qt/MSIReportFrame.h"
 #include "modules/instability/msi_qt/MSIViewerFrame.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
-#include "settings/FragConfig.h"
 #include "views/chart/ChartModel.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/chart_qt/Chart.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -88,16 +90,16 @@ protected:
     }
     void SetUp() override
     {
-        saved = FragConfig.MSI;
-        savedMLPA = FragConfig.MLPA;
-        const ClFragConfig::St_MSIConfig defaults;
-        FragConfig.MSI = defaults;
+        saved = MSIConfig();
+        savedMLPA = MLPAConfig();
+        const St_MSIConfig defaults;
+        MSIConfig() = defaults;
     }
     void TearDown() override
     {
         window.reset();
-        FragConfig.MSI = saved;
-        FragConfig.MLPA = savedMLPA;
+        MSIConfig() = saved;
+        MLPAConfig() = savedMLPA;
         MSIDialogs() = savedDialogs;
     }
     static ClSample *Sample(int i) { return project->Samples.GetItem(i); }
@@ -127,8 +129,8 @@ protected:
     ClRecordingMessageSink messages;
     ClMSISet set;
     std::unique_ptr<TDlgMSIAnalysis> window;
-    ClFragConfig::St_MSIConfig saved;
-    ClFragConfig::St_MLPAConfig savedMLPA;
+    St_MSIConfig saved;
+    St_MLPAConfig savedMLPA;
     St_MSIDialogs savedDialogs = MSIDialogs();
 
     static St_IdentifilerProject *runs;
@@ -143,6 +145,10 @@ ClProject *MSIWindowTest::project = nullptr;
 TEST_F(MSIWindowTest, TheActionRunsTheEntryOnlyWithAProjectAndAPanel)
 {
     RegisterModule(RegisterMSIModule);
+    // It keeps its own "MSI" section of the settings file.
+    const std::vector<const St_SettingsSectionDef *> sections = RegisteredSettingsSections();
+    EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
+                            [](const St_SettingsSectionDef *section) { return section->Name == "MSI"; }));
     const St_ModuleAction *action = FindAction("actMSIAnalysis");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "MSI Analysis");
@@ -164,14 +170,14 @@ TEST_F(MSIWindowTest, TheActionRunsTheEntryOnlyWithAProjectAndAPanel)
     EXPECT_EQ(messages.shown[0].caption, "Error");
     EXPECT_EQ(asked, 0);
 
-    FragConfig.MLPA.MLPAMethod = 0;
+    MLPAConfig().MLPAMethod = 0;
     EXPECT_EQ(RunMSIAnalysis(*project), 0);
     EXPECT_EQ(shown, 0);
     answer = true;
     EXPECT_EQ(RunMSIAnalysis(*project), 1);
     EXPECT_EQ(shown, 1);
     // Storing the MSI options leaves the comparison record of the MLPA analysis alone.
-    EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 0);
+    EXPECT_EQ(MLPAConfig().MLPAMethod, 0);
 
     MSIDialogs().Window = [&](ClMSISet &, ClProject &, QWidget *) { throw std::runtime_error("window"); };
     messages.shown.clear();
@@ -410,7 +416,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     }
     display.edRefSizeShift->setText("0.5");
     display.btnOk->click();
-    EXPECT_FLOAT_EQ(FragConfig.MSI.ReferenceSizeShift, 0.5f);
+    EXPECT_FLOAT_EQ(MSIConfig().ReferenceSizeShift, 0.5f);
 
     // The print options: a cancelled selection and a cancelled dialog change nothing.
     St_MSIPrintOption print;

@@ -5,6 +5,7 @@
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "app/project/Project.h"
+#include "modules/instability/msi/MSISettings.h"
 #include "settings/FragConfig.h"
 #include "modules/instability/msi/MSIAnalysis.h"
 #include "modules/instability/msi/MSIReport.h"
@@ -79,10 +80,10 @@ ClSample *MSIIdentifiler::shifted = nullptr;
 ClSample *MSIIdentifiler::failed = nullptr;
 const ClLocus *MSIIdentifiler::shiftedMarker = nullptr;
 
-// The default thresholds of the settings block.
+// The default thresholds of the "MSI" settings section.
 void UseDefaults(St_MSIOptions &o)
 {
-    const ClFragConfig::St_MSIConfig defaults;
+    const St_MSIConfig defaults;
     o.MinIntensity = defaults.MinIntensity;
     o.MinLocalPercent = defaults.MinLocalPercent;
     o.LeftStutterPercent = defaults.LeftStutterPercent;

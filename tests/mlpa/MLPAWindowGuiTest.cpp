@@ -8,6 +8,7 @@
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
 #include "modules/tracecompare/mlpa/Luminex.h"
@@ -24,7 +25,6 @@
 #include "platform/messages/Messages.h"
 #include "reports/print/PrintLayer.h"
 #include "reports/print/PrintOptions.h"
-#include "settings/FragConfig.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
@@ -73,13 +73,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(loaded);
-        savedConfig = FragConfig.MLPA;
+        savedConfig = MLPAConfig();
         savedDialogs = MLPADialogs();
     }
     void TearDown() override
     {
         window.reset();
-        FragConfig.MLPA = savedConfig;
+        MLPAConfig() = savedConfig;
         MLPADialogs() = savedDialogs;
     }
 
@@ -107,7 +107,7 @@ protected:
     static inline bool loaded = false;
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
-    ClFragConfig::St_MLPAConfig savedConfig;
+    St_MLPAConfig savedConfig;
     St_MLPADialogs savedDialogs;
     std::unique_ptr<TDlgMLPAAnalysis> window;
 };
@@ -141,7 +141,7 @@ TEST_F(MLPAWindow, ListsTheSamplesAndTheReferenceChoices)
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->GetSample(), project->Samples.GetItem(0));
     EXPECT_FALSE(chart->CurveX().empty());
-    EXPECT_NEAR(chart->CurveX().front(), -FragConfig.MLPA.ReferenceSizeShift, 1e-6) << "shifted left";
+    EXPECT_NEAR(chart->CurveX().front(), -MLPAConfig().ReferenceSizeShift, 1e-6) << "shifted left";
     // Framed on the markers, 140.8 to 280.7 bp with 5 % of each marker's span either side.
     float from = 0, to = 0;
     viewer->GetController()->GetXRange(from, to);
@@ -153,8 +153,8 @@ TEST_F(MLPAWindow, ListsTheSamplesAndTheReferenceChoices)
 
 TEST_F(MLPAWindow, PlotGridAndScrolling)
 {
-    FragConfig.MLPA.RegressChartCol = 2;
-    FragConfig.MLPA.RegressChartRow = 2;
+    MLPAConfig().RegressChartCol = 2;
+    MLPAConfig().RegressChartRow = 2;
     Open(ctMLPARatio);
     QScrollArea *box = window->PlotBox();
     const QSize client = box->viewport()->size();
@@ -176,8 +176,8 @@ TEST_F(MLPAWindow, PlotGridAndScrolling)
 
 TEST_F(MLPAWindow, StoredGridCountsBelowOneReadAsOne)
 {
-    FragConfig.MLPA.RegressChartCol = 0;
-    FragConfig.MLPA.RegressChartRow = -2;
+    MLPAConfig().RegressChartCol = 0;
+    MLPAConfig().RegressChartRow = -2;
     Open(ctMLPARatio);
     EXPECT_EQ(window->MaxColumns(), 1);
     EXPECT_EQ(window->MaxRows(), 1);
@@ -308,7 +308,7 @@ TEST_F(MLPAWindow, TheActionRunsTheAnalysisAndOpensTheWindow)
 
 TEST_F(MLPAWindow, TheDisplayDialogRefusesAShiftOutOfRange)
 {
-    FragConfig.MLPA.ReferenceSizeShift = 2.0f;
+    MLPAConfig().ReferenceSizeShift = 2.0f;
     TDlgMLPADisplaySetting dialog(nullptr, 9, 0, true);
     EXPECT_EQ(dialog.RowsEdit()->value(), 5) << "brought into 1..5";
     EXPECT_EQ(dialog.ColumnsEdit()->value(), 1);

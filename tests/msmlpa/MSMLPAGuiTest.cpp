@@ -20,7 +20,6 @@
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
 #include "platform/messages/Messages.h"
-#include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
 
 #include <QAction>
@@ -37,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -78,13 +78,13 @@ protected:
     }
     void SetUp() override
     {
-        saved = FragConfig.MSMLPA;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        saved = MSMLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
         savedDialogs = MSMLPADialogs();
     }
     void TearDown() override
     {
-        FragConfig.MSMLPA = saved;
+        MSMLPAConfig() = saved;
         MSMLPADialogs() = savedDialogs;
         for (ClSample *sample : project->Samples.GetVector())
             sample->Status.Disabled = false;
@@ -109,7 +109,7 @@ protected:
     TempFolder folder;
 
 private:
-    ClFragConfig::St_MSMLPAConfig saved;
+    St_MSMLPAConfig saved;
     St_MSMLPADialogs savedDialogs;
 };
 
@@ -118,6 +118,10 @@ private:
 TEST_F(MSMLPAWindowTest, TheActionRunsTheWindowAfterTheSettings)
 {
     RegisterModule(RegisterMSMLPAModule);
+    // It keeps its own "MSMLPA" section of the settings file.
+    const std::vector<const St_SettingsSectionDef *> sections = RegisteredSettingsSections();
+    EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
+                            [](const St_SettingsSectionDef *section) { return section->Name == "MSMLPA"; }));
     const St_ModuleAction *action = FindAction("actMS_MLPA");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "MS-MLPA Analysis");
@@ -150,7 +154,7 @@ TEST_F(MSMLPAWindowTest, TheActionRunsTheWindowAfterTheSettings)
         EXPECT_EQ(RunMSMLPAAnalysis(*project), c.result) << c.what;
         EXPECT_EQ(windows, c.windows) << c.what;
         // The options are stored when the set goes, cancelled or not.
-        EXPECT_EQ(FragConfig.MSMLPA.GroupFileName, "chosen.txt") << c.what;
+        EXPECT_EQ(MSMLPAConfig().GroupFileName, "chosen.txt") << c.what;
         if (c.message) {
             ASSERT_EQ(sink.shown.size(), 1u) << c.what;
             EXPECT_EQ(sink.shown[0].text, c.message);
@@ -436,7 +440,7 @@ TEST_F(MSMLPAWindowTest, GroupsWithoutAFileMissingSamplesAndTheGridSettings)
         {"a group of its reference alone", true, std::string(PrtCnvRunFiles[0]) + "\n", 2, 6, 2, nullptr},
     };
     for (const Case &c : cases) {
-        FragConfig.MSMLPA.PlotMaxCol = c.plotMaxCol;
+        MSMLPAConfig().PlotMaxCol = c.plotMaxCol;
         ClMSMLPA_Set set;
         set.Options.GroupFileName = c.file ? WriteGroupFile(c.extra) : folder.File("none.txt");
         ClRecordingMessageSink sink;
@@ -732,9 +736,9 @@ TEST_F(MSMLPAWindowTest, ReportOptionCaptionsAndResult)
             s.ShowRatioInPercentage = true;
             return ok;
         };
-        FragConfig.MSMLPA.IsReportVertical = true;
+        MSMLPAConfig().IsReportVertical = true;
         EXPECT_EQ(frame.EditSettings(), ok ? 1 : -1);
-        EXPECT_EQ(FragConfig.MSMLPA.IsReportVertical, !ok);
+        EXPECT_EQ(MSMLPAConfig().IsReportVertical, !ok);
         EXPECT_EQ(LoadMSMLPADisplaySettings().ShowPeakRatioInPercentage, ok);
     }
     StoreMSMLPADisplaySettings(St_MSMLPA_DisplaySettings());

@@ -4,6 +4,7 @@
 
 #include "tests/tracecompare/EngineTestSamples.h"
 
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "settings/FragConfig.h"
 #include "common/TempProgramFolder.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
@@ -18,24 +19,24 @@
 
 namespace {
 
-// Keeps the store's MS-MLPA and MLPA blocks as they were.
+// Keeps the MS-MLPA and MLPA settings as they were.
 class MSMLPAStore : public testing::Test {
 protected:
     void SetUp() override
     {
-        savedMSMLPA = FragConfig.MSMLPA;
-        savedMLPA = FragConfig.MLPA;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        savedMSMLPA = MSMLPAConfig();
+        savedMLPA = MLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
     }
     void TearDown() override
     {
-        FragConfig.MSMLPA = savedMSMLPA;
-        FragConfig.MLPA = savedMLPA;
+        MSMLPAConfig() = savedMSMLPA;
+        MLPAConfig() = savedMLPA;
     }
 
 private:
-    ClFragConfig::St_MSMLPAConfig savedMSMLPA;
-    ClFragConfig::St_MLPAConfig savedMLPA;
+    St_MSMLPAConfig savedMSMLPA;
+    St_MLPAConfig savedMLPA;
 };
 
 constexpr int ReferenceHeight = 2000;
@@ -270,8 +271,8 @@ TEST_F(MSMLPAStore, RatiosUseTheMSMLPAQuantification)
 {
     // Areas halve where heights stay: area 500 against 1000 at the same height.
     for (const int method : {0, 1}) {
-        FragConfig.MLPA.QuantifyMethod = 1 - method;
-        FragConfig.MSMLPA.QuantifyByMethod = method;
+        MLPAConfig().QuantifyMethod = 1 - method;
+        MSMLPAConfig().QuantifyByMethod = method;
         St_Pair pair({{0, 150.0f, 1.0f}}, false);
         pair.sample->AlleleData.AllelePeaks.GetItem(0)->Area = 500;
         pair.set->Recompute(nullptr);
@@ -311,8 +312,8 @@ TEST_F(MSMLPAStore, ControlAdjustmentAndResetKeepStatusesAndOtherDyes)
 
 TEST_F(MSMLPAStore, ACompareRestoresTheOptionsControlFlagAndUsability)
 {
-    FragConfig.MSMLPA.IsAdjustByControl = true;
-    FragConfig.MLPA.IsUseControl = false;
+    MSMLPAConfig().IsAdjustByControl = true;
+    MLPAConfig().IsUseControl = false;
     St_Pair pair(DriftingProbes(0, {1, 1, 1}));
     EXPECT_TRUE(pair.unit->AdjustByControl);
     EXPECT_TRUE(pair.unit->IsValidSample);
@@ -366,6 +367,11 @@ TEST_F(MSMLPAStore, GroupsUnitsAndLookups)
 TEST_F(MSMLPAStore, OptionsAndDisplayValuesOfTheSettingsFile)
 {
     TempProgramFolder folder;
+    // The store exchanges the section of the module that keeps it.
+    RegisterModule([](St_Module &module) {
+        module.Name = "MSMLPA";
+        module.SettingsSections.push_back(MSMLPASettingsSection());
+    });
     struct Case {
         const char *text;
         int columns, rows;
@@ -397,16 +403,18 @@ TEST_F(MSMLPAStore, OptionsAndDisplayValuesOfTheSettingsFile)
         options.Prom_MinMetRatio = 0.45f;
         options.MinRatio = 0.5f;
     }
-    EXPECT_FLOAT_EQ(FragConfig.MSMLPA.Prom_MinMetRatio, 0.45f);
-    EXPECT_NE(FragConfig.MLPA.MinDosageRatio, 0.5f);
+    EXPECT_FLOAT_EQ(MSMLPAConfig().Prom_MinMetRatio, 0.45f);
+    EXPECT_NE(MLPAConfig().MinDosageRatio, 0.5f);
     St_MSMLPA_DisplaySettings display;
     display.PlotMaxCol = 0;
     display.ShowPeakRatioInPercentage = false;
     StoreMSMLPADisplaySettings(display);
-    EXPECT_EQ(FragConfig.MSMLPA.PlotMaxCol, 1);
+    EXPECT_EQ(MSMLPAConfig().PlotMaxCol, 1);
     EXPECT_FALSE(LoadMSMLPADisplaySettings().ShowPeakRatioInPercentage);
     ASSERT_TRUE(FragConfig.SaveConfig());
     EXPECT_NE(folder.ReadText("Plexotrace.ini").find("ShowPeakRatioInPercentage=0"), std::string::npos);
+    EXPECT_NE(folder.ReadText("Plexotrace.ini").find("PlotMaxCol=1"), std::string::npos);
+    UnregisterModule("MSMLPA");
 }
 
 } // namespace

@@ -69,17 +69,17 @@ protected:
     }
     void SetUp() override
     {
-        saved = FragConfig.MSMLPA;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        saved = MSMLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
     }
-    void TearDown() override { FragConfig.MSMLPA = saved; }
+    void TearDown() override { MSMLPAConfig() = saved; }
 
     static inline ClPanel *panel = nullptr;
     static inline ClSizeStandard *standard = nullptr;
     static inline ClProject *project = nullptr;
 
 private:
-    ClFragConfig::St_MSMLPAConfig saved;
+    St_MSMLPAConfig saved;
 };
 
 } // namespace
@@ -168,13 +168,13 @@ protected:
     }
     void SetUp() override
     {
-        saved = FragConfig.MSMLPA;
+        saved = MSMLPAConfig();
         savedStyle = DateTimeStyle;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
     }
     void TearDown() override
     {
-        FragConfig.MSMLPA = saved;
+        MSMLPAConfig() = saved;
         DateTimeStyle = savedStyle;
     }
     static void Group(ClMSMLPA_Set &set, const TSampleGroupRows &rows)
@@ -189,7 +189,7 @@ protected:
     static inline ClProject *project = nullptr;
 
 private:
-    ClFragConfig::St_MSMLPAConfig saved;
+    St_MSMLPAConfig saved;
     uint8_t savedStyle = 0;
 };
 

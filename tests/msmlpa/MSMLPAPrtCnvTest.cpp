@@ -5,8 +5,9 @@
 
 #include "PrtCnvRuns.h"
 
-#include "settings/FragConfig.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
+#include "modules/instability/msmlpa/MSMLPASettings.h"
+#include "settings/DataProcOption.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,10 @@ protected:
     }
     void SetUp() override
     {
-        saved = FragConfig.MSMLPA;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        saved = MSMLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
     }
-    void TearDown() override { FragConfig.MSMLPA = saved; }
+    void TearDown() override { MSMLPAConfig() = saved; }
 
     static std::unique_ptr<ClSample> LoadRun(const std::string &file) { return LoadPrtCnvRun(file, panel, standard); }
 
@@ -71,7 +72,7 @@ protected:
     static inline ClSample *runs[7] = {};
 
 private:
-    ClFragConfig::St_MSMLPAConfig saved;
+    St_MSMLPAConfig saved;
 };
 
 TEST_F(PrtCnvProject, Locus2ProbesFollowTheCopyNumberQuotient)

@@ -19,18 +19,18 @@ class MSMLPAReportStore : public testing::Test {
 protected:
     void SetUp() override
     {
-        saved = FragConfig.MSMLPA;
+        saved = MSMLPAConfig();
         savedPrecision = FragConfig.DecimalPrecision;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
     }
     void TearDown() override
     {
-        FragConfig.MSMLPA = saved;
+        MSMLPAConfig() = saved;
         FragConfig.DecimalPrecision = savedPrecision;
     }
 
 private:
-    ClFragConfig::St_MSMLPAConfig saved;
+    St_MSMLPAConfig saved;
     decltype(FragConfig.DecimalPrecision) savedPrecision{};
 };
 

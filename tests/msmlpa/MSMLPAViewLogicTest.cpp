@@ -10,7 +10,6 @@
 #include "modules/instability/msmlpa/MSMLPAGroups.h"
 #include "modules/instability/msmlpa/MSMLPAPlot.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"
-#include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +23,13 @@ class MSMLPAOptionsStore : public testing::Test {
 protected:
     void SetUp() override
     {
-        saved = FragConfig.MSMLPA;
-        FragConfig.MSMLPA = ClFragConfig::St_MSMLPAConfig();
+        saved = MSMLPAConfig();
+        MSMLPAConfig() = St_MSMLPAConfig();
     }
-    void TearDown() override { FragConfig.MSMLPA = saved; }
+    void TearDown() override { MSMLPAConfig() = saved; }
 
 private:
-    ClFragConfig::St_MSMLPAConfig saved;
+    St_MSMLPAConfig saved;
 };
 
 St_MSMLPA_PlotPoint Point(float size, float ratio, bool control = false, bool abnormal = false)

@@ -1,16 +1,18 @@
 #include "settings/FragConfig.h"
 
 #include "analysis/text/TextConvert.h"
+#include "modules/trisomy/settings/TrisomySettings.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
-#include "modules/trisomy/settings/TrisomySettings.h"
 #include "platform/paths/ProgramPaths.h"
 
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
+#include "tests/settings/ModuleSettingsSections.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -30,8 +32,11 @@ protected:
         // The program-wide values outside the store start from their defaults.
         DateTimeStyle = 0;
         PeakTableColumnVisible = DefaultPeakTableColumns;
-        // The trisomy module keeps its sections in the store, as in the program.
+        // The modules keep their sections in the store, as in the program.
         RegisterModule(RegisterTrisomyModule);
+        RegisterModule(RegisterModuleSections);
+        for (const St_SettingsSectionDef *section : RegisteredSettingsSections())
+            section->SetDefaults();
     }
 
     void TearDown() override
@@ -39,6 +44,7 @@ protected:
         DateTimeStyle = 0;
         PeakTableColumnVisible = DefaultPeakTableColumns;
         UnregisterModule("Trisomy");
+        UnregisterModule(ModuleSectionsName);
     }
 
     std::string IniName() const { return ClFragConfig::GetIniFileName(); }
@@ -100,6 +106,116 @@ TEST_F(FragConfigStoreTest, EveryValueIsReadBackUnchanged)
     EXPECT_EQ(IniText(), changed);
 }
 
+// The modules' own sections of an older file: read into the modules' values,
+// written again in their places, byte for byte.
+TEST_F(FragConfigStoreTest, ModuleSectionsOfAnOlderFileAreWrittenBackUnchanged)
+{
+    const std::string changed = ReadFixture("ChangedSettings.ini");
+    WriteIni(changed);
+    ClFragConfig config;
+    config.LoadConfig();
+    EXPECT_EQ(MLPAConfig().RegressChartRow, 5);
+    EXPECT_EQ(MSIConfig().MinIntensity, 103);
+    EXPECT_EQ(MSIConfig().GroupFileName, "some text");
+    EXPECT_EQ(MSMLPAConfig().PlotMaxCol, 5);
+    EXPECT_FLOAT_EQ(LOHConfig().MaxLOHRatio, 0.65f);
+    EXPECT_EQ(PrjCompareConfig().PeakIdenticalType, 2);
+    EXPECT_EQ(PrjCompareConfig().PeakCompareParaData, 1);
+
+    // Every section back to its defaults, then the file read again.
+    for (const St_SettingsSectionDef *section : RegisteredSettingsSections())
+        section->SetDefaults();
+    fs::remove(IniName());
+    config.LoadConfig();
+    EXPECT_EQ(MSIConfig().MinIntensity, 100);
+    WriteIni(changed);
+    config.LoadConfig();
+    fs::remove(IniName());
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(IniText(), changed);
+    EXPECT_EQ(ClIniFile(IniName()).ReadSections(),
+              (std::vector<std::string>{"Form", "Program", "Chart", "Display", "GelImage", "PullupCoeficient",
+                                        "PanelEditor", "Report", "FileName", "PeakTableColumn",
+                                        "MarkerGroupedPeakTableColumn", "Print", "AllColorView",
+                                        "LastProjectOption", "AlleleReport", "ShowPeakLabel", "ChartDisplay",
+                                        "Luminex", "MLPA", "SNPCluster", "MSI", "MSMLPA", "Trisomy", "QSTRTrisomy",
+                                        "LOH", "Forensic", "PrjCompare", "Recent Project", "Recent Dir", "Default",
+                                        "SortSample", "Security", "Channel", "ChannelColor_4", "ChannelColor_5"}));
+}
+
+// Damaged values of the modules' sections read to the values the store's own
+// blocks gave them, and are written fixed.
+TEST_F(FragConfigStoreTest, DamagedModuleSectionsReadAsTheStoreReadThem)
+{
+    WriteIni(ReadFixture("DamagedModuleSettings.ini"));
+    ClFragConfig config;
+    config.LoadConfig();
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(IniText(), ReadFixture("DamagedModuleSettingsSaved.ini"));
+    const St_MLPAConfig &m = MLPAConfig();
+    EXPECT_FLOAT_EQ(m.SampleListWidthPercent, 20);
+    EXPECT_FLOAT_EQ(m.TraceChartWidthPercent, 50);
+    EXPECT_EQ(m.RegressChartRow, 2);
+    EXPECT_EQ(m.RegressBoxHeight, 50);
+    EXPECT_EQ(m.MLPAMethod, 1);
+    EXPECT_FLOAT_EQ(m.MinDosageRatio, 0.9f);
+    EXPECT_FLOAT_EQ(m.MaxDosageRatio, 1.3f);
+    EXPECT_FLOAT_EQ(m.IncreConfidence, 0.01f);
+    EXPECT_FLOAT_EQ(m.MinDistance, 0.05f);
+    EXPECT_EQ(m.IsDoPopulation, 0);
+    EXPECT_FLOAT_EQ(m.Population_StartRatio, 0.6f);
+    EXPECT_EQ(m.IsDoDecreRegress, 1);
+    EXPECT_FLOAT_EQ(m.DecreConfidence, 0.01f);
+    EXPECT_FLOAT_EQ(m.DecUseProbePercent, 0.99f);
+    EXPECT_TRUE(m.IsByAllSignal);
+    EXPECT_FLOAT_EQ(m.MinAvePeakScore, 10);
+    EXPECT_FLOAT_EQ(m.ReferenceSizeShift, 2);
+    EXPECT_EQ(MSIConfig().MinIntensity, 100);
+    EXPECT_FLOAT_EQ(MSIConfig().MinLocalPercent, 0.15f);
+    EXPECT_FALSE(MSIConfig().DoFilterStutter);
+    EXPECT_FLOAT_EQ(MSIConfig().LowerRatio, -0.5f);
+    EXPECT_EQ(MSIConfig().GroupFileName, "spaced name");
+    EXPECT_EQ(MSMLPAConfig().QuantifyByMethod, 1);
+    EXPECT_EQ(MSMLPAConfig().MethylationAnaysisType, 9);
+    EXPECT_FLOAT_EQ(MSMLPAConfig().Prom_MinMetRatio, 0.3f);
+    EXPECT_EQ(MSMLPAConfig().PlotMaxCol, 3);
+    EXPECT_EQ(MSMLPAConfig().PlotMaxRow, 0);
+    EXPECT_FALSE(MSMLPAConfig().IsReportVertical);
+    EXPECT_FLOAT_EQ(LOHConfig().SampleListWidthPercent, 20);
+    EXPECT_FLOAT_EQ(LOHConfig().TraceChartWidthPercent, 50);
+    EXPECT_EQ(LOHConfig().LOHStatBoxHeight, 40);
+    EXPECT_EQ(LOHConfig().LOHStatChartRow, 1);
+    EXPECT_EQ(LOHConfig().LOHStatChartCol, 5);
+    EXPECT_FLOAT_EQ(LOHConfig().MinLOHRatio, 0.7f);
+    EXPECT_TRUE(LOHConfig().IsShowLOHScore);
+    EXPECT_EQ(PrjCompareConfig().PeakIdenticalType, -1);
+    EXPECT_FLOAT_EQ(PrjCompareConfig().MaxSizeDiff, 1.5e38f);
+    EXPECT_FLOAT_EQ(PrjCompareConfig().MaxHeightDiffThreshold, -0.5f);
+    EXPECT_EQ(PrjCompareConfig().PeakCompareParaData, 0);
+}
+
+// A program without a module neither reads nor writes its section: the
+// section's lines stay in the file as they are, and a new file has none.
+TEST_F(FragConfigStoreTest, SectionsOfModulesNotRegisteredStayAsTheyAre)
+{
+    UnregisterModule(ModuleSectionsName);
+    const std::string changed = ReadFixture("ChangedSettings.ini");
+    WriteIni(changed);
+    ClFragConfig config;
+    config.LoadConfig();
+    EXPECT_EQ(MSIConfig().MinIntensity, 100); // not read
+    MSIConfig().MinIntensity = 7;
+    ASSERT_TRUE(config.SaveConfig());
+    EXPECT_EQ(IniText(), changed);
+
+    fs::remove(IniName());
+    ASSERT_TRUE(config.SaveConfig());
+    const std::vector<std::string> sections = ClIniFile(IniName()).ReadSections();
+    for (const char *name : {"MLPA", "MSI", "MSMLPA", "LOH", "PrjCompare"})
+        EXPECT_EQ(std::find(sections.begin(), sections.end(), name), sections.end()) << name;
+    EXPECT_NE(std::find(sections.begin(), sections.end(), "Trisomy"), sections.end());
+}
+
 TEST_F(FragConfigStoreTest, KeysReachTheirMembers)
 {
     WriteIni(ReadFixture("ChangedSettings.ini"));
@@ -122,9 +238,9 @@ TEST_F(FragConfigStoreTest, KeysReachTheirMembers)
     EXPECT_EQ(c.LastProcOption.OLFilter_MinScorePercentage, 19);
     EXPECT_TRUE(PeakTableColumnVisible[3]);
     EXPECT_FALSE(PeakTableColumnVisible[0]);
-    EXPECT_FLOAT_EQ(c.MLPA.MinDosageRatio, 0.375f);
-    EXPECT_FLOAT_EQ(c.LOH.SampleListWidthPercent, 10.0f);
-    EXPECT_EQ(c.MSMLPA.MethylationAnaysisType, 1);
+    EXPECT_FLOAT_EQ(MLPAConfig().MinDosageRatio, 0.375f);
+    EXPECT_FLOAT_EQ(LOHConfig().SampleListWidthPercent, 10.0f);
+    EXPECT_EQ(MSMLPAConfig().MethylationAnaysisType, 1);
     EXPECT_EQ(TrisomyConfig.AnalysisStyle, 1);
     EXPECT_FLOAT_EQ(TrisomyConfig.QSTRTrisomySettings.Analysis.MinPeakHeight, 25.0f);
     EXPECT_EQ(c.LADDER_ID, "ALLELIC LADDER");
@@ -369,11 +485,11 @@ TEST_F(FragConfigStoreTest, ChartCountsAreKeptInTheirRanges)
 TEST_F(FragConfigStoreTest, ModuleRangeFixes)
 {
     using C = const ClFragConfig &;
-    const auto mlpa = [](float ClFragConfig::St_MLPAConfig::*m) { return [m](C c) { return double(c.MLPA.*m); }; };
-    const auto loh = [](float ClFragConfig::St_LOHConfig::*m) { return [m](C c) { return double(c.LOH.*m); }; };
+    const auto mlpa = [](float St_MLPAConfig::*m) { return [m](C) { return double(MLPAConfig().*m); }; };
+    const auto loh = [](float St_LOHConfig::*m) { return [m](C) { return double(LOHConfig().*m); }; };
     const auto snp = [](float ClFragConfig::St_SNPClusterConfig::*m) { return [m](C c) { return double(c.SNPCluster.*m); }; };
-    using M = ClFragConfig::St_MLPAConfig;
-    using L = ClFragConfig::St_LOHConfig;
+    using M = St_MLPAConfig;
+    using L = St_LOHConfig;
     using S = ClFragConfig::St_SNPClusterConfig;
     CheckLoadCases(folder, {
         {"MLPA", "SampleListWidthPercent=0.5", mlpa(&M::SampleListWidthPercent), 20},
@@ -382,10 +498,10 @@ TEST_F(FragConfigStoreTest, ModuleRangeFixes)
         {"MLPA", "SampleListWidthPercent=abc", mlpa(&M::SampleListWidthPercent), 20},
         {"MLPA", "TraceChartWidthPercent=100", mlpa(&M::TraceChartWidthPercent), 50},
         {"MLPA", "TraceChartWidthPercent=1", mlpa(&M::TraceChartWidthPercent), 1},
-        {"MLPA", "RegressBoxHeight=0", [](C c) { return c.MLPA.RegressBoxHeight; }, 50},
-        {"MLPA", "RegressBoxHeight=99", [](C c) { return c.MLPA.RegressBoxHeight; }, 99},
-        {"MLPA", "MLPAMethod=2", [](C c) { return c.MLPA.MLPAMethod; }, 1},
-        {"MLPA", "MLPAMethod=0", [](C c) { return c.MLPA.MLPAMethod; }, 0},
+        {"MLPA", "RegressBoxHeight=0", [](C) { return MLPAConfig().RegressBoxHeight; }, 50},
+        {"MLPA", "RegressBoxHeight=99", [](C) { return MLPAConfig().RegressBoxHeight; }, 99},
+        {"MLPA", "MLPAMethod=2", [](C) { return MLPAConfig().MLPAMethod; }, 1},
+        {"MLPA", "MLPAMethod=0", [](C) { return MLPAConfig().MLPAMethod; }, 0},
         {"MLPA", "MinDosageRatio=-0.1", mlpa(&M::MinDosageRatio), 0.75},
         {"MLPA", "MinDosageRatio=50", mlpa(&M::MinDosageRatio), 0.75},
         {"MLPA", "MinDosageRatio=0", mlpa(&M::MinDosageRatio), 0},
@@ -396,11 +512,11 @@ TEST_F(FragConfigStoreTest, ModuleRangeFixes)
         {"MLPA", "IncreConfidence=1", mlpa(&M::IncreConfidence), 0.01},
         {"MLPA", "IncreConfidence=0", mlpa(&M::IncreConfidence), 0},
         {"MLPA", "MinDistance=-1", mlpa(&M::MinDistance), 0.05},
-        {"MLPA", "IsDoPopulation=2", [](C c) { return c.MLPA.IsDoPopulation; }, 0},
-        {"MLPA", "IsDoPopulation=1", [](C c) { return c.MLPA.IsDoPopulation; }, 1},
+        {"MLPA", "IsDoPopulation=2", [](C) { return MLPAConfig().IsDoPopulation; }, 0},
+        {"MLPA", "IsDoPopulation=1", [](C) { return MLPAConfig().IsDoPopulation; }, 1},
         {"MLPA", "Population_StartRatio=1", mlpa(&M::Population_StartRatio), 1},
         {"MLPA", "Population_StartRatio=1.01", mlpa(&M::Population_StartRatio), 0.6},
-        {"MLPA", "IsDoDecreRegress=-1", [](C c) { return c.MLPA.IsDoDecreRegress; }, 1},
+        {"MLPA", "IsDoDecreRegress=-1", [](C) { return MLPAConfig().IsDoDecreRegress; }, 1},
         {"MLPA", "DecreConfidence=1", mlpa(&M::DecreConfidence), 0.01},
         {"MLPA", "DecUseProbePercent=1", mlpa(&M::DecUseProbePercent), 0.8},
         {"MLPA", "DecUseProbePercent=0.99", mlpa(&M::DecUseProbePercent), 0.99},
@@ -413,19 +529,19 @@ TEST_F(FragConfigStoreTest, ModuleRangeFixes)
         {"SNPCluster", "ReportWidthPercent=0.01", snp(&S::ReportWidthPercent), 0.01},
         {"LOH", "SampleListWidthPercent=0", loh(&L::SampleListWidthPercent), 20},
         {"LOH", "TraceChartWidthPercent=120", loh(&L::TraceChartWidthPercent), 50},
-        {"LOH", "LOHStatBoxHeight=100", [](C c) { return c.LOH.LOHStatBoxHeight; }, 40},
-        {"LOH", "LOHStatBoxHeight=1", [](C c) { return c.LOH.LOHStatBoxHeight; }, 1},
-        {"LOH", "LOHStatChartCol=0", [](C c) { return c.LOH.LOHStatChartCol; }, 1},
-        {"LOH", "LOHStatChartCol=-3", [](C c) { return c.LOH.LOHStatChartCol; }, 1},
-        {"LOH", "LOHStatChartCol=5", [](C c) { return c.LOH.LOHStatChartCol; }, 5},
-        {"LOH", "LOHStatChartCol=9", [](C c) { return c.LOH.LOHStatChartCol; }, 5},
-        {"LOH", "LOHStatChartRow=0", [](C c) { return c.LOH.LOHStatChartRow; }, 1},
-        {"LOH", "LOHStatChartRow=6", [](C c) { return c.LOH.LOHStatChartRow; }, 5},
-        {"LOH", "LOHStatChartRow=x", [](C c) { return c.LOH.LOHStatChartRow; }, 2},
-        {"MSMLPA", "PlotMaxCol=3.7", [](C c) { return c.MSMLPA.PlotMaxCol; }, 3},
-        {"MSMLPA", "PlotMaxRow=-2.9", [](C c) { return c.MSMLPA.PlotMaxRow; }, -2},
-        {"MSMLPA", "PlotMaxRow=1e30", [](C c) { return c.MSMLPA.PlotMaxRow; }, 0},
-        {"MSMLPA", "PlotMaxCol=wide", [](C c) { return c.MSMLPA.PlotMaxCol; }, 2},
+        {"LOH", "LOHStatBoxHeight=100", [](C) { return LOHConfig().LOHStatBoxHeight; }, 40},
+        {"LOH", "LOHStatBoxHeight=1", [](C) { return LOHConfig().LOHStatBoxHeight; }, 1},
+        {"LOH", "LOHStatChartCol=0", [](C) { return LOHConfig().LOHStatChartCol; }, 1},
+        {"LOH", "LOHStatChartCol=-3", [](C) { return LOHConfig().LOHStatChartCol; }, 1},
+        {"LOH", "LOHStatChartCol=5", [](C) { return LOHConfig().LOHStatChartCol; }, 5},
+        {"LOH", "LOHStatChartCol=9", [](C) { return LOHConfig().LOHStatChartCol; }, 5},
+        {"LOH", "LOHStatChartRow=0", [](C) { return LOHConfig().LOHStatChartRow; }, 1},
+        {"LOH", "LOHStatChartRow=6", [](C) { return LOHConfig().LOHStatChartRow; }, 5},
+        {"LOH", "LOHStatChartRow=x", [](C) { return LOHConfig().LOHStatChartRow; }, 2},
+        {"MSMLPA", "PlotMaxCol=3.7", [](C) { return MSMLPAConfig().PlotMaxCol; }, 3},
+        {"MSMLPA", "PlotMaxRow=-2.9", [](C) { return MSMLPAConfig().PlotMaxRow; }, -2},
+        {"MSMLPA", "PlotMaxRow=1e30", [](C) { return MSMLPAConfig().PlotMaxRow; }, 0},
+        {"MSMLPA", "PlotMaxCol=wide", [](C) { return MSMLPAConfig().PlotMaxCol; }, 2},
     });
 }
 

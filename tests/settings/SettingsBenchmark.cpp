@@ -6,6 +6,7 @@
 #include "settings/FragConfig.h"
 
 #include "common/TempProgramFolder.h"
+#include "tests/settings/ModuleSettingsSections.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +15,9 @@ namespace {
 // Writes the full settings file once so that every key is present.
 void PrepareSettingsFile()
 {
-    // The program's store keeps the trisomy module's sections too.
+    // The program's store keeps the modules' sections too.
     RegisterModule(RegisterTrisomyModule);
+    RegisterModule(RegisterModuleSections);
     ClFragConfig config;
     config.LoadConfig();
     config.SaveConfig();

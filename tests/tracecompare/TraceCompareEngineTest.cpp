@@ -4,7 +4,7 @@
 
 #include "EngineTestSamples.h"
 
-#include "settings/FragConfig.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "panels/model/SizeStandard.h"
 
@@ -182,23 +182,23 @@ TEST(CompareSet, SitesFromBinsAndUnbinnedPeaks)
 
 TEST(CompareSet, MLPASetFollowsTheSettings)
 {
-    const ClFragConfig::St_MLPAConfig saved = FragConfig.MLPA;
-    FragConfig.MLPA.MLPAMethod = 0;
-    FragConfig.MLPA.MinDosageRatio = 0.6f;
+    const St_MLPAConfig saved = MLPAConfig();
+    MLPAConfig().MLPAMethod = 0;
+    MLPAConfig().MinDosageRatio = 0.6f;
     {
         ClMLPACompareSet set;
         EXPECT_EQ(set.Option.CompareType, 1) << "loaded when constructed";
         EXPECT_FLOAT_EQ(set.Option.MinRatio, 0.6f);
         set.Option.CompareType = 2;
         set.Option.MaxRatio = 1.5f;
-        EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 0) << "stored only when destroyed";
+        EXPECT_EQ(MLPAConfig().MLPAMethod, 0) << "stored only when destroyed";
     }
-    EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 1);
-    EXPECT_FLOAT_EQ(FragConfig.MLPA.MaxDosageRatio, 1.5f);
+    EXPECT_EQ(MLPAConfig().MLPAMethod, 1);
+    EXPECT_FLOAT_EQ(MLPAConfig().MaxDosageRatio, 1.5f);
     const ClTraceCompareSet plain;
     EXPECT_EQ(plain.Option.CompareType, 0) << "a trace-compare set keeps the defaults";
     EXPECT_STREQ(plain.GetCompareTypeName(), "Poisson Difference");
-    FragConfig.MLPA = saved;
+    MLPAConfig() = saved;
 }
 
 TEST(CompareSet, CandidatesStopAfterLimitPlusOne)

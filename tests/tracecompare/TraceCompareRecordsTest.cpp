@@ -3,7 +3,7 @@
 
 #include "modules/tracecompare/engine/TraceCompareUnit.h"
 
-#include "settings/FragConfig.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "model/base/PeakRecords.h"
 #include "platform/ini/IniFile.h"
 
@@ -39,27 +39,27 @@ TEST(TraceCompareOption, DefaultsAndConsistencyLimits)
     EXPECT_FLOAT_EQ(o.GoodConsistency, 1.0f / 0.41f);
     EXPECT_FLOAT_EQ(o.FairConsistency, 1.0f / 0.61f);
     // The switch is the settings value itself, read where used.
-    const bool saved = FragConfig.MLPA.IsByAllSignal;
-    FragConfig.MLPA.IsByAllSignal = true;
+    const bool saved = MLPAConfig().IsByAllSignal;
+    MLPAConfig().IsByAllSignal = true;
     EXPECT_TRUE(o.IsByAllSignal());
-    FragConfig.MLPA.IsByAllSignal = saved;
+    MLPAConfig().IsByAllSignal = saved;
 }
 
 TEST(TraceCompareOption, SettingsHoldTheCompareTypeMinusOne)
 {
-    const ClFragConfig::St_MLPAConfig saved = FragConfig.MLPA;
+    const St_MLPAConfig saved = MLPAConfig();
     struct Case {
         int stored;
         int type;
     };
     for (const Case c : {Case{0, 1}, Case{1, 2}}) {
-        FragConfig.MLPA.MLPAMethod = c.stored;
+        MLPAConfig().MLPAMethod = c.stored;
         St_TraceCompareOption o;
         o.LoadFromSettings();
         EXPECT_EQ(o.CompareType, c.type);
-        FragConfig.MLPA.MLPAMethod = -5;
+        MLPAConfig().MLPAMethod = -5;
         o.StoreToSettings();
-        EXPECT_EQ(FragConfig.MLPA.MLPAMethod, c.stored);
+        EXPECT_EQ(MLPAConfig().MLPAMethod, c.stored);
     }
     St_TraceCompareOption o;
     o.CompareType = 2;
@@ -68,9 +68,9 @@ TEST(TraceCompareOption, SettingsHoldTheCompareTypeMinusOne)
     o.MinRatio = 0.6f;
     o.MinLaneScore = 12.5f;
     o.StoreToSettings();
-    EXPECT_EQ(FragConfig.MLPA.MLPAMethod, 1);
-    EXPECT_EQ(FragConfig.MLPA.IsDoDecreRegress, 0);
-    EXPECT_EQ(FragConfig.MLPA.IsDoPopulation, 1);
+    EXPECT_EQ(MLPAConfig().MLPAMethod, 1);
+    EXPECT_EQ(MLPAConfig().IsDoDecreRegress, 0);
+    EXPECT_EQ(MLPAConfig().IsDoPopulation, 1);
     St_TraceCompareOption back;
     back.LoadFromSettings();
     EXPECT_EQ(back.CompareType, 2);
@@ -81,7 +81,7 @@ TEST(TraceCompareOption, SettingsHoldTheCompareTypeMinusOne)
     // Fields without a settings value are neither loaded nor stored.
     EXPECT_FLOAT_EQ(back.PoissonUpper, 0.2f);
     EXPECT_EQ(back.NormalizeBy, 1);
-    FragConfig.MLPA = saved;
+    MLPAConfig() = saved;
 }
 
 TEST(TraceCompareOption, IniSectionReadRules)
@@ -234,12 +234,12 @@ TEST(TraceCompareRecords, FormatCompareRatio)
         d.Ratio = c.ratio;
         EXPECT_EQ(FormatCompareRatio(d, c.percent), c.text) << c.ratio << (c.percent ? " %" : "");
     }
-    const bool saved = FragConfig.MLPA.IsRatioShowAsPercentage;
-    FragConfig.MLPA.IsRatioShowAsPercentage = true;
+    const bool saved = MLPAConfig().IsRatioShowAsPercentage;
+    MLPAConfig().IsRatioShowAsPercentage = true;
     St_CompareData d;
     d.Ratio = 0.8f;
     EXPECT_EQ(FormatCompareRatio(d), "80%");
-    FragConfig.MLPA.IsRatioShowAsPercentage = saved;
+    MLPAConfig().IsRatioShowAsPercentage = saved;
 }
 
 St_ComparePeak Peak(float probability, float height = 0.0f, float area = 0.0f)

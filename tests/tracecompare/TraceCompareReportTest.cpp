@@ -6,6 +6,7 @@
 #include "model/sample/Sample.h"
 #include "modules/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/report/TraceCompareReport.h"
 #include "modules/tracecompare/report/TraceCompareReportForms.h"
@@ -291,8 +292,8 @@ TEST(TraceCompareReportCells, TextsByTypeSettingsAndPeak)
     St_CompareSite site;
     site.Dye = 1;
     site.Size = 1500;
-    const bool percentage = FragConfig.MLPA.IsRatioShowAsPercentage;
-    FragConfig.MLPA.IsRatioShowAsPercentage = false;
+    const bool percentage = MLPAConfig().IsRatioShowAsPercentage;
+    MLPAConfig().IsRatioShowAsPercentage = false;
 
     struct St_Case {
         const char *name;
@@ -349,7 +350,7 @@ TEST(TraceCompareReportCells, TextsByTypeSettingsAndPeak)
         const St_TraceCompCellData cell(nullptr, &datum);
         EXPECT_EQ(CompareCellText(datum, c.type, settings, cell), c.expected);
     }
-    FragConfig.MLPA.IsRatioShowAsPercentage = percentage;
+    MLPAConfig().IsRatioShowAsPercentage = percentage;
 
     // The cell stands at its compare peak, or at the site without one.
     St_CompareData datum;
@@ -428,7 +429,7 @@ TEST(TraceCompareReportForms, ThePoissonBoundsMustBeNumbers)
 TEST(TraceCompareReportForms, TheMLPADialogNamesTypeAndQuantity)
 {
     TempProgramFolder folder;
-    const bool percentage = FragConfig.MLPA.IsRatioShowAsPercentage;
+    const bool percentage = MLPAConfig().IsRatioShowAsPercentage;
     const std::tuple<int, int, const char *, const char *> cases[] = {
         {ctMLPARatio, 0, "Report Settings - MLPA Ratio", "Height Ratio"},
         {ctMLPARegression, 1, "Report Settings - MLPA Regression T-Dist", "Area Ratio"},
@@ -453,8 +454,8 @@ TEST(TraceCompareReportForms, TheMLPADialogNamesTypeAndQuantity)
         EXPECT_EQ(settings.ValueKind, tvkProbability);
         EXPECT_FALSE(settings.Vertical);
         EXPECT_FALSE(settings.ShowValue);
-        EXPECT_EQ(FragConfig.MLPA.IsRatioShowAsPercentage, !percentage);
-        FragConfig.MLPA.IsRatioShowAsPercentage = percentage;
+        EXPECT_EQ(MLPAConfig().IsRatioShowAsPercentage, !percentage);
+        MLPAConfig().IsRatioShowAsPercentage = percentage;
     }
 }
 

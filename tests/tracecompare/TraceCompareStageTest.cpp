@@ -4,10 +4,13 @@
 #include "common/TempProgramFolder.h"
 #include "modules/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/plusa/PlusAStatistics.h"
 #include "panels/model/SizeStandard.h"
+#include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "tests/project/RealPlate.h"
 #include "tests/sample/SampleFixtures.h"
 
@@ -79,6 +82,23 @@ protected:
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
 };
+
+// The module keeps the "MLPA" section of the settings file.
+TEST_F(TraceCompareStage, TheMLPASettingsGoThroughTheSettingsFile)
+{
+    const St_MLPAConfig saved = MLPAConfig();
+    MLPAConfig().MinDosageRatio = 0.5f;
+    MLPAConfig().RegressBoxHeight = 0; // written fixed
+    ClFragConfig config;
+    ASSERT_TRUE(config.SaveConfig());
+    const ClIniFile ini(ClFragConfig::GetIniFileName());
+    EXPECT_FLOAT_EQ(static_cast<float>(ini.ReadFloat("MLPA", "MinDosageRatio", 0)), 0.5f);
+    EXPECT_EQ(ini.ReadInteger("MLPA", "RegressBoxHeight", 0), 50);
+    MLPAConfig() = St_MLPAConfig();
+    config.LoadConfig();
+    EXPECT_FLOAT_EQ(MLPAConfig().MinDosageRatio, 0.5f);
+    MLPAConfig() = saved;
+}
 
 TEST_F(TraceCompareStage, TheIdentifilerRunsReachTheCompareStage)
 {

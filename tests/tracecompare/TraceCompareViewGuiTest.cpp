@@ -5,6 +5,7 @@
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "views/IdentifilerStageTest.h"
 #include "views/ViewFixtures.h"
 #include "app/navigator/ProjectNavigator.h"
@@ -462,7 +463,7 @@ TEST_F(TraceCompareView, TheSyntheticControlTakesTheCheckedMembers)
 TEST(TraceCompareReportDialogs, TheMLPADialogFollowsItsValueSwitch)
 {
     TempProgramFolder folder;
-    const bool percentage = FragConfig.MLPA.IsRatioShowAsPercentage;
+    const bool percentage = MLPAConfig().IsRatioShowAsPercentage;
     St_TraceCompareOption options;
     options.CompareType = ctMLPARegression;
     options.QuantifyBy = 1;
@@ -487,8 +488,8 @@ TEST(TraceCompareReportDialogs, TheMLPADialogFollowsItsValueSwitch)
     dialog.FormOfControls().Store(settings);
     EXPECT_EQ(settings.ValueKind, tvkArea);
     EXPECT_FALSE(settings.Vertical);
-    EXPECT_EQ(FragConfig.MLPA.IsRatioShowAsPercentage, !percentage);
-    FragConfig.MLPA.IsRatioShowAsPercentage = percentage;
+    EXPECT_EQ(MLPAConfig().IsRatioShowAsPercentage, !percentage);
+    MLPAConfig().IsRatioShowAsPercentage = percentage;
 
     TPoissonCompareReportDlg poisson;
     St_PoissonReportForm bounds;

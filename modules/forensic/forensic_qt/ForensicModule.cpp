@@ -2,11 +2,13 @@
 
 #include "modules/Module.h"
 #include "modules/forensic/codis_qt/FormCodis.h"
+#include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "modules/forensic/prjcompare_qt/DlgProjectCompare.h"
 
 void RegisterForensicModule(St_Module &module)
 {
     module.Name = ForensicModuleName;
+    module.SettingsSections.push_back(PrjCompareSettingsSection());
     // Every stage may ask: below allele calling the export says why it cannot run.
     module.Views.Actions.push_back({{"actForensic", "&Export Codis", "Export Codis", En_ActionRule::Always},
                                     "Applications",

@@ -1,12 +1,47 @@
 #include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 
 #include "analysis/text/TextConvert.h"
+#include "settings/SettingsExchange.h"
 
 namespace {
 
+constexpr const char *Section = "PrjCompare";
+
 std::string PercentText(float tolerance) { return std::to_string(static_cast<int>(tolerance * 100.0f + 0.5f)); }
 
+void Exchange(ClSettingsExchange &x)
+{
+    St_PrjCompareConfig &p = PrjCompareConfig();
+    const St_PrjCompareConfig dp;
+    x.Value(Section, "PeakIdenticalType", p.PeakIdenticalType, dp.PeakIdenticalType);
+    x.Value(Section, "MaxSizeDiff", p.MaxSizeDiff, dp.MaxSizeDiff);
+    x.Value(Section, "MaxHeightDiffThreshold", p.MaxHeightDiffThreshold, dp.MaxHeightDiffThreshold);
+    x.Value(Section, "MaxAreaDiffThreshold", p.MaxAreaDiffThreshold, dp.MaxAreaDiffThreshold);
+    x.Value(Section, "MaxScoreDiffThreshold", p.MaxScoreDiffThreshold, dp.MaxScoreDiffThreshold);
+    x.Value(Section, "PeakCompareParaData", p.PeakCompareParaData, dp.PeakCompareParaData);
+}
+
 } // namespace
+
+St_PrjCompareConfig &PrjCompareConfig()
+{
+    static St_PrjCompareConfig config;
+    return config;
+}
+
+St_SettingsSectionDef PrjCompareSettingsSection()
+{
+    return {Section, [] { PrjCompareConfig() = St_PrjCompareConfig(); },
+            [](const ClIniFile &ini) {
+                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
+                Exchange(x);
+            },
+            [](ClIniFile &ini) {
+                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
+                Exchange(x);
+                return x.Ok;
+            }};
+}
 
 St_ProjectCompareSettingsForm St_ProjectCompareSettingsForm::FromOptions(const St_ProjectCompareOption &options)
 {

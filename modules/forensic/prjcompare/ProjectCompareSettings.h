@@ -1,10 +1,27 @@
 #pragma once
 // The logic of the comparison's settings dialog: the options as the dialog
-// shows them, which edits are enabled, and the check on OK.
+// shows them, which edits are enabled, and the check on OK; the "PrjCompare"
+// section of the settings file, the options of the last comparison.
 
+#include "modules/Module.h"
 #include "modules/forensic/prjcompare/ProjectCompare.h"
 
 #include <string>
+
+struct St_PrjCompareConfig {
+    int PeakIdenticalType = -1; // below 0 while no comparison has been set up
+    float MaxSizeDiff = 0.2f;
+    float MaxHeightDiffThreshold = 0.1f;
+    float MaxAreaDiffThreshold = 0.1f;
+    float MaxScoreDiffThreshold = 0.1f;
+    int PeakCompareParaData = 0;
+};
+
+// The program's values.
+St_PrjCompareConfig &PrjCompareConfig();
+
+// The section as the settings store exchanges it.
+St_SettingsSectionDef PrjCompareSettingsSection();
 
 // The threshold edits of the dialog.
 enum En_CompareEdit { ceNone = -1, ceSize = 0, ceHeight, ceArea, ceScore };

@@ -2,10 +2,10 @@
 
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
+#include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
 #include "reports/ui/ReportFrame.h"
-#include "settings/FragConfig.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/core/DyeTables.h"
 #include "views/ui/ModelChartSurface.h"
@@ -47,10 +47,10 @@ std::string SampleFileName(const ClSample *sample) { return sample ? FileNameOf(
 
 QColor DyeTextColour(int dye) { return dye < 0 ? QColor(Qt::black) : ToQColor(DyeChartColor(dye)); }
 
-// The option memory of the program run: the store's comparison block.
+// The option memory of the program run: the module's "PrjCompare" section.
 void RecallOptions(St_ProjectCompareOption &options)
 {
-    const auto &memory = FragConfig.PrjCompare;
+    const auto &memory = PrjCompareConfig();
     if (memory.PeakIdenticalType < 0)
         return;
     options.MatchMode = static_cast<int8_t>(memory.PeakIdenticalType);
@@ -63,7 +63,7 @@ void RecallOptions(St_ProjectCompareOption &options)
 
 void RememberOptions(const St_ProjectCompareOption &options)
 {
-    auto &memory = FragConfig.PrjCompare;
+    auto &memory = PrjCompareConfig();
     memory.PeakIdenticalType = options.MatchMode;
     memory.MaxSizeDiff = options.SizeTolerance;
     memory.MaxHeightDiffThreshold = options.HeightTolerance;

@@ -25,7 +25,7 @@ struct St_LOHOption {
     float MaxLOHRatio = 1.3f; // above it: LOH
     std::string GroupFileName;
 
-    // The last-used LOH settings (the settings store's "LOH" block) into the record and back.
+    // The last-used LOH settings (the "LOH" settings section, LOHConfig()) into the record and back.
     void LoadLastUsed();
     void StoreLastUsed() const;
 };

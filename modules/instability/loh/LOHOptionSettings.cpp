@@ -1,11 +1,11 @@
-// The LOH option's copy of the settings store's "LOH" block.
+// The LOH option's copy of the module's "LOH" settings section.
 
-#include "settings/FragConfig.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh/LOHCompare.h"
 
 void St_LOHOption::LoadLastUsed()
 {
-    const ClFragConfig::St_LOHConfig &l = FragConfig.LOH;
+    const St_LOHConfig &l = LOHConfig();
     QuantifyBy = l.QuantifyByMethod;
     UseSynControl = l.IsUseSynControl;
     MinLOHRatio = l.MinLOHRatio;
@@ -15,7 +15,7 @@ void St_LOHOption::LoadLastUsed()
 
 void St_LOHOption::StoreLastUsed() const
 {
-    ClFragConfig::St_LOHConfig &l = FragConfig.LOH;
+    St_LOHConfig &l = LOHConfig();
     l.QuantifyByMethod = QuantifyBy;
     l.IsUseSynControl = UseSynControl;
     l.MinLOHRatio = MinLOHRatio;

@@ -1,11 +1,11 @@
 #include "modules/instability/loh/LOHPrintOptions.h"
 
-#include "settings/FragConfig.h"
+#include "modules/instability/loh/LOHSettings.h"
 
 St_LOHPrintOption::St_LOHPrintOption()
-    : ShowAlleleName(&FragConfig.LOH.IsShowAlleleName), ShowAlleleHeight(&FragConfig.LOH.IsShowAlleleHeight),
-      ShowAlleleArea(&FragConfig.LOH.IsShowAlleleArea), ShowLOHScore(&FragConfig.LOH.IsShowLOHScore),
-      CurrentSizeRange(&FragConfig.LOH.IsShowCurrentSizeRange)
+    : ShowAlleleName(&LOHConfig().IsShowAlleleName), ShowAlleleHeight(&LOHConfig().IsShowAlleleHeight),
+      ShowAlleleArea(&LOHConfig().IsShowAlleleArea), ShowLOHScore(&LOHConfig().IsShowLOHScore),
+      CurrentSizeRange(&LOHConfig().IsShowCurrentSizeRange)
 {
 }
 

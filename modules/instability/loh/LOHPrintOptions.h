@@ -14,7 +14,7 @@ struct St_LOHPrintOption {
     uint8_t Groups = 0;   // 0 all, 1 the marked entries of the group list
     uint8_t Markers = 0;  // 0 all, 1 the marked entries of the marker list
     bool PrintReference = false;
-    // The switches of the settings store's LOH block, shared by every record.
+    // The switches of the "LOH" settings section, shared by every record.
     bool *ShowAlleleName;
     bool *ShowAlleleHeight;
     bool *ShowAlleleArea;

@@ -5,13 +5,13 @@
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
 #include "modules/instability/loh/LOHCompare.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh_qt/LOHChartFrame.h"
 #include "modules/instability/loh_qt/LOHDialogs.h"
 #include "modules/instability/loh_qt/LOHModule.h"
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/widgets_qt/TreeNodes.h"
-#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
 
@@ -152,7 +152,7 @@ TdlgLOHAnalysis::TdlgLOHAnalysis(QWidget *owner, ClLOHCompareGroup *group, ClPro
     connect(treeSamples, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *, int) { treeSamplesClick(); });
 
     // Settings store values: the grid counts are kept in 1..5 when read.
-    const ClFragConfig::St_LOHConfig &l = FragConfig.LOH;
+    const St_LOHConfig &l = LOHConfig();
     m_columns = ClampLOHStatGridCount(l.LOHStatChartCol);
     m_rows = ClampLOHStatGridCount(l.LOHStatChartRow);
     m_statArea = l.LOHStatBoxHeight;
@@ -248,7 +248,7 @@ void TdlgLOHAnalysis::StoreLayout()
     if (m_layoutStored)
         return;
     m_layoutStored = true;
-    ClFragConfig::St_LOHConfig &l = FragConfig.LOH;
+    St_LOHConfig &l = LOHConfig();
     l.LOHStatChartCol = m_columns;
     l.LOHStatChartRow = m_rows;
     const int viewerHeight = Splitter4->height();

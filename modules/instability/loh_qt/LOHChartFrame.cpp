@@ -3,7 +3,7 @@
 #include "app/project/SampleArray.h"
 #include "model/sample/Sample.h"
 #include "modules/instability/loh/LOHCompare.h"
-#include "settings/FragConfig.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "views/allele_qt/MSIToolBarFrame.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
@@ -86,7 +86,7 @@ void TLOHChartFrame::DrawReferenceOverlay()
     for (int d = 0; d < CompareDyeCount; ++d)
         shown[size_t(d)] = IsSeriesActive(d);
     St_LOHOverlay overlay =
-        BuildLOHOverlay(unit, shown, FragConfig.LOH.ReferenceSizeShift, FragConfig.LOH.AdjustReference);
+        BuildLOHOverlay(unit, shown, LOHConfig().ReferenceSizeShift, LOHConfig().AdjustReference);
     m_overlay = m.AddSeries<ClFastLineSeries>();
     m_overlay->SetTitle("Reference");
     m_overlay->SetColor(ToColour(LOHOverlayColor()));

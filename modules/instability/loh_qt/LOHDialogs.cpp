@@ -3,8 +3,8 @@
 #include "analysis/text/TextConvert.h"
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHForms.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "platform/messages/Messages.h"
-#include "settings/FragConfig.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -175,13 +175,13 @@ bool ShowLOHDisplaySettings(int &rows, int &columns, QWidget *parent)
     TDlgLOHDisplaySetting dialog(parent);
     dialog.speMaxRow->setValue(rows);
     dialog.speMaxCol->setValue(columns);
-    dialog.edRefSizeShift->setText(Text(FragConfig.LOH.ReferenceSizeShift, 1));
-    dialog.cbAdjustReference->setChecked(FragConfig.LOH.AdjustReference);
+    dialog.edRefSizeShift->setText(Text(LOHConfig().ReferenceSizeShift, 1));
+    dialog.cbAdjustReference->setChecked(LOHConfig().AdjustReference);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     rows = dialog.speMaxRow->value();
     columns = dialog.speMaxCol->value();
-    FragConfig.LOH.ReferenceSizeShift = float(TextToFloat(dialog.edRefSizeShift->text().toStdString()));
-    FragConfig.LOH.AdjustReference = dialog.cbAdjustReference->isChecked();
+    LOHConfig().ReferenceSizeShift = float(TextToFloat(dialog.edRefSizeShift->text().toStdString()));
+    LOHConfig().AdjustReference = dialog.cbAdjustReference->isChecked();
     return true;
 }

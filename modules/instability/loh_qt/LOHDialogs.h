@@ -49,6 +49,6 @@ public:
 
 // True when closed with OK; the option is written only then.
 bool ShowLOHAnalysisSettings(St_LOHOption *option, QWidget *parent = nullptr);
-// Rows and columns in and out; the shift and normalisation of the settings
-// store's LOH block are written on OK.
+// Rows and columns in and out; the shift and normalisation of the "LOH"
+// settings section are written on OK.
 bool ShowLOHDisplaySettings(int &rows, int &columns, QWidget *parent = nullptr);

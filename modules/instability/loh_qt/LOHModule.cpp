@@ -3,6 +3,7 @@
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/instability/loh/LOHCompare.h"
+#include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh_qt/DlgLOHAnalysis.h"
 #include "modules/instability/loh_qt/LOHDialogs.h"
 #include "modules/instability/loh_qt/LOHPrint.h"
@@ -44,6 +45,7 @@ int RunLOHAnalysis(ClProject &project, QWidget *parent)
 void RegisterLOHModule(St_Module &module)
 {
     module.Name = "LOH";
+    module.SettingsSections.push_back(LOHSettingsSection());
     module.Views.Actions.push_back({{"actLOHAnalysis", "LOH Analysis", "", En_ActionRule::Called},
                                     "Applications",
                                     [](const St_ActionContext &context) {

@@ -17,8 +17,8 @@ class ClLocus;
 class ClPanel;
 class ClSample;
 
-// The comparison options with the MSI thresholds; they live in the settings
-// store's "MSI" block: loaded on construction, stored on destruction.
+// The comparison options with the MSI thresholds; they live in the module's
+// "MSI" settings section: loaded on construction, stored on destruction.
 class St_MSIOptions : public St_TraceCompareOption {
 public:
     St_MSIOptions();

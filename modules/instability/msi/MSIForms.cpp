@@ -2,7 +2,7 @@
 
 #include "analysis/text/TextConvert.h"
 #include "model/sample/Sample.h"
-#include "settings/FragConfig.h"
+#include "modules/instability/msi/MSISettings.h"
 
 #include <algorithm>
 #include <exception>
@@ -87,8 +87,8 @@ void St_MSIAnalysisSettingsForm::Store(St_MSIOptions &o) const
 
 void St_MSIDisplayForm::Load()
 {
-    Shift = FloatToText(FragConfig.MSI.ReferenceSizeShift, 1);
-    AdjustReference = FragConfig.MSI.AdjustReference;
+    Shift = FloatToText(MSIConfig().ReferenceSizeShift, 1);
+    AdjustReference = MSIConfig().AdjustReference;
 }
 
 std::string St_MSIDisplayForm::Check() const
@@ -103,13 +103,13 @@ std::string St_MSIDisplayForm::Check() const
 
 void St_MSIDisplayForm::Store() const
 {
-    FragConfig.MSI.ReferenceSizeShift = float(TextToFloat(Shift));
-    FragConfig.MSI.AdjustReference = AdjustReference;
+    MSIConfig().ReferenceSizeShift = float(TextToFloat(Shift));
+    MSIConfig().AdjustReference = AdjustReference;
 }
 
 // ---- print options ----
 
-St_MSIPrintOption::St_MSIPrintOption() : UseCurrentSizeRange(&FragConfig.MSI.IsShowCurrentSizeRange) {}
+St_MSIPrintOption::St_MSIPrintOption() : UseCurrentSizeRange(&MSIConfig().IsShowCurrentSizeRange) {}
 
 St_MSIPrintOption &MSIPrintOption()
 {

@@ -38,7 +38,7 @@ struct St_MSIAnalysisSettingsForm {
     void Store(St_MSIOptions &options) const;
 };
 
-// The reference size shift and the peak normalisation of the "MSI" settings block.
+// The reference size shift and the peak normalisation of the "MSI" settings section.
 struct St_MSIDisplayForm {
     std::string Shift;
     bool AdjustReference = true;

@@ -1,6 +1,6 @@
-// The MSI options' copy of the settings store's "MSI" block.
+// The MSI options' copy of the module's "MSI" settings section.
 
-#include "settings/FragConfig.h"
+#include "modules/instability/msi/MSISettings.h"
 #include "modules/instability/msi/MSIAnalysis.h"
 
 St_MSIOptions::St_MSIOptions() { St_MSIOptions::LoadFromSettings(); }
@@ -9,7 +9,7 @@ St_MSIOptions::~St_MSIOptions() { St_MSIOptions::StoreToSettings(); }
 
 void St_MSIOptions::LoadFromSettings()
 {
-    const ClFragConfig::St_MSIConfig &m = FragConfig.MSI;
+    const St_MSIConfig &m = MSIConfig();
     MinIntensity = m.MinIntensity;
     MinLocalPercent = m.MinLocalPercent;
     LeftStutterPercent = m.LeftStutterPercent;
@@ -25,7 +25,7 @@ void St_MSIOptions::LoadFromSettings()
 
 void St_MSIOptions::StoreToSettings() const
 {
-    ClFragConfig::St_MSIConfig &m = FragConfig.MSI;
+    St_MSIConfig &m = MSIConfig();
     m.MinIntensity = MinIntensity;
     m.MinLocalPercent = MinLocalPercent;
     m.LeftStutterPercent = LeftStutterPercent;

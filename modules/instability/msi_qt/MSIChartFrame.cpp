@@ -2,7 +2,7 @@
 
 #include "model/sample/Sample.h"
 #include "modules/instability/msi/MSIForms.h"
-#include "settings/FragConfig.h"
+#include "modules/instability/msi/MSISettings.h"
 #include "views/alleleedit/AlleleEditCommands.h"
 #include "views/chart_qt/Chart.h"
 
@@ -95,8 +95,8 @@ void TMSIChartFrame::DrawReferenceOverlay()
     bool shown[5] = {};
     for (int d = 0; d < 5; ++d)
         shown[d] = IsSeriesActive(d);
-    const St_MSIOverlay overlay = BuildMSIOverlay(*m_unit, shown, GetSeriesCount(), FragConfig.MSI.ReferenceSizeShift,
-                                                  FragConfig.MSI.AdjustReference);
+    const St_MSIOverlay overlay = BuildMSIOverlay(*m_unit, shown, GetSeriesCount(), MSIConfig().ReferenceSizeShift,
+                                                  MSIConfig().AdjustReference);
     if (overlay.Dye < 0)
         return;
     // Always the last series, so that the dye series keep their indexes.

@@ -3,6 +3,7 @@
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/instability/msi/MSIForms.h"
+#include "modules/instability/msi/MSISettings.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
 #include "modules/instability/msi_qt/MSIDialogs.h"
 #include "modules/instability/msi_qt/MSIPrintForm.h"
@@ -45,6 +46,7 @@ int RunMSIAnalysis(ClProject &project, QWidget *parent)
 void RegisterMSIModule(St_Module &module)
 {
     module.Name = "MSI";
+    module.SettingsSections.push_back(MSISettingsSection());
     module.Views.Actions.push_back({{"actMSIAnalysis", "MSI Analysis", "MSIAnalysis", En_ActionRule::Called},
                                     "Applications",
                                     [](const St_ActionContext &context) {

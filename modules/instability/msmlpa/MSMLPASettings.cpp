@@ -1,9 +1,10 @@
-// Every access of the MS-MLPA model to the settings store.
+// The MS-MLPA module's settings section and every access of its model to the settings.
 
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 
-#include "settings/FragConfig.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
+#include "settings/FragConfig.h"
+#include "settings/SettingsExchange.h"
 
 #include <algorithm>
 
@@ -12,11 +13,50 @@ namespace {
 constexpr const char *Section = "MSMLPA";
 constexpr const char *PercentageKey = "ShowPeakRatioInPercentage";
 
+void Exchange(ClSettingsExchange &x)
+{
+    St_MSMLPAConfig &m = MSMLPAConfig();
+    const St_MSMLPAConfig dm;
+    x.Value(Section, "QuantifyByMethod", m.QuantifyByMethod, dm.QuantifyByMethod);
+    x.Value(Section, "GroupFileName", m.GroupFileName, dm.GroupFileName);
+    x.Value(Section, "Methylation Anaysis Type", m.MethylationAnaysisType, dm.MethylationAnaysisType);
+    x.Value(Section, "Prom_MinMetRatio", m.Prom_MinMetRatio, dm.Prom_MinMetRatio);
+    x.Value(Section, "Geno_Max0AlleleRatio", m.Geno_Max0AlleleRatio, dm.Geno_Max0AlleleRatio);
+    x.Value(Section, "Geno_Min2AlleleRatio", m.Geno_Min2AlleleRatio, dm.Geno_Min2AlleleRatio);
+    x.Value(Section, "DoSlopeCorrection", m.DoSlopeCorrection, dm.DoSlopeCorrection);
+    x.Value(Section, "IsAdjustByControl", m.IsAdjustByControl, dm.IsAdjustByControl);
+    x.Value(Section, "ReferenceSizeShift", m.ReferenceSizeShift, dm.ReferenceSizeShift);
+    x.Truncated(Section, "PlotMaxCol", m.PlotMaxCol, dm.PlotMaxCol);
+    x.Truncated(Section, "PlotMaxRow", m.PlotMaxRow, dm.PlotMaxRow);
+    x.Value(Section, "IsReportVertical", m.IsReportVertical, dm.IsReportVertical);
+    x.Value(Section, "IsShowCurrentSizeRange", m.IsShowCurrentSizeRange, dm.IsShowCurrentSizeRange);
+}
+
 } // namespace
+
+St_MSMLPAConfig &MSMLPAConfig()
+{
+    static St_MSMLPAConfig config;
+    return config;
+}
+
+St_SettingsSectionDef MSMLPASettingsSection()
+{
+    return {Section, [] { MSMLPAConfig() = St_MSMLPAConfig(); },
+            [](const ClIniFile &ini) {
+                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
+                Exchange(x);
+            },
+            [](ClIniFile &ini) {
+                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
+                Exchange(x);
+                return x.Ok;
+            }};
+}
 
 void St_MSMLPA_Options::LoadFromSettings()
 {
-    const ClFragConfig::St_MSMLPAConfig &m = FragConfig.MSMLPA;
+    const St_MSMLPAConfig &m = MSMLPAConfig();
     AnalysisType = m.MethylationAnaysisType == matGenomicImprinting ? matGenomicImprinting : matPromoterMethylation;
     Prom_MinMetRatio = m.Prom_MinMetRatio;
     Geno_Max0AlleleRatio = m.Geno_Max0AlleleRatio;
@@ -32,7 +72,7 @@ void St_MSMLPA_Options::LoadFromSettings()
 
 void St_MSMLPA_Options::StoreToSettings() const
 {
-    ClFragConfig::St_MSMLPAConfig &m = FragConfig.MSMLPA;
+    St_MSMLPAConfig &m = MSMLPAConfig();
     m.MethylationAnaysisType = AnalysisType;
     m.Prom_MinMetRatio = Prom_MinMetRatio;
     m.Geno_Max0AlleleRatio = Geno_Max0AlleleRatio;
@@ -47,7 +87,7 @@ int ClampMSMLPAPlotGrid(int value) { return std::clamp(value, 1, MSMLPAPlotGridM
 
 St_MSMLPA_DisplaySettings LoadMSMLPADisplaySettings()
 {
-    const ClFragConfig::St_MSMLPAConfig &m = FragConfig.MSMLPA;
+    const St_MSMLPAConfig &m = MSMLPAConfig();
     St_MSMLPA_DisplaySettings s;
     s.ReferenceSizeShift = m.ReferenceSizeShift;
     s.PlotMaxCol = ClampMSMLPAPlotGrid(m.PlotMaxCol);
@@ -60,7 +100,7 @@ St_MSMLPA_DisplaySettings LoadMSMLPADisplaySettings()
 
 void StoreMSMLPADisplaySettings(const St_MSMLPA_DisplaySettings &s)
 {
-    ClFragConfig::St_MSMLPAConfig &m = FragConfig.MSMLPA;
+    St_MSMLPAConfig &m = MSMLPAConfig();
     m.ReferenceSizeShift = s.ReferenceSizeShift;
     m.PlotMaxCol = ClampMSMLPAPlotGrid(s.PlotMaxCol);
     m.PlotMaxRow = ClampMSMLPAPlotGrid(s.PlotMaxRow);

@@ -1,6 +1,33 @@
 #pragma once
-// The values of the settings store's "MSMLPA" section that the MS-MLPA views
-// use directly, outside the option record.
+// The "MSMLPA" section of the settings file, kept by the MS-MLPA module, and
+// the values of it that the MS-MLPA views use directly, outside the option
+// record.
+
+#include "modules/Module.h"
+
+#include <string>
+
+struct St_MSMLPAConfig {
+    int QuantifyByMethod = 0;
+    std::string GroupFileName;
+    int MethylationAnaysisType = 0; // key "Methylation Anaysis Type"
+    float Prom_MinMetRatio = 0.3f;
+    float Geno_Max0AlleleRatio = 0.3f;
+    float Geno_Min2AlleleRatio = 0.7f;
+    bool DoSlopeCorrection = true;
+    bool IsAdjustByControl = false;
+    float ReferenceSizeShift = 3.0f;
+    int PlotMaxCol = 2; // read as floats, truncated
+    int PlotMaxRow = 2;
+    bool IsReportVertical = true;
+    bool IsShowCurrentSizeRange = false;
+};
+
+// The program's values.
+St_MSMLPAConfig &MSMLPAConfig();
+
+// The section as the settings store exchanges it.
+St_SettingsSectionDef MSMLPASettingsSection();
 
 constexpr int MSMLPAPlotGridMaximum = 5;
 

@@ -3,6 +3,7 @@
 #include "app/project/Project.h"
 #include "modules/Module.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
+#include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_qt/DlgMSMLPAAnalysis.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
 #include "platform/messages/Messages.h"
@@ -38,6 +39,7 @@ int RunMSMLPAAnalysis(ClProject &project, QWidget *parent)
 void RegisterMSMLPAModule(St_Module &module)
 {
     module.Name = "MSMLPA";
+    module.SettingsSections.push_back(MSMLPASettingsSection());
     module.Views.Actions.push_back({{"actMS_MLPA", "MS-MLPA Analysis", "MS-MLPA Analysis", En_ActionRule::Called},
                                     "Applications",
                                     [](const St_ActionContext &context) {

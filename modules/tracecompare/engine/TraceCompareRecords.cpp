@@ -1,7 +1,7 @@
 #include "modules/tracecompare/engine/TraceCompareRecords.h"
 
 #include "analysis/text/TextConvert.h"
-#include "settings/FragConfig.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "model/base/PeakRecords.h"
 #include "modules/tracecompare/engine/TraceCompareUnit.h"
 #include "platform/ini/IniFile.h"
@@ -35,14 +35,14 @@ const char *GetCompareClassName(int compareClass)
 float ConsistencyTransform(float x) { return 1.0f / (x + 0.01f); }
 
 St_TraceCompareOption::St_TraceCompareOption()
-    : ByAllSignal(&FragConfig.MLPA.IsByAllSignal), GoodConsistency(ConsistencyTransform(0.4f)),
+    : ByAllSignal(&MLPAConfig().IsByAllSignal), GoodConsistency(ConsistencyTransform(0.4f)),
       FairConsistency(ConsistencyTransform(0.6f))
 {
 }
 
 void St_TraceCompareOption::LoadFromSettings()
 {
-    const ClFragConfig::St_MLPAConfig &m = FragConfig.MLPA;
+    const St_MLPAConfig &m = MLPAConfig();
     CompareType = m.MLPAMethod + 1;
     QuantifyBy = m.QuantifyMethod;
     MinRatio = m.MinDosageRatio;
@@ -61,7 +61,7 @@ void St_TraceCompareOption::LoadFromSettings()
 
 void St_TraceCompareOption::StoreToSettings() const
 {
-    ClFragConfig::St_MLPAConfig &m = FragConfig.MLPA;
+    St_MLPAConfig &m = MLPAConfig();
     m.MLPAMethod = CompareType - 1;
     m.QuantifyMethod = QuantifyBy;
     m.MinDosageRatio = MinRatio;
@@ -175,7 +175,7 @@ std::string FormatCompareRatio(const St_CompareData &datum, bool asPercentage)
 
 std::string FormatCompareRatio(const St_CompareData &datum)
 {
-    return FormatCompareRatio(datum, FragConfig.MLPA.IsRatioShowAsPercentage);
+    return FormatCompareRatio(datum, MLPAConfig().IsRatioShowAsPercentage);
 }
 
 bool IsComparePeakAlive(const St_ComparePeak *peak) { return !peak || !peak->Peak || !peak->Peak->Deleted; }

@@ -61,7 +61,7 @@ public:
     St_TraceCompareOption(const St_TraceCompareOption &) = default;
     St_TraceCompareOption &operator=(const St_TraceCompareOption &) = default;
 
-    // The settings store's "MLPA" block into the record and back ("MLPAMethod"
+    // The "MLPA" settings section (MLPAConfig()) into the record and back ("MLPAMethod"
     // holds the compare type minus 1).
     virtual void LoadFromSettings();
     virtual void StoreToSettings() const;

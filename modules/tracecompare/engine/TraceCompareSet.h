@@ -1,7 +1,7 @@
 #pragma once
 // ClTraceCompareSet: the compare units of a group of samples, their shared
 // sites, options and reference, and a synthetic control sample that can be the
-// reference. ClMLPACompareSet follows the settings store's "MLPA" options.
+// reference. ClMLPACompareSet follows the "MLPA" settings.
 
 #include "modules/tracecompare/engine/SynSample.h"
 #include "modules/tracecompare/engine/TraceCompareUnit.h"

@@ -3,6 +3,7 @@
 #include "app/navigator/StageView.h"
 #include "app/project/Project.h"
 #include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/ControlSample.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
@@ -11,7 +12,6 @@
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"
 #include "reports/ui/ReportFrame.h"
-#include "settings/FragConfig.h"
 #include "views/core/ChartController.h"
 #include "views/ui/DlgSetAxis.h"
 
@@ -210,7 +210,7 @@ TDlgMLPAAnalysis::TDlgMLPAAnalysis(QWidget *owner, ClProject &project)
 
     // 1.-3. The dyes and the stored layout.
     BuildDyeMenu(m_dyeCount);
-    const ClFragConfig::St_MLPAConfig &stored = FragConfig.MLPA;
+    const St_MLPAConfig &stored = MLPAConfig();
     m_maxColumns = ClampPlotGridCount(stored.RegressChartCol);
     m_maxRows = ClampPlotGridCount(stored.RegressChartRow);
     m_showStatistics = stored.IsShowStatisticsInfo;
@@ -790,7 +790,7 @@ bool TDlgMLPAAnalysis::eventFilter(QObject *watched, QEvent *event)
 
 void TDlgMLPAAnalysis::FormClose()
 {
-    ClFragConfig::St_MLPAConfig &stored = FragConfig.MLPA;
+    St_MLPAConfig &stored = MLPAConfig();
     stored.RegressChartCol = m_maxColumns;
     stored.RegressChartRow = m_maxRows;
     const QList<int> heights = m_panel1->sizes();

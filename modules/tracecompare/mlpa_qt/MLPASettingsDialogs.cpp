@@ -1,9 +1,9 @@
 #include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareRecords.h"
 #include "platform/messages/Messages.h"
 #include "platform/widgets_qt/ButtonRow.h"
-#include "settings/FragConfig.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -194,7 +194,7 @@ TMLPAAnalysisSettingsDlg::TMLPAAnalysisSettingsDlg(QWidget *owner, const St_Trac
     m_dosageGroup->setEnabled(f.DosageRange);
     m_minRegRatio->setText(Q(f.MinRegRatio));
     m_maxRegRatio->setText(Q(f.MaxRegRatio));
-    ShowAdvanced = FragConfig.MLPA.IsAdvanceSetting;
+    ShowAdvanced = MLPAConfig().IsAdvanceSetting;
     MethodClick();
 }
 
@@ -281,7 +281,7 @@ bool ShowMLPAAnalysisSettings(St_TraceCompareOption &options, QWidget *parent)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.GetSettings(options);
-    FragConfig.MLPA.IsAdvanceSetting = dialog.ShowAdvanced;
+    MLPAConfig().IsAdvanceSetting = dialog.ShowAdvanced;
     return true;
 }
 
@@ -315,7 +315,7 @@ TDlgMLPADisplaySetting::TDlgMLPADisplaySetting(QWidget *owner, int rows, int col
     form->addWidget(m_statistics, 3, 0, 1, 3);
     outer->addWidget(group);
     char shift[32];
-    std::snprintf(shift, sizeof shift, "%.1f", FragConfig.MLPA.ReferenceSizeShift);
+    std::snprintf(shift, sizeof shift, "%.1f", MLPAConfig().ReferenceSizeShift);
     m_shift->setText(shift);
     St_OkCancelRow buttons = MakeOkCancelRow();
     outer->addLayout(buttons.Layout);
@@ -344,6 +344,6 @@ bool ShowMLPADisplaySettings(int &rows, int &columns, bool &statistics, QWidget 
     rows = dialog.RowsEdit()->value();
     columns = dialog.ColumnsEdit()->value();
     statistics = dialog.StatisticsBox()->isChecked();
-    FragConfig.MLPA.ReferenceSizeShift = dialog.Shift();
+    MLPAConfig().ReferenceSizeShift = dialog.Shift();
     return true;
 }

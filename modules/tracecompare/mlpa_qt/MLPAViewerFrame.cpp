@@ -2,9 +2,9 @@
 
 #include "app/project/SampleArray.h"
 #include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAWindowModel.h"
-#include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 
@@ -67,7 +67,7 @@ void TMLPAChartFrame::UpdateReferenceCurve()
         if (!IsSeriesActive(d))
             continue;
         std::vector<double> x, y;
-        if (BuildReferenceCurve(*unit, d, FragConfig.MLPA.ReferenceSizeShift, x, y)) {
+        if (BuildReferenceCurve(*unit, d, MLPAConfig().ReferenceSizeShift, x, y)) {
             m_curveX = std::move(x);
             m_curveY = std::move(y);
             Chart().RepaintChart();

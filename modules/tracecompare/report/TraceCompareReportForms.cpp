@@ -1,6 +1,7 @@
 #include "modules/tracecompare/report/TraceCompareReportForms.h"
 
 #include "analysis/text/TextConvert.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareRecords.h"
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
@@ -66,7 +67,7 @@ void St_MLPAReportForm::Fill(const St_TCReportSettings &settings, const St_Trace
     ShowStatus = settings.ShowStatus;
     ShowValue = settings.ShowValue;
     ValueItem = settings.ValueKind >= 1 && settings.ValueKind <= 4 ? settings.ValueKind - 1 : 0;
-    RatioPercent = FragConfig.MLPA.IsRatioShowAsPercentage;
+    RatioPercent = MLPAConfig().IsRatioShowAsPercentage;
     AbideByPanel = settings.AbideByPanel;
     Vertical = settings.Vertical;
 }
@@ -81,8 +82,8 @@ void St_MLPAReportForm::Store(St_TCReportSettings &settings) const
     settings.ValueKind = uint8_t(ValueItem + 1);
     settings.AbideByPanel = AbideByPanel;
     settings.Vertical = Vertical;
-    if (FragConfig.MLPA.IsRatioShowAsPercentage != RatioPercent) {
-        FragConfig.MLPA.IsRatioShowAsPercentage = RatioPercent;
+    if (MLPAConfig().IsRatioShowAsPercentage != RatioPercent) {
+        MLPAConfig().IsRatioShowAsPercentage = RatioPercent;
         FragConfig.SaveConfig();
     }
 }
