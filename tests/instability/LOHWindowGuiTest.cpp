@@ -21,6 +21,7 @@
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"

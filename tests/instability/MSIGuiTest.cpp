@@ -21,6 +21,7 @@
 #include "modules/tracecompare/engine/MLPASettings.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
 #include "views/chart/ChartModel.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/chart_qt/Chart.h"
@@ -40,7 +41,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -57,12 +57,6 @@ const St_ModuleAction *FindAction(const char *name)
 }
 
 std::string Name(const ClSample *s) { return s->GetDisplayName(true); }
-
-void Shoot(QWidget &widget, const std::string &name)
-{
-    std::filesystem::create_directories("/work/shots/h31m");
-    widget.grab().save(QString::fromStdString("/work/shots/h31m/" + name + ".png"));
-}
 
 // The four runs, a copy of the positive control and a run whose size call
 // failed (disabled as the project disables it), in one project.
@@ -256,10 +250,10 @@ TEST_F(MSIWindowTest, GroupFileBuildsTheTreeTheChartAndTheReport)
     window->Report->RefreshReport();
     EXPECT_EQ(grid.GetColCount(), allColumns);
 
-    Shoot(*window, "msi_window_1600x1000");
+    SaveScreenshot(*window, "msi_window_1600x1000");
     window->resize(940, 640);
     QApplication::processEvents();
-    Shoot(*window, "msi_window_940x640");
+    SaveScreenshot(*window, "msi_window_940x640");
 
     // The reference's own chart.
     window->treeSamplesDblClick(group->child(0));
@@ -298,7 +292,7 @@ TEST_F(MSIWindowTest, WithoutAGroupFileTheDefaultGroupShowsTheFailedRunDisabled)
         EXPECT_EQ(GetMSILocusText(d, 4), "");
     // The disabled run has no report row.
     EXPECT_EQ(window->Report->GetReport().Grid.GetRowCount(), int(project->Samples.GetCount()) - 1);
-    Shoot(*window, "msi_default_group_1600x1000");
+    SaveScreenshot(*window, "msi_default_group_1600x1000");
     // Against the ladder the shown sample loses bins: their log2 scores hang below the zero line.
     const St_HistogramLayout &histogram = Chart()->HistogramLayout();
     ASSERT_TRUE(histogram.Drawn);
@@ -363,7 +357,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     St_MSIOptions options;
     settings.Load(options);
     settings.show();
-    Shoot(settings, "msi_settings_dialog");
+    SaveScreenshot(settings, "msi_settings_dialog");
     struct Case {
         QLineEdit *edit;
         const char *text;
@@ -394,7 +388,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     TDlgMSIDisplaySettings display;
     display.Load();
     display.show();
-    Shoot(display, "msi_display_dialog");
+    SaveScreenshot(display, "msi_display_dialog");
     TDlgMSIReportOption reportOption;
     St_MSIReportSettings reportSettings;
     reportOption.Load(reportSettings);
@@ -404,7 +398,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     reportOption.chkShowEqual->setChecked(true);
     reportOption.Store(reportSettings);
     EXPECT_TRUE(reportSettings.ShowEquivalent);
-    Shoot(reportOption, "msi_report_option_dialog");
+    SaveScreenshot(reportOption, "msi_report_option_dialog");
     for (const auto &[text, message] : {std::pair{"abc", "abcis not a valid real number!"},
                                         std::pair{"5.01", "Shift distance should be within 0~5 bps!"}}) {
         display.edRefSizeShift->setText(text);
@@ -423,7 +417,7 @@ TEST_F(MSIWindowTest, DialogsRefuseBadValuesAndKeepOpen)
     print.GroupSelection = {{"Group 1", true, 0}, {"Group 2", false, 1}};
     TdlgMSIPrintOption printDialog;
     printDialog.Load(print);
-    Shoot(printDialog, "msi_print_option_dialog");
+    SaveScreenshot(printDialog, "msi_print_option_dialog");
     printDialog.SelectItems = [](const std::vector<std::string> &, std::vector<bool> &, QWidget *) { return false; };
     printDialog.btnSelectSamplesClick();
     EXPECT_TRUE(printDialog.rbSelectedGroups->isChecked());

@@ -7,6 +7,8 @@
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "app/project/Project.h"
+#include "common/QtTestSupport.h"
+#include "common/TempFolder.h"
 #include "modules/instability/msi/MSIPrint.h"
 #include "modules/instability/msi_qt/MSIPrintForm.h"
 #include "panels/model/Panel.h"
@@ -16,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace {
 
@@ -128,9 +129,9 @@ TEST_F(MSIPrintTest, APagePerComparedSampleAndTheReferencesOnlyWhenAsked)
     for (const ClMSIUnit *unit : form.Units())
         EXPECT_EQ(set.FindGroupOfUnit(unit), set.GetGroup(1));
 
-    std::filesystem::create_directories("/work/shots/h31m");
+    const TempFolder folder;
     std::string error;
-    EXPECT_TRUE(WritePdf("/work/shots/h31m/msi_print.pdf", form.Report.Pages(), form.Report.Page, &error)) << error;
+    EXPECT_TRUE(WritePdf(folder.File("msi_print.pdf"), form.Report.Pages(), form.Report.Page, &error)) << error;
 }
 
 TEST_F(MSIPrintTest, PageNamesTakeTheRepeatSuffixWhenTheSampleRepeats)
@@ -220,7 +221,7 @@ TEST_F(MSIPrintTest, SelectedMarkersOnTwoDyesGiveTwoStrips)
     EXPECT_TRUE(requests[0].ShowHistogram);
     const QImage strips = PaintMSITraces(requests[0]);
     EXPECT_EQ(strips.width(), requests[0].Width);
-    strips.save("/work/shots/h31m/msi_print_strips.png");
+    SaveScreenshot(strips, "msi_print_strips");
 }
 
 TEST_F(MSIPrintTest, TheRunPreviewsOrPrintsDirectlyAndStopsOnCancel)
