@@ -218,9 +218,7 @@ void ClTrisomyPrintFormBase::FillHeader(ClTrisomyUnit &unit)
                                                  FloatToText(s.UpperRatio, 2));
     m_header->SetValue(m_reportTimeCell, FormatTimeStamp(std::time(nullptr)));
     m_header->SetValue(m_reportTypeCell, quantity);
-    const St_SampleInfo &info = sample.SampleInfo;
-    m_header->SetValue(m_expTimeCell, FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) + " -> " +
-                                          FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime));
+    m_header->SetValue(m_expTimeCell, AnalysisRunTimeText(sample.SampleInfo));
     m_header->SetValue(m_plotCell, std::string(s.IsUseCorrectedRatio ? "Corrected " : "Raw ") + quantity +
                                        (m_option.m_RatioPlotMode == 0 ? ", All Samples are Displayed"
                                                                       : ", Selected Samples are Displayed"));
