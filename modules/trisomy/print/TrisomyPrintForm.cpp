@@ -84,9 +84,30 @@ ClTrisomyPrintFormBase::ClTrisomyPrintFormBase(St_TrisomyPrintOption &option, Cl
 {
     Report.Title = "Trisomy_Report";
     Report.Page = PageSetupFor(21590, 27940, AnalysisPrintMargins(), false);
+    Report.BeforePrint = [this] { BeforePrint(); };
+    Report.NeedData = [this] { return NeedData(); };
 }
 
 ClTrisomyPrintFormBase::~ClTrisomyPrintFormBase() = default;
+
+void ClTrisomyPrintFormBase::ClearHeaderAndTable()
+{
+    m_header.reset();
+    m_titleCell = nullptr;
+    m_tableCells.Clear();
+}
+
+ClTrisomyPrintFormBase::St_HeaderPlace ClTrisomyPrintFormBase::StartPrint(float width)
+{
+    m_pageIndex = -1;
+    Report.PageNames.clear();
+    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
+    St_HeaderPlace place;
+    place.Width = width - m_authorisation->Width() - 10;
+    const float headerBottom = m_header ? m_header->LayOut(0, 0, place.Width) : 0;
+    place.Bottom = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height());
+    return place;
+}
 
 bool ClTrisomyPrintFormBase::SetData(ClProject *project, ClTrisomy *trisomy, ClTrisomyUnit *unit,
                                      St_TrisomyMarkerStat *stat)
@@ -306,8 +327,6 @@ ClTrisomyPrintForm::ClTrisomyPrintForm() : ClTrisomyPrintFormBase(TrisomyPrintOp
         m_traceStrips.push_back(m_mainBand->Add<ClPrintImage>());
         m_plotStrips.push_back(m_mainBand->Add<ClPrintImage>());
     }
-    Report.BeforePrint = [this] { BeforePrint(); };
-    Report.NeedData = [this] { return NeedData(); };
 }
 
 ClTrisomyPrintForm::~ClTrisomyPrintForm() { ClearCells(); }
@@ -316,10 +335,7 @@ void ClTrisomyPrintForm::ClearCells()
 {
     m_rows.clear();
     m_symbolCells.clear();
-    m_header.reset();
-    m_titleCell = nullptr;
-    // The table cells belong to the rows' arrays below.
-    m_tableCells.Clear();
+    ClearHeaderAndTable();
 }
 
 void ClTrisomyPrintFormBase::BuildHeaderCells()
@@ -395,8 +411,6 @@ void ClTrisomyPrintForm::BuildCells()
 
 void ClTrisomyPrintForm::BeforePrint()
 {
-    m_pageIndex = -1;
-    Report.PageNames.clear();
     const float width = Report.Page.UsableWidth();
     const int columns = int((width - CaptionWidth) / ColumnWidth);
     m_markersPerPart = std::max(0, std::min(columns, int(m_stats.size())));
@@ -409,12 +423,10 @@ void ClTrisomyPrintForm::BeforePrint()
         }
     m_tableBand->Height = float(m_rows.size()) * RowHeight;
     m_mainBand->Height = Report.Page.UsableLength() - m_tableBand->Height - 1;
-    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
-    const float headerWidth = width - m_authorisation->Width() - 10;
-    const float headerBottom = m_header ? m_header->LayOut(0, 0, headerWidth) : 0;
-    const float top = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 2;
+    const St_HeaderPlace header = StartPrint(width);
+    const float top = header.Bottom + 2;
     const float height = m_mainBand->Height - 2 - top;
-    const float traceWidth = headerWidth - 5;
+    const float traceWidth = header.Width - 5;
     for (size_t j = 0; j < m_traceStrips.size(); ++j) {
         m_traceStrips[j]->Left = 0;
         m_traceStrips[j]->Top = top;
@@ -539,8 +551,6 @@ ClQSTRTrisomyPrintForm::ClQSTRTrisomyPrintForm() : ClTrisomyPrintFormBase(QSTRTr
     m_banner->Picture = banner;
     for (int j = 0; j < 5; ++j)
         m_strips.push_back(m_mainBand->Add<ClPrintImage>());
-    Report.BeforePrint = [this] { BeforePrint(); };
-    Report.NeedData = [this] { return NeedData(); };
 }
 
 ClQSTRTrisomyPrintForm::~ClQSTRTrisomyPrintForm() { ClearCells(); }
@@ -549,9 +559,7 @@ void ClQSTRTrisomyPrintForm::ClearCells()
 {
     m_columns.clear();
     m_columnKinds.clear();
-    m_header.reset();
-    m_titleCell = nullptr;
-    m_tableCells.Clear();
+    ClearHeaderAndTable();
 }
 
 void ClQSTRTrisomyPrintForm::BuildCells()
@@ -601,14 +609,9 @@ void ClQSTRTrisomyPrintForm::BuildCells()
 void ClQSTRTrisomyPrintForm::BeforePrint()
 {
     m_isPlotPage = true;
-    m_pageIndex = -1;
-    Report.PageNames.clear();
     const float width = Report.Page.UsableWidth();
     m_mainBand->Height = Report.Page.UsableLength();
-    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
-    const float headerWidth = width - m_authorisation->Width() - 10;
-    const float headerBottom = m_header ? m_header->LayOut(0, 0, headerWidth) : 0;
-    const float pictureTop = float(int(std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 1));
+    const float pictureTop = float(int(StartPrint(width).Bottom + 1));
     m_banner->Left = 0;
     m_banner->Top = pictureTop + 1;
     m_banner->Width = 110;
