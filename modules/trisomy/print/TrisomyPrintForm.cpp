@@ -97,6 +97,30 @@ void ClTrisomyPrintFormBase::ClearHeaderAndTable()
     m_tableCells.Clear();
 }
 
+std::vector<St_QRCell *> ClTrisomyPrintFormBase::AddTableLine(ClPrintBand &band, const char *head, bool bold,
+                                                               std::vector<St_QRImageCell *> *symbols)
+{
+    std::vector<St_QRCell *> cells;
+    St_QRCell *headCell = m_tableCells.Add(new St_QRCell(band));
+    headCell->AddLabel(head, bold);
+    cells.push_back(headCell);
+    for (size_t m = 0; m < m_stats.size(); ++m) {
+        St_QRCell *cell;
+        if (symbols) {
+            auto *image = new St_QRImageCell(band);
+            image->AddLabel("", false);
+            image->SetImage(0, std::make_unique<ClPrintImage>());
+            symbols->push_back(image);
+            cell = m_tableCells.Add(image);
+        } else {
+            cell = m_tableCells.Add(new St_QRCell(band));
+            cell->AddLabel("", false);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 ClTrisomyPrintFormBase::St_HeaderPlace ClTrisomyPrintFormBase::StartPrint(float width)
 {
     m_pageIndex = -1;
@@ -386,26 +410,7 @@ void ClTrisomyPrintForm::BuildCells()
         if (!rows[r].shown)
             continue;
         m_rowKinds.push_back(r);
-        std::vector<St_QRCell *> cells;
-        St_QRCell *caption = m_tableCells.Add(new St_QRCell(*m_tableBand));
-        caption->AddLabel(rows[r].caption, false);
-        cells.push_back(caption);
-        for (size_t k = 0; k < m_stats.size(); ++k) {
-            St_QRCell *cell;
-            if (r == 1) {
-                auto *image = new St_QRImageCell(*m_tableBand);
-                image->AddLabel("", false);
-                auto picture = std::make_unique<ClPrintImage>();
-                image->SetImage(0, std::move(picture));
-                m_symbolCells.push_back(image);
-                cell = m_tableCells.Add(image);
-            } else {
-                cell = m_tableCells.Add(new St_QRCell(*m_tableBand));
-                cell->AddLabel("", false);
-            }
-            cells.push_back(cell);
-        }
-        m_rows.push_back(std::move(cells));
+        m_rows.push_back(AddTableLine(*m_tableBand, rows[r].caption, false, r == 1 ? &m_symbolCells : nullptr));
     }
 }
 
@@ -585,24 +590,8 @@ void ClQSTRTrisomyPrintForm::BuildCells()
             continue;
         m_columnKinds.push_back(k);
         m_columnWidths.push_back(columns[k].width);
-        std::vector<St_QRCell *> cells;
-        St_QRCell *head = m_tableCells.Add(new St_QRCell(*m_mainBand));
-        head->AddLabel(columns[k].head, true);
-        cells.push_back(head);
-        for (size_t m = 0; m < m_stats.size(); ++m) {
-            St_QRCell *cell;
-            if (k == 6) {
-                auto *image = new St_QRImageCell(*m_mainBand);
-                image->AddLabel("", false);
-                image->SetImage(0, std::make_unique<ClPrintImage>());
-                cell = m_tableCells.Add(image);
-            } else {
-                cell = m_tableCells.Add(new St_QRCell(*m_mainBand));
-                cell->AddLabel("", false);
-            }
-            cells.push_back(cell);
-        }
-        m_columns.push_back(std::move(cells));
+        std::vector<St_QRImageCell *> symbols; // reached through the column
+        m_columns.push_back(AddTableLine(*m_mainBand, columns[k].head, true, k == 6 ? &symbols : nullptr));
     }
 }
 

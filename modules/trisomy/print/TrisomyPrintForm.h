@@ -65,6 +65,11 @@ protected:
     virtual bool NeedData() = 0;
     // Frees the header and the table's cells.
     void ClearHeaderAndTable();
+    // A line (row or column) of the table: its head, then an empty cell per
+    // printed marker, image cells for the symbols when symbols is given (and
+    // kept there).
+    std::vector<St_QRCell *> AddTableLine(ClPrintBand &band, const char *head, bool bold,
+                                          std::vector<St_QRImageCell *> *symbols);
     struct St_HeaderPlace {
         float Width;  // of the header, left of the authorisation block
         float Bottom; // of the lower of the two
