@@ -236,6 +236,21 @@ PLEXO_SPANS_FORM inline void StoreBlocks(const __m256 (&v)[8], float *out, const
 // reversed index of r + t being that of r plus that of t, for r a multiple of
 // 8 and t < 8.
 
+// The complex numbers t = 0 .. 7, two in each of c01 .. c67, at base plus the
+// reversed index of t.
+__attribute__((target("avx2"))) inline void StoreReversed8(double *base, const uint32_t *reversed, __m128d c01,
+                                                           __m128d c23, __m128d c45, __m128d c67)
+{
+    _mm_storel_pd(base, c01);
+    _mm_storeh_pd(base + reversed[1], c01);
+    _mm_storel_pd(base + reversed[2], c23);
+    _mm_storeh_pd(base + reversed[3], c23);
+    _mm_storel_pd(base + reversed[4], c45);
+    _mm_storeh_pd(base + reversed[5], c45);
+    _mm_storel_pd(base + reversed[6], c67);
+    _mm_storeh_pd(base + reversed[7], c67);
+}
+
 // Puts the n values of re and im (n a multiple of 8) at their bit-reversed
 // places in x.
 __attribute__((target("avx2"))) void LoadReversedAvx2(const float *re, const float *im, St_ComplexF *x,
@@ -250,14 +265,7 @@ __attribute__((target("avx2"))) void LoadReversedAvx2(const float *re, const flo
         const __m256d high = _mm256_castps_pd(_mm256_unpackhi_ps(vRe, vIm));
         const __m128d c01 = _mm256_castpd256_pd128(low), c45 = _mm256_extractf128_pd(low, 1);
         const __m128d c23 = _mm256_castpd256_pd128(high), c67 = _mm256_extractf128_pd(high, 1);
-        _mm_storel_pd(base, c01);
-        _mm_storeh_pd(base + reversed[1], c01);
-        _mm_storel_pd(base + reversed[2], c23);
-        _mm_storeh_pd(base + reversed[3], c23);
-        _mm_storel_pd(base + reversed[4], c45);
-        _mm_storeh_pd(base + reversed[5], c45);
-        _mm_storel_pd(base + reversed[6], c67);
-        _mm_storeh_pd(base + reversed[7], c67);
+        StoreReversed8(base, reversed, c01, c23, c45, c67);
     }
 }
 
@@ -277,14 +285,7 @@ __attribute__((target("avx2"))) void ScaleReversedAvx2(const St_ComplexF *x, con
             _mm256_mul_ps(_mm256_loadu_ps(in + 2 * i + 8), _mm256_loadu_ps(factor + 2 * i + 8)), scaleV));
         const __m128d c01 = _mm256_castpd256_pd128(c0123), c23 = _mm256_extractf128_pd(c0123, 1);
         const __m128d c45 = _mm256_castpd256_pd128(c4567), c67 = _mm256_extractf128_pd(c4567, 1);
-        _mm_storel_pd(base, c01);
-        _mm_storeh_pd(base + reversed[1], c01);
-        _mm_storel_pd(base + reversed[2], c23);
-        _mm_storeh_pd(base + reversed[3], c23);
-        _mm_storel_pd(base + reversed[4], c45);
-        _mm_storeh_pd(base + reversed[5], c45);
-        _mm_storel_pd(base + reversed[6], c67);
-        _mm_storeh_pd(base + reversed[7], c67);
+        StoreReversed8(base, reversed, c01, c23, c45, c67);
     }
 }
 
