@@ -53,6 +53,40 @@ int SegmentBlocks(const int32_t *x, int count, BlockList &out, int a)
     return median / w;
 }
 
+namespace {
+
+struct St_NearestPeak {
+    double cost = 10000.0;
+    int peak = -1;
+};
+
+// The peak j, from first to last (both included) in steps of step, whose
+// distance(j) lies strictly inside the window about expected and comes
+// nearest to it; the scan ends at the first distance past the window.
+template <class Distance>
+St_NearestPeak NearestPeak(int first, int last, int step, int32_t expected, double e, double tolLo, double tolHi,
+                           Distance distance)
+{
+    const int32_t lo = TruncInt(expected - e * tolLo);
+    const int32_t hi = TruncInt(expected + e * tolHi + 0.5);
+    St_NearestPeak nearest;
+    for (int j = first; step > 0 ? j <= last : j >= last; j += step) {
+        const int32_t d = distance(j);
+        if (d > lo && d < hi) {
+            const double cost = std::abs(d - expected);
+            if (cost < nearest.cost) {
+                nearest.cost = cost;
+                nearest.peak = j;
+            }
+        }
+        if (d > hi)
+            break;
+    }
+    return nearest;
+}
+
+} // namespace
+
 St_AlignResult AlignBlock(const int32_t *B, int baseStart, int baseCount, const int32_t *P, int peakStart,
                           int peakCount, double priorA, double priorB, double tolerance, En_AlignDirection direction,
                           int32_t *map)
@@ -89,22 +123,9 @@ St_AlignResult AlignBlock(const int32_t *B, int baseStart, int baseCount, const 
             const int32_t expected = TruncInt((B[i] - B[baseStart]) * e);
             const double tolLo = std::max(tolerance, static_cast<double>((B[i] - B[i - 1]) / 2));
             const double tolHi = i < c ? std::max(tolerance, static_cast<double>((B[i + 1] - B[i]) / 2)) : tolerance;
-            const int32_t lo = TruncInt(expected - e * tolLo);
-            const int32_t hi = TruncInt(expected + e * tolHi + 0.5);
-            double best = 10000.0;
-            int bestPeak = -1;
-            for (int j = count == 0 ? peakStart + 1 : peakStart + count; j <= pe; ++j) {
-                const int32_t d = P[j] - P[peakStart];
-                if (d > lo && d < hi) {
-                    const double cost = std::abs(d - expected);
-                    if (cost < best) {
-                        best = cost;
-                        bestPeak = j;
-                    }
-                }
-                if (d > hi)
-                    break;
-            }
+            const auto [best, bestPeak] =
+                NearestPeak(count == 0 ? peakStart + 1 : peakStart + count, pe, 1, expected, e, tolLo, tolHi,
+                            [&](int j) { return P[j] - P[peakStart]; });
             map[k] = -1;
             if (bestPeak < 0)
                 continue;
@@ -139,22 +160,9 @@ St_AlignResult AlignBlock(const int32_t *B, int baseStart, int baseCount, const 
             const int32_t expected = TruncInt((B[c] - B[i]) * e);
             const double tolLo = i < c ? std::max(tolerance, static_cast<double>((B[i + 1] - B[i]) / 2)) : tolerance;
             const double tolHi = i > 0 ? std::max(tolerance, static_cast<double>((B[i] - B[i - 1]) / 2)) : tolerance;
-            const int32_t lo = TruncInt(expected - e * tolLo);
-            const int32_t hi = TruncInt(expected + e * tolHi + 0.5);
-            double best = 10000.0;
-            int bestPeak = -1;
-            for (int j = count == 0 ? pe - 1 : pe - count; j >= peakStart; --j) {
-                const int32_t d = P[pe] - P[j];
-                if (d > lo && d < hi) {
-                    const double cost = std::abs(d - expected);
-                    if (cost < best) {
-                        best = cost;
-                        bestPeak = j;
-                    }
-                }
-                if (d > hi)
-                    break;
-            }
+            const auto [best, bestPeak] =
+                NearestPeak(count == 0 ? pe - 1 : pe - count, peakStart, -1, expected, e, tolLo, tolHi,
+                            [&](int j) { return P[pe] - P[j]; });
             map[slot] = -1;
             if (bestPeak < 0)
                 continue;

@@ -58,9 +58,25 @@ void ButterflySpan(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
 
 #if defined(__SSE2__)
 
+// The baseline forms, on vectors of two complex numbers.
+namespace sse2 {
+
+#define PLEXO_SPANS_FORM
+using V = __m128;
+constexpr int kFloats = 4;
+constexpr int kLaneBin[kFloats] = {0, 1, 2, 3};
+inline V Load(const float *p) { return _mm_loadu_ps(p); }
+inline void Store(float *p, V v) { _mm_storeu_ps(p, v); }
+inline V Add(V a, V b) { return _mm_add_ps(a, b); }
+inline V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+inline V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+inline V Splat(float f) { return _mm_set1_ps(f); }
+inline V RealParts(V a, V b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+inline V ImagParts(V a, V b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+
 // w b for two complex numbers at once; the sign mask turns the added wIm bIm
 // of the real parts into the subtracted one.
-inline __m128 MultiplySse2(__m128 w, __m128 b)
+inline __m128 Multiply(__m128 w, __m128 b)
 {
     const __m128 negateRe = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
     const __m128 wRe = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
@@ -70,7 +86,7 @@ inline __m128 MultiplySse2(__m128 w, __m128 b)
 }
 
 // Spans 1 and 2 (n a multiple of 4), one block of four at a time.
-void FirstSpansSse2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
+void FirstSpans(St_ComplexF *x, int64_t n, const St_ComplexF *w)
 {
     const __m128 w1 = _mm_setr_ps(w[0].re, w[0].im, w[0].re, w[0].im);
     const __m128 w2 = _mm_loadu_ps(reinterpret_cast<const float *>(w + 1));
@@ -80,93 +96,20 @@ void FirstSpansSse2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
         // Span 1: the pairs (x0, x1) and (x2, x3).
         const __m128 a = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 0, 1, 0));
         const __m128 b = _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m128 t = MultiplySse2(w1, b);
+        const __m128 t = Multiply(w1, b);
         const __m128 y02 = _mm_add_ps(a, t), y13 = _mm_sub_ps(a, t);
         // Span 2: the pairs (y0, y2) and (y1, y3).
         const __m128 c = _mm_shuffle_ps(y02, y13, _MM_SHUFFLE(1, 0, 1, 0));
         const __m128 d = _mm_shuffle_ps(y02, y13, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m128 u = MultiplySse2(w2, d);
+        const __m128 u = Multiply(w2, d);
         _mm_storeu_ps(p, _mm_add_ps(c, u));
         _mm_storeu_ps(p + 4, _mm_sub_ps(c, u));
     }
 }
 
-// One span m (even), two butterflies at a time.
-void SpanSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
-{
-    const float *wf = reinterpret_cast<const float *>(w);
-    for (int64_t block = 0; block < n; block += 2 * m) {
-        float *a = reinterpret_cast<float *>(x + block);
-        float *b = reinterpret_cast<float *>(x + block + m);
-        for (int64_t k = 0; k < 2 * m; k += 4) {
-            const __m128 av = _mm_loadu_ps(a + k);
-            const __m128 t = MultiplySse2(_mm_loadu_ps(wf + k), _mm_loadu_ps(b + k));
-            _mm_storeu_ps(b + k, _mm_sub_ps(av, t));
-            _mm_storeu_ps(a + k, _mm_add_ps(av, t));
-        }
-    }
-}
-
-// Spans m and 2m (m even) in one pass over each block of 4m.
-void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, const St_ComplexF *w2m)
-{
-    const float *w1 = reinterpret_cast<const float *>(wm);
-    const float *w2 = reinterpret_cast<const float *>(w2m);
-    const float *w3 = reinterpret_cast<const float *>(w2m + m);
-    for (int64_t block = 0; block < n; block += 4 * m) {
-        float *p0 = reinterpret_cast<float *>(x + block);
-        float *p1 = p0 + 2 * m, *p2 = p0 + 4 * m, *p3 = p0 + 6 * m;
-        for (int64_t k = 0; k < 2 * m; k += 4) {
-            const __m128 a0 = _mm_loadu_ps(p0 + k), a1 = _mm_loadu_ps(p1 + k);
-            const __m128 a2 = _mm_loadu_ps(p2 + k), a3 = _mm_loadu_ps(p3 + k);
-            const __m128 w = _mm_loadu_ps(w1 + k);
-            const __m128 t1 = MultiplySse2(w, a1);
-            const __m128 b0 = _mm_add_ps(a0, t1), b1 = _mm_sub_ps(a0, t1);
-            const __m128 t3 = MultiplySse2(w, a3);
-            const __m128 b2 = _mm_add_ps(a2, t3), b3 = _mm_sub_ps(a2, t3);
-            const __m128 t2 = MultiplySse2(_mm_loadu_ps(w2 + k), b2);
-            _mm_storeu_ps(p0 + k, _mm_add_ps(b0, t2));
-            _mm_storeu_ps(p2 + k, _mm_sub_ps(b0, t2));
-            const __m128 u3 = MultiplySse2(_mm_loadu_ps(w3 + k), b3);
-            _mm_storeu_ps(p1 + k, _mm_add_ps(b1, u3));
-            _mm_storeu_ps(p3 + k, _mm_sub_ps(b1, u3));
-        }
-    }
-}
-
-// Spans 1 and 2 in split form, four blocks of four at a time (as the AVX2
-// form below, which describes v).
-inline void MultiplySplitSse2(__m128 wRe, __m128 wIm, __m128 bRe, __m128 bIm, __m128 &tRe, __m128 &tIm)
-{
-    tRe = _mm_sub_ps(_mm_mul_ps(wRe, bRe), _mm_mul_ps(wIm, bIm));
-    tIm = _mm_add_ps(_mm_mul_ps(wRe, bIm), _mm_mul_ps(wIm, bRe));
-}
-
-inline void FirstSpansSplitSse2(__m128 (&v)[8], const St_ComplexF *w)
-{
-    __m128 tRe, tIm;
-    const __m128 w1Re = _mm_set1_ps(w[0].re), w1Im = _mm_set1_ps(w[0].im);
-    MultiplySplitSse2(w1Re, w1Im, v[2], v[3], tRe, tIm);
-    const __m128 y1Re = _mm_sub_ps(v[0], tRe), y1Im = _mm_sub_ps(v[1], tIm);
-    const __m128 y0Re = _mm_add_ps(v[0], tRe), y0Im = _mm_add_ps(v[1], tIm);
-    MultiplySplitSse2(w1Re, w1Im, v[6], v[7], tRe, tIm);
-    const __m128 y3Re = _mm_sub_ps(v[4], tRe), y3Im = _mm_sub_ps(v[5], tIm);
-    const __m128 y2Re = _mm_add_ps(v[4], tRe), y2Im = _mm_add_ps(v[5], tIm);
-    MultiplySplitSse2(_mm_set1_ps(w[1].re), _mm_set1_ps(w[1].im), y2Re, y2Im, tRe, tIm);
-    v[4] = _mm_sub_ps(y0Re, tRe);
-    v[5] = _mm_sub_ps(y0Im, tIm);
-    v[0] = _mm_add_ps(y0Re, tRe);
-    v[1] = _mm_add_ps(y0Im, tIm);
-    MultiplySplitSse2(_mm_set1_ps(w[2].re), _mm_set1_ps(w[2].im), y3Re, y3Im, tRe, tIm);
-    v[6] = _mm_sub_ps(y1Re, tRe);
-    v[7] = _mm_sub_ps(y1Im, tIm);
-    v[2] = _mm_add_ps(y1Re, tRe);
-    v[3] = _mm_add_ps(y1Im, tIm);
-}
-
 // Transposes v (eight rows of four) and stores column l, one block of four
 // complex numbers, at out + offset[l].
-inline void StoreBlocksSse2(__m128 (&v)[8], float *out, const int64_t (&offset)[4])
+inline void StoreBlocks(__m128 (&v)[8], float *out, const int64_t (&offset)[4])
 {
     _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
     _MM_TRANSPOSE4_PS(v[4], v[5], v[6], v[7]);
@@ -176,78 +119,55 @@ inline void StoreBlocksSse2(__m128 (&v)[8], float *out, const int64_t (&offset)[
     }
 }
 
-// Bit-reversed load and spans 1 and 2 of the forward transform in one pass
-// (n a multiple of 16; the blocks as described at the AVX2 form).
-void LoadFirstSpansSse2(const float *re, const float *im, St_ComplexF *x, const uint32_t *reversed, int64_t n,
-                        const St_ComplexF *w)
-{
-    const int64_t quarter = n / 4;
-    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
-    int64_t offset[4];
-    for (int l = 0; l < 4; ++l)
-        offset[l] = 2 * static_cast<int64_t>(reversed[l]);
-    float *out = reinterpret_cast<float *>(x);
-    for (int64_t r = 0; r < quarter; r += 4) {
-        __m128 v[8];
-        for (int e = 0; e < 4; ++e) {
-            v[2 * e] = _mm_loadu_ps(re + r + source[e]);
-            v[2 * e + 1] = _mm_loadu_ps(im + r + source[e]);
-        }
-        FirstSpansSplitSse2(v, w);
-        StoreBlocksSse2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
-    }
-}
+#include "wavemill/FourierSpans.inc"
+#undef PLEXO_SPANS_FORM
 
-// The same for the inverse from a natural-order spectrum, each bin first
-// multiplied by its factor (given twice) and then by scale.
-void ScaleFirstSpansSse2(const St_ComplexF *spectrum, const float *factor, float scale, St_ComplexF *x,
-                         const uint32_t *reversed, int64_t n, const St_ComplexF *w)
-{
-    const int64_t quarter = n / 4;
-    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
-    int64_t offset[4];
-    for (int l = 0; l < 4; ++l)
-        offset[l] = 2 * static_cast<int64_t>(reversed[l]);
-    const __m128 scaleV = _mm_set1_ps(scale);
-    const float *in = reinterpret_cast<const float *>(spectrum);
-    float *out = reinterpret_cast<float *>(x);
-    for (int64_t r = 0; r < quarter; r += 4) {
-        __m128 v[8];
-        for (int e = 0; e < 4; ++e) {
-            const int64_t f = 2 * (r + source[e]);
-            const __m128 a = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + f), _mm_loadu_ps(factor + f)), scaleV);
-            const __m128 b = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(in + f + 4), _mm_loadu_ps(factor + f + 4)), scaleV);
-            v[2 * e] = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-            v[2 * e + 1] = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        }
-        FirstSpansSplitSse2(v, w);
-        StoreBlocksSse2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
-    }
-}
+} // namespace sse2
 
 #else
 
-void FirstSpansSse2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
+namespace sse2 {
+
+void FirstSpans(St_ComplexF *x, int64_t n, const St_ComplexF *w)
 {
     ButterflySpan(x, n, 1, w);
     ButterflySpan(x, n, 2, w + 1);
 }
 
-void SpanSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w) { ButterflySpan(x, n, m, w); }
+void Span(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w) { ButterflySpan(x, n, m, w); }
 
-void TwoSpansSse2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, const St_ComplexF *w2m)
+void TwoSpans(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm, const St_ComplexF *w2m)
 {
     ButterflySpan(x, n, m, wm);
     ButterflySpan(x, n, 2 * m, w2m);
 }
 
+} // namespace sse2
+
 #endif
 
 #if PLEXO_HAS_AVX2_FORMS
 
+// The AVX2 forms, on vectors of four complex numbers.
+namespace avx2 {
+
+#define PLEXO_SPANS_FORM __attribute__((target("avx2")))
+using V = __m256;
+constexpr int kFloats = 8;
+// RealParts leaves the bins in the lane order 0, 1, 4, 5, 2, 3, 6, 7.
+constexpr int kLaneBin[kFloats] = {0, 1, 4, 5, 2, 3, 6, 7};
+PLEXO_SPANS_FORM inline V Load(const float *p) { return _mm256_loadu_ps(p); }
+PLEXO_SPANS_FORM inline void Store(float *p, V v) { _mm256_storeu_ps(p, v); }
+PLEXO_SPANS_FORM inline V Add(V a, V b) { return _mm256_add_ps(a, b); }
+PLEXO_SPANS_FORM inline V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+PLEXO_SPANS_FORM inline V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+PLEXO_SPANS_FORM inline V Splat(float f) { return _mm256_set1_ps(f); }
+PLEXO_SPANS_FORM inline V RealParts(V a, V b) { return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)); }
+PLEXO_SPANS_FORM inline V ImagParts(V a, V b) { return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)); }
+
 // w b for four complex numbers at once: addsub subtracts in the real and adds
 // in the imaginary lanes.
-__attribute__((target("avx2"))) inline __m256 MultiplyAvx2(__m256 w, __m256 b)
+PLEXO_SPANS_FORM inline __m256 Multiply(__m256 w, __m256 b)
 {
     const __m256 wRe = _mm256_moveldup_ps(w);
     const __m256 wIm = _mm256_movehdup_ps(w);
@@ -256,7 +176,7 @@ __attribute__((target("avx2"))) inline __m256 MultiplyAvx2(__m256 w, __m256 b)
 }
 
 // Spans 1 and 2 (n a multiple of 8), two blocks of four at a time.
-__attribute__((target("avx2"))) void FirstSpansAvx2(St_ComplexF *x, int64_t n, const St_ComplexF *w)
+PLEXO_SPANS_FORM void FirstSpans(St_ComplexF *x, int64_t n, const St_ComplexF *w)
 {
     const __m256 w1 = _mm256_setr_ps(w[0].re, w[0].im, w[0].re, w[0].im, w[0].re, w[0].im, w[0].re, w[0].im);
     const __m256 w2 = _mm256_setr_ps(w[1].re, w[1].im, w[2].re, w[2].im, w[1].re, w[1].im, w[2].re, w[2].im);
@@ -269,100 +189,21 @@ __attribute__((target("avx2"))) void FirstSpansAvx2(St_ComplexF *x, int64_t n, c
         // Span 1: a = (x0, x2 | ...), b = (x1, x3 | ...).
         const __m256 a = _mm256_castpd_ps(_mm256_unpacklo_pd(low, high));
         const __m256 b = _mm256_castpd_ps(_mm256_unpackhi_pd(low, high));
-        const __m256 t = MultiplyAvx2(w1, b);
+        const __m256 t = Multiply(w1, b);
         const __m256d y02 = _mm256_castps_pd(_mm256_add_ps(a, t)), y13 = _mm256_castps_pd(_mm256_sub_ps(a, t));
         // Span 2: c = (y0, y1 | ...), d = (y2, y3 | ...).
         const __m256 c = _mm256_castpd_ps(_mm256_unpacklo_pd(y02, y13));
         const __m256 d = _mm256_castpd_ps(_mm256_unpackhi_pd(y02, y13));
-        const __m256 u = MultiplyAvx2(w2, d);
+        const __m256 u = Multiply(w2, d);
         const __m256 z01 = _mm256_add_ps(c, u), z23 = _mm256_sub_ps(c, u);
         _mm256_storeu_ps(p, _mm256_permute2f128_ps(z01, z23, 0x20));
         _mm256_storeu_ps(p + 8, _mm256_permute2f128_ps(z01, z23, 0x31));
     }
 }
 
-// One span m (a multiple of 4), four butterflies at a time.
-__attribute__((target("avx2"))) void SpanAvx2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *w)
-{
-    const float *wf = reinterpret_cast<const float *>(w);
-    for (int64_t block = 0; block < n; block += 2 * m) {
-        float *a = reinterpret_cast<float *>(x + block);
-        float *b = reinterpret_cast<float *>(x + block + m);
-        for (int64_t k = 0; k < 2 * m; k += 8) {
-            const __m256 av = _mm256_loadu_ps(a + k);
-            const __m256 t = MultiplyAvx2(_mm256_loadu_ps(wf + k), _mm256_loadu_ps(b + k));
-            _mm256_storeu_ps(b + k, _mm256_sub_ps(av, t));
-            _mm256_storeu_ps(a + k, _mm256_add_ps(av, t));
-        }
-    }
-}
-
-// Spans m and 2m (m a multiple of 4) in one pass over each block of 4m.
-__attribute__((target("avx2"))) void TwoSpansAvx2(St_ComplexF *x, int64_t n, int64_t m, const St_ComplexF *wm,
-                                                  const St_ComplexF *w2m)
-{
-    const float *w1 = reinterpret_cast<const float *>(wm);
-    const float *w2 = reinterpret_cast<const float *>(w2m);
-    const float *w3 = reinterpret_cast<const float *>(w2m + m);
-    for (int64_t block = 0; block < n; block += 4 * m) {
-        float *p0 = reinterpret_cast<float *>(x + block);
-        float *p1 = p0 + 2 * m, *p2 = p0 + 4 * m, *p3 = p0 + 6 * m;
-        for (int64_t k = 0; k < 2 * m; k += 8) {
-            const __m256 a0 = _mm256_loadu_ps(p0 + k), a1 = _mm256_loadu_ps(p1 + k);
-            const __m256 a2 = _mm256_loadu_ps(p2 + k), a3 = _mm256_loadu_ps(p3 + k);
-            const __m256 w = _mm256_loadu_ps(w1 + k);
-            const __m256 t1 = MultiplyAvx2(w, a1);
-            const __m256 b0 = _mm256_add_ps(a0, t1), b1 = _mm256_sub_ps(a0, t1);
-            const __m256 t3 = MultiplyAvx2(w, a3);
-            const __m256 b2 = _mm256_add_ps(a2, t3), b3 = _mm256_sub_ps(a2, t3);
-            const __m256 t2 = MultiplyAvx2(_mm256_loadu_ps(w2 + k), b2);
-            _mm256_storeu_ps(p0 + k, _mm256_add_ps(b0, t2));
-            _mm256_storeu_ps(p2 + k, _mm256_sub_ps(b0, t2));
-            const __m256 u3 = MultiplyAvx2(_mm256_loadu_ps(w3 + k), b3);
-            _mm256_storeu_ps(p1 + k, _mm256_add_ps(b1, u3));
-            _mm256_storeu_ps(p3 + k, _mm256_sub_ps(b1, u3));
-        }
-    }
-}
-
-
-// Spans 1 and 2 in split form, eight blocks of four at a time: x0 .. x3 hold
-// the four elements of each block (real parts, then imaginary parts), w the
-// factors of span 1 and of span 2; the results go back into x0 .. x3.
-__attribute__((target("avx2"))) inline void MultiplySplitAvx2(__m256 wRe, __m256 wIm, __m256 bRe, __m256 bIm,
-                                                              __m256 &tRe, __m256 &tIm)
-{
-    tRe = _mm256_sub_ps(_mm256_mul_ps(wRe, bRe), _mm256_mul_ps(wIm, bIm));
-    tIm = _mm256_add_ps(_mm256_mul_ps(wRe, bIm), _mm256_mul_ps(wIm, bRe));
-}
-
-__attribute__((target("avx2"))) inline void FirstSpansSplitAvx2(__m256 (&v)[8], const St_ComplexF *w)
-{
-    // v: x0 re, x0 im, x1 re, x1 im, x2 re, x2 im, x3 re, x3 im.
-    __m256 tRe, tIm;
-    const __m256 w1Re = _mm256_set1_ps(w[0].re), w1Im = _mm256_set1_ps(w[0].im);
-    MultiplySplitAvx2(w1Re, w1Im, v[2], v[3], tRe, tIm);
-    const __m256 y1Re = _mm256_sub_ps(v[0], tRe), y1Im = _mm256_sub_ps(v[1], tIm);
-    const __m256 y0Re = _mm256_add_ps(v[0], tRe), y0Im = _mm256_add_ps(v[1], tIm);
-    MultiplySplitAvx2(w1Re, w1Im, v[6], v[7], tRe, tIm);
-    const __m256 y3Re = _mm256_sub_ps(v[4], tRe), y3Im = _mm256_sub_ps(v[5], tIm);
-    const __m256 y2Re = _mm256_add_ps(v[4], tRe), y2Im = _mm256_add_ps(v[5], tIm);
-    MultiplySplitAvx2(_mm256_set1_ps(w[1].re), _mm256_set1_ps(w[1].im), y2Re, y2Im, tRe, tIm);
-    v[4] = _mm256_sub_ps(y0Re, tRe);
-    v[5] = _mm256_sub_ps(y0Im, tIm);
-    v[0] = _mm256_add_ps(y0Re, tRe);
-    v[1] = _mm256_add_ps(y0Im, tIm);
-    MultiplySplitAvx2(_mm256_set1_ps(w[2].re), _mm256_set1_ps(w[2].im), y3Re, y3Im, tRe, tIm);
-    v[6] = _mm256_sub_ps(y1Re, tRe);
-    v[7] = _mm256_sub_ps(y1Im, tIm);
-    v[2] = _mm256_add_ps(y1Re, tRe);
-    v[3] = _mm256_add_ps(y1Im, tIm);
-}
-
 // Transposes the 8 x 8 floats of v and stores column l (one block of four
 // complex numbers) at out + offset[l].
-__attribute__((target("avx2"))) inline void StoreBlocksAvx2(const __m256 (&v)[8], float *out,
-                                                            const int64_t (&offset)[8])
+PLEXO_SPANS_FORM inline void StoreBlocks(const __m256 (&v)[8], float *out, const int64_t (&offset)[8])
 {
     const __m256 t0 = _mm256_unpacklo_ps(v[0], v[1]), t1 = _mm256_unpackhi_ps(v[0], v[1]);
     const __m256 t2 = _mm256_unpacklo_ps(v[2], v[3]), t3 = _mm256_unpackhi_ps(v[2], v[3]);
@@ -386,68 +227,29 @@ __attribute__((target("avx2"))) inline void StoreBlocksAvx2(const __m256 (&v)[8]
     _mm256_storeu_ps(out + offset[7], _mm256_permute2f128_ps(u3, u7, 0x31));
 }
 
-// The block of four at bit-reversed place 4q holds the natural-order values
-// R, R + n/2, R + n/4 and R + 3n/4, R being the reversed index of 4q, below
-// n/4; the blocks of R .. R + 7 (R a multiple of 8) lie at the reversed index
-// of R plus those of 0 .. 7.
+#include "wavemill/FourierSpans.inc"
+#undef PLEXO_SPANS_FORM
 
-// Bit-reversed load and spans 1 and 2 of the forward transform in one pass,
-// from natural-order real and imaginary parts (n a multiple of 32).
-__attribute__((target("avx2"))) void LoadFirstSpansAvx2(const float *re, const float *im, St_ComplexF *x,
-                                                        const uint32_t *reversed, int64_t n, const St_ComplexF *w)
-{
-    const int64_t quarter = n / 4;
-    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
-    int64_t offset[8];
-    for (int l = 0; l < 8; ++l)
-        offset[l] = 2 * static_cast<int64_t>(reversed[l]);
-    float *out = reinterpret_cast<float *>(x);
-    for (int64_t r = 0; r < quarter; r += 8) {
-        __m256 v[8];
-        for (int e = 0; e < 4; ++e) {
-            v[2 * e] = _mm256_loadu_ps(re + r + source[e]);
-            v[2 * e + 1] = _mm256_loadu_ps(im + r + source[e]);
-        }
-        FirstSpansSplitAvx2(v, w);
-        StoreBlocksAvx2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
-    }
-}
-
-// The same for the inverse transform from a natural-order spectrum, each bin
-// first multiplied by its factor (given twice) and then by scale.
-__attribute__((target("avx2"))) void ScaleFirstSpansAvx2(const St_ComplexF *spectrum, const float *factor,
-                                                         float scale, St_ComplexF *x, const uint32_t *reversed,
-                                                         int64_t n, const St_ComplexF *w)
-{
-    const int64_t quarter = n / 4;
-    const int64_t source[4] = {0, 2 * quarter, quarter, 3 * quarter};
-    // The split below leaves the bins in the lane order 0, 1, 4, 5, 2, 3, 6, 7.
-    constexpr int kLaneBin[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-    int64_t offset[8];
-    for (int l = 0; l < 8; ++l)
-        offset[l] = 2 * static_cast<int64_t>(reversed[kLaneBin[l]]);
-    const __m256 scaleV = _mm256_set1_ps(scale);
-    const float *in = reinterpret_cast<const float *>(spectrum);
-    float *out = reinterpret_cast<float *>(x);
-    for (int64_t r = 0; r < quarter; r += 8) {
-        __m256 v[8];
-        for (int e = 0; e < 4; ++e) {
-            const int64_t f = 2 * (r + source[e]);
-            const __m256 a =
-                _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(in + f), _mm256_loadu_ps(factor + f)), scaleV);
-            const __m256 b =
-                _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(in + f + 8), _mm256_loadu_ps(factor + f + 8)), scaleV);
-            v[2 * e] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-            v[2 * e + 1] = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-        }
-        FirstSpansSplitAvx2(v, w);
-        StoreBlocksAvx2(v, out + 2 * static_cast<int64_t>(reversed[r]), offset);
-    }
-}
+} // namespace avx2
 
 // The moves around the transforms of the block smoothing. They rely on the
 // reversed index of r + t being that of r plus that of t, for r a multiple of
 // 8 and t < 8.
+
+// The complex numbers t = 0 .. 7, two in each of c01 .. c67, at base plus the
+// reversed index of t.
+__attribute__((target("avx2"))) inline void StoreReversed8(double *base, const uint32_t *reversed, __m128d c01,
+                                                           __m128d c23, __m128d c45, __m128d c67)
+{
+    _mm_storel_pd(base, c01);
+    _mm_storeh_pd(base + reversed[1], c01);
+    _mm_storel_pd(base + reversed[2], c23);
+    _mm_storeh_pd(base + reversed[3], c23);
+    _mm_storel_pd(base + reversed[4], c45);
+    _mm_storeh_pd(base + reversed[5], c45);
+    _mm_storel_pd(base + reversed[6], c67);
+    _mm_storeh_pd(base + reversed[7], c67);
+}
 
 // Puts the n values of re and im (n a multiple of 8) at their bit-reversed
 // places in x.
@@ -463,14 +265,7 @@ __attribute__((target("avx2"))) void LoadReversedAvx2(const float *re, const flo
         const __m256d high = _mm256_castps_pd(_mm256_unpackhi_ps(vRe, vIm));
         const __m128d c01 = _mm256_castpd256_pd128(low), c45 = _mm256_extractf128_pd(low, 1);
         const __m128d c23 = _mm256_castpd256_pd128(high), c67 = _mm256_extractf128_pd(high, 1);
-        _mm_storel_pd(base, c01);
-        _mm_storeh_pd(base + reversed[1], c01);
-        _mm_storel_pd(base + reversed[2], c23);
-        _mm_storeh_pd(base + reversed[3], c23);
-        _mm_storel_pd(base + reversed[4], c45);
-        _mm_storeh_pd(base + reversed[5], c45);
-        _mm_storel_pd(base + reversed[6], c67);
-        _mm_storeh_pd(base + reversed[7], c67);
+        StoreReversed8(base, reversed, c01, c23, c45, c67);
     }
 }
 
@@ -490,14 +285,7 @@ __attribute__((target("avx2"))) void ScaleReversedAvx2(const St_ComplexF *x, con
             _mm256_mul_ps(_mm256_loadu_ps(in + 2 * i + 8), _mm256_loadu_ps(factor + 2 * i + 8)), scaleV));
         const __m128d c01 = _mm256_castpd256_pd128(c0123), c23 = _mm256_extractf128_pd(c0123, 1);
         const __m128d c45 = _mm256_castpd256_pd128(c4567), c67 = _mm256_extractf128_pd(c4567, 1);
-        _mm_storel_pd(base, c01);
-        _mm_storeh_pd(base + reversed[1], c01);
-        _mm_storel_pd(base + reversed[2], c23);
-        _mm_storeh_pd(base + reversed[3], c23);
-        _mm_storel_pd(base + reversed[4], c45);
-        _mm_storeh_pd(base + reversed[5], c45);
-        _mm_storel_pd(base + reversed[6], c67);
-        _mm_storeh_pd(base + reversed[7], c67);
+        StoreReversed8(base, reversed, c01, c23, c45, c67);
     }
 }
 
@@ -770,18 +558,18 @@ void LaterSpans(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath path)
 #if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0) {
         for (; 4 * m <= n; m *= 4)
-            TwoSpansAvx2(x, n, m, w + m - 1, w + 2 * m - 1);
+            avx2::TwoSpans(x, n, m, w + m - 1, w + 2 * m - 1);
         if (m < n)
-            SpanAvx2(x, n, m, w + m - 1);
+            avx2::Span(x, n, m, w + m - 1);
         return;
     }
 #else
     (void)path;
 #endif
     for (; 4 * m <= n; m *= 4)
-        TwoSpansSse2(x, n, m, w + m - 1, w + 2 * m - 1);
+        sse2::TwoSpans(x, n, m, w + m - 1, w + 2 * m - 1);
     if (m < n)
-        SpanSse2(x, n, m, w + m - 1);
+        sse2::Span(x, n, m, w + m - 1);
 }
 
 } // namespace
@@ -797,11 +585,11 @@ void FourierButterflies(St_ComplexF *x, const St_FourierPlan &plan, EFourierPath
     }
 #if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && n % 8 == 0)
-        FirstSpansAvx2(x, n, w);
+        avx2::FirstSpans(x, n, w);
     else
-        FirstSpansSse2(x, n, w);
+        sse2::FirstSpans(x, n, w);
 #else
-    FirstSpansSse2(x, n, w);
+    sse2::FirstSpans(x, n, w);
 #endif
     LaterSpans(x, plan, path);
 }
@@ -813,13 +601,13 @@ void ForwardOfSplit(const float *re, const float *im, St_ComplexF *x, const St_F
 {
 #if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
-        LoadFirstSpansAvx2(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        avx2::LoadFirstSpans(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
     }
 #endif
 #if defined(__SSE2__)
     if (plan.n % 16 == 0) {
-        LoadFirstSpansSse2(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        sse2::LoadFirstSpans(re, im, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
     }
 #endif
@@ -836,13 +624,13 @@ void InverseOfTapered(const St_ComplexF *spectrum, const float *factor, St_Compl
     const float scale = 1.0f / static_cast<float>(plan.n);
 #if PLEXO_HAS_AVX2_FORMS
     if (path == EFourierPath::Avx2 && plan.n % 32 == 0) {
-        ScaleFirstSpansAvx2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        avx2::ScaleFirstSpans(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
     }
 #endif
 #if defined(__SSE2__)
     if (plan.n % 16 == 0) {
-        ScaleFirstSpansSse2(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
+        sse2::ScaleFirstSpans(spectrum, factor, scale, x, plan.reversed.data(), plan.n, plan.twiddle.data());
         return LaterSpans(x, plan, path);
     }
 #endif

@@ -1,5 +1,6 @@
 #include "reports/analysisprint/AnalysisPrintForm.h"
 
+#include "model/sample/SampleInfo.h"
 #include "security/history/OperationHistory.h"
 #include "settings/ProgramVersion.h"
 
@@ -79,6 +80,56 @@ void ClAnalysisHeader::Clear()
 {
     m_rows.clear();
     Cells.Clear();
+}
+
+// ---- The sample-and-control header ----
+
+std::string AnalysisRunTimeText(const St_SampleInfo &info)
+{
+    return FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) + " -> " +
+           FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime);
+}
+
+St_ControlHeaderCells AddControlHeader(ClAnalysisHeader &h, const std::string &title, const std::string &analysisType)
+{
+    St_ControlHeaderCells c;
+    c.Title = h.AddTitle(title);
+    c.Sample = h.AddCell("Sample:");
+    c.Control = h.AddCell("Control:");
+    St_QRCell *software = h.AddCell("Software:", AnalysisSoftwareText());
+    St_QRCell *type = h.AddCell("Analysis Type:", analysisType);
+    c.Project = h.AddCell("Project:");
+    c.Panel = h.AddCell("Panel:");
+    c.Technologist = h.AddCell("Technologist:");
+    c.Classification = h.AddCell("Classification:");
+    c.ReportTime = h.AddCell("Report Time:");
+    c.ReportType = h.AddCell("Report Type:");
+    c.ExpTime = h.AddCell("Exp Time:");
+    h.AddRow(c.Title);
+    h.AddRow(c.Sample);
+    h.AddRow(c.Control);
+    h.AddRow(software, type);
+    h.AddRow(c.Project, c.Panel);
+    h.AddRow(c.Technologist, c.Classification);
+    h.AddRow(c.ReportTime, c.ReportType);
+    h.AddRow(c.ExpTime);
+    return c;
+}
+
+void FillControlHeader(const ClAnalysisHeader &header, const St_ControlHeaderCells &cells,
+                       const St_ControlHeaderValues &values)
+{
+    header.SetValue(cells.Title, AnalysisOrganizationText());
+    header.SetValue(cells.Technologist, AnalysisTechnicianText());
+    header.SetValue(cells.Project, values.Project.empty() ? "Untitled" : values.Project);
+    header.SetValue(cells.ReportTime, FormatTimeStamp(values.ReportTime));
+    header.SetValue(cells.Classification, values.Classification);
+    header.SetValue(cells.Panel, values.Panel);
+    header.SetValue(cells.ReportType, values.ReportType);
+    header.SetValue(cells.Sample, values.Sample);
+    header.SetValue(cells.Control, values.Control);
+    if (values.Run)
+        header.SetValue(cells.ExpTime, AnalysisRunTimeText(*values.Run));
 }
 
 // ---- ClAuthorisationBlock ----

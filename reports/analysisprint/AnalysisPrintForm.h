@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct St_SampleInfo;
+
 // 12 mm left and right, 13 mm top and bottom.
 St_PageMargins AnalysisPrintMargins();
 
@@ -86,6 +88,32 @@ private:
     float m_left = 0, m_top = 0;
     bool m_comments;
 };
+
+// The run's start and end, "date - time -> date - time".
+std::string AnalysisRunTimeText(const St_SampleInfo &info);
+
+// The header of the printouts that set a sample beside its control (MSI,
+// LOH): the title; "Sample:"; "Control:"; "Software:" and "Analysis Type:";
+// "Project:" and "Panel:"; "Technologist:" and "Classification:"; "Report
+// Time:" and "Report Type:"; "Exp Time:". The cells belong to the header.
+struct St_ControlHeaderCells {
+    St_QRCell *Title = nullptr, *Sample = nullptr, *Control = nullptr, *Project = nullptr, *Panel = nullptr;
+    St_QRCell *Technologist = nullptr, *Classification = nullptr, *ReportTime = nullptr, *ReportType = nullptr;
+    St_QRCell *ExpTime = nullptr;
+};
+St_ControlHeaderCells AddControlHeader(ClAnalysisHeader &header, const std::string &title,
+                                       const std::string &analysisType);
+
+// A page's values of that header; the title row takes the organisation,
+// "Technologist:" the logged-in user.
+struct St_ControlHeaderValues {
+    std::string Project; // the project file's name; "Untitled" when empty
+    int64_t ReportTime = 0;
+    std::string Classification, ReportType, Panel, Sample, Control;
+    const St_SampleInfo *Run = nullptr; // the run of "Exp Time:"; none leaves it as it is
+};
+void FillControlHeader(const ClAnalysisHeader &header, const St_ControlHeaderCells &cells,
+                       const St_ControlHeaderValues &values);
 
 // The suffix of a page name: empty for a new sample, "_01", "_02", ... while
 // the pages stay with the sample of the previous page. A form keeps one for

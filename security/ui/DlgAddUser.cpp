@@ -1,12 +1,13 @@
 #include "security/ui/DlgAddUser.h"
 
+#include "platform/widgets_qt/ButtonRow.h"
 #include "security/core/PasswordHash.h"
 #include "security/core/SecurityDB.h"
+#include "security/ui/BannerLayout.h"
 #include "security/ui/QtText.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,23 +58,10 @@ TDlgAddUser::TDlgAddUser(QWidget *owner, bool logInAfter, const St_Account *acco
     form->addRow(Label3, edConfirmPass);
     form->addRow(Label5, cbUserType);
 
-    btnOk = new QPushButton("&Ok", this);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton("&Cancel", this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 12);
-    body->addLayout(form);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(pnlAttention);
-    layout->addLayout(body);
+    const St_OkCancelRow buttons = MakeOkCancelRow("&Ok", "&Cancel");
+    btnOk = buttons.Ok;
+    btnCancel = buttons.Cancel;
+    SetBannerLayout(this, pnlAttention, form, buttons.Layout)->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

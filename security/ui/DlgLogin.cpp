@@ -1,17 +1,17 @@
 #include "security/ui/DlgLogin.h"
 
+#include "platform/widgets_qt/ButtonRow.h"
 #include "security/core/PasswordHash.h"
 #include "security/core/SecurityDB.h"
+#include "security/ui/BannerLayout.h"
 #include "security/ui/QtText.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TDlgLogin::TDlgLogin(QWidget *owner, ClAccountManage &manager)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_logic(manager)
@@ -50,22 +50,10 @@ TDlgLogin::TDlgLogin(QWidget *owner, ClAccountManage &manager)
     form->addRow(new QLabel("User:", this), cbUsers);
     form->addRow(new QLabel("Password:", this), edPass);
 
-    Ok = new QPushButton("&Ok", this);
-    Ok->setDefault(true);
-    btnExit = new QPushButton("E&xit", this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Ok);
-    buttons->addWidget(btnExit);
-
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(12, 12, 12, 12);
-    body->addLayout(form);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(pnlTitle);
-    layout->addLayout(body);
+    const St_OkCancelRow buttons = MakeOkCancelRow("&Ok", "E&xit");
+    Ok = buttons.Ok;
+    btnExit = buttons.Cancel;
+    SetBannerLayout(this, pnlTitle, form, buttons.Layout);
 
     connect(Ok, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(btnExit, &QPushButton::clicked, this, [this] {

@@ -10,6 +10,8 @@
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "common/TempProgramFolder.h"
+#include "common/TestFiles.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/Module.h"
 #include "modules/clustering/ui/ClusteringModule.h"
 #include "modules/clustering/ui/DlgAFLPCluster.h"
@@ -25,27 +27,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 namespace {
-
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
-
-std::string FileText(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class AFLPWindowTest : public ::testing::Test {
 protected:
@@ -91,7 +76,7 @@ protected:
 TEST_F(AFLPWindowTest, TheActionNeedsAPanel)
 {
     RegisterModule(RegisterClusteringModule);
-    const St_ModuleAction *action = FindAction("actAFLPCluster");
+    const St_ModuleAction *action = FindModuleAction("actAFLPCluster");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "Clustering Analysis");
     EXPECT_EQ(action->Menu, "Applications");
@@ -259,7 +244,7 @@ TEST_F(AFLPWindowTest, ReportWindowsAndTheirSavedTables)
             EXPECT_EQ(pairwise->sgReport->item(1, 1)->text(), "1.000");
             pairwise->ChooseFile = [&] { return temp.File("pairwise.txt"); };
             pairwise->tbSaveClick();
-            pairwiseText = FileText(temp.File("pairwise.txt"));
+            pairwiseText = ReadFileText(temp.File("pairwise.txt"));
             EXPECT_EQ(pairwiseText, AFLPTableText(pairwise->Report.GetSaveTable()));
             ClRecordingMessageSink sink;
             pairwise->ChooseFile = [&] { return temp.File("missing/pairwise.txt"); };
@@ -272,7 +257,7 @@ TEST_F(AFLPWindowTest, ReportWindowsAndTheirSavedTables)
             EXPECT_EQ(group->SnapshotGrid->item(2, 1)->text(), "Summary");
             group->ChooseFile = [&] { return temp.File("groups.txt"); };
             group->Save1Click();
-            EXPECT_EQ(FileText(temp.File("groups.txt")), AFLPTableText(group->Report.table));
+            EXPECT_EQ(ReadFileText(temp.File("groups.txt")), AFLPTableText(group->Report.table));
             ClRecordingMessageSink sink;
             group->ChooseFile = [&] { return temp.File("missing/groups.txt"); };
             group->Save1Click();
@@ -321,7 +306,7 @@ TEST_F(AFLPWindowTest, PictureSavedByFilterAndScreenshotsWithTheCutLine)
         for (const auto &file : files) {
             window->ChoosePicture = [&] { return file; };
             window->tbSaveClick();
-            const std::string bytes = FileText(file.first);
+            const std::string bytes = ReadFileText(file.first);
             ASSERT_GT(bytes.size(), 8u);
             EXPECT_EQ(bytes.substr(0, 2), file.second == 1 ? "BM" : "\x89P");
         }

@@ -18,6 +18,7 @@
 #include "common/TempFolder.h"
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/Module.h"
 #include "platform/messages/Messages.h"
 #include "project/RealPlate.h"
@@ -45,14 +46,6 @@
 #include <sstream>
 
 namespace {
-
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
 
 // The four Identifiler runs called as a SNPlex project with the kit's panel.
 std::unique_ptr<ClProject> MakeSNPlexProject()
@@ -143,7 +136,7 @@ protected:
 TEST_F(SNPWindowTest, TheActionRunsOnlyOnProjectsItCanAnalyse)
 {
     RegisterModule(RegisterClusteringModule);
-    const St_ModuleAction *action = FindAction("actSNPAnalysis");
+    const St_ModuleAction *action = FindModuleAction("actSNPAnalysis");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "SNPlex/SNaPshot");
     EXPECT_EQ(action->Menu, "Applications");

@@ -8,6 +8,7 @@
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
+#include "shell/MainWindowSupport.h"
 #include "modules/AnalysisTypes.h"
 #include "modules/PeakCountModule.h"
 #include "platform/ini/IniFile.h"
@@ -141,16 +142,11 @@ protected:
         dialogs.ChooseProjectToOpen = [this](const std::string &) { return path; };
         dialogs.PrintReport = [](ClProject &project, IStageView &view) { PrintReportOfView(project, view); };
         window = std::make_unique<TFrmMain>(dialogs);
-        window->setWindowState(Qt::WindowNoState);
-        window->resize(1600, 1000);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(ShowMainWindow(*window, QSize(1600, 1000)));
     }
     void TearDown() override
     {
-        if (window && window->GetNavigator())
-            window->GetNavigator()->Project.Modified = false;
-        window.reset();
+        CloseMainWindow(window);
         SetStageViewFactory({});
         SetReportFrameFactory({});
         SetRunOptionsEditor({});

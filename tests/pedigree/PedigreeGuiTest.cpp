@@ -19,6 +19,8 @@
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "model/sample/Sample.h"
+#include "common/TestFiles.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/Module.h"
 #include "modules/pedigree/core/GeneticRecords.h"
 #include "platform/messages/Messages.h"
@@ -49,31 +51,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
-
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string &path, const std::string &text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // The Identifiler ladder and positive control, analysed once for the program.
 class SharedRuns {
@@ -167,7 +146,7 @@ const char *const FamilyMap = "F1\tP3\tPositive Control.fsa\r\n";
 TEST(PedigreeModule, TheActionKeepsOneWindowUntilFreed)
 {
     RegisterModule(RegisterPedigreeModule);
-    const St_ModuleAction *action = FindAction("actFamilyTree");
+    const St_ModuleAction *action = FindModuleAction("actFamilyTree");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "&Pedigree");
     EXPECT_STREQ(action->Def.Hint, "Pedigree");
@@ -240,9 +219,9 @@ TEST_F(PedigreeWindowTest, OpeningBindsPersonsToTheRealRuns)
     EXPECT_EQ(window->lstSamples->topLevelItem(0)->text(2), "Positive Control.fsa");
     EXPECT_EQ(window->lstSamples->topLevelItem(1)->text(0), "2");
     loadPed = folder.File("family.PRE");
-    WriteText(loadPed, FamilyFile);
+    WriteFileText(loadPed, FamilyFile);
     loadSmp = folder.File("family.smp");
-    WriteText(loadSmp, FamilyMap);
+    WriteFileText(loadSmp, FamilyMap);
     window->tbOpenPedigreeClick();
     EXPECT_EQ(loadAsked, 1);
     EXPECT_TRUE(sink.shown.empty());
@@ -281,9 +260,9 @@ TEST_F(PedigreeWindowTest, SelectedPersonsShowTheirChartsWithConflictBoxes)
 {
     auto window = MakeWindow();
     loadPed = folder.File("family.PRE");
-    WriteText(loadPed, FamilyFile);
+    WriteFileText(loadPed, FamilyFile);
     loadSmp = folder.File("family.smp");
-    WriteText(loadSmp, FamilyMap);
+    WriteFileText(loadSmp, FamilyMap);
     window->tbOpenPedigreeClick();
     window->resize(1600, 1000);
     window->show();
@@ -341,9 +320,9 @@ TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
 {
     auto window = MakeWindow();
     loadPed = folder.File("family.PRE");
-    WriteText(loadPed, FamilyFile);
+    WriteFileText(loadPed, FamilyFile);
     loadSmp = folder.File("family.smp");
-    WriteText(loadSmp, FamilyMap);
+    WriteFileText(loadSmp, FamilyMap);
     window->tbOpenPedigreeClick();
     // Numbered-alleles loci for every panel marker.
     const ClPanel &panel = *SharedRuns::Get().panel;
@@ -358,10 +337,10 @@ TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
     EXPECT_EQ(suggested.pedigreeFile, loadPed);
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_FALSE(window->IsModified());
-    const std::string map = ReadAll(saveNames.sampleMapFile);
+    const std::string map = ReadFileText(saveNames.sampleMapFile);
     EXPECT_NE(map.find("F1\tP3\tPositive Control.fsa\r\n"), std::string::npos);
     // Persons without a sample keep their file columns.
-    const std::string pre = ReadAll(saveNames.pedigreeFile);
+    const std::string pre = ReadFileText(saveNames.pedigreeFile);
     EXPECT_NE(pre.find("F1\tP1\t0\t0\t1\t2\t1\t2\t0\t0\t"), std::string::npos);
 
     const std::vector<St_MarkerAlleleType> saved = window->manager.GetFamily(0)->GetPerson(2)->fileGenotype;
@@ -382,9 +361,9 @@ TEST_F(PedigreeWindowTest, AFailedSaveIsReportedAndStopsTheOpen)
 {
     auto window = MakeWindow();
     loadPed = folder.File("family.PRE");
-    WriteText(loadPed, FamilyFile);
+    WriteFileText(loadPed, FamilyFile);
     loadSmp = folder.File("family.smp");
-    WriteText(loadSmp, FamilyMap);
+    WriteFileText(loadSmp, FamilyMap);
     window->tbOpenPedigreeClick();
     window->NodeChanged(nullptr);
     EXPECT_TRUE(window->IsModified());
@@ -413,7 +392,7 @@ TEST_F(PedigreeWindowTest, LoadFailuresAndFamilySwitches)
 {
     auto window = MakeWindow();
     loadPed = folder.File("empty.PRE");
-    WriteText(loadPed, "F1 P1 0 0 1\n");
+    WriteFileText(loadPed, "F1 P1 0 0 1\n");
     window->tbOpenPedigreeClick();
     EXPECT_TRUE(Shown(sink, "No pedigree data has been read!"));
     loadPed = folder.File("missing.PRE");
@@ -424,9 +403,9 @@ TEST_F(PedigreeWindowTest, LoadFailuresAndFamilySwitches)
     EXPECT_TRUE(Shown(sink, "No family exists!"));
 
     loadPed = folder.File("family.PRE");
-    WriteText(loadPed, FamilyFile);
+    WriteFileText(loadPed, FamilyFile);
     loadSmp = folder.File("family.smp");
-    WriteText(loadSmp, FamilyMap);
+    WriteFileText(loadSmp, FamilyMap);
     window->tbOpenPedigreeClick();
     // An edit, then another family: No discards it.
     NodeNamed(*window->editor, "P1")->person->base.name = "Renamed";
@@ -456,7 +435,7 @@ TEST_F(PedigreeWindowTest, ACustomLayoutFileIsReadThroughTheChooser)
 {
     auto window = MakeWindow();
     loadPed = folder.File("custom.txt");
-    WriteText(loadPed, "p1;f1;2\np2;f1;1\n");
+    WriteFileText(loadPed, "p1;f1;2\np2;f1;1\n");
     int asked = 0;
     PedigreeDialogs().ChooseFileFormat = [&](St_PedigreeFileFormat &layout, std::istream &, QWidget *) {
         ++asked;
@@ -513,7 +492,7 @@ protected:
         spare = MakeCalledSample("/runs/spare.fsa", panel.get(), V{{"12"}, {"13"}, {"8"}});
         list.GetVector() = {father.get(), mother.get(), child.get(), spare.get()};
         loadPed = folder.File("trio.PRE");
-        WriteText(loadPed, "T1 Dad 0 0 1 1 Smp: father.fsa\n"
+        WriteFileText(loadPed, "T1 Dad 0 0 1 1 Smp: father.fsa\n"
                            "T1 Mum 0 0 2 1 Smp: mother.fsa\n"
                            "T1 Kid Dad Mum 1 2 Smp: child.fsa\n"
                            "T1 Sis Dad Mum 2 0\n"
@@ -769,12 +748,12 @@ TEST_F(ConflictFamilyTest, TheImageExportSavesPngAndBmpAndReportsFailures)
     };
     chosen = folder.File("family.png");
     EXPECT_TRUE(frame.ExportImage());
-    EXPECT_EQ(ReadAll(chosen).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(ReadFileText(chosen).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(FileKind(chosen).substr(0, 14), "PNG image data");
     chosen = folder.File("family.bmp");
     filter = 1;
     EXPECT_TRUE(frame.ExportImage());
-    EXPECT_EQ(ReadAll(chosen).substr(0, 2), "BM");
+    EXPECT_EQ(ReadFileText(chosen).substr(0, 2), "BM");
     EXPECT_EQ(FileKind(chosen).substr(0, 10), "PC bitmap,");
     EXPECT_TRUE(sink.shown.empty());
     chosen = folder.File("no-such-folder/family.bmp");
@@ -1047,7 +1026,7 @@ TEST(PedigreeFileFormatDialog, ACustomFileIsReadWithTheChosenColumns)
 {
     TempFolder folder;
     const std::string path = folder.File("custom.txt");
-    WriteText(path, "p1;f1;2\np2;f1;1\n");
+    WriteFileText(path, "p1;f1;2\np2;f1;1\n");
     ClPedFile file;
     file.formatChooser = [](St_PedigreeFileFormat &layout, std::istream &in) {
         return ShowPedigreeFileFormatDialog(layout, in);
@@ -1141,7 +1120,7 @@ TEST(PedigreeModule, TheWindowIsFreedAfterItsProjectsSamplesWent)
     samples->Add(MakeCalledSample("/runs/b.fsa", panel.get(), V{{"13"}}).release());
     TempFolder folder;
     const std::string ped = folder.File("f.PRE");
-    WriteText(ped, "F P1 0 0 1 1 Smp: a.fsa\nF P2 0 0 2 1 Smp: b.fsa\nF P3 P1 P2 1 1\n");
+    WriteFileText(ped, "F P1 0 0 1 1 Smp: a.fsa\nF P2 0 0 2 1 Smp: b.fsa\nF P3 P1 P2 1 1\n");
     const St_PedigreeDialogs saved = PedigreeDialogs();
     PedigreeDialogs().LoadFiles = [&](std::string &p, std::string &m, QWidget *) {
         p = ped;

@@ -1,5 +1,7 @@
 // The shared parts of the analysis printouts: header rows and their split,
 // values, the authorisation block and its relabelling, page-name repeats.
+#include "model/base/RunDateTime.h"
+#include "model/sample/SampleInfo.h"
 #include "print/FixedTextMeasure.h"
 #include "reports/analysisprint/AnalysisPrintForm.h"
 #include "security/history/OperationHistory.h"
@@ -68,6 +70,71 @@ TEST(AnalysisPrintHeader, WithoutALoginTheOrganisationAndTechnicianAreEmpty)
     EXPECT_EQ(margins.Top, 1300);
     EXPECT_EQ(margins.Right, 1200);
     EXPECT_EQ(margins.Bottom, 1300);
+}
+
+TEST(AnalysisPrintHeader, SampleAndControlHeaderRowsAndPageValues)
+{
+    SetLoggedInUserNamesProvider([] { return St_LoggedInUserNames{"Lab 7", "analyst1"}; });
+    BandFixture f;
+    ClAnalysisHeader header(*f.band);
+    const St_ControlHeaderCells cells = AddControlHeader(header, "LOH Analysis Report", "LOH");
+    EXPECT_EQ(header.RowCount(), 8);
+    EXPECT_EQ(header.Cells.GetCount(), 12);
+    EXPECT_FLOAT_EQ(header.LayOut(0, 0, 200), 8 * 4.2f);
+    // Caption and row of each cell kept; the software and type cells share row 3.
+    const std::pair<St_QRCell *, const char *> kept[] = {
+        {cells.Sample, "Sample:"},
+        {cells.Control, "Control:"},
+        {cells.Project, "Project:"},
+        {cells.Panel, "Panel:"},
+        {cells.Technologist, "Technologist:"},
+        {cells.Classification, "Classification:"},
+        {cells.ReportTime, "Report Time:"},
+        {cells.ReportType, "Report Type:"},
+        {cells.ExpTime, "Exp Time:"},
+    };
+    const float rows[] = {1, 2, 4, 4, 5, 5, 6, 6, 7};
+    for (size_t k = 0; k < std::size(kept); ++k) {
+        ASSERT_NE(kept[k].first, nullptr) << kept[k].second;
+        EXPECT_EQ(kept[k].first->Labels.GetItem(0)->Caption, kept[k].second);
+        EXPECT_FLOAT_EQ(kept[k].first->Shape->Top, rows[k] * 4.2f) << kept[k].second;
+    }
+    EXPECT_EQ(ClAnalysisHeader::Value(header.Cells.GetItem(4)), "LOH");
+
+    St_SampleInfo run;
+    run.StartDate = {3, 4, 2021};
+    run.StartTime = {0, 5, 6, 7};
+    run.EndDate = {4, 4, 2021};
+    run.EndTime = {0, 8, 9, 10};
+    const std::string runText = FormatRunDate(run.StartDate) + " - " + FormatRunTime(run.StartTime) + " -> " +
+                                FormatRunDate(run.EndDate) + " - " + FormatRunTime(run.EndTime);
+    EXPECT_EQ(AnalysisRunTimeText(run), runText);
+    St_ControlHeaderValues values;
+    values.ReportTime = 1600000000;
+    values.Classification = "LOH < 0.70";
+    values.ReportType = "Peak Height";
+    values.Panel = "Panel A";
+    values.Sample = "S1";
+    values.Control = "C1";
+    values.Run = &run;
+    FillControlHeader(header, cells, values);
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Title), "- Lab 7");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Technologist), "analyst1");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Project), "Untitled");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.ReportTime), FormatTimeStamp(1600000000));
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Classification), "LOH < 0.70");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.ReportType), "Peak Height");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Panel), "Panel A");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Sample), "S1");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Control), "C1");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.ExpTime), runText);
+    // A page without a run leaves the run time of the page before.
+    values.Project = "run.fpj";
+    values.Run = nullptr;
+    FillControlHeader(header, cells, values);
+    SetLoggedInUserNamesProvider(nullptr);
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.Project), "run.fpj");
+    EXPECT_EQ(ClAnalysisHeader::Value(cells.ExpTime), runText);
 }
 
 TEST(AnalysisPrintAuthorisation, CellsLabelsStyleAndPlacement)

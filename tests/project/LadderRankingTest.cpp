@@ -6,6 +6,7 @@
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
 #include "ScriptedSampleSteps.h"
+#include "sample/SampleFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,7 @@ protected:
     ClSampleArray list;
 };
 
-ClSizeStandard Liz500()
-{
-    ClSizeStandard standard;
-    standard.Name = "GS500 LIZ";
-    standard.DyeIndex = 4;
-    standard.Sizes = {35, 50, 75, 100, 139, 150, 160, 200, 250, 300, 340, 350, 400, 450, 490, 500};
-    standard.SIZESTDFLAG.assign(standard.Sizes.size(), 1);
-    standard.SizeComments.assign(standard.Sizes.size(), "");
-    standard.Heights.assign(standard.Sizes.size(), 0);
-    standard.Widths.assign(standard.Sizes.size(), 0);
-    return standard;
-}
+ClSizeStandard Liz500() { return *MakeIdentifilerStandard(); }
 
 TEST_F(LadderRankingTest, TheRealRunsMatchTheStandardAndKeepTheirOwn)
 {

@@ -4,10 +4,10 @@
 #include "common/AbifTestTraces.h"
 #include "common/SpecialFiles.h"
 #include "common/TempProgramFolder.h"
-#include "panels/model/GeneMapperImport.h"
 #include "platform/messages/Messages.h"
 #include "ScriptedSampleSteps.h"
 #include "ScriptedSmxRun.h"
+#include "sample/SampleFixtures.h"
 #include "model/sample/ProjectHooks.h"
 
 #include <gtest/gtest.h>
@@ -34,27 +34,11 @@ void WriteBytes(const std::string &path, const std::string &bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-ClPanel IdentifilerPanel()
-{
-    ClGeneMapperImport import;
-    EXPECT_TRUE(import.ImportForeignPanelFile(TestDataPath("panels/Identifiler_Panels_v1.txt")));
-    EXPECT_TRUE(import.ImportForeignBinFile(TestDataPath("panels/Identifiler_Bins_v1.txt")));
-    ClPanel panel;
-    if (!import.Panels.empty())
-        GMPanelToPanel(import.Panels[0], panel);
-    return panel;
-}
-
+// The kit's standard under the name the report header shows.
 ClSizeStandard IdentifilerStandard()
 {
-    ClSizeStandard standard;
+    ClSizeStandard standard = *MakeIdentifilerStandard();
     standard.Name = "GS500 LIZ";
-    standard.DyeIndex = 4;
-    standard.Sizes = {35, 50, 75, 100, 139, 150, 160, 200, 250, 300, 340, 350, 400, 450, 490, 500};
-    standard.SIZESTDFLAG.assign(standard.Sizes.size(), 1);
-    standard.SizeComments.assign(standard.Sizes.size(), "");
-    standard.Heights.assign(standard.Sizes.size(), 0);
-    standard.Widths.assign(standard.Sizes.size(), 0);
     return standard;
 }
 
@@ -67,9 +51,9 @@ protected:
     {
         std::vector<int16_t> flags;
         ASSERT_EQ(project.LoadSampleFiles(IdentifilerRunPaths(), flags), 1);
-        const ClPanel panel = IdentifilerPanel();
+        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
         const ClSizeStandard standard = IdentifilerStandard();
-        project.ChangePanel(&panel);
+        project.ChangePanel(panel.get());
         project.SetSizeStandard(&standard);
         project.SetReferenceSample(0);
     }

@@ -6,6 +6,7 @@
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
 #include "platform/messages/Messages.h"
+#include "RealPlate.h"
 #include "sample/SampleFixtures.h"
 
 #include <gtest/gtest.h>
@@ -62,15 +63,8 @@ protected:
         project = new ClProject;
         std::vector<int16_t> flags;
         loaded = project->LoadSampleFiles(IdentifilerRunPaths(), flags);
-        project->Options = IdentifilerOptions();
-        project->AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project->ChangePanel(panel.get());
-        project->SetSizeStandard(standard.get());
-        project->SetReferenceSample(0);
         project->Comments = "Identifiler plate";
-        ran = project->RunStages(0, 1);
+        ran = RunIdentifiler(*project);
         for (const St_LogLine &line : ProgressDlg->Lines())
             log.push_back(line.Shown());
         path = folder->File("identifiler.BXF");
@@ -87,7 +81,8 @@ protected:
     static inline TempProgramFolder *folder = nullptr;
     static inline ClRecordingMessageSink *messages = nullptr;
     static inline ClProject *project = nullptr;
-    static inline int loaded = 0, ran = 0;
+    static inline int loaded = 0;
+    static inline bool ran = false;
     static inline bool saved = false;
     static inline std::vector<std::string> log;
     static inline std::string path;
@@ -96,7 +91,7 @@ protected:
 TEST_F(RealProjectTest, RunsToAlleleCallingWithThePipelinesLog)
 {
     ASSERT_EQ(loaded, 1);
-    ASSERT_EQ(ran, 1);
+    ASSERT_TRUE(ran);
     EXPECT_EQ(project->GetStage(), 1);
     EXPECT_EQ(project->Samples.ProcessState, 3);
     ASSERT_EQ(log.size(), 9u);

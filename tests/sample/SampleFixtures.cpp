@@ -68,3 +68,15 @@ bool MatchReferenceLadder(ClSample &ladder, const St_DataProcOption &options)
     ladder.ResetAnalysis();
     return matched;
 }
+
+std::vector<std::unique_ptr<ClSample>> LoadAflpRuns()
+{
+    std::vector<std::unique_ptr<ClSample>> samples;
+    for (const char *name : AflpRuns) {
+        auto sample = std::make_unique<ClSample>();
+        if (!sample->LoadSampleFile(TestDataPath(std::string("runs/aflp/") + name)))
+            throw std::runtime_error(std::string("run not loaded: ") + name);
+        samples.push_back(std::move(sample));
+    }
+    return samples;
+}

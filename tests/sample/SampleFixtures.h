@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Analysis type of the Identifiler runs.
 constexpr int IdentifilerAnalysisType = 6;
@@ -35,3 +36,20 @@ bool AnalyseSample(ClSample &sample, const St_DataProcOption &options, int analy
 // The reference ladder's pass: processing, size calling and ladder matching
 // (which moves the panel's bins onto its peaks), then the reset.
 bool MatchReferenceLadder(ClSample &ladder, const St_DataProcOption &options);
+
+// The nine shared AFLP runs (one primer pair in the first dye, the 16-fragment
+// standard in the fifth), in file-name order.
+inline constexpr const char *AflpRuns[] = {
+    "AFLP_A01_001_TS_SW_174CRAN5TH_1_AFLP_ONAB-6-5_Frag89.fsa",
+    "AFLP_A01_001_TS_SW_174CRAN5TH_97_AFLP_QCJB-22-5_Frag90.fsa",
+    "AFLP_A01_001_TS_SW_8CRAN2013REP_1_AFLP_ONGL-1-5_Frag102.fsa",
+    "AFLP_A05_001_TS_SW_174CRAN5TH_129_AFLP_QCWA-1-5_Frag90.fsa",
+    "AFLP_A10_002_TS_SW_174CRAN5TH_73_AFLP_QCER-19-5_Frag89.fsa",
+    "AFLP_C01_005_TS_SW_8CRAN2013REP_3_AFLP_QCWM-2-5_Frag102.fsa",
+    "AFLP_C02_006_TS_SW_174CRAN5TH_107_AFLP_QCMI-4-5_Frag90.fsa",
+    "AFLP_D04_008_TS_SW_174CRAN5TH_124_AFLP_QCVD-5-5_Frag#90.fsa",
+    "AFLP_E11_009_TS_SW_174CRAN5TH_85_AFLP_QCJB-4-5_Frag89.fsa",
+};
+
+// Those runs as loaded, in that order; throws when one does not load.
+std::vector<std::unique_ptr<ClSample>> LoadAflpRuns();

@@ -84,6 +84,23 @@ TEST_F(SecurityDialogsGui, LoginDialogLogsInAndOnlyItsButtonsCloseIt)
     EXPECT_EQ(manager.GetCurrentAccount().user, "analyst");
 }
 
+TEST_F(SecurityDialogsGui, ReturnInThePasswordFieldPressesOk)
+{
+    FragConfig.LastUser = "analyst";
+    ClSoftwareSecurity guard("PLXT", "Brindlecorex Plexotrace");
+    ClAccountManage &manager = guard.GetAccountManager();
+    TDlgLogin dialog(nullptr, manager);
+    dialog.show();
+    EXPECT_TRUE(dialog.Ok->isDefault());
+    EXPECT_FALSE(dialog.btnExit->isDefault());
+    dialog.edPass->setText("analyst-pass");
+    QTest::keyClick(dialog.edPass, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(manager.GetCurrentAccount().user, "analyst");
+    EXPECT_TRUE(Texts().empty());
+}
+
 TEST_F(SecurityDialogsGui, LoginExitAsksFirst)
 {
     TDlgLogin dialog(nullptr, manager);

@@ -21,6 +21,7 @@
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
+#include "MainWindowSupport.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
@@ -227,16 +228,11 @@ protected:
         // The program's modules, as its entry registers them.
         RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterOverlayModule});
         window = std::make_unique<TFrmMain>(dialogs);
-        window->setWindowState(Qt::WindowNoState);
-        window->resize(940, 640);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(ShowMainWindow(*window, QSize(940, 640)));
     }
     void TearDown() override
     {
-        if (window && window->GetNavigator())
-            window->GetNavigator()->Project.Modified = false;
-        window.reset();
+        CloseMainWindow(window);
         for (const char *module : {"Raw Data", "Allele Call", "Overlay View"})
             UnregisterModule(module);
         SetRunOptionsEditor({});
@@ -253,10 +249,7 @@ protected:
     {
         window.reset();
         window = std::make_unique<TFrmMain>(dialogs);
-        window->setWindowState(Qt::WindowNoState);
-        window->resize(size);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(ShowMainWindow(*window, size));
     }
 
     TempProgramFolder folder;

@@ -16,6 +16,7 @@
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "model/sample/Sample.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/Module.h"
 #include "panels/model/SizeStandardXml.h"
 #include "platform/ini/IniFile.h"
@@ -45,14 +46,6 @@
 
 namespace {
 
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
-
 class TillingModuleTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterModule(RegisterTillingModule); }
@@ -69,7 +62,7 @@ protected:
 
 TEST_F(TillingModuleTest, TheActionWithoutAProjectDoesNothing)
 {
-    const St_ModuleAction *action = FindAction("actTilling");
+    const St_ModuleAction *action = FindModuleAction("actTilling");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "Tilling Analysis");
     EXPECT_STREQ(action->Def.Hint, "Tilling Analysis");
@@ -257,29 +250,14 @@ TEST(TillingOptionsDialog, BothButtonsRefuseAFieldThatDoesNotParseAndFocusIt)
 
 namespace {
 
-const char *const AflpRuns[] = {
-    "AFLP_A01_001_TS_SW_174CRAN5TH_1_AFLP_ONAB-6-5_Frag89.fsa",
-    "AFLP_A01_001_TS_SW_174CRAN5TH_97_AFLP_QCJB-22-5_Frag90.fsa",
-    "AFLP_A01_001_TS_SW_8CRAN2013REP_1_AFLP_ONGL-1-5_Frag102.fsa",
-    "AFLP_A05_001_TS_SW_174CRAN5TH_129_AFLP_QCWA-1-5_Frag90.fsa",
-    "AFLP_A10_002_TS_SW_174CRAN5TH_73_AFLP_QCER-19-5_Frag89.fsa",
-    "AFLP_C01_005_TS_SW_8CRAN2013REP_3_AFLP_QCWM-2-5_Frag102.fsa",
-    "AFLP_C02_006_TS_SW_174CRAN5TH_107_AFLP_QCMI-4-5_Frag90.fsa",
-    "AFLP_D04_008_TS_SW_174CRAN5TH_124_AFLP_QCVD-5-5_Frag#90.fsa",
-    "AFLP_E11_009_TS_SW_174CRAN5TH_85_AFLP_QCJB-4-5_Frag89.fsa",
-};
-
 class TillingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         standard = folder.File("LIZ500.xml");
         ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
-        for (const char *name : AflpRuns) {
-            auto *sample = new ClSample;
-            ASSERT_TRUE(sample->LoadSampleFile(std::string(PLEXO_TEST_DATA_DIR) + "/runs/aflp/" + name)) << name;
-            project.Samples.Add(sample);
-        }
+        for (std::unique_ptr<ClSample> &sample : LoadAflpRuns())
+            project.Samples.Add(sample.release());
         project.Samples.GetItem(3)->Status.Disabled = true;
         project.FileName = folder.File("run12.BXF");
         for (ClSample *sample : project.Samples.GetVector())

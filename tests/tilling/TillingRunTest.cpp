@@ -22,30 +22,6 @@
 
 namespace {
 
-const char *const AflpRuns[] = {
-    "AFLP_A01_001_TS_SW_174CRAN5TH_1_AFLP_ONAB-6-5_Frag89.fsa",
-    "AFLP_A01_001_TS_SW_174CRAN5TH_97_AFLP_QCJB-22-5_Frag90.fsa",
-    "AFLP_A01_001_TS_SW_8CRAN2013REP_1_AFLP_ONGL-1-5_Frag102.fsa",
-    "AFLP_A05_001_TS_SW_174CRAN5TH_129_AFLP_QCWA-1-5_Frag90.fsa",
-    "AFLP_A10_002_TS_SW_174CRAN5TH_73_AFLP_QCER-19-5_Frag89.fsa",
-    "AFLP_C01_005_TS_SW_8CRAN2013REP_3_AFLP_QCWM-2-5_Frag102.fsa",
-    "AFLP_C02_006_TS_SW_174CRAN5TH_107_AFLP_QCMI-4-5_Frag90.fsa",
-    "AFLP_D04_008_TS_SW_174CRAN5TH_124_AFLP_QCVD-5-5_Frag#90.fsa",
-    "AFLP_E11_009_TS_SW_174CRAN5TH_85_AFLP_QCJB-4-5_Frag89.fsa",
-};
-
-std::vector<std::unique_ptr<ClSample>> LoadAflpRuns()
-{
-    std::vector<std::unique_ptr<ClSample>> samples;
-    for (const char *name : AflpRuns) {
-        auto sample = std::make_unique<ClSample>();
-        if (!sample->LoadSampleFile(std::string(PLEXO_TEST_DATA_DIR) + "/runs/aflp/" + name))
-            throw std::runtime_error(std::string("run not loaded: ") + name);
-        samples.push_back(std::move(sample));
-    }
-    return samples;
-}
-
 std::vector<float> StandardSizes() { return MakeIdentifilerStandard()->Sizes; }
 
 // The last 16 peaks of a standard list follow the 16 sizes when a cubic fit

@@ -744,41 +744,33 @@ void TAlleleChartFrame::PeaksChanged(int kind, std::vector<St_AllelePeak *> &pea
     MarkProjectModified();
 }
 
-void TAlleleChartFrame::DeleteClick()
-{
-    ClSample *sample = GetSample();
-    if (!sample || !MayEditAlleles(aeDeleteAllele))
-        return;
-    std::vector<St_AllelePeak *> targets = EditTargets(true, false);
-    if (targets.empty())
-        return;
-    for (St_AllelePeak *peak : targets) {
-        DeleteAllelePeak(*sample, *peak, Caller, PeakEditLog());
-        UpdatePeakRow(peak);
-    }
-    sample->AlleleData.CollectActiveLocusPeaks();
-    ClearRangeSelection();
-    m_selectedPeak = targets.front();
-    PeaksChanged(aeDeleteAllele, targets);
-}
+void TAlleleChartFrame::DeleteClick() { DeleteTargets(true); }
 
-void TAlleleChartFrame::UndeleteClick()
+void TAlleleChartFrame::UndeleteClick() { DeleteTargets(false); }
+
+void TAlleleChartFrame::DeleteTargets(bool del)
 {
+    const En_AlleleEditOperation kind = del ? aeDeleteAllele : aeUndeleteAllele;
     ClSample *sample = GetSample();
-    if (!sample || !MayEditAlleles(aeUndeleteAllele))
+    if (!sample || !MayEditAlleles(kind))
         return;
-    std::vector<St_AllelePeak *> targets = EditTargets(false, true);
+    std::vector<St_AllelePeak *> targets = EditTargets(del, !del);
     if (targets.empty())
         return;
     for (St_AllelePeak *peak : targets) {
-        if (!peak->Deleted)
+        if (del)
+            DeleteAllelePeak(*sample, *peak, Caller, PeakEditLog());
+        else if (peak->Deleted)
+            UndeleteAllelePeak(*sample, *peak, Caller, PeakEditLog());
+        else
             continue;
-        UndeleteAllelePeak(*sample, *peak, Caller, PeakEditLog());
         UpdatePeakRow(peak);
     }
     sample->AlleleData.CollectActiveLocusPeaks();
     ClearRangeSelection();
-    PeaksChanged(aeUndeleteAllele, targets);
+    if (del)
+        m_selectedPeak = targets.front();
+    PeaksChanged(kind, targets);
 }
 
 void TAlleleChartFrame::ApplyConfirm(bool confirm, const std::vector<St_AllelePeak *> &targets)

@@ -199,6 +199,8 @@ private:
     bool IsDyeShown(int dye) const { return IsSeriesActive(dye); }
     bool AutoYAny() const { return GetAutoY() || m_autoYByAllele; }
     std::vector<St_AllelePeak *> EditTargets(bool forDelete, bool forUndelete) const;
+    // Deletes (del) or undeletes the edit targets.
+    void DeleteTargets(bool del);
     void ApplyConfirm(bool confirm, const std::vector<St_AllelePeak *> &targets);
     // Confirms or unconfirms the edit targets, or every shown peak not yet in that state.
     void ConfirmSelected(bool confirm);

@@ -2,7 +2,6 @@
 
 #include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
-#include "model/base/RunDateTime.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "reports/allele/ReportGrid.h"
@@ -159,27 +158,7 @@ void ClLOHPrintForm::BuildCells()
     if (m_header)
         m_header->Clear();
     m_header = std::make_unique<ClAnalysisHeader>(*m_band);
-    ClAnalysisHeader &h = *m_header;
-    m_title = h.AddTitle("LOH Analysis Report");
-    m_sample = h.AddCell("Sample:");
-    m_control = h.AddCell("Control:");
-    St_QRCell *software = h.AddCell("Software:", AnalysisSoftwareText());
-    St_QRCell *type = h.AddCell("Analysis Type:", "LOH");
-    m_projectCell = h.AddCell("Project:");
-    m_panel = h.AddCell("Panel:");
-    m_technologist = h.AddCell("Technologist:");
-    m_classification = h.AddCell("Classification:");
-    m_reportTime = h.AddCell("Report Time:");
-    m_reportType = h.AddCell("Report Type:");
-    m_expTime = h.AddCell("Exp Time:");
-    h.AddRow(m_title);
-    h.AddRow(m_sample);
-    h.AddRow(m_control);
-    h.AddRow(software, type);
-    h.AddRow(m_projectCell, m_panel);
-    h.AddRow(m_technologist, m_classification);
-    h.AddRow(m_reportTime, m_reportType);
-    h.AddRow(m_expTime);
+    m_cells = AddControlHeader(*m_header, "LOH Analysis Report", "LOH");
 
     m_rowTypes = {-1};
     const std::pair<bool *, int> rows[] = {{m_option.ShowAlleleName, lrcAlleleName},
@@ -253,22 +232,18 @@ void ClLOHPrintForm::FillPage(ClLOHCompareUnit &unit)
     ClSample *sample = unit.GetSample();
     const ClLOHCompareSet *set = m_group ? m_group->FindSetOfUnit(&unit) : nullptr;
     const ClSample *reference = set ? set->GetReferenceSample() : nullptr;
-    ClAnalysisHeader &h = *m_header;
-    h.SetValue(m_title, AnalysisOrganizationText());
-    h.SetValue(m_technologist, AnalysisTechnicianText());
-    const std::string projectFile = m_project ? std::filesystem::path(m_project->FileName).filename().string() : "";
-    h.SetValue(m_projectCell, projectFile.empty() ? "Untitled" : projectFile);
-    h.SetValue(m_reportTime, FormatTimeStamp(int64_t(std::time(nullptr))));
-    h.SetValue(m_classification, LOHClassificationText(m_group->Option));
-    h.SetValue(m_panel, sample && sample->Panel ? sample->Panel->GetPanelName() : std::string());
-    h.SetValue(m_reportType, LOHReportTypeText(m_group->Option));
-    h.SetValue(m_sample, sample ? sample->GetDisplayName(false) : std::string());
-    h.SetValue(m_control, reference ? reference->GetDisplayName(false) : std::string());
+    St_ControlHeaderValues values;
+    values.Project = m_project ? std::filesystem::path(m_project->FileName).filename().string() : "";
+    values.ReportTime = int64_t(std::time(nullptr));
+    values.Classification = LOHClassificationText(m_group->Option);
+    values.ReportType = LOHReportTypeText(m_group->Option);
     if (sample) {
-        const St_SampleInfo &info = sample->SampleInfo;
-        h.SetValue(m_expTime, FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) + " -> " +
-                                  FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime));
+        values.Panel = sample->Panel ? sample->Panel->GetPanelName() : std::string();
+        values.Sample = sample->GetDisplayName(false);
+        values.Run = &sample->SampleInfo;
     }
+    values.Control = reference ? reference->GetDisplayName(false) : std::string();
+    FillControlHeader(*m_header, m_cells, values);
 
     // The strips: one per dye that carries printed markers.
     const std::vector<int> dyes = PrintedDyes();

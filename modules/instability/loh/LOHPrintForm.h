@@ -60,7 +60,7 @@ public:
     std::vector<std::vector<std::string>> TableTexts() const;
     std::vector<std::vector<bool>> TableShading() const;
     const ClAnalysisHeader *Header() const { return m_header.get(); }
-    St_QRCell *Classification() const { return m_classification; }
+    St_QRCell *Classification() const { return m_cells.Classification; }
     ClPrintImage *TraceImage() const { return m_traceImage; }
     ClPrintImage *RatioImage() const { return m_ratioImage; }
 
@@ -79,9 +79,7 @@ private:
     St_LOHPrintOption m_option;
     std::unique_ptr<ClAnalysisHeader> m_header;
     std::unique_ptr<ClAuthorisationBlock> m_authorisation;
-    St_QRCell *m_sample = nullptr, *m_control = nullptr, *m_projectCell = nullptr, *m_panel = nullptr;
-    St_QRCell *m_technologist = nullptr, *m_classification = nullptr, *m_reportTime = nullptr;
-    St_QRCell *m_reportType = nullptr, *m_expTime = nullptr, *m_title = nullptr;
+    St_ControlHeaderCells m_cells;
     // The marker table: the shown rows, each a caption cell and one cell per printed marker.
     std::vector<int> m_rowTypes; // -1 the marker names, else the locus text type
     ClPointerArray<St_QRCell> m_tableCells;

@@ -2,7 +2,6 @@
 
 #include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
-#include "model/base/RunDateTime.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "reports/allele/ReportGrid.h"
@@ -181,33 +180,12 @@ void ClMSIPrintForm::FreeCells()
     m_markerCells.clear();
     m_msiCells.clear();
     m_commentCells.clear();
-    TitleCell = SampleCell = ControlCell = SoftwareCell = TypeCell = ProjectCell = PanelCell = TechnologistCell =
-        ClassificationCell = TimeCell = ReportTypeCell = ExpTimeCell = nullptr;
+    m_cells = {};
 }
 
 void ClMSIPrintForm::BuildCells()
 {
-    ClAnalysisHeader &h = *m_header;
-    TitleCell = h.AddTitle(MSIPrintTitle);
-    SampleCell = h.AddCell("Sample:");
-    ControlCell = h.AddCell("Control:");
-    SoftwareCell = h.AddCell("Software:", AnalysisSoftwareText());
-    TypeCell = h.AddCell("Analysis Type:", "MSI");
-    ProjectCell = h.AddCell("Project:");
-    PanelCell = h.AddCell("Panel:");
-    TechnologistCell = h.AddCell("Technologist:");
-    ClassificationCell = h.AddCell("Classification:");
-    TimeCell = h.AddCell("Report Time:");
-    ReportTypeCell = h.AddCell("Report Type:");
-    ExpTimeCell = h.AddCell("Exp Time:");
-    h.AddRow(TitleCell);
-    h.AddRow(SampleCell);
-    h.AddRow(ControlCell);
-    h.AddRow(SoftwareCell, TypeCell);
-    h.AddRow(ProjectCell, PanelCell);
-    h.AddRow(TechnologistCell, ClassificationCell);
-    h.AddRow(TimeCell, ReportTypeCell);
-    h.AddRow(ExpTimeCell);
+    m_cells = AddControlHeader(*m_header, MSIPrintTitle, "MSI");
 
     const auto cell = [this](std::vector<St_QRCell *> &column, const std::string &text, const QColor &colour,
                              bool flowing) {
@@ -294,20 +272,16 @@ void ClMSIPrintForm::FillPage(ClMSIUnit &unit)
 {
     ClSample &sample = *unit.GetSample();
     const ClSample *reference = unit.GetReference() ? unit.GetReference()->GetReferenceSample() : nullptr;
-    ClAnalysisHeader &h = *m_header;
-    h.SetValue(TitleCell, AnalysisOrganizationText());
-    h.SetValue(TechnologistCell, AnalysisTechnicianText());
-    const std::string project = m_project ? FileNameOf(m_project->FileName) : std::string();
-    h.SetValue(ProjectCell, project.empty() ? "Untitled" : project);
-    h.SetValue(TimeCell, FormatTimeStamp(ReportTime ? ReportTime : int64_t(std::time(nullptr))));
-    h.SetValue(ClassificationCell, MSIClassificationText(*unit.GetMSIOptions()));
-    h.SetValue(PanelCell, sample.Panel ? sample.Panel->GetPanelName() : std::string());
-    h.SetValue(ReportTypeCell, MSIReportTypeText(m_set->Options));
-    h.SetValue(SampleCell, sample.GetDisplayName(false));
-    h.SetValue(ControlCell, reference ? reference->GetDisplayName(false) : std::string());
-    const St_SampleInfo &info = sample.SampleInfo;
-    h.SetValue(ExpTimeCell, FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) + " -> " +
-                                FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime));
+    St_ControlHeaderValues values;
+    values.Project = m_project ? FileNameOf(m_project->FileName) : std::string();
+    values.ReportTime = ReportTime ? ReportTime : int64_t(std::time(nullptr));
+    values.Classification = MSIClassificationText(*unit.GetMSIOptions());
+    values.ReportType = MSIReportTypeText(m_set->Options);
+    values.Panel = sample.Panel ? sample.Panel->GetPanelName() : std::string();
+    values.Sample = sample.GetDisplayName(false);
+    values.Control = reference ? reference->GetDisplayName(false) : std::string();
+    values.Run = &sample.SampleInfo;
+    FillControlHeader(*m_header, m_cells, values);
 
     if (m_image) {
         m_image->Picture = QImage();

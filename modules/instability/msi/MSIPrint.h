@@ -85,12 +85,6 @@ public:
     ClAuthorisationBlock &Authorisation() { return *m_authorisation; }
     ClPrintImage *TraceImage() const { return m_image; }
 
-    // The header cells, filled per page.
-    St_QRCell *TitleCell = nullptr, *SampleCell = nullptr, *ControlCell = nullptr, *SoftwareCell = nullptr,
-              *TypeCell = nullptr, *ProjectCell = nullptr, *PanelCell = nullptr, *TechnologistCell = nullptr,
-              *ClassificationCell = nullptr, *TimeCell = nullptr, *ReportTypeCell = nullptr,
-              *ExpTimeCell = nullptr;
-
 private:
     void BuildCells();
     void FreeCells();
@@ -108,6 +102,7 @@ private:
     std::vector<St_MSIPrintMarker> m_markers;
     std::vector<int> m_dyes;
     std::unique_ptr<ClAnalysisHeader> m_header;
+    St_ControlHeaderCells m_cells; // filled per page
     std::unique_ptr<ClAuthorisationBlock> m_authorisation;
     ClPointerArray<St_QRCell> m_tableCells; // owns the marker table's cells
     std::vector<St_QRCell *> m_markerCells, m_msiCells, m_commentCells;

@@ -327,9 +327,7 @@ bool ClMSMLPAPrintForm::MainBandNeedData()
         const St_SampleInfo &info = sample->SampleInfo;
         m_sampleName->SetCaption("Sample Name: " + info.Name, measure);
         m_machine->SetCaption("Machine: " + info.Machine, measure);
-        m_runTime->SetCaption("Run Time: " + FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) +
-                                  " -> " + FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime),
-                              measure);
+        m_runTime->SetCaption("Run Time: " + AnalysisRunTimeText(info), measure);
         const bool severalDyes = m_dyes.size() > 1;
         m_fileName->SetCaption(sample->GetDisplayName(false) +
                                    (severalDyes ? std::string("  -- Dye: ") + GetDyeName(dye) : std::string()),

@@ -280,9 +280,7 @@ void TMLPAPrintForm::FillSamplePage(const St_MLPAPrintPage &page)
         const St_SampleInfo &info = sample->SampleInfo;
         m_runLabels[0]->SetCaption("Sample Name: " + sample->SampleName, measure);
         m_runLabels[1]->SetCaption("Machine: " + info.Machine, measure);
-        m_runLabels[2]->SetCaption("Run Time: " + FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) +
-                                       " -> " + FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime),
-                                   measure);
+        m_runLabels[2]->SetCaption("Run Time: " + AnalysisRunTimeText(info), measure);
     }
     const St_DyeStatistics &s = unit.GetDyeStatistics(page.Dye);
     m_runLabels[4]->SetCaption("Control/Sample    " + std::to_string(s.CountControl) + "/" + std::to_string(s.CountTest) +

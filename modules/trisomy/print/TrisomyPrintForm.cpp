@@ -84,9 +84,54 @@ ClTrisomyPrintFormBase::ClTrisomyPrintFormBase(St_TrisomyPrintOption &option, Cl
 {
     Report.Title = "Trisomy_Report";
     Report.Page = PageSetupFor(21590, 27940, AnalysisPrintMargins(), false);
+    Report.BeforePrint = [this] { BeforePrint(); };
+    Report.NeedData = [this] { return NeedData(); };
 }
 
 ClTrisomyPrintFormBase::~ClTrisomyPrintFormBase() = default;
+
+void ClTrisomyPrintFormBase::ClearHeaderAndTable()
+{
+    m_header.reset();
+    m_titleCell = nullptr;
+    m_tableCells.Clear();
+}
+
+std::vector<St_QRCell *> ClTrisomyPrintFormBase::AddTableLine(ClPrintBand &band, const char *head, bool bold,
+                                                               std::vector<St_QRImageCell *> *symbols)
+{
+    std::vector<St_QRCell *> cells;
+    St_QRCell *headCell = m_tableCells.Add(new St_QRCell(band));
+    headCell->AddLabel(head, bold);
+    cells.push_back(headCell);
+    for (size_t m = 0; m < m_stats.size(); ++m) {
+        St_QRCell *cell;
+        if (symbols) {
+            auto *image = new St_QRImageCell(band);
+            image->AddLabel("", false);
+            image->SetImage(0, std::make_unique<ClPrintImage>());
+            symbols->push_back(image);
+            cell = m_tableCells.Add(image);
+        } else {
+            cell = m_tableCells.Add(new St_QRCell(band));
+            cell->AddLabel("", false);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+ClTrisomyPrintFormBase::St_HeaderPlace ClTrisomyPrintFormBase::StartPrint(float width)
+{
+    m_pageIndex = -1;
+    Report.PageNames.clear();
+    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
+    St_HeaderPlace place;
+    place.Width = width - m_authorisation->Width() - 10;
+    const float headerBottom = m_header ? m_header->LayOut(0, 0, place.Width) : 0;
+    place.Bottom = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height());
+    return place;
+}
 
 bool ClTrisomyPrintFormBase::SetData(ClProject *project, ClTrisomy *trisomy, ClTrisomyUnit *unit,
                                      St_TrisomyMarkerStat *stat)
@@ -218,9 +263,7 @@ void ClTrisomyPrintFormBase::FillHeader(ClTrisomyUnit &unit)
                                                  FloatToText(s.UpperRatio, 2));
     m_header->SetValue(m_reportTimeCell, FormatTimeStamp(std::time(nullptr)));
     m_header->SetValue(m_reportTypeCell, quantity);
-    const St_SampleInfo &info = sample.SampleInfo;
-    m_header->SetValue(m_expTimeCell, FormatRunDate(info.StartDate) + " - " + FormatRunTime(info.StartTime) + " -> " +
-                                          FormatRunDate(info.EndDate) + " - " + FormatRunTime(info.EndTime));
+    m_header->SetValue(m_expTimeCell, AnalysisRunTimeText(sample.SampleInfo));
     m_header->SetValue(m_plotCell, std::string(s.IsUseCorrectedRatio ? "Corrected " : "Raw ") + quantity +
                                        (m_option.m_RatioPlotMode == 0 ? ", All Samples are Displayed"
                                                                       : ", Selected Samples are Displayed"));
@@ -308,8 +351,6 @@ ClTrisomyPrintForm::ClTrisomyPrintForm() : ClTrisomyPrintFormBase(TrisomyPrintOp
         m_traceStrips.push_back(m_mainBand->Add<ClPrintImage>());
         m_plotStrips.push_back(m_mainBand->Add<ClPrintImage>());
     }
-    Report.BeforePrint = [this] { BeforePrint(); };
-    Report.NeedData = [this] { return NeedData(); };
 }
 
 ClTrisomyPrintForm::~ClTrisomyPrintForm() { ClearCells(); }
@@ -318,10 +359,7 @@ void ClTrisomyPrintForm::ClearCells()
 {
     m_rows.clear();
     m_symbolCells.clear();
-    m_header.reset();
-    m_titleCell = nullptr;
-    // The table cells belong to the rows' arrays below.
-    m_tableCells.Clear();
+    ClearHeaderAndTable();
 }
 
 void ClTrisomyPrintFormBase::BuildHeaderCells()
@@ -372,33 +410,12 @@ void ClTrisomyPrintForm::BuildCells()
         if (!rows[r].shown)
             continue;
         m_rowKinds.push_back(r);
-        std::vector<St_QRCell *> cells;
-        St_QRCell *caption = m_tableCells.Add(new St_QRCell(*m_tableBand));
-        caption->AddLabel(rows[r].caption, false);
-        cells.push_back(caption);
-        for (size_t k = 0; k < m_stats.size(); ++k) {
-            St_QRCell *cell;
-            if (r == 1) {
-                auto *image = new St_QRImageCell(*m_tableBand);
-                image->AddLabel("", false);
-                auto picture = std::make_unique<ClPrintImage>();
-                image->SetImage(0, std::move(picture));
-                m_symbolCells.push_back(image);
-                cell = m_tableCells.Add(image);
-            } else {
-                cell = m_tableCells.Add(new St_QRCell(*m_tableBand));
-                cell->AddLabel("", false);
-            }
-            cells.push_back(cell);
-        }
-        m_rows.push_back(std::move(cells));
+        m_rows.push_back(AddTableLine(*m_tableBand, rows[r].caption, false, r == 1 ? &m_symbolCells : nullptr));
     }
 }
 
 void ClTrisomyPrintForm::BeforePrint()
 {
-    m_pageIndex = -1;
-    Report.PageNames.clear();
     const float width = Report.Page.UsableWidth();
     const int columns = int((width - CaptionWidth) / ColumnWidth);
     m_markersPerPart = std::max(0, std::min(columns, int(m_stats.size())));
@@ -411,12 +428,10 @@ void ClTrisomyPrintForm::BeforePrint()
         }
     m_tableBand->Height = float(m_rows.size()) * RowHeight;
     m_mainBand->Height = Report.Page.UsableLength() - m_tableBand->Height - 1;
-    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
-    const float headerWidth = width - m_authorisation->Width() - 10;
-    const float headerBottom = m_header ? m_header->LayOut(0, 0, headerWidth) : 0;
-    const float top = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 2;
+    const St_HeaderPlace header = StartPrint(width);
+    const float top = header.Bottom + 2;
     const float height = m_mainBand->Height - 2 - top;
-    const float traceWidth = headerWidth - 5;
+    const float traceWidth = header.Width - 5;
     for (size_t j = 0; j < m_traceStrips.size(); ++j) {
         m_traceStrips[j]->Left = 0;
         m_traceStrips[j]->Top = top;
@@ -541,8 +556,6 @@ ClQSTRTrisomyPrintForm::ClQSTRTrisomyPrintForm() : ClTrisomyPrintFormBase(QSTRTr
     m_banner->Picture = banner;
     for (int j = 0; j < 5; ++j)
         m_strips.push_back(m_mainBand->Add<ClPrintImage>());
-    Report.BeforePrint = [this] { BeforePrint(); };
-    Report.NeedData = [this] { return NeedData(); };
 }
 
 ClQSTRTrisomyPrintForm::~ClQSTRTrisomyPrintForm() { ClearCells(); }
@@ -551,9 +564,7 @@ void ClQSTRTrisomyPrintForm::ClearCells()
 {
     m_columns.clear();
     m_columnKinds.clear();
-    m_header.reset();
-    m_titleCell = nullptr;
-    m_tableCells.Clear();
+    ClearHeaderAndTable();
 }
 
 void ClQSTRTrisomyPrintForm::BuildCells()
@@ -579,38 +590,17 @@ void ClQSTRTrisomyPrintForm::BuildCells()
             continue;
         m_columnKinds.push_back(k);
         m_columnWidths.push_back(columns[k].width);
-        std::vector<St_QRCell *> cells;
-        St_QRCell *head = m_tableCells.Add(new St_QRCell(*m_mainBand));
-        head->AddLabel(columns[k].head, true);
-        cells.push_back(head);
-        for (size_t m = 0; m < m_stats.size(); ++m) {
-            St_QRCell *cell;
-            if (k == 6) {
-                auto *image = new St_QRImageCell(*m_mainBand);
-                image->AddLabel("", false);
-                image->SetImage(0, std::make_unique<ClPrintImage>());
-                cell = m_tableCells.Add(image);
-            } else {
-                cell = m_tableCells.Add(new St_QRCell(*m_mainBand));
-                cell->AddLabel("", false);
-            }
-            cells.push_back(cell);
-        }
-        m_columns.push_back(std::move(cells));
+        std::vector<St_QRImageCell *> symbols; // reached through the column
+        m_columns.push_back(AddTableLine(*m_mainBand, columns[k].head, true, k == 6 ? &symbols : nullptr));
     }
 }
 
 void ClQSTRTrisomyPrintForm::BeforePrint()
 {
     m_isPlotPage = true;
-    m_pageIndex = -1;
-    Report.PageNames.clear();
     const float width = Report.Page.UsableWidth();
     m_mainBand->Height = Report.Page.UsableLength();
-    m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
-    const float headerWidth = width - m_authorisation->Width() - 10;
-    const float headerBottom = m_header ? m_header->LayOut(0, 0, headerWidth) : 0;
-    const float pictureTop = float(int(std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 1));
+    const float pictureTop = float(int(StartPrint(width).Bottom + 1));
     m_banner->Left = 0;
     m_banner->Top = pictureTop + 1;
     m_banner->Width = 110;

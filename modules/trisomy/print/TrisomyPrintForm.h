@@ -60,6 +60,23 @@ public:
 protected:
     virtual void BuildCells() = 0;
     virtual void ClearCells() = 0;
+    // The report's handlers.
+    virtual void BeforePrint() = 0;
+    virtual bool NeedData() = 0;
+    // Frees the header and the table's cells.
+    void ClearHeaderAndTable();
+    // A line (row or column) of the table: its head, then an empty cell per
+    // printed marker, image cells for the symbols when symbols is given (and
+    // kept there).
+    std::vector<St_QRCell *> AddTableLine(ClPrintBand &band, const char *head, bool bold,
+                                          std::vector<St_QRImageCell *> *symbols);
+    struct St_HeaderPlace {
+        float Width;  // of the header, left of the authorisation block
+        float Bottom; // of the lower of the two
+    };
+    // The start of each print: no page yet and no page names; the
+    // authorisation block at the top right of the width, the header beside it.
+    St_HeaderPlace StartPrint(float width);
     // The header table of both reports, its cells empty until a page fills them.
     void BuildHeaderCells();
     // The header values of the unit's page.
@@ -116,8 +133,8 @@ protected:
     void ClearCells() override;
 
 private:
-    void BeforePrint();
-    bool NeedData();
+    void BeforePrint() override;
+    bool NeedData() override;
     bool TableBandNeedData();
 
     ClPrintBand *m_tableBand = nullptr;
@@ -143,8 +160,8 @@ protected:
     void ClearCells() override;
 
 private:
-    void BeforePrint();
-    bool NeedData();
+    void BeforePrint() override;
+    bool NeedData() override;
     void FillTable(ClTrisomyUnit &unit);
 
     ClPrintImage *m_banner = nullptr;
