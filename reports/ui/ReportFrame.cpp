@@ -222,6 +222,16 @@ void TReportFrame::resizeEvent(QResizeEvent *event)
     UpdateFrozen();
 }
 
+St_GridColumns ViewColumns(const QTableView &view, int count)
+{
+    St_GridColumns columns;
+    for (int c = 0; c < count; ++c) {
+        columns.Lefts.push_back(view.columnViewportPosition(c));
+        columns.Widths.push_back(view.isColumnHidden(c) ? 0 : view.columnWidth(c));
+    }
+    return columns;
+}
+
 QTableView *TReportFrame::ViewOf(QObject *viewport) const
 {
     if (viewport == grdReport->viewport())
@@ -339,33 +349,22 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove: {
         const QPoint mouse = static_cast<QMouseEvent *>(event)->position().toPoint();
         m_mouseIndex = view->indexAt(mouse);
-        if (m_resizing) {
-            const int width = mouse.x() - m_resizeView->columnViewportPosition(m_resizeColumn);
-            if (width >= 3) {
-                Core.Grid.SetColWidth(m_resizeColumn, width);
-                SetColumnWidth(m_resizeColumn, width);
-                UpdateFrozen();
-            }
-            return true;
+        const bool dragging = m_columnResize.Dragging();
+        if (!dragging)
+            m_resizeView = view;
+        int width = 0;
+        if (m_columnResize.MouseMove(mouse.x(), ViewColumns(*m_resizeView, g.GetColCount()), width)) {
+            Core.Grid.SetColWidth(m_columnResize.Column(), width);
+            SetColumnWidth(m_columnResize.Column(), width);
+            UpdateFrozen();
         }
-        m_resizeColumn = -1;
-        for (int c = 0; c < g.GetColCount() - 1; ++c) {
-            const int right = view->columnViewportPosition(c) + view->columnWidth(c);
-            if (view->columnWidth(c) > 0 && std::abs(right - mouse.x()) < 2 && !view->isColumnHidden(c)) {
-                m_resizeColumn = c;
-                m_resizeView = view;
-                break;
-            }
-        }
-        view->viewport()->setCursor(m_resizeColumn >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
-        return false;
+        view->viewport()->setCursor(m_columnResize.ShowsSplitCursor() ? Qt::SplitHCursor : Qt::ArrowCursor);
+        return dragging;
     }
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (m_resizeColumn >= 0 && mouse->button() == Qt::LeftButton) {
-            m_resizing = true;
+        if (mouse->button() == Qt::LeftButton && m_columnResize.MouseDown())
             return true;
-        }
         const QModelIndex at = view->indexAt(mouse->position().toPoint());
         if (!at.isValid())
             return false;
@@ -395,7 +394,7 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::MouseButtonRelease: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        m_resizing = false;
+        m_columnResize.MouseUp();
         const QModelIndex at = view->indexAt(mouse->position().toPoint());
         if (at.isValid()) {
             TakeSelection();

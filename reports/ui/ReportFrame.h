@@ -7,6 +7,7 @@
 
 #include "app/navigator/StageView.h"
 #include "reports/allele/AlleleReport.h"
+#include "reports/allele/GridColumnResize.h"
 
 #include <QModelIndex>
 #include <QWidget>
@@ -75,10 +76,13 @@ protected:
     ClReportGridModel *m_model;
     ClReportCellDelegate *m_delegate;
     bool m_showing = false;
-    int m_resizeColumn = -1;
-    QTableView *m_resizeView = nullptr;
-    bool m_resizing = false;
+    ClGridColumnResize m_columnResize;
+    QTableView *m_resizeView = nullptr; // the view whose column edge is hovered over or dragged
 };
+
+// The left edges and widths (0 when hidden) of a view's first count columns,
+// as ClGridColumnResize takes them.
+St_GridColumns ViewColumns(const QTableView &view, int count);
 
 // The report that edits, recalls and chart selections refresh, with one backup slot.
 void SaveCurrentReportFrame();

@@ -127,6 +127,42 @@ TEST_F(AlleleReportGuiTest, HeaderClicksSelectWholeColumnsAndRowsAndEdgesResizeC
     EXPECT_EQ(top->columnWidth(5), 30);
 }
 
+// The edge of a fixed column is dragged in the view of the fixed columns:
+// every view and the core take the width, and that view narrows with it.
+TEST_F(AlleleReportGuiTest, AFixedColumnResizesInTheViewOfTheFixedColumns)
+{
+    frame.show();
+    QApplication::processEvents();
+    QTableView *top = frame.FrozenView(0), *left = frame.FrozenView(1);
+    ASSERT_TRUE(left->isVisible());
+    ASSERT_GE(Core().Grid.FixedCols, 2);
+    QWidget *viewport = left->viewport();
+    const int y = left->rowViewportPosition(2) + 5;
+    const int edge = left->columnViewportPosition(0) + left->columnWidth(0);
+    const int narrower = left->columnWidth(0) - 10;
+    ASSERT_GE(narrower, 3);
+    frame.TakeSelection();
+    const St_GridRect selected = Core().Grid.Selection;
+    ASSERT_NE(selected.Top, 2);
+
+    QTest::mouseMove(viewport, QPoint(edge + 1, y));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::SplitHCursor);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(edge + 1, y));
+    QTest::mouseMove(viewport, QPoint(left->columnViewportPosition(0) + narrower, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(left->columnViewportPosition(0) + narrower, y));
+    for (QTableView *view : {frame.grdReport, top, left})
+        EXPECT_EQ(view->columnWidth(0), narrower);
+    EXPECT_EQ(Core().Grid.GetColWidth(0), narrower);
+    int fixed = 0;
+    for (int c = 0; c < Core().Grid.FixedCols; ++c)
+        fixed += frame.grdReport->columnWidth(c);
+    EXPECT_EQ(left->width(), fixed);
+    // The press on the edge selected no row.
+    frame.TakeSelection();
+    EXPECT_EQ(Core().Grid.Selection.Top, selected.Top);
+    EXPECT_EQ(Core().Grid.Selection.Bottom, selected.Bottom);
+}
+
 TEST_F(AlleleReportGuiTest, CopiesTheSelectionToTheClipboard)
 {
     frame.grdReport->selectionModel()->select(

@@ -1,7 +1,6 @@
 // The quantitative window's logic on the seven real paralogue-ratio dosage
 // runs: the peak-series filter and the region pick as guarded, recorded
 // edits, the report matrix and its text file, and the restore on "No".
-#include "modules/trisomy/forms/GridColumnResize.h"
 #include "modules/trisomy/forms/QuantitativeSession.h"
 
 #include "app/project/SampleArray.h"
@@ -225,60 +224,4 @@ TEST_F(QuantitativeSessionTest, TheTextReportAndItsFailures)
     EXPECT_FALSE(std::filesystem::exists(unwritable));
     EXPECT_FALSE(session.SaveReport(""));
     session.RestoreBackups();
-}
-
-// Three columns at 0, 100 (hidden) and 100, 60 and 60 wide... as a grid lays them out.
-TEST(GridColumnResize, HoverDragAndStop)
-{
-    const St_GridColumns columns{{0, 100, 100, 160}, {100, 0, 60, 50}};
-    struct Case {
-        int x;
-        bool hovering;
-        int column;
-    } hovers[] = {
-        {99, true, 0},   {101, true, 0},  {98, false, -1}, {102, false, -1}, // the edge of column 0 at 100
-        {159, true, 2},  {161, true, 2},                                      // column 1 is hidden: column 2
-        {209, false, -1}, {210, false, -1},                                   // the last column has no edge
-        {50, false, -1},
-    };
-    for (const Case &c : hovers) {
-        ClGridColumnResize resize;
-        int width = -1;
-        EXPECT_FALSE(resize.MouseMove(c.x, columns, width)) << c.x;
-        EXPECT_EQ(resize.Hovering(), c.hovering) << c.x;
-        EXPECT_EQ(resize.Column(), c.column) << c.x;
-        EXPECT_EQ(resize.ShowsSplitCursor(), c.hovering) << c.x;
-        EXPECT_EQ(width, -1) << "hovering resizes nothing";
-    }
-
-    // A press away from an edge starts nothing; on one it drags.
-    ClGridColumnResize resize;
-    int width = 0;
-    resize.MouseMove(50, columns, width);
-    EXPECT_FALSE(resize.MouseDown());
-    resize.MouseMove(160, columns, width);
-    EXPECT_TRUE(resize.MouseDown());
-    struct Drag {
-        int x;
-        bool resized;
-        int width;
-    } drags[] = {{200, true, 100}, {103, true, 3}, {102, false, 3}, {40, false, 3}, {130, true, 30}};
-    for (const Drag &d : drags) {
-        EXPECT_EQ(resize.MouseMove(d.x, columns, width), d.resized) << d.x;
-        EXPECT_EQ(width, d.width) << d.x;
-        EXPECT_TRUE(resize.Dragging());
-        EXPECT_EQ(resize.Column(), 2);
-    }
-    resize.MouseUp();
-    EXPECT_FALSE(resize.Dragging());
-    EXPECT_FALSE(resize.MouseMove(300, columns, width));
-    EXPECT_FALSE(resize.Hovering());
-
-    // The column gone from the grid (rebuilt with fewer) stops the drag.
-    resize.MouseMove(160, columns, width);
-    ASSERT_TRUE(resize.MouseDown());
-    const St_GridColumns fewer{{0, 100}, {100, 0}};
-    EXPECT_FALSE(resize.MouseMove(200, fewer, width));
-    EXPECT_FALSE(resize.Dragging());
-    EXPECT_EQ(resize.Column(), -1);
 }

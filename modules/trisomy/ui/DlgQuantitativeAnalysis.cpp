@@ -408,16 +408,6 @@ void TDlgQuantitativeAnalysis::done(int result)
     QDialog::done(result);
 }
 
-St_GridColumns TDlgQuantitativeAnalysis::ReportColumns() const
-{
-    St_GridColumns columns;
-    for (int c = 0; c < grdReport->columnCount(); ++c) {
-        columns.Lefts.push_back(grdReport->columnViewportPosition(c));
-        columns.Widths.push_back(grdReport->isColumnHidden(c) ? 0 : grdReport->columnWidth(c));
-    }
-    return columns;
-}
-
 bool TDlgQuantitativeAnalysis::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != grdReport->viewport())
@@ -427,7 +417,7 @@ bool TDlgQuantitativeAnalysis::eventFilter(QObject *watched, QEvent *event)
         const int x = static_cast<QMouseEvent *>(event)->position().toPoint().x();
         const bool dragging = m_columnResize.Dragging();
         int width = 0;
-        if (m_columnResize.MouseMove(x, ReportColumns(), width))
+        if (m_columnResize.MouseMove(x, ViewColumns(*grdReport, grdReport->columnCount()), width))
             grdReport->setColumnWidth(m_columnResize.Column(), width);
         grdReport->viewport()->setCursor(m_columnResize.ShowsSplitCursor() ? Qt::SplitHCursor : Qt::ArrowCursor);
         return dragging;

@@ -4,8 +4,8 @@
 // menu, the peak-series filter, refresh and the text report; on closing it
 // offers to undo every peak change.
 
-#include "modules/trisomy/forms/GridColumnResize.h"
 #include "modules/trisomy/forms/QuantitativeSession.h"
+#include "reports/allele/GridColumnResize.h"
 
 #include <QDialog>
 
@@ -92,7 +92,6 @@ protected:
 
 private:
     void BuildDyeMenu(int count);
-    St_GridColumns ReportColumns() const;
 
     std::unique_ptr<ClQuantitativeSession> m_session;
     ClSampleArray *m_samples;

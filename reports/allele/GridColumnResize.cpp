@@ -1,4 +1,4 @@
-#include "modules/trisomy/forms/GridColumnResize.h"
+#include "reports/allele/GridColumnResize.h"
 
 #include <algorithm>
 #include <cstdlib>
