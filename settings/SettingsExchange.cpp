@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 float SettingsFloat(double value, float fallback)
 {
@@ -27,4 +28,19 @@ void ClSettingsExchange::Truncated(std::string_view section, std::string_view ke
     }
     const double t = std::trunc(Ini.ReadFloat(section, key, def));
     member = t > -2147483648.0 && t < 2147483648.0 ? static_cast<int>(t) : 0;
+}
+
+St_SettingsSectionDef ExchangedSettingsSection(const char *name, std::function<void()> setDefaults,
+                                               void (*exchange)(ClSettingsExchange &x))
+{
+    return {name, std::move(setDefaults),
+            [exchange](const ClIniFile &ini) {
+                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
+                exchange(x);
+            },
+            [exchange](ClIniFile &ini) {
+                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
+                exchange(x);
+                return x.Ok;
+            }};
 }

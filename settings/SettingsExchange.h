@@ -5,8 +5,10 @@
 // the range fix is applied before the value is written. The first failing
 // write ends the writing.
 
+#include "modules/Module.h"
 #include "platform/ini/IniFile.h"
 
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -74,3 +76,7 @@ public:
 protected:
     ClSettingsExchange(const ClIniFile &ini, ClIniFile *out) : Ini(ini), Out(out), Saving(out != nullptr) {}
 };
+
+// A module's settings section whose keys one exchange function moves both ways.
+St_SettingsSectionDef ExchangedSettingsSection(const char *name, std::function<void()> setDefaults,
+                                               void (*exchange)(ClSettingsExchange &x));

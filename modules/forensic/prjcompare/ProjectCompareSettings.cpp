@@ -31,16 +31,7 @@ St_PrjCompareConfig &PrjCompareConfig()
 
 St_SettingsSectionDef PrjCompareSettingsSection()
 {
-    return {Section, [] { PrjCompareConfig() = St_PrjCompareConfig(); },
-            [](const ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
-                Exchange(x);
-            },
-            [](ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
-                Exchange(x);
-                return x.Ok;
-            }};
+    return ExchangedSettingsSection(Section, [] { PrjCompareConfig() = St_PrjCompareConfig(); }, Exchange);
 }
 
 St_ProjectCompareSettingsForm St_ProjectCompareSettingsForm::FromOptions(const St_ProjectCompareOption &options)

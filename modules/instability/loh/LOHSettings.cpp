@@ -41,14 +41,5 @@ St_LOHConfig &LOHConfig()
 
 St_SettingsSectionDef LOHSettingsSection()
 {
-    return {Section, [] { LOHConfig() = St_LOHConfig(); },
-            [](const ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
-                Exchange(x);
-            },
-            [](ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
-                Exchange(x);
-                return x.Ok;
-            }};
+    return ExchangedSettingsSection(Section, [] { LOHConfig() = St_LOHConfig(); }, Exchange);
 }

@@ -35,14 +35,5 @@ St_MSIConfig &MSIConfig()
 
 St_SettingsSectionDef MSISettingsSection()
 {
-    return {Section, [] { MSIConfig() = St_MSIConfig(); },
-            [](const ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
-                Exchange(x);
-            },
-            [](ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
-                Exchange(x);
-                return x.Ok;
-            }};
+    return ExchangedSettingsSection(Section, [] { MSIConfig() = St_MSIConfig(); }, Exchange);
 }

@@ -42,16 +42,7 @@ St_MSMLPAConfig &MSMLPAConfig()
 
 St_SettingsSectionDef MSMLPASettingsSection()
 {
-    return {Section, [] { MSMLPAConfig() = St_MSMLPAConfig(); },
-            [](const ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
-                Exchange(x);
-            },
-            [](ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
-                Exchange(x);
-                return x.Ok;
-            }};
+    return ExchangedSettingsSection(Section, [] { MSMLPAConfig() = St_MSMLPAConfig(); }, Exchange);
 }
 
 void St_MSMLPA_Options::LoadFromSettings()

@@ -53,14 +53,5 @@ St_MLPAConfig &MLPAConfig()
 
 St_SettingsSectionDef MLPASettingsSection()
 {
-    return {Section, [] { MLPAConfig() = St_MLPAConfig(); },
-            [](const ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Reading(ini);
-                Exchange(x);
-            },
-            [](ClIniFile &ini) {
-                ClSettingsExchange x = ClSettingsExchange::Writing(ini);
-                Exchange(x);
-                return x.Ok;
-            }};
+    return ExchangedSettingsSection(Section, [] { MLPAConfig() = St_MLPAConfig(); }, Exchange);
 }
