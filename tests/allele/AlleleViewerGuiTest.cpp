@@ -305,33 +305,9 @@ TEST_F(AlleleViewer, TheSizeToolbarHidesTheRawDataCommandsAndRefreshesAfterACali
 
 namespace {
 
-// The overlay painted into an image as the chart paints it (fills and solid
-// lines written straight into its pixels), or everything through the painter:
-// a clip of two rectangles (all but the last pixel) keeps the direct path out.
 QImage OverlayPicture(const TOverlayList &items, const QSize &size, bool throughPainter)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    if (throughPainter)
-        painter.setClipRegion(QRegion(image.rect()) - QRegion(size.width() - 1, size.height() - 1, 1, 1));
-    PaintOverlay(painter, items);
-    painter.end();
-    return image;
-}
-
-// Pixels that differ, but for the last one.
-int DifferentPixels(const QImage &a, const QImage &b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && (x + 1 < a.width() || y + 1 < a.height())) {
-                if (n < 10)
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.pixel(x, y) << " against " << b.pixel(x, y);
-                ++n;
-            }
-    return n;
+    return PaintedPicture(size, throughPainter, [&](QPainter &painter, const QRect &) { PaintOverlay(painter, items); });
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QMetaObject>
 #include <QTimer>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -63,4 +65,36 @@ inline void WhenShown(std::function<void(QWidget &)> action)
             QMetaObject::invokeMethod(dialog, "reject");
         }
     });
+}
+
+// A picture painted as a widget paints it, or, throughPainter, with every
+// drawing left to the painter: a clip of two rectangles (all but the last
+// pixel) keeps the charts' direct pixel writing out.
+inline QImage PaintedPicture(const QSize &size, bool throughPainter,
+                             const std::function<void(QPainter &painter, const QRect &area)> &paint)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (throughPainter)
+        painter.setClipRegion(QRegion(image.rect()) - QRegion(size.width() - 1, size.height() - 1, 1, 1));
+    paint(painter, image.rect());
+    painter.end();
+    return image;
+}
+
+// The pixels of two such pictures that differ, but for the last one; the
+// first ten are reported.
+inline int DifferentPixels(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && (x + 1 < a.width() || y + 1 < a.height())) {
+                if (n < 10)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.pixel(x, y) << " against "
+                                  << b.pixel(x, y);
+                ++n;
+            }
+    return n;
 }

@@ -502,32 +502,10 @@ TEST(TraceCompareReportDialogs, TheMLPADialogFollowsItsValueSwitch)
 
 namespace {
 
-// A chart model drawn as the widget draws it, or with everything its hooks
-// paint left to the painter: a clip of two rectangles (all but the last
-// pixel) keeps the direct pixel writing out.
 QImage ModelPicture(ClChartModel &model, const QSize &size, bool throughPainter)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    if (throughPainter)
-        painter.setClipRegion(QRegion(image.rect()) - QRegion(size.width() - 1, size.height() - 1, 1, 1));
-    RenderChart(model, painter, image.rect(), false);
-    painter.end();
-    return image;
-}
-
-int DifferentPixels(const QImage &a, const QImage &b)
-{
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && (x + 1 < a.width() || y + 1 < a.height())) {
-                if (n < 10)
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << a.pixel(x, y) << " against " << b.pixel(x, y);
-                ++n;
-            }
-    return n;
+    return PaintedPicture(size, throughPainter,
+                          [&](QPainter &painter, const QRect &area) { RenderChart(model, painter, area, false); });
 }
 
 } // namespace
