@@ -4,6 +4,7 @@
 // question on closing.
 #include "modules/trisomy/ui/DlgQuantitativeAnalysis.h"
 #include "modules/trisomy/ui/QuantitativeViewFrame.h"
+#include "TrisomyRuns.h"
 
 #include "app/project/SampleArray.h"
 #include "common/AbifTestTraces.h"
@@ -41,16 +42,7 @@ class QuantitativeGuiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        standard = new ClSizeStandard;
-        standard->Name = "GS600 60-600";
-        standard->DyeIndex = 4;
-        standard->Sizes = {60,  80,  100, 114, 120, 140, 160, 180, 200, 214, 220, 240, 250, 260, 280, 300, 314,
-                           320, 340, 360, 380, 400, 414, 420, 440, 460, 480, 500, 514, 520, 540, 560, 580, 600};
-        standard->SIZESTDFLAG.assign(standard->Sizes.size(), 1);
-        standard->SizeComments.assign(standard->Sizes.size(), "");
-        standard->Heights.assign(standard->Sizes.size(), 0);
-        standard->Widths.assign(standard->Sizes.size(), 0);
-        standard->UpdateDisabledList();
+        standard = MakeDosageStandard().release();
         panel = new ClPanel;
         auto *marker = new ClLocus("prt1", 0, true);
         marker->LowerBoundary = 140;
@@ -58,23 +50,10 @@ protected:
         panel->Loci.Add(marker);
         samples = new ClSampleArray;
         samples->DyeCount = 5;
-        St_DataProcOption options;
-        SetDefaultsForAnalysisType(options, 2);
-        std::vector<std::filesystem::path> paths;
-        for (const auto &entry : std::filesystem::directory_iterator(TestDataPath("runs/prt-cnv")))
-            if (entry.path().filename().string().rfind("Multi_K", 0) == 0)
-                paths.push_back(entry.path());
-        std::sort(paths.begin(), paths.end());
-        for (const auto &path : paths) {
+        for (const auto &path : DosageRunPaths()) {
             ClSample *sample = samples->AddNewSample();
             sample->LoadSampleFile(path.string());
-            sample->Panel = panel;
-            sample->SizeStandard = standard;
-            sample->ProcessRawData(options, StageSized);
-            sample->CallSizes(options);
-            if (options.DoBaselineSubtract)
-                sample->AlleleData.SubtractBaseline();
-            sample->CallAlleles(options, 2, nullptr, nullptr);
+            AnalyseDosageRun(*sample, panel, standard);
         }
     }
     static void TearDownTestSuite()

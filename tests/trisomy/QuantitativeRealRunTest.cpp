@@ -1,6 +1,7 @@
 // Curtain and Deconvolute on the seven real paralogue-ratio dosage runs, sized
 // with the 60-600 bp part of their standard and called without bins.
 #include "modules/trisomy/model/QuantitativeAnalysis.h"
+#include "TrisomyRuns.h"
 
 #include "settings/DataProcOption.h"
 #include "common/AbifTestTraces.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kCalledAsAflp = 2; // few peak filters: close peaks stay apart
 constexpr int kPeakDye = 0;
 
 // Published copy numbers of locus 1 and 2 for the runs K1 .. K7.
@@ -40,16 +40,7 @@ class QuantitativeRealRunTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        standard = new ClSizeStandard;
-        standard->Name = "GS600 60-600";
-        standard->DyeIndex = 4;
-        standard->Sizes = {60,  80,  100, 114, 120, 140, 160, 180, 200, 214, 220, 240, 250, 260, 280, 300, 314,
-                           320, 340, 360, 380, 400, 414, 420, 440, 460, 480, 500, 514, 520, 540, 560, 580, 600};
-        standard->SIZESTDFLAG.assign(standard->Sizes.size(), 1);
-        standard->SizeComments.assign(standard->Sizes.size(), "");
-        standard->Heights.assign(standard->Sizes.size(), 0);
-        standard->Widths.assign(standard->Sizes.size(), 0);
-        standard->UpdateDisabledList();
+        standard = MakeDosageStandard().release();
         panel = new ClPanel;
         for (const St_Assay &assay : kAssays) {
             auto *marker = new ClLocus(assay.name, kPeakDye, true);
@@ -57,24 +48,12 @@ protected:
             marker->UpperBoundary = assay.endBp;
             panel->Loci.Add(marker);
         }
-        St_DataProcOption options;
-        SetDefaultsForAnalysisType(options, kCalledAsAflp);
-        for (int k = 1; k <= 7; ++k) {
-            const std::string prefix = "Multi_K" + std::to_string(k) + "_";
-            for (const auto &entry : std::filesystem::directory_iterator(TestDataPath("runs/prt-cnv")))
-                if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-                    auto sample = std::make_unique<ClSample>();
-                    if (!sample->LoadSampleFile(entry.path().string()))
-                        continue;
-                    sample->Panel = panel;
-                    sample->SizeStandard = standard;
-                    sample->ProcessRawData(options, StageSized);
-                    sized += sample->CallSizes(options);
-                    if (options.DoBaselineSubtract)
-                        sample->AlleleData.SubtractBaseline();
-                    sample->CallAlleles(options, kCalledAsAflp, nullptr, nullptr);
-                    samples.push_back(sample.release());
-                }
+        for (const auto &path : DosageRunPaths()) {
+            auto sample = std::make_unique<ClSample>();
+            if (!sample->LoadSampleFile(path.string()))
+                continue;
+            sized += AnalyseDosageRun(*sample, panel, standard);
+            samples.push_back(sample.release());
         }
     }
     static void TearDownTestSuite()

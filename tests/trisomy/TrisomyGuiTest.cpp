@@ -11,6 +11,8 @@
 #include "platform/ini/IniFile.h"
 #include "modules/trisomy/ui/TrisomyReportFrame.h"
 #include "modules/trisomy/ui/TrisomyViewFrame.h"
+#include "TrisomyRuns.h"
+#include "tests/project/RealPlate.h"
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
@@ -19,6 +21,7 @@
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
 #include "modules/Module.h"
+#include "tests/modules/ModuleActions.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
 #include "sample/SampleFixtures.h"
@@ -55,17 +58,8 @@ protected:
         folder = new TempProgramFolder;
         ProgressDlg->Close();
         project = new ClProject;
-        std::vector<int16_t> flags;
         ClRecordingMessageSink quiet;
-        project->LoadSampleFiles(IdentifilerRunPaths(), flags);
-        project->Options = IdentifilerOptions();
-        project->AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project->ChangePanel(panel.get());
-        project->SetSizeStandard(standard.get());
-        project->SetReferenceSample(0);
-        ran = project->RunStages(0, 1);
+        ran = LoadAndRunIdentifiler(*project, IdentifilerRunPaths());
     }
     static void TearDownTestSuite()
     {
@@ -107,20 +101,12 @@ protected:
     St_TrisomyConfig config;
 };
 
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
-
 } // namespace
 
 TEST_F(TrisomyGuiTest, TheActionAndTheEntryStopsWithTheirMessages)
 {
     RegisterModule(RegisterTrisomyAnalysisModule);
-    const St_ModuleAction *action = FindAction("actTrisomy");
+    const St_ModuleAction *action = FindModuleAction("actTrisomy");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "Trisomy Analysis");
     EXPECT_EQ(action->Def.Rule, En_ActionRule::Called);
@@ -170,7 +156,7 @@ TEST_F(TrisomyGuiTest, TheActionAndTheEntryStopsWithTheirMessages)
     EXPECT_EQ(asked, 3);
 
     // The quantitative action tells the main window whether peaks changed.
-    const St_ModuleAction *quantitative = FindAction("actQuantitativeAnalysis");
+    const St_ModuleAction *quantitative = FindModuleAction("actQuantitativeAnalysis");
     ASSERT_NE(quantitative, nullptr);
     EXPECT_STREQ(quantitative->Def.Caption, "Quantitative Analysis");
     for (bool filter : {false, true}) {

@@ -3,6 +3,8 @@
 // Identifiler runs written as PDF.
 #include "modules/trisomy/print/TrisomyPrintForm.h"
 #include "modules/trisomy/ui/TrisomyPrint.h"
+#include "TrisomyRuns.h"
+#include "tests/project/RealPlate.h"
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
@@ -241,23 +243,9 @@ protected:
         folder = new TempProgramFolder;
         ProgressDlg->Close();
         project = new ClProject;
-        std::vector<int16_t> flags;
         ClRecordingMessageSink quiet;
-        project->LoadSampleFiles(IdentifilerRunPaths(), flags);
-        project->Options = IdentifilerOptions();
-        project->AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project->ChangePanel(panel.get());
-        project->SetSizeStandard(standard.get());
-        project->SetReferenceSample(0);
-        project->RunStages(0, 1);
-        trisomy = new ClTrisomy;
-        std::vector<ClSample *> enabled;
-        project->Samples.GetEnabledSamples(enabled);
-        for (ClSample *sample : enabled)
-            trisomy->AddSample(sample);
-        trisomy->Run();
+        LoadAndRunIdentifiler(*project, IdentifilerRunPaths());
+        trisomy = RunTrisomy(*project).release();
     }
     static void TearDownTestSuite()
     {

@@ -5,6 +5,8 @@
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "PlainTrimmedFit.h"
+#include "TrisomyRuns.h"
+#include "tests/project/RealPlate.h"
 
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
@@ -31,20 +33,8 @@ protected:
         project = new ClProject;
         std::vector<int16_t> flags;
         loaded = project->LoadSampleFiles(IdentifilerRunPaths(), flags);
-        project->Options = IdentifilerOptions();
-        project->AnalysisType = IdentifilerAnalysisType;
-        const std::unique_ptr<ClPanel> panel = LoadIdentifilerPanel();
-        const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
-        project->ChangePanel(panel.get());
-        project->SetSizeStandard(standard.get());
-        project->SetReferenceSample(0);
-        ran = project->RunStages(0, 1);
-        trisomy = new ClTrisomy;
-        std::vector<ClSample *> enabled;
-        project->Samples.GetEnabledSamples(enabled);
-        for (ClSample *sample : enabled)
-            trisomy->AddSample(sample);
-        trisomy->Run();
+        ran = RunIdentifiler(*project);
+        trisomy = RunTrisomy(*project).release();
     }
     static void TearDownTestSuite()
     {

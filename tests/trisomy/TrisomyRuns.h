@@ -1,0 +1,30 @@
+#pragma once
+// Test support for the trisomy module's real runs: the seven paralogue-ratio
+// dosage runs sized with the 60-600 bp part of their standard, and the
+// trisomy analysis of a project's runs.
+
+#include "app/project/Project.h"
+#include "model/sample/Sample.h"
+#include "modules/trisomy/model/Trisomy.h"
+#include "panels/model/Panel.h"
+#include "panels/model/SizeStandard.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+// Few peak filters: close peaks stay apart.
+constexpr int kCalledAsAflp = 2;
+
+// "GS600 60-600": the GS600 standard without its 20 and 40 bp fragments.
+std::unique_ptr<ClSizeStandard> MakeDosageStandard();
+
+// The runs Multi_K1 .. Multi_K7 of the dosage folder, in that order.
+std::vector<std::filesystem::path> DosageRunPaths();
+
+// A loaded dosage run processed, sized and called without bins over the
+// panel; returns the size call's result.
+bool AnalyseDosageRun(ClSample &sample, ClPanel *panel, ClSizeStandard *standard);
+
+// The trisomy analysis of the project's enabled samples, run.
+std::unique_ptr<ClTrisomy> RunTrisomy(ClProject &project);
