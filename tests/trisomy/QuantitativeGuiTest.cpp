@@ -42,25 +42,12 @@ class QuantitativeGuiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        standard = MakeDosageStandard().release();
-        panel = new ClPanel;
-        auto *marker = new ClLocus("prt1", 0, true);
-        marker->LowerBoundary = 140;
-        marker->UpperBoundary = 155;
-        panel->Loci.Add(marker);
-        samples = new ClSampleArray;
-        samples->DyeCount = 5;
-        for (const auto &path : DosageRunPaths()) {
-            ClSample *sample = samples->AddNewSample();
-            sample->LoadSampleFile(path.string());
-            AnalyseDosageRun(*sample, panel, standard);
-        }
+        runs = new St_DosageRuns;
+        samples = runs->Samples.get();
     }
     static void TearDownTestSuite()
     {
-        delete samples;
-        delete panel;
-        delete standard;
+        delete runs;
     }
     void SetUp() override
     {
@@ -69,14 +56,7 @@ protected:
     }
     void TearDown() override { FragConfig.DoSecurityProtect = protect; }
 
-    static std::vector<uint8_t> Flags()
-    {
-        std::vector<uint8_t> flags;
-        for (ClSample *sample : samples->GetVector())
-            for (const St_AllelePeak *peak : ClQuantitativeSession::DyePeaks(*sample, 0))
-                flags.push_back(peak->Deleted);
-        return flags;
-    }
+    static std::vector<uint8_t> Flags() { return DeletedPeakFlags(*samples); }
     // Runs the filter with the dialog's fields as given.
     static void Filter(TDlgQuantitativeAnalysis &window, const char *count, bool deconvolute)
     {
@@ -89,8 +69,7 @@ protected:
         window.tbFilterPeakClick();
     }
 
-    static inline ClSizeStandard *standard = nullptr;
-    static inline ClPanel *panel = nullptr;
+    static inline St_DosageRuns *runs = nullptr;
     static inline ClSampleArray *samples = nullptr;
     bool protect = false;
 };

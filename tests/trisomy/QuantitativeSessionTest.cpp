@@ -26,28 +26,12 @@ class QuantitativeSessionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        standard = MakeDosageStandard().release();
-        panel = new ClPanel;
-        auto *marker = new ClLocus("prt1", 0, true);
-        marker->LowerBoundary = 140;
-        marker->UpperBoundary = 155;
-        panel->Loci.Add(marker);
-        samples = new ClSampleArray;
-        samples->DyeCount = 5;
-        for (const auto &path : DosageRunPaths()) {
-            ClSample *sample = samples->AddNewSample();
-            if (!sample->LoadSampleFile(path.string())) {
-                samples->DeleteSample(sample);
-                continue;
-            }
-            AnalyseDosageRun(*sample, panel, standard);
-        }
+        runs = new St_DosageRuns;
+        samples = runs->Samples.get();
     }
     static void TearDownTestSuite()
     {
-        delete samples;
-        delete panel;
-        delete standard;
+        delete runs;
     }
     void SetUp() override
     {
@@ -63,14 +47,7 @@ protected:
     }
 
     // The deleted flags of every sample's blue peaks.
-    static std::vector<uint8_t> Flags()
-    {
-        std::vector<uint8_t> flags;
-        for (ClSample *sample : samples->GetVector())
-            for (const St_AllelePeak *peak : ClQuantitativeSession::DyePeaks(*sample, 0))
-                flags.push_back(peak->Deleted);
-        return flags;
-    }
+    static std::vector<uint8_t> Flags() { return DeletedPeakFlags(*samples); }
     static size_t HistoryCount()
     {
         size_t n = 0;
@@ -80,8 +57,7 @@ protected:
         return n;
     }
 
-    static inline ClSizeStandard *standard = nullptr;
-    static inline ClPanel *panel = nullptr;
+    static inline St_DosageRuns *runs = nullptr;
     static inline ClSampleArray *samples = nullptr;
     bool protect = false, record = false;
 };

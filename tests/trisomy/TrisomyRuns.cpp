@@ -1,5 +1,6 @@
 #include "TrisomyRuns.h"
 
+#include "modules/trisomy/forms/QuantitativeSession.h"
 #include "settings/DataProcOption.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/msmlpa/PrtCnvRuns.h"
@@ -40,6 +41,33 @@ bool AnalyseDosageRun(ClSample &sample, ClPanel *panel, ClSizeStandard *standard
         sample.AlleleData.SubtractBaseline();
     sample.CallAlleles(options, kCalledAsAflp, nullptr, nullptr);
     return sized;
+}
+
+St_DosageRuns::St_DosageRuns()
+    : Standard(MakeDosageStandard()), Panel(std::make_unique<ClPanel>()), Samples(std::make_unique<ClSampleArray>())
+{
+    auto *marker = new ClLocus("prt1", 0, true);
+    marker->LowerBoundary = 140;
+    marker->UpperBoundary = 155;
+    Panel->Loci.Add(marker);
+    Samples->DyeCount = 5;
+    for (const auto &path : DosageRunPaths()) {
+        ClSample *sample = Samples->AddNewSample();
+        if (!sample->LoadSampleFile(path.string())) {
+            Samples->DeleteSample(sample);
+            continue;
+        }
+        AnalyseDosageRun(*sample, Panel.get(), Standard.get());
+    }
+}
+
+std::vector<uint8_t> DeletedPeakFlags(const ClSampleArray &samples)
+{
+    std::vector<uint8_t> flags;
+    for (ClSample *sample : samples.GetVector())
+        for (const St_AllelePeak *peak : ClQuantitativeSession::DyePeaks(*sample, 0))
+            flags.push_back(peak->Deleted);
+    return flags;
 }
 
 std::unique_ptr<ClTrisomy> RunTrisomy(ClProject &project)

@@ -4,12 +4,14 @@
 // trisomy analysis of a project's runs.
 
 #include "app/project/Project.h"
+#include "app/project/SampleArray.h"
 #include "model/sample/Sample.h"
 #include "modules/trisomy/model/Trisomy.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,18 @@ std::vector<std::filesystem::path> DosageRunPaths();
 // A loaded dosage run processed, sized and called without bins over the
 // panel; returns the size call's result.
 bool AnalyseDosageRun(ClSample &sample, ClPanel *panel, ClSizeStandard *standard);
+
+// The dosage runs that load, analysed in a sample array of five dyes over one
+// marker "prt1" (140-155 bp in the first dye).
+struct St_DosageRuns {
+    St_DosageRuns();
+    std::unique_ptr<ClSizeStandard> Standard;
+    std::unique_ptr<ClPanel> Panel;
+    std::unique_ptr<ClSampleArray> Samples;
+};
+
+// The deleted flags of every sample's first-dye peaks, in sample order.
+std::vector<uint8_t> DeletedPeakFlags(const ClSampleArray &samples);
 
 // The trisomy analysis of the project's enabled samples, run.
 std::unique_ptr<ClTrisomy> RunTrisomy(ClProject &project);
