@@ -38,25 +38,8 @@
 
 namespace {
 
-class QuantitativeGuiTest : public ::testing::Test {
+class QuantitativeGuiTest : public ClDosageRunsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        runs = new St_DosageRuns;
-        samples = runs->Samples.get();
-    }
-    static void TearDownTestSuite()
-    {
-        delete runs;
-    }
-    void SetUp() override
-    {
-        protect = FragConfig.DoSecurityProtect;
-        FragConfig.DoSecurityProtect = false;
-    }
-    void TearDown() override { FragConfig.DoSecurityProtect = protect; }
-
-    static std::vector<uint8_t> Flags() { return DeletedPeakFlags(*samples); }
     // Runs the filter with the dialog's fields as given.
     static void Filter(TDlgQuantitativeAnalysis &window, const char *count, bool deconvolute)
     {
@@ -68,10 +51,6 @@ protected:
         });
         window.tbFilterPeakClick();
     }
-
-    static inline St_DosageRuns *runs = nullptr;
-    static inline ClSampleArray *samples = nullptr;
-    bool protect = false;
 };
 
 } // namespace

@@ -22,32 +22,20 @@
 
 namespace {
 
-class QuantitativeSessionTest : public ::testing::Test {
+class QuantitativeSessionTest : public ClDosageRunsTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        runs = new St_DosageRuns;
-        samples = runs->Samples.get();
-    }
-    static void TearDownTestSuite()
-    {
-        delete runs;
-    }
     void SetUp() override
     {
-        protect = FragConfig.DoSecurityProtect;
+        ClDosageRunsTest::SetUp();
         record = FragConfig.DoDataEditHistoryRecord;
-        FragConfig.DoSecurityProtect = false;
         FragConfig.DoDataEditHistoryRecord = true;
     }
     void TearDown() override
     {
-        FragConfig.DoSecurityProtect = protect;
         FragConfig.DoDataEditHistoryRecord = record;
+        ClDosageRunsTest::TearDown();
     }
 
-    // The deleted flags of every sample's blue peaks.
-    static std::vector<uint8_t> Flags() { return DeletedPeakFlags(*samples); }
     static size_t HistoryCount()
     {
         size_t n = 0;
@@ -57,9 +45,7 @@ protected:
         return n;
     }
 
-    static inline St_DosageRuns *runs = nullptr;
-    static inline ClSampleArray *samples = nullptr;
-    bool protect = false, record = false;
+    bool record = false;
 };
 
 } // namespace

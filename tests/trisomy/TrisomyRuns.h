@@ -9,6 +9,9 @@
 #include "modules/trisomy/model/Trisomy.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
+#include "settings/FragConfig.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <cstdint>
@@ -39,6 +42,36 @@ struct St_DosageRuns {
 
 // The deleted flags of every sample's first-dye peaks, in sample order.
 std::vector<uint8_t> DeletedPeakFlags(const ClSampleArray &samples);
+
+// Tests over the dosage runs, loaded once a suite, with the security
+// protection off in each test.
+class ClDosageRunsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        runs = new St_DosageRuns;
+        samples = runs->Samples.get();
+    }
+    static void TearDownTestSuite()
+    {
+        delete runs;
+        runs = nullptr;
+        samples = nullptr;
+    }
+    void SetUp() override
+    {
+        protect = FragConfig.DoSecurityProtect;
+        FragConfig.DoSecurityProtect = false;
+    }
+    void TearDown() override { FragConfig.DoSecurityProtect = protect; }
+
+    // The deleted flags of every sample's first-dye peaks.
+    static std::vector<uint8_t> Flags() { return DeletedPeakFlags(*samples); }
+
+    static inline St_DosageRuns *runs = nullptr;
+    static inline ClSampleArray *samples = nullptr;
+    bool protect = false;
+};
 
 // The trisomy analysis of the project's enabled samples, run.
 std::unique_ptr<ClTrisomy> RunTrisomy(ClProject &project);
