@@ -12,13 +12,10 @@
 #include "modules/trisomy/ui/TrisomyReportFrame.h"
 #include "modules/trisomy/ui/TrisomyViewFrame.h"
 #include "TrisomyRuns.h"
-#include "tests/project/RealPlate.h"
 
-#include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
-#include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
 #include "modules/Module.h"
 #include "tests/modules/ModuleActions.h"
@@ -51,21 +48,8 @@
 
 namespace {
 
-class TrisomyGuiTest : public ::testing::Test {
+class TrisomyGuiTest : public ClIdentifilerProjectTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new TempProgramFolder;
-        ProgressDlg->Close();
-        project = new ClProject;
-        ClRecordingMessageSink quiet;
-        ran = LoadAndRunIdentifiler(*project, IdentifilerRunPaths());
-    }
-    static void TearDownTestSuite()
-    {
-        delete project;
-        delete folder;
-    }
     void SetUp() override
     {
         saved = TrisomyDialogs();
@@ -94,9 +78,6 @@ protected:
         return window;
     }
 
-    static inline TempProgramFolder *folder = nullptr;
-    static inline ClProject *project = nullptr;
-    static inline int ran = 0;
     St_TrisomyDialogs saved;
     St_TrisomyConfig config;
 };

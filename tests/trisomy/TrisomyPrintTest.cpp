@@ -4,14 +4,11 @@
 #include "modules/trisomy/print/TrisomyPrintForm.h"
 #include "modules/trisomy/ui/TrisomyPrint.h"
 #include "TrisomyRuns.h"
-#include "tests/project/RealPlate.h"
 
-#include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
-#include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
@@ -236,28 +233,22 @@ TEST(TrisomyPrintOptions, SizeTextsDialogAndCancel)
 
 namespace {
 
-class TrisomyPrintFormTest : public ::testing::Test {
+class TrisomyPrintFormTest : public ClIdentifilerProjectTest {
 protected:
     static void SetUpTestSuite()
     {
-        folder = new TempProgramFolder;
-        ProgressDlg->Close();
-        project = new ClProject;
+        ClIdentifilerProjectTest::SetUpTestSuite();
         ClRecordingMessageSink quiet;
-        LoadAndRunIdentifiler(*project, IdentifilerRunPaths());
         trisomy = RunTrisomy(*project).release();
     }
     static void TearDownTestSuite()
     {
         delete trisomy;
-        delete project;
-        delete folder;
+        ClIdentifilerProjectTest::TearDownTestSuite();
     }
     void SetUp() override { saved = TrisomyConfig; }
     void TearDown() override { TrisomyConfig = saved; }
 
-    static inline TempProgramFolder *folder = nullptr;
-    static inline ClProject *project = nullptr;
     static inline ClTrisomy *trisomy = nullptr;
     St_TrisomyConfig saved;
 };

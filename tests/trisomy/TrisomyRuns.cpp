@@ -1,9 +1,12 @@
 #include "TrisomyRuns.h"
 
+#include "app/project/ProgressModel.h"
 #include "modules/trisomy/forms/QuantitativeSession.h"
+#include "platform/messages/Messages.h"
 #include "settings/DataProcOption.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/msmlpa/PrtCnvRuns.h"
+#include "tests/project/RealPlate.h"
 
 #include <string>
 
@@ -79,4 +82,21 @@ std::unique_ptr<ClTrisomy> RunTrisomy(ClProject &project)
         trisomy->AddSample(sample);
     trisomy->Run();
     return trisomy;
+}
+
+void ClIdentifilerProjectTest::SetUpTestSuite()
+{
+    folder = new TempProgramFolder;
+    ProgressDlg->Close();
+    project = new ClProject;
+    ClRecordingMessageSink quiet;
+    ran = LoadAndRunIdentifiler(*project, IdentifilerRunPaths());
+}
+
+void ClIdentifilerProjectTest::TearDownTestSuite()
+{
+    delete project;
+    delete folder;
+    project = nullptr;
+    folder = nullptr;
 }

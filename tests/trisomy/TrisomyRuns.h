@@ -10,6 +10,7 @@
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
 #include "settings/FragConfig.h"
+#include "tests/common/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -75,3 +76,16 @@ protected:
 
 // The trisomy analysis of the project's enabled samples, run.
 std::unique_ptr<ClTrisomy> RunTrisomy(ClProject &project);
+
+// Tests over the four Identifiler runs in a project run to allele calling
+// (messages recorded, not shown) in a program folder of their own, loaded
+// once a suite; ran is the stage run's result.
+class ClIdentifilerProjectTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    static inline TempProgramFolder *folder = nullptr;
+    static inline ClProject *project = nullptr;
+    static inline int ran = 0;
+};
