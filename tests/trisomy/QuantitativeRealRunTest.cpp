@@ -3,8 +3,6 @@
 #include "modules/trisomy/model/QuantitativeAnalysis.h"
 #include "TrisomyRuns.h"
 
-#include "settings/DataProcOption.h"
-#include "common/AbifTestTraces.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
@@ -12,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,13 +5,9 @@
 #include "TrisomyRuns.h"
 
 #include "app/project/SampleArray.h"
-#include "common/AbifTestTraces.h"
 #include "common/TempFolder.h"
 #include "model/sample/Sample.h"
-#include "panels/model/Panel.h"
-#include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
-#include "settings/DataProcOption.h"
 #include "settings/FragConfig.h"
 
 #include <gtest/gtest.h>
