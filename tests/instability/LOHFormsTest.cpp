@@ -2,6 +2,7 @@
 // from it, the sample tree's texts, the ratio-chart grid and its scrolling, the
 // dialogs' checks, the ratio plot, the overlay and the report rows.
 
+#include "LOHTestGroup.h"
 #include "tracecompare/EngineTestSamples.h"
 
 #include "app/project/Project.h"
@@ -368,13 +369,7 @@ namespace {
 
 // Three samples against the first as control, on two markers of dye 0 and 1:
 // the second retains both alleles, the third lost allele 2 at marker M1.
-struct St_ReportFixture {
-    TempProgramFolder Program;
-    ClProject Project;
-    ClPanel Panel;
-    std::vector<std::unique_ptr<ClSample>> Owned;
-    std::vector<ClSample *> Samples;
-    ClLOHCompareGroup Group;
+struct St_ReportFixture : St_LOHTestGroup {
     ClLOHReport Report;
 
     St_ReportFixture()
@@ -387,26 +382,16 @@ struct St_ReportFixture {
         AddTestBin(*m1, "21", 204.0f);
         const int heights[3][2] = {{1000, 1000}, {1000, 1000}, {1000, 200}};
         for (int i = 0; i < 3; ++i) {
-            auto s = MakeTestSample();
-            s->Path = "/runs/S" + std::to_string(i) + ".fsa";
-            s->Panel = &Panel;
-            AddTestPeak(*s, 0, 100.0f, 1000, 3000, "10");
-            AddTestPeak(*s, 0, 104.0f, 1000, 3000, "11");
-            AddTestPeak(*s, 1, 200.0f, heights[i][0], 2000, "20");
-            AddTestPeak(*s, 1, 204.0f, heights[i][1], 2000, "21");
-            Samples.push_back(s.get());
-            Owned.push_back(std::move(s));
+            ClSample &s = AddSample(3000);
+            AddTestPeak(s, 0, 100.0f, 1000, 3000, "10");
+            AddTestPeak(s, 0, 104.0f, 1000, 3000, "11");
+            AddTestPeak(s, 1, 200.0f, heights[i][0], 2000, "20");
+            AddTestPeak(s, 1, 204.0f, heights[i][1], 2000, "21");
         }
-        Group.Option = St_LOHOption();
-        St_LOHGroupLines lines;
-        lines.Controls = {{"S0.fsa"}};
-        lines.Samples = {{"S1.fsa", "S2.fsa"}};
-        BuildLOHCompareSets(Group, Samples, lines, &Panel);
-        Group.CompareAll();
+        CompareS1AndS2WithS0();
         Report.AttachProject(&Project);
         Report.SetGroup(&Group);
     }
-    ~St_ReportFixture() { LOHConfig() = St_LOHConfig(); }
 
     std::vector<std::string> Row(int row)
     {

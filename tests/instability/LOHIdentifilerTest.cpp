@@ -2,6 +2,7 @@
 // a copy of it, a copy whose first allele is scaled to 30 % at two markers and
 // called again, and the mixture run.
 
+#include "LOHScaledRun.h"
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "analysis/text/TextConvert.h"
@@ -24,7 +25,7 @@ protected:
                                IdentifilerAnalysisType);
         scaled = project->AddRun("Positive Control.fsa", SampleType_Normal, "Positive Control scaled.fsa",
                                  IdentifilerAnalysisType);
-        ScaleFirstAlleles();
+        ScaleAndCallAgain();
         failed = project->AddRun("../prt-cnv/no_peaks.fsa", SampleType_Normal, "no_peaks.fsa",
                                  IdentifilerAnalysisType);
         // Its flat standard channel still matches the Identifiler standard with a
@@ -37,36 +38,9 @@ protected:
         project = nullptr;
     }
 
-    // The control's called peaks of the marker, in size order.
-    static std::vector<St_AllelePeak *> MarkerPeaks(ClSample *sample, const ClLocus *locus)
+    static void ScaleAndCallAgain()
     {
-        std::vector<St_AllelePeak *> peaks;
-        for (St_AllelePeak *p : sample->AlleleData.AllelePeaks.GetVector())
-            if (!p->Deleted && p->Dye == locus->DyeIndex && p->GetLabel() != "OL" &&
-                locus->GetMarkerTitle() == p->MarkerName)
-                peaks.push_back(p);
-        std::sort(peaks.begin(), peaks.end(), [](auto *a, auto *b) { return a->Size < b->Size; });
-        return peaks;
-    }
-
-    // The first allele at the first two heterozygous markers whose alleles lie
-    // more than two repeats apart (out of the stutter window of the second, where
-    // the allele call would drop it), scaled to 30 % in the allele-layer trace.
-    static void ScaleFirstAlleles()
-    {
-        for (ClLocus *locus : project->Panel->Loci.GetVector()) {
-            const std::vector<St_AllelePeak *> peaks = MarkerPeaks(scaled, locus);
-            if (peaks.size() != 2 || peaks[1]->Size - peaks[0]->Size <= 2.0f * float(locus->n_NucleotideRepeats) + 1.0f)
-                continue;
-            const int centre = peaks[0]->Position;
-            const int half = std::min(30, (peaks[1]->Position - centre) / 2);
-            float *trace = scaled->AlleleData.Traces.GetRow(locus->DyeIndex);
-            for (int x = std::max(0, centre - half); x <= centre + half; ++x)
-                trace[x] *= 0.3f;
-            scaledMarkers.insert(locus);
-            if (scaledMarkers.size() == 2)
-                break;
-        }
+        scaledMarkers = ::ScaleFirstAlleles(scaled, *project->Panel);
         ASSERT_EQ(scaledMarkers.size(), 2u);
         ASSERT_TRUE(scaled->CallAlleles(project->Options, IdentifilerAnalysisType, nullptr, nullptr));
     }

@@ -2,6 +2,7 @@
 // what order, the strips per dye, the marker table and its shading, the header
 // texts and the page names; the page counts over the shared Identifiler runs.
 
+#include "LOHTestGroup.h"
 #include "modules/instability/loh/LOHSettings.h"
 #include "tracecompare/EngineTestSamples.h"
 #include "tracecompare/IdentifilerRuns.h"
@@ -48,13 +49,7 @@ St_PageSetup LandscapeLetter() { return PageSetupFor(21590, 27940, AnalysisPrint
 // A control and two samples on markers D2S1 (dye 0, 100-104 bp), D17S5 (dye
 // 2, 200-204 bp) and TP53 (dye 0, 300-304 bp): the second sample lost allele 2
 // at D17S5; TP53 is homozygous in the control.
-struct St_PrintFixture {
-    TempProgramFolder Program;
-    ClProject Project;
-    ClPanel Panel;
-    std::vector<std::unique_ptr<ClSample>> Owned;
-    std::vector<ClSample *> Samples;
-    ClLOHCompareGroup Group;
+struct St_PrintFixture : St_LOHTestGroup {
     ClStripRecorder Charts;
     ClLOHPrintForm Form{Charts, &g_measure};
     St_LOHPrintOption Option;
@@ -73,29 +68,19 @@ struct St_PrintFixture {
             AddTestBin(*locus, "b", m.size + 4);
         }
         for (int i = 0; i < 3; ++i) {
-            auto s = MakeTestSample(4000);
-            s->Path = "/runs/S" + std::to_string(i) + ".fsa";
-            s->Panel = &Panel;
-            AddTestPeak(*s, 0, 100, 1000, 1000, "a");
-            AddTestPeak(*s, 0, 104, 1000, 1000, "b");
-            AddTestPeak(*s, 2, 200, 1000, 1000, "a");
+            ClSample &s = AddSample(4000);
+            AddTestPeak(s, 0, 100, 1000, 1000, "a");
+            AddTestPeak(s, 0, 104, 1000, 1000, "b");
+            AddTestPeak(s, 2, 200, 1000, 1000, "a");
             if (i < 2)
-                AddTestPeak(*s, 2, 204, 1000, 1000, "b");
-            AddTestPeak(*s, 0, 300, 1000, 1000, "a");
-            Samples.push_back(s.get());
-            Owned.push_back(std::move(s));
+                AddTestPeak(s, 2, 204, 1000, 1000, "b");
+            AddTestPeak(s, 0, 300, 1000, 1000, "a");
         }
-        Group.Option = St_LOHOption();
-        St_LOHGroupLines lines;
-        lines.Controls = {{"S0.fsa"}};
-        lines.Samples = {{"S1.fsa", "S2.fsa"}};
-        BuildLOHCompareSets(Group, Samples, lines, &Panel);
-        Group.CompareAll();
+        CompareS1AndS2WithS0();
         Project.FileName = "/runs/tumour.BFP";
         Form.SetData(&Project, &Group, Group.FindUnit(Samples[1]));
         FillLOHPrintLists(Group, Group.FindUnit(Samples[1]), Option);
     }
-    ~St_PrintFixture() { LOHConfig() = St_LOHConfig(); }
 
     std::vector<std::string> Generate()
     {

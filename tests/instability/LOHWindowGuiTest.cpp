@@ -3,12 +3,14 @@
 // sample's, ratio charts, report, the group file and "Set As Reference", peak
 // edits, the dialogs' checks and the module's action.
 
+#include "LOHScaledRun.h"
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "modules/Module.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh_qt/DlgLOHAnalysis.h"
@@ -57,17 +59,6 @@ const char *const Scaled = "Positive Control scaled.fsa";
 const char *const Mixture = "MIX05case2_victim.fsa";
 const char *const Failed = "no_peaks.fsa";
 
-// The control's called peaks of the marker, in size order.
-std::vector<St_AllelePeak *> MarkerPeaks(ClSample *sample, const ClLocus *locus)
-{
-    std::vector<St_AllelePeak *> peaks;
-    for (St_AllelePeak *p : sample->AlleleData.AllelePeaks.GetVector())
-        if (!p->Deleted && p->Dye == locus->DyeIndex && p->GetLabel() != "OL" && locus->GetMarkerTitle() == p->MarkerName)
-            peaks.push_back(p);
-    std::sort(peaks.begin(), peaks.end(), [](auto *a, auto *b) { return a->Size < b->Size; });
-    return peaks;
-}
-
 class LOHWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,19 +67,7 @@ protected:
         runs->AddRun("Positive Control.fsa", SampleType_Normal, Copy, IdentifilerAnalysisType);
         ClSample *scaled = runs->AddRun("Positive Control.fsa", SampleType_Normal, Scaled, IdentifilerAnalysisType);
         // The first allele scaled to 30 % at the first two markers whose alleles lie well apart, called again.
-        for (ClLocus *locus : runs->Panel->Loci.GetVector()) {
-            const std::vector<St_AllelePeak *> peaks = MarkerPeaks(scaled, locus);
-            if (peaks.size() != 2 || peaks[1]->Size - peaks[0]->Size <= 2.0f * float(locus->n_NucleotideRepeats) + 1.0f)
-                continue;
-            const int centre = peaks[0]->Position;
-            const int half = std::min(30, (peaks[1]->Position - centre) / 2);
-            float *trace = scaled->AlleleData.Traces.GetRow(locus->DyeIndex);
-            for (int x = std::max(0, centre - half); x <= centre + half; ++x)
-                trace[x] *= 0.3f;
-            scaledMarkers.insert(locus);
-            if (scaledMarkers.size() == 2)
-                break;
-        }
+        scaledMarkers = ScaleFirstAlleles(scaled, *runs->Panel);
         ASSERT_EQ(scaledMarkers.size(), 2u);
         ASSERT_TRUE(scaled->CallAlleles(runs->Options, IdentifilerAnalysisType, nullptr, nullptr));
         ClSample *failed = runs->AddRun("../prt-cnv/no_peaks.fsa", SampleType_Normal, Failed, IdentifilerAnalysisType);
@@ -378,14 +357,6 @@ TEST_F(LOHWindow, DialogChecksAndCancel)
     }
 }
 
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
-
 TEST_F(LOHWindow, TheActionRunsTheSettingsThenTheWindowAndKeepsTheOption)
 {
     RegisterModule(RegisterLOHModule);
@@ -394,7 +365,7 @@ TEST_F(LOHWindow, TheActionRunsTheSettingsThenTheWindowAndKeepsTheOption)
     EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
                             [](const St_SettingsSectionDef *section) { return section->Name == "LOH"; }));
     const St_LOHDialogs saved = LOHDialogs();
-    const St_ModuleAction *action = FindAction("actLOHAnalysis");
+    const St_ModuleAction *action = FindModuleAction("actLOHAnalysis");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "LOH Analysis");
     EXPECT_EQ(action->Menu, "Applications");

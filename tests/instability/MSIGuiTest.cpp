@@ -9,6 +9,7 @@
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "modules/Module.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/instability/msi/MSIForms.h"
 #include "modules/instability/msi/MSISettings.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
@@ -47,14 +48,6 @@ namespace {
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("msi_gui_tests"));
-
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
 
 std::string Name(const ClSample *s) { return s->GetDisplayName(true); }
 
@@ -143,7 +136,7 @@ TEST_F(MSIWindowTest, TheActionRunsTheEntryOnlyWithAProjectAndAPanel)
     const std::vector<const St_SettingsSectionDef *> sections = RegisteredSettingsSections();
     EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
                             [](const St_SettingsSectionDef *section) { return section->Name == "MSI"; }));
-    const St_ModuleAction *action = FindAction("actMSIAnalysis");
+    const St_ModuleAction *action = FindModuleAction("actMSIAnalysis");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "MSI Analysis");
     EXPECT_EQ(action->Menu, "Applications");

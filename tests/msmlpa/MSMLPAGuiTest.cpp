@@ -2,12 +2,13 @@
 // its run, the window's tree, charts, ratio plots and report, the reference
 // change, and the option dialogs' checks and results.
 
-#include "PrtCnvRuns.h"
+#include "PrtCnvProject.h"
 
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "modules/Module.h"
+#include "tests/modules/ModuleActions.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa/MSMLPAReport.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"
@@ -47,35 +48,9 @@ namespace {
 
 constexpr int K6 = 5;
 
-const St_ModuleAction *FindAction(const char *name)
-{
-    for (const St_ModuleAction *action : RegisteredActions())
-        if (std::string(action->Def.Name) == name)
-            return action;
-    return nullptr;
-}
-
 // The seven copy-number runs as a project with the panel of the test.
-class MSMLPAWindowTest : public testing::Test {
+class MSMLPAWindowTest : public PrtCnvProjectTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        standard = MakeGS600Standard().release();
-        panel = MakePrtCnvPanel().release();
-        project = new ClProject;
-        for (const char *file : PrtCnvRunFiles)
-            project->Samples.Add(LoadPrtCnvRun(file, panel, standard).release());
-        project->CurrentPanel = panel;
-    }
-    static void TearDownTestSuite()
-    {
-        delete project;
-        delete panel;
-        delete standard;
-        project = nullptr;
-        panel = nullptr;
-        standard = nullptr;
-    }
     void SetUp() override
     {
         saved = MSMLPAConfig();
@@ -101,11 +76,16 @@ protected:
         out << '\n' << extra;
         return path;
     }
+    // The window shown at the size, refreshed and painted.
+    static void Show(TDlg_MSMLPA_Analysis &window, int width, int height)
+    {
+        window.resize(width, height);
+        window.show();
+        window.Refresh();
+        QApplication::processEvents();
+    }
     static std::string Text(const QTreeWidgetItem *node) { return node ? node->text(0).toStdString() : "(none)"; }
 
-    static inline ClSizeStandard *standard = nullptr;
-    static inline ClPanel *panel = nullptr;
-    static inline ClProject *project = nullptr;
     TempFolder folder;
 
 private:
@@ -122,7 +102,7 @@ TEST_F(MSMLPAWindowTest, TheActionRunsTheWindowAfterTheSettings)
     const std::vector<const St_SettingsSectionDef *> sections = RegisteredSettingsSections();
     EXPECT_TRUE(std::any_of(sections.begin(), sections.end(),
                             [](const St_SettingsSectionDef *section) { return section->Name == "MSMLPA"; }));
-    const St_ModuleAction *action = FindAction("actMS_MLPA");
+    const St_ModuleAction *action = FindModuleAction("actMS_MLPA");
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->Def.Caption, "MS-MLPA Analysis");
     EXPECT_EQ(action->Menu, "Applications");
@@ -176,10 +156,7 @@ TEST_F(MSMLPAWindowTest, TreeChartsPlotsAndReportOfTheK6Group)
     ClMSMLPA_Set set;
     set.Options.GroupFileName = WriteGroupFile();
     TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    window.resize(1600, 1000);
-    window.show();
-    window.Refresh();
-    QApplication::processEvents();
+    Show(window, 1600, 1000);
 
     // Tree: "Samples", "Group 1", the reference and six compared samples.
     QTreeWidgetItem *root = window.treeSamples->topLevelItem(0);
@@ -312,9 +289,7 @@ TEST_F(MSMLPAWindowTest, PrintFillsTheOptionsAndWorksWithAOneUnitGroup)
             set.Options.GroupFileName = path;
         }
         TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-        window.resize(940, 640);
-        window.show();
-        window.Refresh();
+        Show(window, 940, 640);
         int asked = 0;
         MSMLPADialogs().PrintOption = [&](St_MSMLPA_PrintOption &option, bool full, QWidget *) {
             ++asked;
@@ -340,10 +315,7 @@ TEST_F(MSMLPAWindowTest, SettingsAndLayoutButtons)
     ClMSMLPA_Set set;
     set.Options.GroupFileName = WriteGroupFile();
     TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    window.resize(1600, 1000);
-    window.show();
-    window.Refresh();
-    QApplication::processEvents();
+    Show(window, 1600, 1000);
     ASSERT_EQ(window.PlotGrid().Columns, 2);
     // "Layout Settings": a confirmed grid and shift are used at once; Cancel changes nothing.
     for (const bool ok : {false, true}) {
@@ -397,9 +369,7 @@ TEST_F(MSMLPAWindowTest, AReferenceChangeRebuildsThePlots)
     ClMSMLPA_Set set;
     set.Options.GroupFileName = WriteGroupFile();
     TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    window.resize(940, 640);
-    window.show();
-    window.Refresh();
+    Show(window, 940, 640);
     ClMSMLPA_Group *group = set.GetGroup(0);
     ClMSMLPA_Unit *former = group->GetReferenceUnit();
     QTreeWidgetItem *node = window.treeSamples->topLevelItem(0)->child(0)->child(2);
@@ -445,10 +415,7 @@ TEST_F(MSMLPAWindowTest, GroupsWithoutAFileMissingSamplesAndTheGridSettings)
         set.Options.GroupFileName = c.file ? WriteGroupFile(c.extra) : folder.File("none.txt");
         ClRecordingMessageSink sink;
         TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-        window.resize(940, 640);
-        window.show();
-        window.Refresh();
-        QApplication::processEvents();
+        Show(window, 940, 640);
         EXPECT_EQ(window.RatioPlots().size(), c.plots) << c.what;
         EXPECT_EQ(window.PlotGrid().Columns, c.columns) << c.what;
         if (c.warning) {
@@ -489,9 +456,7 @@ TEST_F(MSMLPAWindowTest, DisabledSamplesInTheTree)
         ClMSMLPA_Set set;
         set.Options.GroupFileName = c.file ? WriteGroupFile() : folder.File("none.txt");
         TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-        window.resize(940, 640);
-        window.show();
-        window.Refresh();
+        Show(window, 940, 640);
         // The window's report is the current one while the window is open.
         EXPECT_EQ(CurrentReportFrame, static_cast<IReportFrame *>(window.ReportFrame())) << c.what;
         QTreeWidgetItem *group = window.treeSamples->topLevelItem(0)->child(0);
@@ -511,9 +476,7 @@ TEST_F(MSMLPAWindowTest, ARunComparedWithItselfPlotsOnes)
     set.Options.DoSlopeCorrection = false;
     set.Options.GroupFileName = WriteGroupFile();
     TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    window.resize(1600, 1000);
-    window.show();
-    window.Refresh();
+    Show(window, 1600, 1000);
     ClMSMLPA_Unit *self = set.GetGroup(0)->GetReferenceUnit();
     auto plot = std::make_unique<TMSMLPARatioPlotFrame>();
     plot->SetUnit(self, 0);
@@ -533,9 +496,7 @@ TEST_F(MSMLPAWindowTest, ControlAdjustmentResetAndPeakEditsKeepStatusesCurrent)
     ClMSMLPA_Set set;
     set.Options.GroupFileName = WriteGroupFile();
     TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    window.resize(1600, 1000);
-    window.show();
-    window.Refresh();
+    Show(window, 1600, 1000);
     TMSMLPARatioPlotFrame &plot = *window.RatioPlots()[3];
     ClMSMLPA_Unit &unit = *plot.GetUnit();
     const auto ratios = [&unit] {
@@ -601,9 +562,7 @@ TEST_F(MSMLPAWindowTest, AltArrowsMoveTheReportCell)
     ClMSMLPA_Set set;
     set.Options.GroupFileName = WriteGroupFile();
     TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    window.resize(940, 640);
-    window.show();
-    window.Refresh();
+    Show(window, 940, 640);
     ClMSMLPAReport &report = window.ReportFrame()->GetReport();
     report.SetCurrentCell(2, 2);
     struct Case {

@@ -2,6 +2,7 @@
 // slope correction and its filters, the statuses of missing data, the
 // quantification, control adjustment and reset, groups and the settings.
 
+#include "MSMLPASettingsStore.h"
 #include "tests/tracecompare/EngineTestSamples.h"
 
 #include "modules/tracecompare/engine/MLPASettings.h"
@@ -19,25 +20,7 @@
 
 namespace {
 
-// Keeps the MS-MLPA and MLPA settings as they were.
-class MSMLPAStore : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        savedMSMLPA = MSMLPAConfig();
-        savedMLPA = MLPAConfig();
-        MSMLPAConfig() = St_MSMLPAConfig();
-    }
-    void TearDown() override
-    {
-        MSMLPAConfig() = savedMSMLPA;
-        MLPAConfig() = savedMLPA;
-    }
-
-private:
-    St_MSMLPAConfig savedMSMLPA;
-    St_MLPAConfig savedMLPA;
-};
+class MSMLPAStore : public MSMLPASettingsStore {};
 
 constexpr int ReferenceHeight = 2000;
 

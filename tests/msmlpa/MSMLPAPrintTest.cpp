@@ -1,7 +1,7 @@
 // The MS-MLPA printout: pages per unit and dye over the Identifiler runs to
 // PDF, and the edge cases of its pages over the copy-number runs.
 
-#include "PrtCnvRuns.h"
+#include "PrtCnvProject.h"
 
 #include "app/project/Project.h"
 #include "common/TempFolder.h"
@@ -149,23 +149,8 @@ TEST_F(MSMLPAPrintIdentifiler, PagesByUnitAndDyeToPdf)
 namespace {
 
 // The copy-number runs: K6 the reference of all seven.
-class MSMLPAPrintPrtCnv : public testing::Test {
+class MSMLPAPrintPrtCnv : public PrtCnvProjectTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        standard = MakeGS600Standard().release();
-        panel = MakePrtCnvPanel().release();
-        project = new ClProject;
-        for (const char *file : PrtCnvRunFiles)
-            project->Samples.Add(LoadPrtCnvRun(file, panel, standard).release());
-        project->CurrentPanel = panel;
-    }
-    static void TearDownTestSuite()
-    {
-        delete project;
-        delete panel;
-        delete standard;
-    }
     void SetUp() override
     {
         saved = MSMLPAConfig();
@@ -183,10 +168,6 @@ protected:
         set.CompareAll();
     }
     static std::string Name(int k) { return PrtCnvRunFiles[k]; }
-
-    static inline ClPanel *panel = nullptr;
-    static inline ClSizeStandard *standard = nullptr;
-    static inline ClProject *project = nullptr;
 
 private:
     St_MSMLPAConfig saved;

@@ -1,6 +1,7 @@
 // The MS-MLPA report rows: value texts, site lists, both layouts, the
 // settings record and the default file name.
 
+#include "MSMLPASettingsStore.h"
 #include "tests/tracecompare/EngineTestSamples.h"
 
 #include "settings/FragConfig.h"
@@ -15,24 +16,7 @@
 
 namespace {
 
-class MSMLPAReportStore : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved = MSMLPAConfig();
-        savedPrecision = FragConfig.DecimalPrecision;
-        MSMLPAConfig() = St_MSMLPAConfig();
-    }
-    void TearDown() override
-    {
-        MSMLPAConfig() = saved;
-        FragConfig.DecimalPrecision = savedPrecision;
-    }
-
-private:
-    St_MSMLPAConfig saved;
-    decltype(FragConfig.DecimalPrecision) savedPrecision{};
-};
+class MSMLPAReportStore : public MSMLPASettingsStore {};
 
 TEST_F(MSMLPAReportStore, ValueTexts)
 {
