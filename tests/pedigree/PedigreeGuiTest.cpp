@@ -119,6 +119,8 @@ protected:
         return window;
     }
     ~PedigreeWindowTest() override { samples.GetVector().clear(); }
+    // Opens the three-generation family below and its sample map in the window.
+    void OpenFamily(TPedigreeEditDlg &window);
 
     St_PedigreeDialogs saved;
     ClSampleArray samples;
@@ -140,6 +142,15 @@ const char *const FamilyFile = "F1 P1 0 0 1 2 1 2\n"
                                "F1 P5 P4 P3 1 2 5 6\n"
                                "F2 Q1 0 0 1 1\n";
 const char *const FamilyMap = "F1\tP3\tPositive Control.fsa\r\n";
+
+void PedigreeWindowTest::OpenFamily(TPedigreeEditDlg &window)
+{
+    loadPed = folder.File("family.PRE");
+    WriteFileText(loadPed, FamilyFile);
+    loadSmp = folder.File("family.smp");
+    WriteFileText(loadSmp, FamilyMap);
+    window.tbOpenPedigreeClick();
+}
 
 } // namespace
 
@@ -218,11 +229,7 @@ TEST_F(PedigreeWindowTest, OpeningBindsPersonsToTheRealRuns)
     ASSERT_EQ(window->lstSamples->topLevelItemCount(), 2);
     EXPECT_EQ(window->lstSamples->topLevelItem(0)->text(2), "Positive Control.fsa");
     EXPECT_EQ(window->lstSamples->topLevelItem(1)->text(0), "2");
-    loadPed = folder.File("family.PRE");
-    WriteFileText(loadPed, FamilyFile);
-    loadSmp = folder.File("family.smp");
-    WriteFileText(loadSmp, FamilyMap);
-    window->tbOpenPedigreeClick();
+    OpenFamily(*window);
     EXPECT_EQ(loadAsked, 1);
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(window->windowTitle().toStdString(), "Pedigree Edit - " + loadPed);
@@ -259,11 +266,7 @@ TEST_F(PedigreeWindowTest, OpeningBindsPersonsToTheRealRuns)
 TEST_F(PedigreeWindowTest, SelectedPersonsShowTheirChartsWithConflictBoxes)
 {
     auto window = MakeWindow();
-    loadPed = folder.File("family.PRE");
-    WriteFileText(loadPed, FamilyFile);
-    loadSmp = folder.File("family.smp");
-    WriteFileText(loadSmp, FamilyMap);
-    window->tbOpenPedigreeClick();
+    OpenFamily(*window);
     window->resize(1600, 1000);
     window->show();
     QApplication::processEvents();
@@ -319,11 +322,7 @@ TEST_F(PedigreeWindowTest, SelectedPersonsShowTheirChartsWithConflictBoxes)
 TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
 {
     auto window = MakeWindow();
-    loadPed = folder.File("family.PRE");
-    WriteFileText(loadPed, FamilyFile);
-    loadSmp = folder.File("family.smp");
-    WriteFileText(loadSmp, FamilyMap);
-    window->tbOpenPedigreeClick();
+    OpenFamily(*window);
     // Numbered-alleles loci for every panel marker.
     const ClPanel &panel = *SharedRuns::Get().panel;
     for (int m = 0; m < panel.Loci.GetCount(); ++m) {
@@ -360,11 +359,7 @@ TEST_F(PedigreeWindowTest, SavingWritesBinNumbersAndReopensTheSameBinding)
 TEST_F(PedigreeWindowTest, AFailedSaveIsReportedAndStopsTheOpen)
 {
     auto window = MakeWindow();
-    loadPed = folder.File("family.PRE");
-    WriteFileText(loadPed, FamilyFile);
-    loadSmp = folder.File("family.smp");
-    WriteFileText(loadSmp, FamilyMap);
-    window->tbOpenPedigreeClick();
+    OpenFamily(*window);
     window->NodeChanged(nullptr);
     EXPECT_TRUE(window->IsModified());
     saveNames = {folder.File("no-such-folder/x.PRE"), folder.File("x.smp"), ""};
@@ -402,11 +397,7 @@ TEST_F(PedigreeWindowTest, LoadFailuresAndFamilySwitches)
     window->tbSavePedigreeClick();
     EXPECT_TRUE(Shown(sink, "No family exists!"));
 
-    loadPed = folder.File("family.PRE");
-    WriteFileText(loadPed, FamilyFile);
-    loadSmp = folder.File("family.smp");
-    WriteFileText(loadSmp, FamilyMap);
-    window->tbOpenPedigreeClick();
+    OpenFamily(*window);
     // An edit, then another family: No discards it.
     NodeNamed(*window->editor, "P1")->person->base.name = "Renamed";
     window->NodeChanged(nullptr);
