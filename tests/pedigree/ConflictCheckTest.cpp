@@ -87,6 +87,13 @@ TEST(ConflictCheck, ParentsMode)
         {"D8S1179", "12", 1, "12/13", "12/15", ccNone},
         {"D8S1179", "-", 1, "12/13", "12/15", ccSuspect},
         {"D8S1179", "12/14", 1, "", "", ccNone},
+        // A parent without a call at the marker is untyped there.
+        {"D8S1179", "12/14", 1, "12/13", "-", ccNone},
+        {"D8S1179", "16/17", 1, "12/13", "-", ccConflict},
+        {"D8S1179", "12/14", 1, "-", "15/16", ccConflict},
+        {"D8S1179", "12/14", 1, "-", "-", ccNone},
+        {"XS101", "14", 1, "12/13", "-", ccNone},
+        {"DYS19", "13", 1, "-", "", ccNone},
         {"XS101", "14", 1, "12/13", "14/15", ccNone},
         {"XS101", "13", 1, "13/16", "14/15", ccConflict},
         {"xs101", "14/15", 1, "12/13", "14/15", ccSuspect},
@@ -134,6 +141,11 @@ TEST(ConflictCheck, AllelesMatchByLabelOrPosition)
     family.samples[1]->AlleleData.ActiveMarkerPeaks[1][0]->QualityClass = 2;
     checker.CheckAllMarkers(family.samples.front().get());
     EXPECT_EQ(family.nodes.back()->conflicts.parents[1], ccConflict);
+
+    // Without a good call the mother is untyped; the father's 12 suffices.
+    family.samples[1]->AlleleData.ActiveMarkerPeaks[1][1]->QualityClass = 2;
+    checker.CheckAllMarkers(family.samples.front().get());
+    EXPECT_EQ(family.nodes.back()->conflicts.parents[1], ccNone);
 }
 
 TEST(ConflictCheck, CodesFollowSamplesThatGo)

@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -32,11 +33,11 @@ int RunPlink(const std::string &arguments, const std::string &log)
 
 constexpr int MarkerCount = 6;
 
-// Six two-allele markers M1..M6 with the bins "10" and "11".
-std::unique_ptr<ClPanel> MakeBiallelicPanel()
+// Two-allele markers M1, M2 ... with the bins "10" and "11".
+std::unique_ptr<ClPanel> MakeBiallelicPanel(int markers)
 {
     std::vector<std::string> names;
-    for (int m = 1; m <= MarkerCount; ++m)
+    for (int m = 1; m <= markers; ++m)
         names.push_back("M" + std::to_string(m));
     auto panel = MakeTestPanel(names);
     for (int m = 0; m < panel->Loci.GetCount(); ++m)
@@ -49,7 +50,7 @@ std::unique_ptr<ClPanel> MakeBiallelicPanel()
 }
 
 struct St_PeerPerson {
-    const char *name;
+    std::string name;
     uint8_t sex;
     int father, mother;                 // 1-based; 0 none
     std::vector<std::string> genotypes; // per marker: "10/11", "11" (one call), "" none
@@ -57,12 +58,25 @@ struct St_PeerPerson {
 
 class PeerFamily {
 public:
-    explicit PeerFamily(const std::vector<St_PeerPerson> &persons) : panel(MakeBiallelicPanel())
+    explicit PeerFamily(const std::vector<St_PeerPerson> &persons, int markers = MarkerCount)
+        : markerCount(markers), panel(MakeBiallelicPanel(markers))
     {
-        manager.AddFamily();
-        ClPedigree *family = manager.GetFamily(0);
-        family->number = 1;
-        family->SetName("FAM1");
+        for (int m = 0; m < markerCount; ++m) {
+            auto *locus = new St_LociDesc_NumAlleles;
+            locus->name = panel->Loci.GetItem(m)->GetMarkerTitle();
+            locus->alleleCount = 2;
+            locus->geneFrequencies = {0.5f, 0.5f};
+            manager.parameters.lociDescriptions.Add(locus);
+        }
+        if (!persons.empty())
+            AddFamily("FAM1", persons);
+    }
+
+    void AddFamily(const std::string &name, const std::vector<St_PeerPerson> &persons)
+    {
+        ClPedigree *family = manager.AddFamily();
+        family->number = manager.GetFamilyCount();
+        family->SetName(name);
         for (const St_PeerPerson &p : persons) {
             St_PedPerson *person = family->AddPerson();
             person->base.name = p.name;
@@ -76,34 +90,63 @@ public:
                 for (std::string allele; std::getline(in, allele, '/');)
                     calls.back().push_back(allele);
             }
-            samples.push_back(MakeCalledSample(std::string(p.name) + ".fsa", panel.get(), calls));
+            samples.push_back(MakeCalledSample(name + "_" + p.name + ".fsa", panel.get(), calls));
             person->BindSample(samples.back().get(), 0);
-        }
-        for (int m = 0; m < MarkerCount; ++m) {
-            auto *locus = new St_LociDesc_NumAlleles;
-            locus->name = panel->Loci.GetItem(m)->GetMarkerTitle();
-            locus->alleleCount = 2;
-            locus->geneFrequencies = {0.5f, 0.5f};
-            manager.parameters.lociDescriptions.Add(locus);
         }
     }
 
     // Writes the .PRE and the .map plink needs; returns the .PRE path.
     std::string Write(const TempFolder &folder, const std::string &name)
     {
-        FillGenotypesFromSamples(*manager.GetFamily(0), manager.parameters, samples.front().get());
+        for (int f = 0; f < manager.GetFamilyCount(); ++f)
+            FillGenotypesFromSamples(*manager.GetFamily(f), manager.parameters, samples.front().get());
         const std::string path = folder.File(name + ".PRE");
         EXPECT_TRUE(manager.SavePedigreeFiles(path, folder.File(name + ".smp"), folder.File(name + ".dat")));
         std::ofstream map(folder.File(name + ".map"));
-        for (int m = 1; m <= MarkerCount; ++m)
+        for (int m = 1; m <= markerCount; ++m)
             map << "1\tM" << m << "\t0\t" << m * 1000 << "\n";
         return path;
     }
 
+    // (family, person, marker) of every conflict the check finds in parents mode.
+    std::set<std::tuple<std::string, std::string, std::string>> Conflicts()
+    {
+        std::set<std::tuple<std::string, std::string, std::string>> found;
+        for (int f = 0; f < manager.GetFamilyCount(); ++f) {
+            ClPedGraph graph(30, 30);
+            graph.SetPedigree(manager.GetFamily(f));
+            ClConflictChecker checker(graph.GetNodes());
+            checker.mode = pcmParents;
+            checker.CheckAllMarkers(samples.front().get());
+            for (const St_IndNode *node : graph.GetNodes())
+                for (int m = 0; m < markerCount; ++m)
+                    if (node->conflicts.parents[std::size_t(m)] == ccConflict)
+                        found.insert({manager.GetFamily(f)->GetName(), node->person->base.name, "M" + std::to_string(m + 1)});
+        }
+        return found;
+    }
+
+    int markerCount;
     std::unique_ptr<ClPanel> panel;
     std::vector<std::unique_ptr<ClSample>> samples;
     ClPedManager manager;
 };
+
+// (family, child, marker) of every line of a .mendel file.
+std::set<std::tuple<std::string, std::string, std::string>> ReadMendel(const std::string &path)
+{
+    std::set<std::tuple<std::string, std::string, std::string>> errors;
+    std::istringstream mendel(ReadFileText(path));
+    std::string line;
+    std::getline(mendel, line); // heading
+    while (std::getline(mendel, line)) {
+        std::istringstream fields(line);
+        std::string fid, kid, chr, snp;
+        if (fields >> fid >> kid >> chr >> snp)
+            errors.insert({fid, kid, snp});
+    }
+    return errors;
+}
 
 std::string PlinkArguments(const TempFolder &folder, const std::string &name, const std::string &extra)
 {
@@ -169,32 +212,104 @@ TEST(PlinkPeer, MendelErrorsMatchTheConflictCheck)
     const std::string log = folder.File("trios.log.txt");
     ASSERT_EQ(RunPlink(PlinkArguments(folder, "trios", "--mendel"), log), 0) << ReadFileText(log);
 
-    std::set<std::pair<std::string, std::string>> plink;
-    std::istringstream mendel(ReadFileText(folder.File("trios.mendel")));
-    std::string line;
-    std::getline(mendel, line); // heading
-    while (std::getline(mendel, line)) {
-        std::istringstream fields(line);
-        std::string fid, kid, chr, snp;
-        if (fields >> fid >> kid >> chr >> snp)
-            plink.insert({kid, snp});
-    }
-
-    ClPedGraph graph(30, 30);
-    graph.SetPedigree(family.manager.GetFamily(0));
-    ClConflictChecker checker(graph.GetNodes());
-    checker.mode = pcmParents;
-    checker.CheckAllMarkers(family.samples.front().get());
-    std::set<std::pair<std::string, std::string>> ours;
-    for (const St_IndNode *node : graph.GetNodes())
-        for (int m = 0; m < MarkerCount; ++m)
-            if (node->conflicts.parents[std::size_t(m)] == ccConflict)
-                ours.insert({node->person->base.name, "M" + std::to_string(m + 1)});
-
-    const std::set<std::pair<std::string, std::string>> planted{
-        {"C1", "M2"}, {"C1", "M5"}, {"K1", "M1"}, {"K2", "M3"}, {"K2", "M6"}};
+    const auto plink = ReadMendel(folder.File("trios.mendel"));
+    const auto ours = family.Conflicts();
+    const std::set<std::tuple<std::string, std::string, std::string>> planted{{"FAM1", "C1", "M2"},
+                                                                              {"FAM1", "C1", "M5"},
+                                                                              {"FAM1", "K1", "M1"},
+                                                                              {"FAM1", "K2", "M3"},
+                                                                              {"FAM1", "K2", "M6"}};
     EXPECT_EQ(ours, planted);
     EXPECT_EQ(plink, ours) << ReadFileText(folder.File("trios.mendel"));
+}
+
+// The Mendel errors of two-allele calls: a trio is checked when both parents
+// are called, a duo (opposite homozygotes) when one is; missing calls and
+// absent parents check nothing.
+bool IsMendelError(const std::string &child, const std::string &father, const std::string &mother)
+{
+    if (child.empty())
+        return false;
+    const auto alleles = [](const std::string &g) {
+        return g.size() == 2 ? std::pair{g.substr(0, 2), g.substr(0, 2)} : std::pair{g.substr(0, 2), g.substr(3, 2)};
+    };
+    const auto has = [&](const std::string &g, const std::string &a) {
+        return alleles(g).first == a || alleles(g).second == a;
+    };
+    const auto [c0, c1] = alleles(child);
+    if (!father.empty() && !mother.empty())
+        return !((has(father, c0) && has(mother, c1)) || (has(father, c1) && has(mother, c0)));
+    const std::string &parent = father.empty() ? mother : father;
+    return !parent.empty() && !has(parent, c0) && !has(parent, c1);
+}
+
+TEST(PlinkPeer, MendelErrorsWithMissingCallsMatchTheConflictCheck)
+{
+    if (!HavePlink())
+        GTEST_SKIP() << "plink1.9 is not installed";
+    TempFolder folder;
+    constexpr int Families = 40, Markers = 20;
+    // Fixed-seed generator of its own, so the families are the same everywhere.
+    uint64_t state = 20261227;
+    const auto next = [&state](uint32_t range) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(state >> 33) % range;
+    };
+    const auto randomGenotype = [&] {
+        static const char *const genotypes[] = {"10", "10/11", "11"};
+        return std::string(genotypes[next(3)]);
+    };
+    PeerFamily pedigree({}, Markers);
+    std::set<std::tuple<std::string, std::string, std::string>> expected;
+    int missing = 0;
+    for (int f = 0; f < Families; ++f) {
+        const std::string name = "F" + std::to_string(f + 1);
+        std::vector<St_PeerPerson> persons{{"P1", 1, 0, 0, {}}, {"P2", 2, 0, 0, {}}};
+        const int children = 1 + int(next(3));
+        // Every fourth family has its mother absent from the file: father-child duos.
+        const bool duo = f % 4 == 3;
+        for (int c = 0; c < children; ++c)
+            persons.push_back({"C" + std::to_string(c + 1), uint8_t(1 + next(2)), 1, duo ? 0 : 2, {}});
+        for (int m = 0; m < Markers; ++m) {
+            for (int p = 0; p < 2; ++p)
+                persons[std::size_t(p)].genotypes.push_back(randomGenotype());
+            for (int c = 0; c < children; ++c) {
+                const auto pick = [&](const std::string &g) {
+                    return g.size() == 2 ? g : g.substr(3 * next(2), 2);
+                };
+                std::string a = pick(persons[0].genotypes.back()), b = pick(persons[1].genotypes.back());
+                if (a > b)
+                    std::swap(a, b);
+                // About one call in forty breaks the inheritance.
+                persons[std::size_t(2 + c)].genotypes.push_back(next(40) == 0 ? randomGenotype()
+                                                                              : a == b ? a : a + "/" + b);
+            }
+        }
+        for (St_PeerPerson &person : persons)
+            for (std::string &genotype : person.genotypes)
+                if (next(20) == 0) {
+                    genotype.clear();
+                    ++missing;
+                }
+        if (duo)
+            persons.erase(persons.begin() + 1);
+        for (std::size_t c = duo ? 1 : 2; c < persons.size(); ++c)
+            for (int m = 0; m < Markers; ++m)
+                if (IsMendelError(persons[c].genotypes[std::size_t(m)], persons[0].genotypes[std::size_t(m)],
+                                  duo ? std::string() : persons[1].genotypes[std::size_t(m)]))
+                    expected.insert({name, persons[c].name, "M" + std::to_string(m + 1)});
+        pedigree.AddFamily(name, persons);
+    }
+    ASSERT_GT(missing, 0);
+    ASSERT_FALSE(expected.empty());
+
+    pedigree.Write(folder, "missing");
+    const std::string log = folder.File("missing.log.txt");
+    ASSERT_EQ(RunPlink(PlinkArguments(folder, "missing", "--mendel --mendel-duos"), log), 0) << ReadFileText(log);
+    const auto plink = ReadMendel(folder.File("missing.mendel"));
+    const auto ours = pedigree.Conflicts();
+    EXPECT_EQ(plink, expected) << ReadFileText(folder.File("missing.mendel"));
+    EXPECT_EQ(ours, expected);
 }
 
 bool HaveUnknown() { return std::system("command -v unknown >/dev/null 2>&1") == 0; }

@@ -36,6 +36,17 @@ bool IsGood(const St_AllelePeak &peak)
     return peak.GetQuality() <= 1;
 }
 
+// A parent counts as typed at a marker only with a good call there.
+bool IsTypedAt(const St_IndNode *node, int marker)
+{
+    if (!SampleOf(node))
+        return false;
+    for (const St_AllelePeak *peak : PeaksOf(node, marker))
+        if (IsGood(*peak))
+            return true;
+    return false;
+}
+
 bool SameAllele(const St_AllelePeak &a, const St_AllelePeak &b)
 {
     return a.GetLabel() == b.GetLabel() || std::abs(a.Position - b.Position) <= 2;
@@ -153,8 +164,8 @@ void ClConflictChecker::CheckParentConflicts(int marker)
         const TPeakList &own = PeaksOf(n, marker);
         const TPeakList &fatherPeaks = PeaksOf(n->father, marker);
         const TPeakList &motherPeaks = PeaksOf(n->mother, marker);
-        const bool fatherTyped = SampleOf(n->father) != nullptr;
-        const bool motherTyped = SampleOf(n->mother) != nullptr;
+        const bool fatherTyped = IsTypedAt(n->father, marker);
+        const bool motherTyped = IsTypedAt(n->mother, marker);
 
         std::vector<const St_AllelePeak *> called, offLadder;
         for (const St_AllelePeak *peak : own) {
