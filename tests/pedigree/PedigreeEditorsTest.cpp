@@ -80,6 +80,18 @@ TEST(PedigreeFormatEditor, PreviewRowsAndColumns)
     EXPECT_EQ(split.cells[1][1], "P1");
     EXPECT_EQ(split.RoleOf(1), 4);
     EXPECT_EQ(split.cells[1][5], "2");
+
+    // A line of 1200 genotype columns is one preview row.
+    std::string longLine = "F1 P3 P1 P2 1 2";
+    for (int i = 0; i < 1200; ++i)
+        longLine += " 1" + std::to_string(i % 10);
+    std::istringstream wide(longLine + "\nF1 P4 0 0 1 1\n");
+    ClPedFormatEditor wideEditor{St_PedigreeFileFormat()};
+    wideEditor.FillPreview(wide, wideEditor.GetDelimiters());
+    EXPECT_EQ(wideEditor.GetRowCount(), 3);
+    EXPECT_EQ(wideEditor.GetColumnCount(), 1206);
+    EXPECT_EQ(wideEditor.cells[1][1205], "19");
+    EXPECT_EQ(wideEditor.cells[2][1], "P4");
 }
 
 TEST(PedigreeFormatEditor, RolesMoveInsertDeleteAndTrim)

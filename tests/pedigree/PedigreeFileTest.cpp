@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 St_PedRow ParseLinkage(const std::string &line, bool *accepted = nullptr)
@@ -38,7 +41,8 @@ TEST(PedigreeLinkageLine, Fields)
         {"F1 P1 0 0 1 2 5 Smp: a.fsa 7 SMP: b.fsa", true, "F1", "P1", "0", "0", 1, 2, {"5"}, "b.fsa"},
         {"F1 P1 0 0 1 2 5 Smp:", true, "F1", "P1", "0", "0", 1, 2, {"5", "Smp:"}, ""},
         {"  F1 P1 0 0 -1 x 9", true, "F1", "P1", "0", "0", -1, 0, {"9"}, ""},
-        {"F1 P1 0 0 258 0", true, "F1", "P1", "0", "0", 2, 0, {}, ""},
+        {"F1 P1 0 0 258 0", true, "F1", "P1", "0", "0", 258, 0, {}, ""},
+        {"F1 P1 0 0 99999999999 0", true, "F1", "P1", "0", "0", INT32_MAX, 0, {}, ""},
         {"F1 P1 0 0 1 U\r", true, "F1", "P1", "0", "0", 1, 1, {}, ""},
     };
     for (const Case &c : cases) {
@@ -90,8 +94,12 @@ TEST(PedigreeLinkageLine, Format)
     const St_PedRow back = ParseLinkage(row.FormatLinkageColumns());
     EXPECT_EQ(back.personName, "P3");
     EXPECT_EQ(back.tokens, row.tokens);
+    // A line of a thousand tokens is written whole.
     row.tokens.assign(1000, "12");
-    EXPECT_EQ(row.FormatLinkageColumns().size(), 1999u);
+    std::string whole = "F1\tP3\tP1\tP2\t2\t2\t";
+    for (int i = 0; i < 1000; ++i)
+        whole += "12\t";
+    EXPECT_EQ(row.FormatLinkageColumns(), whole);
 }
 
 TEST(PedigreeCustomLayout, Roles)
@@ -182,6 +190,127 @@ TEST_F(PedigreeFiles, SameNamesAndParents)
         EXPECT_EQ(named.GetFamily(0)->GetPerson(i)->mother, 0) << i;
     EXPECT_EQ(named.GetFamily(0)->GetPerson(0)->father, 0);
     EXPECT_EQ(named.GetFamily(0)->GetPerson(2)->father, 2);
+}
+
+TEST_F(PedigreeFiles, LinesOfSixHundredLociStayWhole)
+{
+    // Three persons with 1200 genotype columns: lines of about 3600 characters.
+    std::string text;
+    std::vector<std::vector<std::string>> tokens(3);
+    const char *const persons[] = {"F1 A 0 0 1 1", "F1 B 0 0 2 1", "F1 C A B 2 2"};
+    for (int p = 0; p < 3; ++p) {
+        text += persons[p];
+        for (int k = 0; k < 1200; ++k) {
+            tokens[std::size_t(p)].push_back(std::to_string(1 + (p + k) % 2));
+            text += " " + tokens[std::size_t(p)].back();
+        }
+        text += "\r\n";
+    }
+    const std::string path = folder.File("wide.pre");
+    WriteFileText(path, text);
+    ClPedManager manager;
+    ASSERT_EQ(manager.LoadPedigreeFiles(path, ""), 1);
+    const ClPedigree &family = *manager.GetFamily(0);
+    ASSERT_EQ(family.GetPersonCount(), 3);
+    EXPECT_EQ(family.GetPerson(2)->father, 1);
+    EXPECT_EQ(family.GetPerson(2)->mother, 2);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(family.GetPerson(p)->fileGenotype.size(), 1200u) << p;
+
+    // Saved whole: every line has its six columns and all tokens.
+    const std::string saved = folder.File("saved.pre");
+    ASSERT_TRUE(manager.SavePedigreeFiles(saved, "", ""));
+    const std::string written = ReadFileText(saved);
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < written.size(); ++lines) {
+        const std::size_t end = written.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = written.substr(start, end - start);
+        std::vector<std::string> fields;
+        for (std::size_t at = 0, tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+            fields.push_back(line.substr(at, tab - at));
+        ASSERT_EQ(fields.size(), 1206u) << lines;
+        EXPECT_EQ(std::vector<std::string>(fields.begin() + 6, fields.end()), tokens[lines]);
+        if (lines == 2) {
+            EXPECT_EQ(fields[2], "A");
+            EXPECT_EQ(fields[3], "B");
+        }
+        start = end + 2;
+    }
+    EXPECT_EQ(lines, 3u);
+
+    // A sample map line longer than 1999 characters is one row as well.
+    const std::string longSample = std::string(2500, 's') + ".fsa";
+    const std::string map = folder.File("wide.smp");
+    WriteFileText(map, "F1\tA\t" + longSample + "\r\nF1\tB\tb.fsa\r\n");
+    ClSMPFile sampleMap;
+    ASSERT_TRUE(sampleMap.ReadFile(map));
+    EXPECT_EQ(sampleMap.GetRowCount(), 2);
+    EXPECT_STREQ(sampleMap.FindSample("F1", "A"), longSample.c_str());
+}
+
+TEST_F(PedigreeFiles, DoubtfulLinesAreReportedAndWrittenBackAsRead)
+{
+    const std::string path = folder.File("doubtful.pre");
+    WriteFileText(path, "\xEF\xBB\xBF"
+                        "F1 A 0 0 1 U\n"       // 1: after a byte-order mark
+                        "F1 B 0 0 2 1\n"       // 2
+                        "F1 C A B 300 2\n"     // 3: sex 300
+                        "F1 D A B -1 A\n"      // 4: sex -1
+                        "F1 E X B 1 1\n"       // 5: unknown father
+                        "F1 G G B 1 1\n"       // 6: its own father
+                        "F1 H B B 2 1\n"       // 7: the same person as father and mother
+                        "F2 P Q 0 1 0\n"       // 8
+                        "F2 Q P 0 1 0\n"       // 9: P and Q each other's father
+                        "F3 Z 0 0 1 0\n"       // 10
+                        "F3 Z 0 0 2 0\n");     // 11: Z again
+    ClPedManager manager;
+    ASSERT_EQ(manager.LoadPedigreeFiles(path, ""), 3);
+    const ClPedigree &f1 = *manager.GetFamily(0);
+    EXPECT_EQ(f1.GetName(), "F1");
+    ASSERT_EQ(f1.GetPersonCount(), 7);
+    struct Case {
+        int person;
+        uint8_t sex;
+        int father, mother;
+    };
+    for (const Case &c : {Case{2, 0, 1, 2}, Case{3, 0, 1, 2}, Case{4, 1, 0, 2}, Case{5, 1, 0, 2}, Case{6, 2, 2, 0}}) {
+        const St_PedPerson &person = *f1.GetPerson(c.person);
+        EXPECT_EQ(person.base.sex, c.sex) << person.base.name;
+        EXPECT_EQ(person.father, c.father) << person.base.name;
+        EXPECT_EQ(person.mother, c.mother) << person.base.name;
+    }
+    // The cycle is cut at the link that closes it: the drawing sees Q as P's father only.
+    const ClPedigree &f2 = *manager.GetFamily(1);
+    EXPECT_EQ(f2.GetPerson(0)->father, 2);
+    EXPECT_EQ(f2.GetPerson(1)->father, 0);
+
+    std::vector<int> lines;
+    for (const std::string &problem : manager.loadProblems) {
+        ASSERT_EQ(problem.rfind("Line ", 0), 0u) << problem;
+        lines.push_back(std::atoi(problem.c_str() + 5));
+    }
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 9, 11})) << ::testing::PrintToString(manager.loadProblems);
+
+    // Saved as read: sex numbers and parent names kept, affection letters as digits.
+    const std::string saved = folder.File("saved.pre");
+    ASSERT_TRUE(manager.SavePedigreeFiles(saved, "", ""));
+    EXPECT_EQ(ReadFileText(saved), "F1\tA\t0\t0\t1\t1\t\r\n"
+                                   "F1\tB\t0\t0\t2\t1\t\r\n"
+                                   "F1\tC\tA\tB\t300\t2\t\r\n"
+                                   "F1\tD\tA\tB\t-1\t2\t\r\n"
+                                   "F1\tE\tX\tB\t1\t1\t\r\n"
+                                   "F1\tG\tG\tB\t1\t1\t\r\n"
+                                   "F1\tH\tB\tB\t2\t1\t\r\n"
+                                   "F2\tP\tQ\t0\t1\t0\t\r\n"
+                                   "F2\tQ\tP\t0\t1\t0\t\r\n"
+                                   "F3\tZ\t0\t0\t1\t0\t\r\n"
+                                   "F3\tZ\t0\t0\t2\t0\t\r\n");
+
+    // A sex set in the editor replaces the one read.
+    manager.GetFamily(0)->GetPerson(2)->base.sex = 2;
+    ASSERT_TRUE(manager.SavePedigreeFiles(saved, "", ""));
+    EXPECT_NE(ReadFileText(saved).find("F1\tC\tA\tB\t2\t2\t\r\n"), std::string::npos);
 }
 
 TEST_F(PedigreeFiles, WriteAndReadBack)

@@ -163,6 +163,12 @@ TEST_F(PedigreeSessionTest, OpeningReplacesTheFamiliesOrSaysWhy)
     } cases[] = {
         {nullptr, ClPedigreeSession::En_Open::Failed, "Error encountered when loading pedigree file!", 0},
         {"F1 P1 0 0\n", ClPedigreeSession::En_Open::Failed, "No pedigree data has been read!", 0},
+        // Loaded, with one warning naming each doubtful line.
+        {"F1 P1 0 0 1 2\nF1 C X P1 7 1\n", ClPedigreeSession::En_Open::Loaded,
+         "The pedigree file was loaded with these problems:\n"
+         "Line 2: sex 7 of person \"C\" is neither 1 nor 2; the person is taken as of unknown sex.\n"
+         "Line 2: person \"C\" has the father \"X\", who is not in family \"F1\".",
+         1},
         {"F1 P1 0 0 1 2\nF2 Q1 0 0 2 1\n", ClPedigreeSession::En_Open::Loaded, nullptr, 2},
     };
     int n = 0;
@@ -176,13 +182,16 @@ TEST_F(PedigreeSessionTest, OpeningReplacesTheFamiliesOrSaysWhy)
         if (c.message) {
             ASSERT_EQ(sink.shown.size(), 1u);
             EXPECT_EQ(sink.shown[0].text, c.message);
+            if (c.result == ClPedigreeSession::En_Open::Loaded) {
+                EXPECT_EQ(sink.shown[0].caption, "Warning");
+            }
         } else {
             EXPECT_TRUE(sink.shown.empty());
             EXPECT_EQ(path, loadPed);
         }
         EXPECT_EQ(session.manager.GetFamilyCount(), c.families);
     }
-    EXPECT_EQ(released, 3);
+    EXPECT_EQ(released, 4);
     EXPECT_FALSE(session.IsModified());
     // A new family joins the file; a new file starts over.
     session.AddFamily(ClPedigreeSession::MakeNewFamily(3), false);

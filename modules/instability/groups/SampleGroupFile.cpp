@@ -35,13 +35,8 @@ int ReadRows(const std::string &path, TSampleGroupRows &rows, bool comments)
         return -1;
     rows.clear();
     std::string line;
-    while (std::getline(in, line)) {
-        for (size_t from = 0; from < line.size() || from == 0; from += MaxGroupFileLineLength) {
-            AddRow(line.substr(from, MaxGroupFileLineLength), rows, comments);
-            if (line.empty())
-                break;
-        }
-    }
+    while (std::getline(in, line))
+        AddRow(line, rows, comments);
     return int(rows.size());
 }
 

@@ -9,11 +9,9 @@
 
 using TSampleGroupRows = std::vector<std::vector<std::string>>;
 
-// Longest line read at once; the rest of a longer line is read as a line of its own.
-constexpr int MaxGroupFileLineLength = 1999;
-
-// Replaces the rows with those of the file and returns their count; -1 when
-// the file cannot be opened, the rows then stay as they were.
+// Replaces the rows with those of the file, each line read whole, and
+// returns their count; -1 when the file cannot be opened, the rows then stay
+// as they were.
 int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows);
 
 // The same lines split at tabs into trimmed fields, without comment lines:

@@ -4,6 +4,8 @@
 #include "analysis/text/TextConvert.h"
 #include "modules/pedigree/core/SMPFile.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 
@@ -34,21 +36,21 @@ std::string FieldText(const char *p, const char *separators, std::size_t limit, 
     return std::string(p, length);
 }
 
-// Leading decimal integer, blanks and tabs skipped, optional sign; its low 8
-// bits. 0 when the field does not start with a number.
-int8_t LeadingInt8(const char *p)
+// Leading decimal integer, blanks and tabs skipped, optional sign, held to
+// the 32-bit range. 0 when the field does not start with a number.
+int32_t LeadingInt(const char *p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
-    uint32_t value = 0;
+    int64_t value = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
-        value = (value * 10u + static_cast<uint32_t>(*p - '0')) & 0xFFu;
+        value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{INT32_MAX} + 1);
     if (negative)
-        value = (0x100u - value) & 0xFFu;
-    return static_cast<int8_t>(static_cast<uint8_t>(value));
+        value = -value;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 bool IsSampleTag(const char *field)
@@ -97,7 +99,7 @@ bool St_PedRow::ParseLinkageColumns(const char *line)
     personName = FieldText(fields[1], LinkageSeparators, MaxNameLength, truncatedFields);
     fatherName = FieldText(fields[2], LinkageSeparators, MaxNameLength, truncatedFields);
     motherName = FieldText(fields[3], LinkageSeparators, MaxNameLength, truncatedFields);
-    sex = LeadingInt8(fields[4]);
+    sex = LeadingInt(fields[4]);
     affection = ParseAffectionCode(*fields[5]);
     int tokenEnd = count;
     for (int i = 6; i < count - 1; ++i)
@@ -137,7 +139,7 @@ bool St_PedRow::ParseCustomColumns(const char *line)
             motherName = FieldText(field, separators, MaxNameLength, truncatedFields);
             break;
         case pcrSex:
-            sex = LeadingInt8(field);
+            sex = LeadingInt(field);
             break;
         case pcrAffect:
             affection = ParseAffectionCode(*field);
@@ -157,8 +159,6 @@ std::string St_PedRow::FormatLinkageColumns() const
     text += std::to_string(sex) + '\t' + std::to_string(affection) + '\t';
     for (const std::string &token : tokens)
         text += token + '\t';
-    if (text.size() > MaxPedigreeLinePart)
-        text.resize(MaxPedigreeLinePart);
     return text;
 }
 
@@ -188,13 +188,14 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
     fileName = filePath;
     rows.Clear();
     std::string line;
-    while (std::getline(in, line)) {
-        for (const std::string &part : SplitPedigreeLine(line)) {
-            St_PedRow row;
-            row.layout = &layout;
-            if (row.Parse(part.c_str(), fileType))
-                rows.Add(new St_PedRow(std::move(row)));
-        }
+    for (int32_t number = 1; std::getline(in, line); ++number) {
+        if (number == 1)
+            StripByteOrderMark(line);
+        St_PedRow row;
+        row.layout = &layout;
+        row.line = number;
+        if (row.Parse(PedigreeLineText(line).c_str(), fileType))
+            rows.Add(new St_PedRow(std::move(row)));
     }
     in.close();
 

@@ -33,7 +33,7 @@ struct St_PedigreeFileFormat {
 struct St_BasicPedRow {
     static constexpr std::size_t MaxNameLength = 63;
     static constexpr std::size_t MaxSampleNameLength = 999;
-    int8_t sex = 0;
+    int32_t sex = 0; // the number as read: 1 male, 2 female, anything else unknown
     uint8_t affection = 0;
     std::string familyName;
     std::string personName;
@@ -42,6 +42,7 @@ struct St_BasicPedRow {
     std::string sampleName;
     // Fields of the line cut to their limits.
     int32_t truncatedFields = 0;
+    int32_t line = 0; // 1-based line of the file; 0 for a row not read from one
 };
 
 struct St_PedRow : St_BasicPedRow {
@@ -53,7 +54,7 @@ struct St_PedRow : St_BasicPedRow {
     bool Parse(const char *line, int fileType);
     bool ParseLinkageColumns(const char *line);
     bool ParseCustomColumns(const char *line);
-    // Every column followed by a tab, at most 1999 characters, no line break.
+    // Every column followed by a tab, no line break.
     std::string FormatLinkageColumns() const;
     static uint8_t ParseAffectionCode(char c);
     static void AddPedRowCopy(ClPointerArray<St_PedRow> &rows, const St_PedRow &row);

@@ -56,21 +56,20 @@ void ClPedFormatEditor::FillPreview(std::istream &file, const std::string &separ
     std::string line;
     std::size_t row = 0;
     while (std::getline(file, line)) {
-        for (const std::string &part : SplitPedigreeLine(line)) {
-            ++row;
-            if (cells.size() < row + 1)
-                cells.resize(row + 1, std::vector<std::string>(static_cast<std::size_t>(m_columns)));
-            std::vector<std::string> fields;
-            SplitText(part.c_str(), separators.c_str(), fields);
-            int k = 0;
-            for (const std::string &field : fields) {
-                if (field.empty())
-                    continue;
-                if (k + 1 > m_columns)
-                    SetColumnCount(k + 1);
-                cells[row][static_cast<std::size_t>(k)] = field;
-                ++k;
-            }
+        if (++row == 1)
+            StripByteOrderMark(line);
+        if (cells.size() < row + 1)
+            cells.resize(row + 1, std::vector<std::string>(static_cast<std::size_t>(m_columns)));
+        std::vector<std::string> fields;
+        SplitText(PedigreeLineText(line).c_str(), separators.c_str(), fields);
+        int k = 0;
+        for (const std::string &field : fields) {
+            if (field.empty())
+                continue;
+            if (k + 1 > m_columns)
+                SetColumnCount(k + 1);
+            cells[row][static_cast<std::size_t>(k)] = field;
+            ++k;
         }
     }
     file.clear();

@@ -72,11 +72,12 @@ int ClPedManager::BuildFamilies()
         groups.back().push_back(row);
     }
     families.Clear();
+    loadProblems.clear();
     for (std::size_t j = 0; j < groups.size(); ++j) {
         ClPedigree *family = AddFamily();
         family->number = static_cast<int32_t>(j) + 1;
         family->SetName(groups[j].front()->familyName);
-        family->BuildFromRows(groups[j]);
+        family->BuildFromRows(groups[j], &loadProblems);
         family->kinshipSettings = kinshipSettings;
     }
     return families.GetCount();

@@ -22,6 +22,9 @@ public:
     ClPedFile file;
     ClPedParameter parameters;
     St_KinshipOption *kinshipSettings = nullptr; // not owned; handed to every family built from a file
+    // What the last load built around: repeated names, sexes other than 1 or
+    // 2, unknown or invalid parents, each with its line.
+    std::vector<std::string> loadProblems;
 
     int GetFamilyCount() const { return families.GetCount(); }
     ClPedigree *GetFamily(int index) const { return families.GetItem(index); }
@@ -30,7 +33,7 @@ public:
     void NewFile();
 
     // Families of consecutive rows with equal family names; 0 without rows
-    // (the families stay).
+    // (the families stay). Fills loadProblems.
     int BuildFamilies();
     void BuildRows();
     // The number of families built, or the non-positive result of the read

@@ -3,6 +3,7 @@
 #include "modules/pedigree/core/PedTree.h"
 #include "platform/messages/Messages.h"
 
+#include <algorithm>
 #include <filesystem>
 
 bool ClPedigreeSession::IsModified() const
@@ -99,7 +100,22 @@ ClPedigreeSession::En_Open ClPedigreeSession::Open(const std::function<void()> &
     fileModified = false;
     if (path)
         *path = pedigreeFile;
+    ShowLoadProblems();
     return En_Open::Loaded;
+}
+
+void ClPedigreeSession::ShowLoadProblems() const
+{
+    const std::vector<std::string> &problems = manager.loadProblems;
+    if (problems.empty())
+        return;
+    constexpr std::size_t Listed = 20;
+    std::string text = "The pedigree file was loaded with these problems:";
+    for (std::size_t i = 0; i < std::min(problems.size(), Listed); ++i)
+        text += "\n" + problems[i];
+    if (problems.size() > Listed)
+        text += "\n... and " + std::to_string(problems.size() - Listed) + " more.";
+    ShowWarning(text);
 }
 
 ClPedigree *ClPedigreeSession::MakeNewFamily(int number)

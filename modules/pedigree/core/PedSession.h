@@ -55,6 +55,9 @@ public:
     // are replaced. The chosen pedigree file goes to *path.
     En_Open Open(const std::function<void()> &release, std::string *path);
 
+    // One warning listing the problems of the last load, when there were any.
+    void ShowLoadProblems() const;
+
     // A family of one male person numbered 1, named after its number.
     static ClPedigree *MakeNewFamily(int number);
     // Adds the family (owned from now on); a new file empties the manager first.

@@ -5,6 +5,8 @@
 #include "modules/pedigree/core/PedFile.h"
 #include "panels/model/Panel.h"
 
+#include <unordered_map>
+
 St_PersonInfo::St_PersonInfo()
 {
     base.id.clear();
@@ -114,37 +116,97 @@ void ClPedigree::FillDefaultNames()
     }
 }
 
-bool ClPedigree::BuildFromRows(const std::vector<const St_PedRow *> &rows)
+namespace {
+
+uint8_t SexCode(int32_t number)
 {
+    return number == 1 || number == 2 ? static_cast<uint8_t>(number) : 0;
+}
+
+std::string Quoted(const std::string &text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string LineText(const St_PedRow &row)
+{
+    return "Line " + std::to_string(row.line) + ": ";
+}
+
+} // namespace
+
+bool ClPedigree::BuildFromRows(const std::vector<const St_PedRow *> &rows, std::vector<std::string> *problems)
+{
+    const auto report = [problems](std::string text) {
+        if (problems)
+            problems->push_back(std::move(text));
+    };
     persons.Clear();
     std::vector<const St_PedRow *> used;
+    // Name -> 0-based indices of the persons of that name, in order.
+    std::unordered_map<std::string, std::vector<int>> byName;
     for (const St_PedRow *row : rows) {
         if (!row)
             continue;
         St_PedPerson *person = AddPerson();
         person->base.name = row->personName;
-        person->base.sex = static_cast<uint8_t>(row->sex);
+        person->base.sex = SexCode(row->sex);
+        person->sexAsRead = row->sex;
         person->base.sampleFileName = row->sampleName;
         person->affection = row->affection;
         for (const std::string &token : row->tokens)
             person->fileGenotype.push_back({"", {token}});
+        std::vector<int> &same = byName[row->personName];
+        if (!same.empty())
+            report(LineText(*row) + "person " + Quoted(row->personName) + " of family " + Quoted(m_name) +
+                   " is listed again (first on line " + std::to_string(used[std::size_t(same.front())]->line) + ").");
+        same.push_back(static_cast<int>(used.size()));
+        if (row->sex != SexCode(row->sex))
+            report(LineText(*row) + "sex " + std::to_string(row->sex) + " of person " + Quoted(row->personName) +
+                   " is neither 1 nor 2; the person is taken as of unknown sex.");
         used.push_back(row);
     }
     const int count = persons.GetCount();
+    // The number of the last other person of the name; 0 when none.
+    const auto resolve = [&](const std::string &name, int self, bool &isSelf) {
+        isSelf = false;
+        const auto it = byName.find(name);
+        if (it == byName.end())
+            return 0;
+        for (auto at = it->second.rbegin(); at != it->second.rend(); ++at) {
+            if (*at != self)
+                return *at + 1;
+            isSelf = true;
+        }
+        return 0;
+    };
     for (int k = 0; k < count; ++k) {
         St_PedPerson *child = persons.GetItem(k);
-        const St_PedRow *row = used[static_cast<std::size_t>(k)];
-        for (int l = 0; l < count; ++l) {
-            if (l == k)
-                continue;
-            const St_PedPerson *other = persons.GetItem(l);
-            // "0" is no parent, even beside a person of that name.
-            if (row->fatherName == other->base.name && row->fatherName != "0")
-                child->father = other->number;
-            else if (row->motherName == other->base.name && row->motherName != "0")
-                child->mother = other->number;
+        const St_PedRow &row = *used[static_cast<std::size_t>(k)];
+        const auto link = [&](const std::string &name, const char *role, int32_t &number, std::string &unresolved) {
+            // "0" is no parent, even beside a person of that name; so is an empty name.
+            if (name == "0" || name.empty())
+                return;
+            bool isSelf = false;
+            number = resolve(name, k, isSelf);
+            if (number > 0)
+                return;
+            unresolved = name;
+            report(LineText(row) + "person " + Quoted(row.personName) +
+                   (isSelf ? " is named as its own " + std::string(role) + "."
+                           : " has the " + std::string(role) + " " + Quoted(name) + ", who is not in family " +
+                                 Quoted(m_name) + "."));
+        };
+        link(row.fatherName, "father", child->father, child->unresolvedFather);
+        link(row.motherName, "mother", child->mother, child->unresolvedMother);
+        if (child->father > 0 && child->father == child->mother) {
+            child->mother = 0;
+            child->unresolvedMother = row.motherName;
+            report(LineText(row) + "person " + Quoted(row.personName) + " has " + Quoted(row.motherName) +
+                   " as both father and mother; the mother is left out.");
         }
     }
+    BreakAncestorCycles(used, report);
     for (int k = 0; k < count; ++k) {
         const St_PedPerson *child = persons.GetItem(k);
         if (child->father > 0 && child->mother > 0) {
@@ -153,6 +215,53 @@ bool ClPedigree::BuildFromRows(const std::vector<const St_PedRow *> &rows)
         }
     }
     return true;
+}
+
+void ClPedigree::BreakAncestorCycles(const std::vector<const St_PedRow *> &rows,
+                                     const std::function<void(std::string)> &report)
+{
+    // Depth-first over the parent links; a link to a person still on the
+    // path closes a cycle and is dropped.
+    const int count = persons.GetCount();
+    enum : uint8_t { Unseen, OnPath, Done };
+    std::vector<uint8_t> state(static_cast<std::size_t>(count), Unseen);
+    struct St_Step {
+        int person;
+        int next; // 0 the father, 1 the mother, 2 finished
+    };
+    std::vector<St_Step> path;
+    for (int start = 0; start < count; ++start) {
+        if (state[std::size_t(start)] != Unseen)
+            continue;
+        path.push_back({start, 0});
+        state[std::size_t(start)] = OnPath;
+        while (!path.empty()) {
+            St_Step &step = path.back();
+            if (step.next == 2) {
+                state[std::size_t(step.person)] = Done;
+                path.pop_back();
+                continue;
+            }
+            St_PedPerson *person = persons.GetItem(step.person);
+            const bool father = step.next++ == 0;
+            int32_t &number = father ? person->father : person->mother;
+            if (number <= 0)
+                continue;
+            const int parent = number - 1;
+            if (state[std::size_t(parent)] == OnPath) {
+                const St_PedRow &row = *rows[std::size_t(step.person)];
+                const std::string &name = father ? row.fatherName : row.motherName;
+                (father ? person->unresolvedFather : person->unresolvedMother) = name;
+                number = 0;
+                report(LineText(row) + "person " + Quoted(row.personName) + " has the " +
+                       (father ? "father " : "mother ") + Quoted(name) + ", who descends from " +
+                       Quoted(row.personName) + "; the link is left out.");
+            } else if (state[std::size_t(parent)] == Unseen) {
+                state[std::size_t(parent)] = OnPath;
+                path.push_back({parent, 0});
+            }
+        }
+    }
 }
 
 bool ClPedigree::WriteToRows(ClPointerArray<St_PedRow> &rows)
@@ -164,9 +273,11 @@ bool ClPedigree::WriteToRows(ClPointerArray<St_PedRow> &rows)
         St_PedRow *row = rows.New();
         row->familyName = m_name;
         row->personName = GetPersonName(person->number - 1);
-        row->fatherName = GetPersonName(person->father - 1);
-        row->motherName = GetPersonName(person->mother - 1);
-        row->sex = static_cast<int8_t>(person->base.sex);
+        row->fatherName = person->father > 0 || person->unresolvedFather.empty() ? GetPersonName(person->father - 1)
+                                                                                 : person->unresolvedFather;
+        row->motherName = person->mother > 0 || person->unresolvedMother.empty() ? GetPersonName(person->mother - 1)
+                                                                                 : person->unresolvedMother;
+        row->sex = SexCode(person->sexAsRead) == person->base.sex ? person->sexAsRead : person->base.sex;
         row->affection = person->affection;
         row->sampleName = person->base.sampleFileName;
         for (const St_MarkerAlleleType &entry : person->fileGenotype)

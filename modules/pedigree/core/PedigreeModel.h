@@ -6,6 +6,7 @@
 #include "modules/pedigree/core/HumanInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ struct St_PedPerson : St_PersonInfo {
     std::vector<St_MarkerAlleleType> sampleGenotype; // one entry per panel marker of the bound sample
     ClSample *sample = nullptr;                      // not owned
     int32_t binding = -1;                            // -1 none, 0 bound
+    // As read from the file, written back while the person keeps them: the
+    // sex number, and parent names that name no valid parent (unknown, the
+    // person itself, the other parent or a descendant).
+    int32_t sexAsRead = 0;
+    std::string unresolvedFather;
+    std::string unresolvedMother;
 
     // Null sample or negative kind unbinds; binding the bound sample again
     // changes nothing. A bound sample gives the file name, the amelogenin sex
@@ -63,12 +70,18 @@ public:
     void FillDefaultNames();
 
     // Persons from file rows: names, sex, affection, sample name and tokens;
-    // parents by exact name (the last person of a name wins); parents of a
-    // child become mates.
-    bool BuildFromRows(const std::vector<const St_PedRow *> &rows);
-    // One row per person, after FillDefaultNames.
+    // parents by exact name (the last other person of a name wins); parents
+    // of a child become mates. A sex other than 1 or 2 is unknown; an
+    // unknown or invalid parent is none. Each such line, and each repeated
+    // name, adds a message to problems when given.
+    bool BuildFromRows(const std::vector<const St_PedRow *> &rows, std::vector<std::string> *problems = nullptr);
+    // One row per person, after FillDefaultNames; the sex and parent names
+    // read from the file while the person keeps them.
     bool WriteToRows(ClPointerArray<St_PedRow> &rows);
 
 private:
     std::string m_name;
+
+    void BreakAncestorCycles(const std::vector<const St_PedRow *> &rows,
+                             const std::function<void(std::string)> &report);
 };

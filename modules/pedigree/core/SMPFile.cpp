@@ -13,27 +13,32 @@ std::string FieldAt(const char *start, const char *separators)
     return std::string(start, length);
 }
 
+std::string IndexKey(const std::string &family, const std::string &person)
+{
+    std::string key = family;
+    key += '\0';
+    key += person;
+    return key;
+}
+
 } // namespace
 
-std::vector<std::string> SplitPedigreeLine(const std::string &line)
+std::string PedigreeLineText(const std::string &line)
 {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\r')
-        text.pop_back();
-    std::vector<std::string> parts;
-    if (text.empty()) {
-        parts.emplace_back();
-        return parts;
-    }
-    for (std::size_t start = 0; start < text.size(); start += MaxPedigreeLinePart)
-        parts.push_back(text.substr(start, MaxPedigreeLinePart));
-    return parts;
+    if (!line.empty() && line.back() == '\r')
+        return line.substr(0, line.size() - 1);
+    return line;
+}
+
+void StripByteOrderMark(std::string &line)
+{
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        line.erase(0, 3);
 }
 
 void ClSMPFile::Clear()
 {
-    m_families.clear();
-    m_familyIndex.clear();
+    m_index.clear();
     m_rows.Clear();
 }
 
@@ -49,22 +54,13 @@ bool ClSMPFile::AddRow(const char *family, const char *person, const char *sampl
 
 void ClSMPFile::AddToFamily(St_SMPRow *row)
 {
-    const auto [it, added] = m_familyIndex.try_emplace(row->family, m_families.size());
-    if (added)
-        m_families.push_back({row});
-    else
-        m_families[it->second].push_back(row);
+    m_index.try_emplace(IndexKey(row->family, row->person), row);
 }
 
 const char *ClSMPFile::FindSample(const std::string &family, const std::string &person) const
 {
-    const auto it = m_familyIndex.find(family);
-    if (it == m_familyIndex.end())
-        return nullptr;
-    for (const St_SMPRow *row : m_families[it->second])
-        if (row->person == person)
-            return row->sample.c_str();
-    return nullptr;
+    const auto it = m_index.find(IndexKey(family, person));
+    return it == m_index.end() ? nullptr : it->second->sample.c_str();
 }
 
 bool ClSMPFile::ReadFile(const std::string &path)
@@ -75,16 +71,17 @@ bool ClSMPFile::ReadFile(const std::string &path)
     Clear();
     std::string line;
     std::vector<const char *> fields;
-    while (std::getline(in, line)) {
-        for (const std::string &part : SplitPedigreeLine(line)) {
-            const char *separators = part.find('\t') != std::string::npos ? "\t" : " \t/";
-            if (SplitFieldPointers(part.c_str(), separators, fields) < 3)
-                continue;
-            auto *row = new St_SMPRow{FieldAt(fields[0], separators), FieldAt(fields[1], separators),
-                                      FieldAt(fields[2], separators)};
-            m_rows.Add(row);
-            AddToFamily(row);
-        }
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (first)
+            StripByteOrderMark(line);
+        const std::string text = PedigreeLineText(line);
+        const char *separators = text.find('\t') != std::string::npos ? "\t" : " \t/";
+        if (SplitFieldPointers(text.c_str(), separators, fields) < 3)
+            continue;
+        auto *row = new St_SMPRow{FieldAt(fields[0], separators), FieldAt(fields[1], separators),
+                                  FieldAt(fields[2], separators)};
+        m_rows.Add(row);
+        AddToFamily(row);
     }
     return true;
 }

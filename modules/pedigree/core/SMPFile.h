@@ -34,12 +34,12 @@ public:
 
 private:
     ClPointerArray<St_SMPRow> m_rows;
-    std::vector<std::vector<St_SMPRow *>> m_families;
-    std::unordered_map<std::string, std::size_t> m_familyIndex; // family name -> position in m_families
+    // Family and person name, parted by a zero character -> the first row of the pair.
+    std::unordered_map<std::string, const St_SMPRow *> m_index;
 };
 
-// Splits a text line the way the pedigree files do: into parts of at most
-// 1999 characters, each without its line break (a carriage return before the
-// line feed is dropped).
-std::vector<std::string> SplitPedigreeLine(const std::string &line);
-constexpr std::size_t MaxPedigreeLinePart = 1999;
+// A text line of the pedigree files without its line break (a carriage
+// return before the line feed is dropped); lines are read whole.
+std::string PedigreeLineText(const std::string &line);
+// Drops a leading UTF-8 byte-order mark (of a file's first line).
+void StripByteOrderMark(std::string &line);
