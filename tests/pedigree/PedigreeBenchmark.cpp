@@ -1,5 +1,6 @@
 // Speed of the pedigree core: graph, layout and conflict check of a large
-// family, pedigree files of 10 000 persons, and both kinship methods.
+// family, pedigree files of 10 000 persons, one family of 100 000 persons,
+// the layout of a line of 20 000 generations, and both kinship methods.
 
 #include "common/TempFolder.h"
 #include "modules/pedigree/core/ConflictCheck.h"
@@ -9,6 +10,8 @@
 #include "tests/pedigree/PedigreeTestSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
 
 namespace {
 
@@ -101,6 +104,42 @@ void BM_WriteAndRead10000Persons(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WriteAndRead10000Persons)->Unit(benchmark::kMillisecond);
+
+// One family of 100 000 persons: couples of founders, each with three children.
+void BM_LoadOneFamilyOf100000Persons(benchmark::State &state)
+{
+    TempFolder folder;
+    const std::string path = folder.File("one.PRE");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int p = 1; p <= 100000; ++p) {
+            const int couple = (p - 1) / 5 * 5; // persons couple+1, couple+2 are the parents
+            const bool child = (p - 1) % 5 >= 2;
+            out << "F1\tP" << p << '\t' << (child ? "P" + std::to_string(couple + 1) : "0") << '\t'
+                << (child ? "P" + std::to_string(couple + 2) : "0") << '\t' << (p % 2 ? 1 : 2) << "\t1\t1\t2\t\r\n";
+        }
+    }
+    for (auto _ : state) {
+        ClPedManager manager;
+        if (manager.LoadPedigreeFiles(path, "") != 1 || manager.GetFamily(0)->GetPersonCount() != 100000)
+            state.SkipWithError("load failed");
+    }
+}
+BENCHMARK(BM_LoadOneFamilyOf100000Persons)->Unit(benchmark::kMillisecond);
+
+// Graph and layout of a line of 20 000 generations.
+void BM_LayOutLineOf20000Generations(benchmark::State &state)
+{
+    auto family = MakeLineFamily(20000);
+    for (auto _ : state) {
+        ClPedGraph graph(2, 2);
+        graph.SetSpacing(30, 30);
+        graph.SetPedigree(family.get());
+        graph.Arrange();
+        benchmark::DoNotOptimize(graph.GetHeight());
+    }
+}
+BENCHMARK(BM_LayOutLineOf20000Generations)->Unit(benchmark::kMillisecond);
 
 void BM_TrioIndex16Loci(benchmark::State &state)
 {

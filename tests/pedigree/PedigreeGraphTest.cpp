@@ -12,7 +12,8 @@ namespace {
 
 class Graph {
 public:
-    explicit Graph(const std::vector<St_TestPerson> &persons) : family(MakeTestFamily(persons)), graph(2, 2)
+    explicit Graph(const std::vector<St_TestPerson> &persons) : Graph(MakeTestFamily(persons)) {}
+    explicit Graph(std::unique_ptr<ClPedigree> pedigree) : family(std::move(pedigree)), graph(2, 2)
     {
         graph.SetSpacing(30, 30);
         graph.SetPedigree(family.get());
@@ -105,6 +106,55 @@ TEST(PedigreeGraph, AncestorCyclesEnd)
     Graph g({{"A", 1, 2, 0}, {"B", 1, 1, 0}, {"C", 2, 1, 0}});
     EXPECT_EQ(g.graph.GetCount(), 3);
     EXPECT_FALSE(g.graph.layers.empty());
+}
+
+TEST(PedigreeGraph, AncestorChains)
+{
+    // W married into two lines: her chain is S1's line, then S2's without S2.
+    Graph g({{"GF1", 1, 0, 0},
+             {"GM1", 2, 0, 0},
+             {"S1", 1, 1, 2},
+             {"GF2", 1, 0, 0},
+             {"GM2", 2, 0, 0},
+             {"S2", 1, 4, 5},
+             {"W", 2, 0, 0},
+             {"K1", 1, 3, 7},
+             {"K2", 2, 6, 7},
+             {"H", 1, 0, 0},
+             {"D", 2, 0, 0, 10},
+             {"Q", 1, 0, 0}});
+    struct Case {
+        const char *node;
+        std::vector<std::string> chain;
+    };
+    for (const Case &c : {Case{"GF1", {"GF1"}}, Case{"S1", {"GF1", "S1"}}, Case{"S2", {"GF2", "S2"}},
+                          Case{"W", {"GF1", "S1", "GF2", "W"}}, Case{"K1", {"GF1", "S1", "GF2", "W", "K1"}},
+                          Case{"K2", {"GF1", "S1", "GF2", "W", "K2"}}, Case{"D", {"D"}}, Case{"Q", {"Q"}}}) {
+        std::vector<std::string> names;
+        for (const St_IndNode *node : GetAncestorChain(g.Node(c.node)))
+            names.push_back(node->person->base.name);
+        EXPECT_EQ(names, c.chain) << c.node;
+        EXPECT_EQ(GetChainLength(g.Node(c.node)), int32_t(c.chain.size())) << c.node;
+        EXPECT_EQ(GetChainRoot(g.Node(c.node)), g.Node(c.chain.front())) << c.node;
+    }
+    EXPECT_TRUE(GetAncestorChain(nullptr).empty());
+    EXPECT_EQ(GetChainLength(nullptr), 0);
+}
+
+TEST(PedigreeGraph, LineOfTwentyThousandGenerations)
+{
+    // Each person the child of the one before: one person per layer.
+    constexpr int Generations = 20000;
+    Graph g(MakeLineFamily(Generations));
+    ASSERT_EQ(g.graph.layers.size(), std::size_t(Generations));
+    for (int k = 0; k < Generations; k += 997) {
+        ASSERT_EQ(g.graph.layers[std::size_t(k)].size(), 1u) << k;
+        EXPECT_EQ(g.graph.layers[std::size_t(k)][0], g.graph.GetItem(k)) << k;
+    }
+    St_IndNode *last = g.graph.GetItem(Generations - 1);
+    EXPECT_EQ(GetChainLength(last), Generations);
+    EXPECT_EQ(GetChainRoot(last), g.graph.GetItem(0));
+    EXPECT_EQ(g.graph.GetHeight(), (2 * Generations - 1) * 30);
 }
 
 TEST(PedigreeGraph, RelaxPutsChildrenBelowParents)

@@ -70,3 +70,13 @@ std::unique_ptr<ClPedigree> MakeTestFamily(const std::vector<St_TestPerson> &per
     }
     return family;
 }
+
+std::unique_ptr<ClPedigree> MakeLineFamily(int generations)
+{
+    std::vector<St_TestPerson> persons;
+    for (int k = 0; k < generations; ++k) {
+        const bool fatherBefore = k % 2 == 1;
+        persons.push_back({"", uint8_t(1 + k % 2), fatherBefore ? k : 0, k > 0 && !fatherBefore ? k : 0});
+    }
+    return MakeTestFamily(persons);
+}

@@ -36,3 +36,7 @@ struct St_TestPerson {
 
 // A family numbered 1 of the listed persons.
 std::unique_ptr<ClPedigree> MakeTestFamily(const std::vector<St_TestPerson> &persons);
+
+// A line of generations: each person the child of the one before, men and
+// women in turn, starting with a man.
+std::unique_ptr<ClPedigree> MakeLineFamily(int generations);

@@ -111,43 +111,175 @@ bool HasParent(const St_IndNode *node)
     return node && (node->father || node->mother);
 }
 
-const std::vector<St_IndNode *> &GetAncestorChain(St_IndNode *node)
+namespace {
+
+bool IsPending(const St_IndNode *node)
 {
-    static const std::vector<St_IndNode *> empty;
-    if (!node)
-        return empty;
-    if (node->chainValid)
-        return node->ancestorChain;
-    if (node->chainBusy)
-        return empty;
-    node->chainBusy = 1;
-    std::vector<St_IndNode *> a = node->father ? GetAncestorChain(node->father) : std::vector<St_IndNode *>{};
-    std::vector<St_IndNode *> b = node->mother ? GetAncestorChain(node->mother) : std::vector<St_IndNode *>{};
-    std::vector<St_IndNode *> result = b.size() > a.size() ? std::move(b) : std::move(a);
-    if (result.empty() && node->spouse) {
-        std::vector<St_IndNode *> r;
-        for (St_IndNode *mate : node->mates) {
-            if (HasParent(mate)) {
-                const auto &chain = GetAncestorChain(mate);
-                r.insert(r.end(), chain.begin(), chain.end());
-            } else {
-                for (St_IndNode *other : mate->mates)
-                    if (other != node && HasParent(other)) {
-                        const auto &chain = GetAncestorChain(other);
-                        r.insert(r.end(), chain.begin(), chain.end());
-                    }
-            }
+    return node && !node->chainValid && !node->chainBusy;
+}
+
+// The nodes whose chains a founder's chain is made of: its mates with a
+// parent, and for a mate without parents that mate's other mates with one.
+template <typename F> void ForEachMateLine(const St_IndNode *node, F &&visit)
+{
+    for (St_IndNode *mate : node->mates) {
+        if (HasParent(mate)) {
+            visit(mate);
+            continue;
         }
-        if (r.size() > 1) {
-            r.pop_back();
-            result = std::move(r);
+        for (St_IndNode *other : mate->mates)
+            if (other != node && HasParent(other))
+                visit(other);
+    }
+}
+
+// A chain still being built (an ancestor cycle) counts as empty.
+int64_t LengthOf(const St_IndNode *node)
+{
+    return node && node->chainValid ? int64_t{node->chainDepth} + 1 : 0;
+}
+
+// The longer parent chain (the father's on a tie); null when both are empty.
+St_IndNode *LongerParentLine(St_IndNode *node)
+{
+    const int64_t a = LengthOf(node->father), b = LengthOf(node->mother);
+    if (b > a)
+        return node->mother;
+    return a > 0 ? node->father : nullptr;
+}
+
+St_IndNode *PendingDependency(St_IndNode *node)
+{
+    for (St_IndNode *parent : {node->father, node->mother})
+        if (IsPending(parent))
+            return parent;
+    if (LongerParentLine(node) || !node->spouse)
+        return nullptr;
+    St_IndNode *pending = nullptr;
+    ForEachMateLine(node, [&](St_IndNode *line) {
+        if (!pending && IsPending(line))
+            pending = line;
+    });
+    return pending;
+}
+
+void LinkChain(St_IndNode *node)
+{
+    node->chainLink = LongerParentLine(node);
+    node->chainHead.clear();
+    int64_t length = LengthOf(node->chainLink);
+    if (!node->chainLink && node->spouse) {
+        // The mates' lines one after the other, without the last line's own node.
+        std::vector<St_IndNode *> lines;
+        ForEachMateLine(node, [&](St_IndNode *line) {
+            if (LengthOf(line) > 0)
+                lines.push_back(line);
+        });
+        int64_t total = 0;
+        for (const St_IndNode *line : lines)
+            total += LengthOf(line);
+        if (total > 1) {
+            St_IndNode *last = lines.back();
+            lines.pop_back();
+            lines.insert(lines.end(), last->chainHead.begin(), last->chainHead.end());
+            node->chainLink = last->chainLink;
+            if (!node->chainLink && !lines.empty()) {
+                node->chainLink = lines.back();
+                lines.pop_back();
+            }
+            node->chainHead = std::move(lines);
+            length = total - 1;
         }
     }
-    result.push_back(node);
-    node->ancestorChain = std::move(result);
-    node->chainValid = 1;
-    node->chainBusy = 0;
-    return node->ancestorChain;
+    St_IndNode *first = node->chainHead.empty() ? node->chainLink : node->chainHead.front();
+    node->chainRoot = first ? first->chainRoot : node;
+    node->chainDepth = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX - 1));
+}
+
+} // namespace
+
+bool UpdateAncestorChain(St_IndNode *node)
+{
+    if (!node)
+        return false;
+    if (node->chainValid || node->chainBusy)
+        return true;
+    // Depth first without recursion: ancestor lines may be thousands long.
+    std::vector<St_IndNode *> stack{node};
+    node->chainBusy = 1;
+    while (!stack.empty()) {
+        St_IndNode *top = stack.back();
+        if (St_IndNode *pending = PendingDependency(top)) {
+            pending->chainBusy = 1;
+            stack.push_back(pending);
+            continue;
+        }
+        LinkChain(top);
+        top->chainValid = 1;
+        top->chainBusy = 0;
+        stack.pop_back();
+    }
+    return true;
+}
+
+int32_t GetChainLength(St_IndNode *node)
+{
+    if (!UpdateAncestorChain(node) || !node->chainValid)
+        return 0;
+    return node->chainDepth + 1;
+}
+
+St_IndNode *GetChainRoot(St_IndNode *node)
+{
+    if (!UpdateAncestorChain(node) || !node->chainValid)
+        return nullptr;
+    return node->chainRoot;
+}
+
+namespace {
+
+// Walks a chain from its node up to its root.
+class ClChainWalk {
+public:
+    explicit ClChainWalk(St_IndNode *node)
+    {
+        if (node)
+            m_pending.push_back(node);
+    }
+    // The next node up; null past the root.
+    St_IndNode *Next()
+    {
+        if (m_pending.empty())
+            return nullptr;
+        St_IndNode *node = m_pending.back();
+        m_pending.pop_back();
+        m_restIsItsChain = m_pending.empty();
+        // Head parts come after the link, read upwards.
+        m_pending.insert(m_pending.end(), node->chainHead.begin(), node->chainHead.end());
+        if (node->chainLink)
+            m_pending.push_back(node->chainLink);
+        return node;
+    }
+    // What remains is the chain of the node Next gave, nothing else.
+    bool RestIsItsChain() const { return m_restIsItsChain; }
+
+private:
+    std::vector<St_IndNode *> m_pending;
+    bool m_restIsItsChain = false;
+};
+
+} // namespace
+
+std::vector<St_IndNode *> GetAncestorChain(St_IndNode *node)
+{
+    std::vector<St_IndNode *> chain;
+    if (GetChainLength(node) == 0)
+        return chain;
+    ClChainWalk walk(node);
+    while (St_IndNode *n = walk.Next())
+        chain.push_back(n);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
 }
 
 ClPedTree::ClPedTree(int32_t nodeSymbolSize, int32_t nodeGap) : symbolSize(nodeSymbolSize), gap(nodeGap) {}
@@ -292,7 +424,7 @@ void ClPedTree::ComputeLayer(St_IndNode *node)
 {
     if (!node)
         return;
-    node->layer = static_cast<int32_t>(GetAncestorChain(node).size()) - 1;
+    node->layer = GetChainLength(node) - 1;
     if (node->spouse)
         for (St_IndNode *mate : node->mates) {
             const int32_t larger = std::max(node->layer, mate->layer);
@@ -349,10 +481,11 @@ void ClPedTree::SortLayers()
 
 int ClPedTree::CompareLineRoots(St_IndNode *x, St_IndNode *y)
 {
-    const std::vector<St_IndNode *> chainX = GetAncestorChain(x->spouse ? x->spouse : x);
-    const std::vector<St_IndNode *> chainY = GetAncestorChain(y->spouse ? y->spouse : y);
-    if (chainX.size() >= 2 && !chainY.empty() && chainX[0] != chainY[0])
-        return CompareNodes(chainX[0], chainY[0]);
+    St_IndNode *lineX = x->spouse ? x->spouse : x;
+    St_IndNode *lineY = y->spouse ? y->spouse : y;
+    St_IndNode *rootX = GetChainRoot(lineX), *rootY = GetChainRoot(lineY);
+    if (GetChainLength(lineX) >= 2 && rootY && rootX != rootY)
+        return CompareNodes(rootX, rootY);
     return 0;
 }
 
@@ -454,21 +587,39 @@ int ClPedTree::CompareNodes(St_IndNode *a, St_IndNode *b)
     for (St_IndNode *shared : a->mates)
         if (Contains(b->mates, shared))
             return IndexIn(shared->mates, a) - IndexIn(shared->mates, b);
-    const std::vector<St_IndNode *> chainA = GetAncestorChain(a);
-    const std::vector<St_IndNode *> chainB = GetAncestorChain(b);
-    if (chainA.size() == 1 && chainB.size() == 1)
+    const int32_t lengthA = GetChainLength(a), lengthB = GetChainLength(b);
+    if (lengthA == 1 && lengthB == 1)
         return CompareFounders(a, b);
-    if (chainA.size() != chainB.size())
-        return Sign(static_cast<long long>(chainB.size()) - static_cast<long long>(chainA.size()));
+    if (lengthA != lengthB)
+        return Sign(static_cast<long long>(lengthB) - lengthA);
     const int siblings = CompareThroughMateSiblings(a, b);
     if (siblings != 0)
         return siblings;
-    for (std::size_t i = 0; i + 1 < chainA.size(); ++i)
-        if (chainA[i] != chainB[i]) {
-            const int r = CompareNodes(chainA[i], chainB[i]);
-            if (r != 0)
-                return r;
-        }
+    return CompareChainAncestors(a, b);
+}
+
+int ClPedTree::CompareChainAncestors(St_IndNode *a, St_IndNode *b)
+{
+    // Both chains, of equal length, walked up together to where they join;
+    // the differing ancestors are then compared from the top down.
+    ClChainWalk walkA(a), walkB(b);
+    walkA.Next();
+    walkB.Next();
+    std::vector<std::pair<St_IndNode *, St_IndNode *>> differing;
+    for (;;) {
+        St_IndNode *x = walkA.Next(), *y = walkB.Next();
+        if (!x || !y)
+            break;
+        if (x != y)
+            differing.emplace_back(x, y);
+        else if (walkA.RestIsItsChain() && walkB.RestIsItsChain())
+            break;
+    }
+    for (auto it = differing.rbegin(); it != differing.rend(); ++it) {
+        const int r = CompareNodes(it->first, it->second);
+        if (r != 0)
+            return r;
+    }
     return 0;
 }
 
@@ -632,8 +783,12 @@ void ClPedTree::WriteBackLinks()
 void ClPedTree::InvalidateChains()
 {
     for (int i = 0; i < GetCount(); ++i) {
-        GetItem(i)->chainValid = 0;
-        GetItem(i)->ancestorChain.clear();
+        St_IndNode *node = GetItem(i);
+        node->chainValid = 0;
+        node->chainLink = nullptr;
+        node->chainHead.clear();
+        node->chainRoot = nullptr;
+        node->chainDepth = 0;
     }
 }
 

@@ -33,7 +33,13 @@ public:
     int32_t layer = -1;
     int32_t x = 0;
     std::vector<St_IndNode *> children;
-    std::vector<St_IndNode *> ancestorChain;
+    // The ancestor chain, kept as links: the chains of chainHead, in order,
+    // then the chain of chainLink, then this node. chainHead is empty but
+    // for a married-in founder whose mates bring several lines.
+    St_IndNode *chainLink = nullptr;
+    std::vector<St_IndNode *> chainHead;
+    St_IndNode *chainRoot = nullptr; // the chain's first node
+    int32_t chainDepth = 0;          // the chain's length - 1
     uint8_t chainValid = 0;
     uint8_t chainBusy = 0; // while its chain is being built: breaks ancestor cycles of bad files
 
@@ -61,7 +67,13 @@ void AddChildLink(St_IndNode *parent, St_IndNode *child);
 void RemoveChildLink(St_IndNode *parent, St_IndNode *child);
 void SetSample(St_IndNode *node, ClSample *sample);
 bool HasParent(const St_IndNode *node);
-const std::vector<St_IndNode *> &GetAncestorChain(St_IndNode *node);
+// Validates the chain of the node (and of those it builds on); false for a null node.
+bool UpdateAncestorChain(St_IndNode *node);
+// The chain's length (0 for a null node) and first node.
+int32_t GetChainLength(St_IndNode *node);
+St_IndNode *GetChainRoot(St_IndNode *node);
+// The chain from its root down to the node, walked out of the links.
+std::vector<St_IndNode *> GetAncestorChain(St_IndNode *node);
 
 class ClPedTree : public ClPointerArray<St_IndNode> {
 public:
@@ -131,6 +143,7 @@ private:
     int CompareThroughMateSiblings(St_IndNode *a, St_IndNode *b);
     int CompareSiblings(St_IndNode *x, St_IndNode *y);
     int CompareFullSiblings(St_IndNode *x, St_IndNode *y);
+    int CompareChainAncestors(St_IndNode *a, St_IndNode *b);
     bool CentreChildren(St_IndNode *node);
     bool SpreadLayer(std::vector<St_IndNode *> &layer);
     void CentreParents(std::vector<St_IndNode *> &layer);
