@@ -593,6 +593,15 @@ TEST_F(MLPAWindow, TheTraceRangeHoldsTheReferenceCurve)
         taller += v.CurveMax > v.TraceMax ? 1 : 0;
     }
     EXPECT_GT(taller, 0) << "some sample's reference is taller than the sample";
+
+    // A window off every marker still gets an upright range up to at least 100.
+    auto *chart = dynamic_cast<TMLPAChartFrame *>(viewer->GetChart(0));
+    ASSERT_NE(chart, nullptr);
+    chart->SetAxisRange(20, 60, 0, 0);
+    int yMin = 0, yMax = 0;
+    ASSERT_TRUE(chart->CalcYRange(yMin, yMax));
+    EXPECT_LE(yMin, 0);
+    EXPECT_GE(yMax, 100);
 }
 
 // The texts of a generated page, and whether some shaded cell holds text.
