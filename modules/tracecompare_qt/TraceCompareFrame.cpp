@@ -103,7 +103,8 @@ void TTraceCompareFrame::HistogramRangeChanged()
 
 void TTraceCompareFrame::SetAxisRange(double xMin, double xMax, double yMin, double yMax)
 {
-    TAlleleChartWidget::SetAxisRange(xMin, xMax, yMin, yMax);
+    // The plain chart's: no extra fit for "Auto Fit Y By Alleles".
+    TSampleChartFrame::SetAxisRange(xMin, xMax, yMin, yMax);
     FollowTraceWindow();
 }
 

@@ -16,7 +16,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -173,13 +175,28 @@ void TTraceCompareViewFrame::PrepareChart(TParentChartFrame *chart)
 
 void TTraceCompareViewFrame::UpdateLayout()
 {
-    // The reference chart takes the height of one chart.
+    // The reference chart takes the height of one chart: the client height
+    // less the splitter and the scroll bar, shared by the charts in a page and
+    // the reference.
     const int limit = ChartsInPageLimit();
     const int open = GetChartCount();
     const int n = (limit > 0 ? std::min(open, limit) : open) + 1;
-    const int h = std::max(1, height() / n);
-    if (m_reference->height() != h)
+    auto *splitter = qobject_cast<QSplitter *>(ScrollBox()->parentWidget());
+    int available = contentsRect().height();
+    if (splitter) {
+        for (int i = 0; i < splitter->count(); ++i)
+            if (splitter->widget(i) != ScrollBox() && !splitter->widget(i)->isHidden())
+                available -= splitter->widget(i)->height() + splitter->handleWidth();
+    }
+    if (!XScrollBar()->isHidden())
+        available -= XScrollBar()->height();
+    const int h = std::max(1, available / n);
+    if (m_reference->height() != h) {
         m_reference->setFixedHeight(h);
+        // The scroll box's resize arranges the charts.
+        ScrollBox()->resize(ScrollBox()->width(), std::max(0, available - h));
+        return;
+    }
     TAlleleViewerFrame::UpdateLayout();
 }
 

@@ -13,6 +13,7 @@
 #include "modules/tracecompare/mlpa/MLPAPrintForm.h"
 #include "modules/tracecompare/mlpa/MLPAPrintModel.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/MLPAPrint.h"
 #include "platform/messages/Messages.h"
 #include "reports/print/PrintLayer.h"
 #include "reports/print/PrintOptions.h"
@@ -135,6 +136,7 @@ void BM_PrintMLPA96ToPdf(benchmark::State &state)
     for (auto _ : state) {
         ResetMLPAPageNames();
         TMLPAPrintForm form(*project, nullptr);
+        form.TracePainter = MLPATracePainter;
         if (!form.Prepare(option) || !form.Generate() ||
             !WritePdf(pdf, form.Report.Pages(), form.Report.Page)) {
             state.SkipWithError("the printout failed");

@@ -22,9 +22,12 @@
 #include "modules/tracecompare/mlpa_qt/MLPASettingsDialogs.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"
+#include "modules/tracecompare_qt/TraceCompareReportFrame.h"
 #include "platform/messages/Messages.h"
 #include "reports/print/PrintLayer.h"
+#include "panels/model/Panel.h"
 #include "reports/print/PrintOptions.h"
+#include "views/chart_qt/Chart.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
@@ -37,6 +40,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QSpinBox>
 #include <QLabel>
@@ -44,7 +49,9 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -450,6 +457,153 @@ TEST_F(MLPAWindow, TheWindowOnLuminexData)
     EXPECT_TRUE(opened);
 }
 
+// The position, in the unit's probes of the dye, of the probe whose compare
+// peak is the peak; -1 when none is.
+int ProbeItemOf(const ClTraceCompareUnit &unit, int dye, const St_AllelePeak *peak)
+{
+    const std::vector<int> &indexes = unit.DyeDataIndex[dye];
+    const auto &data = unit.GetCompareDataList();
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        const St_CompareData *datum = data.GetItem(indexes[i]);
+        if (datum->ComparePeak && datum->ComparePeak->Peak == peak)
+            return int(i);
+    }
+    return -1;
+}
+
+// The sample of the report's current cell as the grid view shows it.
+ClSample *ReportCurrentSample(TTraceCompareReportFrame &report)
+{
+    const QModelIndex current = report.grdReport->currentIndex();
+    if (!current.isValid())
+        return nullptr;
+    const St_AlleleCellData *cell = report.GetReport().Grid.GetObject(current.column(), current.row());
+    return cell ? cell->Sample : nullptr;
+}
+
+// A double-click on a probe's cell in the report opens that sample and
+// selects the probe's point in its plot; choosing a sample in the list moves
+// the report to it.
+TEST_F(MLPAWindow, TheReportAndThePlotsFollowEachOther)
+{
+    Open(ctMLPARatio);
+    auto *report = dynamic_cast<TTraceCompareReportFrame *>(window->Report());
+    ASSERT_NE(report, nullptr);
+    ClMLPACompareSet &set = GetMLPACompareSet(project->Samples);
+    const int dye = window->CurrentDye();
+
+    // The list moves the report.
+    QTreeWidget *list = window->SampleList();
+    for (const int entry : {3, 1}) {
+        list->setCurrentItem(list->topLevelItem(entry));
+        QApplication::processEvents();
+        EXPECT_EQ(ReportCurrentSample(*report), project->Samples.GetItem(entry)) << "entry " << entry;
+    }
+
+    // A probe cell of the third sample, outside the fixed cells.
+    ClSample *sample = project->Samples.GetItem(2);
+    ClTraceCompareUnit *unit = set.FindUnit(sample);
+    ASSERT_NE(unit, nullptr);
+    const ClReportGrid &grid = report->GetReport().Grid;
+    int row = -1, col = -1, item = -1;
+    for (int r = grid.FixedRows; r < grid.GetRowCount() && item < 0; ++r)
+        for (int c = grid.FixedCols; c < grid.GetColCount() && item < 0; ++c)
+            if (const St_AlleleCellData *cell = grid.GetObject(c, r);
+                cell && cell->Sample == sample && cell->AllelePeak) {
+                item = ProbeItemOf(*unit, dye, cell->AllelePeak);
+                row = r;
+                col = c;
+            }
+    ASSERT_GE(item, 0) << "a probe of the sample in the report";
+    QTableView *view = report->grdReport;
+    const QModelIndex index = view->model()->index(row, col);
+    view->scrollTo(index);
+    QApplication::processEvents();
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(window->CurrentUnit(), unit) << "the report opened the sample";
+    const int k = window->FindPlotIndex(unit);
+    ASSERT_GE(k, 0);
+    const ClMLPABasicPlot &plot = window->Plots()[size_t(k)]->Plot();
+    ASSERT_GE(plot.GetSelectedIndex(), 0) << "a point is selected";
+    const std::vector<int> &items =
+        plot.GetSelectedSeries() == plot.Series1 ? plot.PointItems : plot.AbnormalPointItems;
+    ASSERT_LT(size_t(plot.GetSelectedIndex()), items.size());
+    EXPECT_EQ(items[size_t(plot.GetSelectedIndex())], item) << "the point of the probe";
+    SaveScreenshot(*window, "mlpa-window-report-linked_1600x1000");
+    window->resize(940, 640);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "mlpa-window-report-linked_940x640");
+}
+
+// The largest and smallest trace and reference-curve values over the markers
+// of the dye inside the chart's X window.
+struct St_ShownValues {
+    float TraceMax = -1e9f, TraceMin = 1e9f, CurveMax = -1e9f;
+};
+St_ShownValues ShownOverMarkers(TMLPAChartFrame &chart, int dye)
+{
+    St_ShownValues v;
+    double from = 0, to = 0;
+    chart.GetHorizontalRange(from, to);
+    const DynMatrix &m = *chart.GetMatrix();
+    for (ClLocus *locus : chart.GetSample()->Panel->Loci.GetVector()) {
+        if (locus->DyeIndex != dye)
+            continue;
+        float low = 0, high = 0;
+        locus->GetRange(low, high);
+        for (int k = 0; k < m.GetColCount(); ++k) {
+            const double x = chart.GetXValue(k);
+            if (x < std::max(double(low), from) || x > std::min(double(high), to))
+                continue;
+            v.TraceMax = std::max(v.TraceMax, m.GetRow(dye)[k]);
+            v.TraceMin = std::min(v.TraceMin, m.GetRow(dye)[k]);
+            if (size_t(k) < chart.CurveY().size())
+                v.CurveMax = std::max(v.CurveMax, float(chart.CurveY()[size_t(k)]));
+        }
+    }
+    return v;
+}
+
+// For every sample the trace's vertical range holds its markers' trace and
+// the reference curve over them, with a top of at least 100.
+TEST_F(MLPAWindow, TheTraceRangeHoldsTheReferenceCurve)
+{
+    Open(ctMLPARatio);
+    TMLPAViewerFrame *viewer = window->Viewer();
+    int taller = 0;
+    for (int i = 0; i < project->Samples.GetCount(); ++i) {
+        SCOPED_TRACE(project->Samples.GetItem(i)->GetDisplayName(false));
+        window->SelectUnit(GetMLPACompareSet(project->Samples).FindUnit(project->Samples.GetItem(i)));
+        QApplication::processEvents();
+        ASSERT_EQ(viewer->GetChartCount(), 1);
+        auto *chart = dynamic_cast<TMLPAChartFrame *>(viewer->GetChart(0));
+        ASSERT_NE(chart, nullptr);
+        chart->Chart().grab();
+        const St_ShownValues v = ShownOverMarkers(*chart, window->CurrentDye());
+        ASSERT_GT(v.TraceMax, v.TraceMin);
+        double yMin = 0, yMax = 0;
+        chart->GetLeftRange(yMin, yMax);
+        EXPECT_LE(yMin, v.TraceMin);
+        EXPECT_GE(yMax, v.TraceMax);
+        EXPECT_GE(yMax, v.CurveMax) << "the reference curve is not cut off";
+        EXPECT_GE(yMax, 100.0);
+        taller += v.CurveMax > v.TraceMax ? 1 : 0;
+    }
+    EXPECT_GT(taller, 0) << "some sample's reference is taller than the sample";
+
+    // A window off every marker still gets an upright range up to at least 100.
+    auto *chart = dynamic_cast<TMLPAChartFrame *>(viewer->GetChart(0));
+    ASSERT_NE(chart, nullptr);
+    chart->SetAxisRange(20, 60, 0, 0);
+    int yMin = 0, yMax = 0;
+    ASSERT_TRUE(chart->CalcYRange(yMin, yMax));
+    EXPECT_LE(yMin, 0);
+    EXPECT_GE(yMax, 100);
+}
+
 // The texts of a generated page, and whether some shaded cell holds text.
 std::vector<std::string> PageTexts(const St_PrintedPage &page)
 {
@@ -467,6 +621,48 @@ int ShadedCells(const St_PrintedPage &page)
         if (item.Kind == St_PageItem::En_Kind::Shape && item.Brush == QColor(192, 192, 192))
             ++n;
     return n;
+}
+
+// The light red of the reference curve.
+bool IsCurvePixel(QRgb p) { return std::abs(qRed(p) - 247) < 12 && std::abs(qGreen(p) - 101) < 24 && std::abs(qBlue(p) - 101) < 24; }
+
+QImage PaintedImage(const PrintPaintFn &paint, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+// Where the curve lies in the image: its topmost and lowest rows and its pixel count.
+struct St_CurveRows {
+    int Top = 0, Bottom = -1, Count = 0;
+    int Extent() const { return Bottom - Top; }
+};
+St_CurveRows CurveRows(const QImage &image)
+{
+    St_CurveRows rows;
+    rows.Top = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (IsCurvePixel(image.pixel(x, y))) {
+                rows.Top = std::min(rows.Top, y);
+                rows.Bottom = std::max(rows.Bottom, y);
+                ++rows.Count;
+            }
+    return rows;
+}
+
+// The page's trace image: its largest picture.
+const St_PageItem *TraceItem(const St_PrintedPage &page)
+{
+    const St_PageItem *trace = nullptr;
+    for (const St_PageItem &item : page.Items)
+        if (item.Kind == St_PageItem::En_Kind::Image && item.Paint &&
+            (!trace || item.Rect.width() * item.Rect.height() > trace->Rect.width() * trace->Rect.height()))
+            trace = &item;
+    return trace;
 }
 
 TEST_F(MLPAWindow, ThePrintoutToPDF)
@@ -518,6 +714,44 @@ TEST_F(MLPAWindow, ThePrintoutToPDF)
     EXPECT_GE(ShadedCells(pages[2]), 8) << "the gains of both samples";
     EXPECT_FLOAT_EQ(setup.UsableWidth(), 259.4f);
     EXPECT_FLOAT_EQ(setup.UsableLength(), 195.9f);
+    // The sample pages' traces carry the reference curve.
+    for (size_t p = 0; p < 2; ++p) {
+        const St_PageItem *trace = TraceItem(pages[p]);
+        ASSERT_NE(trace, nullptr);
+        EXPECT_GT(CurveRows(PaintedImage(trace->Paint, QSize(1338, 500))).Count, 200) << "page " << p + 1;
+    }
+}
+
+// The printed trace keeps a fixed vertical range and fits an automatic one
+// to the reference curve as well as the trace.
+TEST_F(MLPAWindow, ThePrintedTraceFollowsTheVerticalScaleMode)
+{
+    Open(ctMLPARatio);
+    ClTraceCompareUnit *unit = window->CurrentUnit();
+    ASSERT_NE(unit, nullptr);
+    St_MLPATraceRequest request;
+    request.Sample = unit->GetSample();
+    request.Unit = unit;
+    request.Dye = window->CurrentDye();
+    request.XMin = 130;
+    request.XMax = 290;
+    request.Width = 669;
+    request.Height = 300;
+    // The curve's rows by scale mode and top.
+    const auto curve = [&](int mode, float yMax) {
+        request.YScaleMode = mode;
+        request.YMin = 0;
+        request.YMax = yMax;
+        const PrintPaintFn paint = MLPATracePainter(request);
+        return paint ? CurveRows(PaintedImage(paint, QSize(669, 300))) : St_CurveRows();
+    };
+    const St_CurveRows automatic = curve(1, 0), fixed = curve(0, 40000);
+    ASSERT_GT(automatic.Count, 50) << "the curve is drawn";
+    ASSERT_GT(fixed.Count, 50);
+    // The curve's tallest probes reach about 3700 of the automatic range's
+    // 10500, and a tenth of that of a fixed range to 40000.
+    EXPECT_GT(automatic.Extent(), 40);
+    EXPECT_GT(automatic.Extent(), 3 * fixed.Extent()) << "a fixed range to 40000 keeps the curve low";
 }
 
 TEST_F(MLPAWindow, ThePrintSummaryGeometryAndNothingToPrint)

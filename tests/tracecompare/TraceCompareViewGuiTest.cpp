@@ -43,6 +43,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -523,4 +525,52 @@ TEST_F(TraceCompareView, TheChartAndItsHistogramDrawnDirectlyMatchThePainter)
         const QImage direct = ModelPicture(part->Model(), part->size(), false);
         EXPECT_EQ(DifferentPixels(direct, ModelPicture(part->Model(), part->size(), true)), 0) << part->objectName().toStdString();
     }
+}
+
+// However many charts are open and fit a page, the reference chart is as tall
+// as one of them, and with the scroll box and the scroll bar it fills the view.
+TEST_F(TraceCompareView, TheReferenceChartTakesTheHeightOfOneChart)
+{
+    ClSampleArray &samples = navigator->Project.Samples;
+    ASSERT_GE(samples.GetCount(), 4);
+    struct Case {
+        int inPage, open;
+    };
+    for (const Case c : {Case{3, 2}, Case{3, 4}, Case{2, 2}, Case{1, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.inPage << " in a page, " << c.open << " open");
+        FragConfig.MaxChartInPage = c.inPage;
+        std::vector<ClSample *> list;
+        for (int i = 0; i < c.open; ++i)
+            list.push_back(samples.GetItem(i));
+        IStageView &view = *navigator->GetCurrentView();
+        view.ShowCharts(list);
+        view.RefreshAll();
+        view.UpdateLayout();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        TTraceCompareViewFrame &viewer = Viewer();
+        ASSERT_EQ(viewer.GetChartCount(), c.open);
+        const int reference = viewer.ReferenceChart()->height();
+        for (int i = 0; i < viewer.GetChartCount(); ++i)
+            EXPECT_NEAR(TChartContainFrame::WidgetOf(viewer.GetChart(i))->height(), reference, 2) << "chart " << i;
+        const int bar = viewer.XScrollBar()->isHidden() ? 0 : viewer.XScrollBar()->height();
+        EXPECT_EQ(reference + viewer.ScrollBox()->height() + bar, viewer.contentsRect().height());
+    }
+}
+
+// With a fixed vertical range and "Auto Fit Y By Alleles" on, a new window
+// keeps the given range; the histogram follows the window.
+TEST_F(TraceCompareView, SettingTheAxesKeepsTheGivenVerticalRange)
+{
+    TTraceCompareFrame &chart = OpenOne(navigator->Project.Samples.GetItem(1));
+    chart.SetAutoY(false);
+    chart.SetAutoYByAllele(true);
+    chart.SetAxisRange(120, 240, 0, 5000);
+    double yMin = 0, yMax = 0;
+    chart.GetLeftRange(yMin, yMax);
+    EXPECT_DOUBLE_EQ(yMin, 0);
+    EXPECT_DOUBLE_EQ(yMax, 5000);
+    EXPECT_NEAR(TraceWindow(chart).first, 120, 1e-6);
+    EXPECT_NEAR(chart.PoissonChart().Model().BottomAxis().GetMinimum(), 120, 1e-6);
+    EXPECT_NEAR(chart.PoissonChart().Model().BottomAxis().GetMaximum(), 240, 1e-6);
 }

@@ -7,7 +7,6 @@
 #include "modules/tracecompare/mlpa/MLPAPlots.h"
 #include "panels/model/Panel.h"
 #include "reports/print/PrintOptions.h"
-#include "reports/sampleprint/TraceChartPainter.h"
 #include "settings/FragConfig.h"
 #include "views/chart/ChartRenderer.h"
 
@@ -306,17 +305,18 @@ void TMLPAPrintForm::FillSamplePage(const St_MLPAPrintPage &page)
         RatioColumn.GetItem(r)->SetShaded(shaded);
     }
     // The trace of the dye, and the result plot.
-    St_ReportChartRequest request;
-    request.Sample = sample;
-    request.Dyes = {page.Dye};
+    St_MLPATraceRequest request;
+    request.Sample = unit.GetSample();
+    request.Unit = &unit;
+    request.Dye = page.Dye;
     request.XMin = m_option->XMin;
     request.XMax = m_option->XMax;
-    request.AutoY = m_option->YScaleMode != 0;
+    request.YScaleMode = m_option->YScaleMode;
     request.YMin = m_option->YMin;
     request.YMax = m_option->YMax;
-    request.WidthMm = TraceImage->Width;
-    request.HeightMm = TraceImage->Height;
-    TraceImage->Paint = sample ? ClTraceChartPainter().Snapshot(request) : PrintPaintFn();
+    request.Width = std::max(1, int(TraceImage->Width / Pixel));
+    request.Height = std::max(1, int(TraceImage->Height / Pixel));
+    TraceImage->Paint = sample && TracePainter ? TracePainter(request) : PrintPaintFn();
     ResultImage->Paint = IsMLPACompareType(o.CompareType) ? PlotPainter(&unit, page.Dye, o.CompareType, ResultImage->Width, ResultImage->Height)
                                                      : PrintPaintFn();
 }

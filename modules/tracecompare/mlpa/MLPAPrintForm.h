@@ -10,12 +10,28 @@
 #include "reports/print/PrintCells.h"
 #include "reports/print/PrintLayer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class ClProject;
+class ClSample;
 struct St_MLPAPrintOption;
+
+// The trace of a sample page: the sample and its compare unit in one dye, on
+// the printout's axis settings, at the image's size in pixels (96 per inch).
+struct St_MLPATraceRequest {
+    ClSample *Sample = nullptr;
+    ClTraceCompareUnit *Unit = nullptr;
+    int Dye = 0;
+    float XMin = -1, XMax = -1;
+    int YScaleMode = 1; // 0 fixed, 1 automatic, 2 automatic by alleles
+    float YMin = 0, YMax = 1000;
+    int Width = 0, Height = 0;
+};
+// Draws the MLPA trace chart of a request; the painter is kept with the page.
+using TMLPATracePainter = std::function<PrintPaintFn(const St_MLPATraceRequest &request)>;
 
 class TMLPAPrintForm {
 public:
@@ -32,6 +48,8 @@ public:
 
     ClPrintReport Report;
     ClMLPAPrintModel Model;
+    // The sample pages' trace charts; without one the trace stays blank.
+    TMLPATracePainter TracePainter;
 
     // Controls of the sample page, for the page's texts.
     ClAnalysisHeader *Header() const { return m_header.get(); }

@@ -11,7 +11,9 @@
 #include "modules/tracecompare/mlpa_qt/MLPAPrint.h"
 #include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"
+#include "modules/tracecompare_qt/TraceCompareReportFrame.h"
 #include "reports/ui/ReportFrame.h"
+#include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
 #include "views/ui/DlgSetAxis.h"
 
@@ -34,6 +36,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TMLPAReportMaker &MLPAReportMaker()
@@ -238,6 +241,11 @@ TDlgMLPAAnalysis::TDlgMLPAAnalysis(QWidget *owner, ClProject &project)
     m_viewer->ShowReport(false);
     const char flags[5] = {1, 0, 0, 0, 0};
     m_viewer->SetChannelFlags(flags, 5);
+    if (auto *report = dynamic_cast<TTraceCompareReportFrame *>(m_report)) {
+        // An opened cell and a located one both name their peak.
+        report->OnPeakSelected = [this](St_AllelePeak *peak) { OnReportPeakSelected(peak); };
+        report->GetReport().OnPeakSelected = report->OnPeakSelected;
+    }
     if (m_report) {
         m_report->setParent(m_reportPanel);
         reportLayout->addWidget(m_report);
@@ -427,6 +435,11 @@ void TDlgMLPAAnalysis::SelectUnit(ClTraceCompareUnit *unit)
                 m_framed = true;
             }
         }
+    if (auto *report = dynamic_cast<TReportFrame *>(m_report)) {
+        report->TakeSelection();
+        report->Core.LocateCell(unit->GetSample(), nullptr);
+        report->ShowGrid();
+    }
     if (const int k = FindPlotIndex(unit); k >= 0)
         m_plots[size_t(k)]->MarkTitle(true);
 }
@@ -753,6 +766,33 @@ void TDlgMLPAAnalysis::OnPlotPointClick(int item, ClTraceCompareUnit *unit)
         m_viewer->ShowPeak(unit->GetSample(), datum->ComparePeak->Peak, 0, false);
     else
         m_viewer->ShowAllele(unit->GetSample(), datum->Site, 0);
+}
+
+void TDlgMLPAAnalysis::OnReportPeakSelected(St_AllelePeak *peak)
+{
+    const int k = FindPlotIndex(m_currentUnit);
+    if (!m_currentUnit || k < 0 || m_currentDye < 0 || m_currentDye >= CompareDyeCount)
+        return;
+    const std::vector<int> &indexes = m_currentUnit->DyeDataIndex[m_currentDye];
+    const auto &data = m_currentUnit->GetCompareDataList();
+    int item = -1;
+    for (size_t i = 0; i < indexes.size() && item < 0; ++i)
+        if (indexes[i] >= 0 && indexes[i] < data.GetCount())
+            if (const St_CompareData *datum = data.GetItem(indexes[i]);
+                datum->ComparePeak && datum->ComparePeak->Peak == peak)
+                item = int(i);
+    // A peak that is no probe of the dye selects nothing.
+    if (item < 0)
+        return;
+    TMLPABasicChartFrame &frame = *m_plots[size_t(k)];
+    ClMLPABasicPlot &plot = frame.Plot();
+    const auto select = [&](const std::vector<int> &items, ClChartSeries *series) {
+        if (const auto at = std::find(items.begin(), items.end(), item); at != items.end())
+            plot.SelectPoint(int(at - items.begin()), series);
+    };
+    select(plot.PointItems, plot.Series1);
+    select(plot.AbnormalPointItems, plot.srsAbnormal);
+    frame.Chart().RepaintChart();
 }
 
 void TDlgMLPAAnalysis::OnPlotResultChanged() { UpdateReport(); }

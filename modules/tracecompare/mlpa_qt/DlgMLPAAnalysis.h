@@ -28,6 +28,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TMLPABasicChartFrame;
 class TMLPAViewerFrame;
+struct St_AllelePeak;
 
 // The trace-compare report shown beside the plots, made by the module that
 // builds it; without one the report panel stays empty.
@@ -81,6 +82,8 @@ public:
     void OnPlotPointClick(int item, ClTraceCompareUnit *unit);
     void OnPlotResultChanged();
     void OnPlotUnitChanged(ClTraceCompareUnit *unit);
+    // Selects the probe's point of the peak in the current sample's plot.
+    void OnReportPeakSelected(St_AllelePeak *peak);
 
     ClMLPACompareSet *CompareSet() const { return m_set; }
     int CurrentDye() const { return m_currentDye; }

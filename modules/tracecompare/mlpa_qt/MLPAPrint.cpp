@@ -4,14 +4,20 @@
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAPrintForm.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewerFrame.h"
 #include "platform/messages/Messages.h"
 #include "reports/print/PrintOptions.h"
 #include "reports/print_qt/MLPAPrintOptionDialog.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "reports/print_qt/PrintRun.h"
 #include "views/allele/AlleleChartFrame.h"
+#include "views/chart/ChartRenderer.h"
+#include "views/chart_qt/Chart.h"
 #include "views/core/ChartController.h"
+#include "views/core/DyeTables.h"
 
+#include <QImage>
+#include <QPainter>
 
 St_MLPAPrintDialogs &MLPAPrintDialogs()
 {
@@ -39,6 +45,50 @@ void TakeChartState(St_MLPAPrintOption &option, const ClChartController &control
 
 } // namespace
 
+PrintPaintFn MLPATracePainter(const St_MLPATraceRequest &request)
+{
+    if (!request.Sample || request.Width < 1 || request.Height < 1)
+        return {};
+    TMLPAChartFrame frame(nullptr);
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.SetData(request.Sample);
+    frame.SetSeriesColors(DyeColorTable, 0);
+    frame.SetCompareUnit(request.Unit);
+    frame.UpdateView();
+    char flags[CompareDyeCount] = {};
+    if (request.Dye >= 0 && request.Dye < CompareDyeCount)
+        flags[request.Dye] = 1;
+    frame.ShowChannels(flags, CompareDyeCount);
+    const QRect bounds(0, 0, request.Width, request.Height);
+    frame.resize(request.Width, request.Height * 4 / 3 + frame.TitlePanel()->sizeHint().height());
+    frame.Chart().resize(bounds.size());
+    frame.Chart().Model().SetBounds(bounds);
+    float xMin = request.XMin, xMax = request.XMax;
+    if (xMax - xMin <= 0.01f)
+        frame.GetXRange(xMin, xMax);
+    frame.UpdateLabelMargin();
+    if (request.YScaleMode != 0) {
+        frame.SetAutoY(true);
+        frame.SetAutoYByAllele(request.YScaleMode == 2);
+        frame.SetAxisRange(xMin, xMax, 0, 0);
+        frame.AutoScaleY();
+    } else {
+        frame.SetAutoY(false);
+        frame.SetAutoYByAllele(false);
+        frame.SetAxisRange(xMin, xMax, request.YMin, request.YMax);
+    }
+    // Drawn at twice the pixels, so that the page keeps sharp lines.
+    constexpr int Scale = 2;
+    QImage image(bounds.size() * Scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(Scale);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        RenderChart(frame.Chart().Model(), painter, bounds);
+    }
+    return [image](QPainter &painter, const QRectF &rect) { painter.drawImage(rect, image); };
+}
+
 bool PrintMLPAReport(ClProject &project, ClTraceCompareUnit *current, ClChartController *controller, QWidget *window)
 {
     ClPrintForegroundGuard guard;
@@ -56,6 +106,7 @@ bool PrintMLPAReport(ClProject &project, ClTraceCompareUnit *current, ClChartCon
         TakeChartState(option, *controller);
     St_MLPAPrintDialogs &dialogs = MLPAPrintDialogs();
     TMLPAPrintForm form(project, current);
+    form.TracePainter = MLPATracePainter;
     bool prepared = false;
     const auto prepare = [&] {
         prepared = form.Prepare(option);

@@ -2,6 +2,8 @@
 // The MLPA analysis window's "Print Report": the print options, then the
 // MLPA printout in the preview or on the printer.
 
+#include "reports/print/PrintLayer.h"
+
 #include <functional>
 
 class ClChartController;
@@ -11,6 +13,11 @@ class ClTraceCompareUnit;
 class QWidget;
 class TFrmPrintPreview;
 struct St_MLPAPrintOption;
+struct St_MLPATraceRequest;
+
+// The sample page's trace drawn by an MLPA chart frame off screen: the dye of
+// the sample with the reference curve, scaled as the request says.
+PrintPaintFn MLPATracePainter(const St_MLPATraceRequest &request);
 
 // The option dialog and the preview of a printout, replaceable by tests.
 struct St_MLPAPrintDialogs {

@@ -5,6 +5,7 @@
 #include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAWindowModel.h"
+#include "panels/model/Panel.h"
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 
@@ -70,6 +71,8 @@ void TMLPAChartFrame::UpdateReferenceCurve()
         if (BuildReferenceCurve(*unit, d, MLPAConfig().ReferenceSizeShift, x, y)) {
             m_curveX = std::move(x);
             m_curveY = std::move(y);
+            if (GetAutoY())
+                AutoScaleY();
             Chart().RepaintChart();
         }
         return;
@@ -96,6 +99,86 @@ void TMLPAChartFrame::PaintReferenceCurve(QPainter &painter)
     painter.setPen(QPen(CurveColor, 1));
     painter.drawPolyline(line);
     painter.restore();
+}
+
+bool TMLPAChartFrame::CalcYRange(int &yMin, int &yMax)
+{
+    if (!GetAutoY() || GetSeriesCount() < 1)
+        return false;
+    ClSample *sample = GetSample();
+    const DynMatrix *matrix = GetMatrix();
+    if (!sample || !sample->Panel || !matrix)
+        return TTraceCompareFrame::CalcYRange(yMin, yMax);
+    int points = 0;
+    for (int s = 0; s < GetSeriesCount() && s < 11; ++s)
+        points = std::max(points, SeriesPointCount(s));
+    if (points == 0)
+        return false;
+    std::vector<int> shown;
+    for (int d = 0; d < std::min(GetSeriesCount(), 5); ++d)
+        if (IsSeriesActive(d))
+            shown.push_back(d);
+    double axisMin = 0, axisMax = 0;
+    GetHorizontalRange(axisMin, axisMax);
+    const int low = std::max(0, int(axisMin));
+    const int high = std::min(int(axisMax + 1), shown.empty() ? 0 : int(SeriesMaxX(shown.front())));
+    const int columns = matrix->GetColCount();
+    const auto take = [&](double y) {
+        yMin = std::min(yMin, int(y));
+        yMax = std::max(yMax, int(y));
+    };
+    yMin = 10000;
+    yMax = -10000;
+    bool anyLocus = false;
+    for (const int d : shown) {
+        if (d >= matrix->GetRowCount())
+            continue;
+        const float *row = matrix->GetRow(d);
+        for (ClLocus *locus : sample->Panel->Loci.GetVector()) {
+            if (locus->DyeIndex != d)
+                continue;
+            anyLocus = true;
+            float from = 0, to = 0;
+            locus->GetRange(from, to);
+            from = std::max(from, float(low));
+            to = std::min(to, float(high));
+            for (int k = 0; k < columns; ++k) {
+                const double x = GetXValue(k);
+                if (x < from)
+                    continue;
+                if (x > to)
+                    break;
+                take(row[k]);
+                if (d == shown.front() && size_t(k) < m_curveY.size())
+                    take(m_curveY[size_t(k)]);
+            }
+        }
+    }
+    int pMin = 10000, pMax = -10000;
+    if (!anyLocus) {
+        if (!TTraceCompareFrame::CalcYRange(pMin, pMax))
+            return false;
+        const int curveHigh = std::min(int(axisMax + 1), m_curveX.empty() ? 0 : int(m_curveX.back()));
+        for (size_t k = 0; k < m_curveX.size() && k < size_t(columns); ++k) {
+            if (m_curveX[k] < low)
+                continue;
+            if (m_curveX[k] > curveHigh)
+                break;
+            take(m_curveY[k]);
+        }
+    }
+    // A window off every marker gives no point: the range then starts at 0.
+    if (yMin > yMax)
+        yMin = 0;
+    yMax = std::max(yMax, 100);
+    int span = yMax - yMin;
+    yMin -= span / 8;
+    const int h = Surface().GetPlotRect().Height;
+    span = h >= 1 ? span * 20 / h : span / 5;
+    yMax = int(yMax + 1.5 * span);
+    yMin = std::min(yMin, pMin);
+    yMax = std::max(yMax, pMax);
+    return true;
 }
 
 void TMLPAChartFrame::GetXRange(float &from, float &to)
@@ -140,7 +223,11 @@ TParentChartFrame *TMLPAViewerFrame::NewChartFrame()
 
 TParentChartFrame *TMLPAViewerFrame::OpenChart(ClSample *data, bool scrollIntoView)
 {
-    TParentChartFrame *chart = TSampleViewerFrame::OpenChart(data, scrollIntoView);
+    // The window answers the opening by showing the sample alone, which
+    // replaces the chart just opened: the chart is looked up again.
+    if (!TSampleViewerFrame::OpenChart(data, scrollIntoView))
+        return nullptr;
+    TParentChartFrame *chart = FindChart(data);
     if (auto *mlpa = dynamic_cast<TMLPAChartFrame *>(chart); mlpa && m_set)
         mlpa->SetCompareUnit(m_set->FindUnit(GetSampleOf(data)));
     return chart;

@@ -18,6 +18,9 @@ class TMLPAChartFrame : public TTraceCompareFrame {
 public:
     explicit TMLPAChartFrame(QWidget *parent);
 
+    // The shown traces over the markers of their dyes and the reference curve
+    // in the X window, with a top of at least 100.
+    bool CalcYRange(int &yMin, int &yMax) override;
     void GetXRange(float &from, float &to) override;
     void ShowChannels(const char *flags, int count) override;
     bool IsPeakShown(const St_AllelePeak *peak) const override;
