@@ -20,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -286,6 +288,56 @@ TEST_F(AFLPWindowTest, ReportWindowsAndTheirSavedTables)
     EXPECT_EQ(groupCaption, "Subcluster Report");
     const std::vector<int> groups = CollectAFLPGroups(*view.set);
     EXPECT_EQ(groupRows, 9 + 2 + int(groups.size()));
+}
+
+TEST_F(AFLPWindowTest, PairwiseValuesOnOneLineAndTheMeasureNamedWhole)
+{
+    const auto window = Open();
+    const struct {
+        int width, height;
+        const char *name;
+    } sizes[] = {{1600, 1000, "aflp_pairwise_1600"}, {940, 640, "aflp_pairwise_940"}};
+    int shown = 0;
+    shownReport = [&](QDialog &dialog) {
+        auto *pairwise = dynamic_cast<TdlgClusterReport *>(&dialog);
+        ASSERT_NE(pairwise, nullptr);
+        const auto &size = sizes[shown++];
+        pairwise->resize(size.width, size.height);
+        pairwise->show();
+        QApplication::processEvents();
+        for (int measure : {2, 0, 1}) {
+            SCOPED_TRACE(measure);
+            pairwise->MeasureItems[size_t(measure)]->trigger();
+            QApplication::processEvents();
+            QTableWidget &grid = *pairwise->sgReport;
+            EXPECT_FALSE(grid.wordWrap());
+            // Every value on one line within its column (less the grid line and
+            // the cell's text margins), no column below 40 pixels.
+            const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) +
+                                (grid.showGrid() ? 1 : 0);
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                EXPECT_GE(grid.columnWidth(c), 40) << c;
+                for (int r = 0; r < grid.rowCount(); ++r) {
+                    const QString text = grid.item(r, c) != nullptr ? grid.item(r, c)->text() : QString();
+                    EXPECT_LE(grid.fontMetrics().horizontalAdvance(text) + margins, grid.columnWidth(c))
+                        << r << " " << c << " " << text.toStdString();
+                    EXPECT_LE(grid.fontMetrics().height(), grid.rowHeight(r)) << r;
+                }
+            }
+            // The measure's name stands whole on the measure button.
+            const QString title = QString::fromStdString(AFLPReportTitle(measure));
+            EXPECT_EQ(pairwise->tbOption->text(), title);
+            EXPECT_TRUE(pairwise->windowTitle().endsWith(title));
+            EXPECT_GE(pairwise->tbOption->width(), pairwise->tbOption->fontMetrics().horizontalAdvance(title));
+            EXPECT_TRUE(pairwise->tbOption->isVisible());
+        }
+        pairwise->MeasureItems[2]->trigger();
+        QApplication::processEvents();
+        SaveScreenshot(*pairwise, size.name);
+    };
+    window->tbReportClick();
+    window->tbReportClick();
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(AFLPWindowTest, PictureSavedByFilterAndScreenshotsWithTheCutLine)
