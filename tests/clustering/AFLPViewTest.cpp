@@ -59,18 +59,37 @@ struct St_SmallSet {
 
 TEST(AFLPClusterTree, ScaleModePlacesAJoinAtItsSimilarity)
 {
-    // 0.75 of the genotypes agree between the first two profiles.
+    // The first two profiles join, at 3 pixels per step of 0.01, nodeOffset
+    // (6) left of the leaves plus their value's distance from the scale's origin.
+    const struct {
+        std::vector<TAFLPProfile> profiles;
+        int measure;
+        int x;
+    } cases[] = {
+        // 0.75 of the genotypes agree: |trunc((1 - 0.75) / -0.01 x 3)| + 6.
+        {{{1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}}, 0, 81},
+        // Euclidean distance sqrt(1/4) = 0.5.
+        {{{1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}}, 2, 156},
+        // Identical profiles: joined at distance 0, on the scale's 0.0 line.
+        {{{1, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}}, 2, 6},
+        // and at similarity 1.0.
+        {{{1, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}}, 0, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        St_SmallSet small(c.profiles, c.measure, 2);
+        ASSERT_GE(small.tree.levelCount, 2);
+        const ClsAFLPClusterUnit *joined = nullptr;
+        for (const ClsAFLPClusterUnit *child : small.set.children)
+            if (child->members.size() == 2)
+                joined = child;
+        ASSERT_NE(joined, nullptr);
+        const ClsAFLPClusterNode *node = small.NodeOf(joined);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->x, c.x);
+        EXPECT_EQ(node->y, 10) << "midway between the rows 0 and 20";
+    }
     St_SmallSet small({{1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}}, 0, 2);
-    ASSERT_GE(small.tree.levelCount, 2);
-    const ClsAFLPClusterUnit *joined = nullptr;
-    for (const ClsAFLPClusterUnit *child : small.set.children)
-        if (child->members.size() == 2)
-            joined = child;
-    ASSERT_NE(joined, nullptr);
-    const ClsAFLPClusterNode *node = small.NodeOf(joined);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->x, 81);
-    EXPECT_EQ(node->y, 10) << "midway between the rows 0 and 20";
     // Leaves stand in rows rowHeight apart.
     ASSERT_EQ(small.tree.levels[0].size(), 3u);
     for (size_t j = 0; j < 3; ++j) {
