@@ -211,7 +211,7 @@ TEST(AFLPGelPicture, ColoursFollowTheGrayScaleAndTheDyes)
     EXPECT_TRUE(emptyView.DrawSampleNames(0, 20).labels.empty());
 }
 
-TEST(AFLPScale, TicksEveryStepAndEvery20BasePairs)
+TEST(AFLPScale, TicksEveryStepAndEvery20BasePairsTitleInsideThePicture)
 {
     const ClFixedTextMetrics metrics(6, 10);
     auto sample = TraceSample(std::vector<float>(5000, 1), std::vector<float>(5000, 2));
@@ -248,35 +248,27 @@ TEST(AFLPScale, TicksEveryStepAndEvery20BasePairs)
     EXPECT_EQ(pointTicks, 11);
     EXPECT_EQ(AFLPScaleTitle(1), "Correlation");
     EXPECT_EQ(AFLPScaleTitle(2), "Euclidian");
-}
 
-TEST(AFLPScale, TitleLeftOfTheScaleAndInsideThePicture)
-{
-    // 6 pixels a character: "Euclidian" is 54 wide, "Percentage" 60.
-    const ClFixedTextMetrics metrics(6, 10);
-    auto sample = TraceSample(std::vector<float>(100, 1), std::vector<float>(100, 2));
-    const std::vector<ClSample *> list{sample.get()};
-    ClAFLPClusterView view(list, metrics);
-    view.option.bySimilarity = 1;
-    view.tree.maxX = 60;
+    // The title 10 pixels left of the scale's left end (originX + dx - 6 -
+    // maxX) where there is room, else from the picture's left edge; 6 pixels
+    // a character: "Euclidian" is 54 wide, "Percentage" 60.
     const struct {
         int measure, originX, dx, x;
     } cases[] = {
-        // The scale's left end at originX + dx - 6 - maxX; the title 10 pixels left of it.
         {2, 200, 0, 200 - 6 - 60 - 54 - 10},
         {0, 200, -20, 200 - 20 - 6 - 60 - 60 - 10},
-        // The window's margins leave 48 pixels: the title starts at the picture's edge.
+        // The window's margins leave 48 pixels left of the scale.
         {2, 114, 0, 0},
         {0, 114, -4, 0},
     };
     for (const auto &c : cases) {
         view.option.measure = c.measure;
         view.tree.originX = c.originX;
-        const St_AFLPDrawing drawing = view.DrawScale(c.dx, 25);
-        ASSERT_FALSE(drawing.labels.empty());
-        EXPECT_EQ(drawing.labels.front().text, AFLPScaleTitle(c.measure));
-        EXPECT_EQ(drawing.labels.front().x, c.x) << c.measure << " " << c.originX << " " << c.dx;
-        EXPECT_EQ(drawing.labels.front().y, 25 - 10 - 2);
+        const std::vector<St_AFLPLabel> texts = view.DrawScale(c.dx, 25).labels;
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().text, AFLPScaleTitle(c.measure));
+        EXPECT_EQ(texts.front().x, c.x) << c.measure << " " << c.originX << " " << c.dx;
+        EXPECT_EQ(texts.front().y, 25 - 10 - 2);
     }
 }
 
