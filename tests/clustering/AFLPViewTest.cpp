@@ -59,18 +59,37 @@ struct St_SmallSet {
 
 TEST(AFLPClusterTree, ScaleModePlacesAJoinAtItsSimilarity)
 {
-    // 0.75 of the genotypes agree between the first two profiles.
+    // The first two profiles join, at 3 pixels per step of 0.01, nodeOffset
+    // (6) left of the leaves plus their value's distance from the scale's origin.
+    const struct {
+        std::vector<TAFLPProfile> profiles;
+        int measure;
+        int x;
+    } cases[] = {
+        // 0.75 of the genotypes agree: |trunc((1 - 0.75) / -0.01 x 3)| + 6.
+        {{{1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}}, 0, 81},
+        // Euclidean distance sqrt(1/4) = 0.5.
+        {{{1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}}, 2, 156},
+        // Identical profiles: joined at distance 0, on the scale's 0.0 line.
+        {{{1, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}}, 2, 6},
+        // and at similarity 1.0.
+        {{{1, 0, 1, 0}, {1, 0, 1, 0}, {0, 1, 0, 1}}, 0, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        St_SmallSet small(c.profiles, c.measure, 2);
+        ASSERT_GE(small.tree.levelCount, 2);
+        const ClsAFLPClusterUnit *joined = nullptr;
+        for (const ClsAFLPClusterUnit *child : small.set.children)
+            if (child->members.size() == 2)
+                joined = child;
+        ASSERT_NE(joined, nullptr);
+        const ClsAFLPClusterNode *node = small.NodeOf(joined);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->x, c.x);
+        EXPECT_EQ(node->y, 10) << "midway between the rows 0 and 20";
+    }
     St_SmallSet small({{1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}}, 0, 2);
-    ASSERT_GE(small.tree.levelCount, 2);
-    const ClsAFLPClusterUnit *joined = nullptr;
-    for (const ClsAFLPClusterUnit *child : small.set.children)
-        if (child->members.size() == 2)
-            joined = child;
-    ASSERT_NE(joined, nullptr);
-    const ClsAFLPClusterNode *node = small.NodeOf(joined);
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->x, 81);
-    EXPECT_EQ(node->y, 10) << "midway between the rows 0 and 20";
     // Leaves stand in rows rowHeight apart.
     ASSERT_EQ(small.tree.levels[0].size(), 3u);
     for (size_t j = 0; j < 3; ++j) {
@@ -192,7 +211,7 @@ TEST(AFLPGelPicture, ColoursFollowTheGrayScaleAndTheDyes)
     EXPECT_TRUE(emptyView.DrawSampleNames(0, 20).labels.empty());
 }
 
-TEST(AFLPScale, TicksEveryStepAndEvery20BasePairs)
+TEST(AFLPScale, TicksEveryStepAndEvery20BasePairsTitleInsideThePicture)
 {
     const ClFixedTextMetrics metrics(6, 10);
     auto sample = TraceSample(std::vector<float>(5000, 1), std::vector<float>(5000, 2));
@@ -229,6 +248,28 @@ TEST(AFLPScale, TicksEveryStepAndEvery20BasePairs)
     EXPECT_EQ(pointTicks, 11);
     EXPECT_EQ(AFLPScaleTitle(1), "Correlation");
     EXPECT_EQ(AFLPScaleTitle(2), "Euclidian");
+
+    // The title 10 pixels left of the scale's left end (originX + dx - 6 -
+    // maxX) where there is room, else from the picture's left edge; 6 pixels
+    // a character: "Euclidian" is 54 wide, "Percentage" 60.
+    const struct {
+        int measure, originX, dx, x;
+    } cases[] = {
+        {2, 200, 0, 200 - 6 - 60 - 54 - 10},
+        {0, 200, -20, 200 - 20 - 6 - 60 - 60 - 10},
+        // The window's margins leave 48 pixels left of the scale.
+        {2, 114, 0, 0},
+        {0, 114, -4, 0},
+    };
+    for (const auto &c : cases) {
+        view.option.measure = c.measure;
+        view.tree.originX = c.originX;
+        const std::vector<St_AFLPLabel> texts = view.DrawScale(c.dx, 25).labels;
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().text, AFLPScaleTitle(c.measure));
+        EXPECT_EQ(texts.front().x, c.x) << c.measure << " " << c.originX << " " << c.dx;
+        EXPECT_EQ(texts.front().y, 25 - 10 - 2);
+    }
 }
 
 // A panel of three dye-0 markers and one dye-2 marker.

@@ -1,5 +1,6 @@
 // The AFLP cluster window in its forms, on the nine real AFLP runs: the
-// main-window action, the dendrogram beside the gel and the names, the cut
+// main-window action, the dendrogram beside the gel and the names, the
+// dendrogram against scipy's linkage of the window's band table, the cut
 // picked with Ctrl on the dendrogram and the re-cut, the settings dialog and
 // what its changes rebuild, the pairwise and subcluster report windows with
 // their saved tables, the saved picture and the screenshots.
@@ -20,12 +21,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -132,6 +138,98 @@ TEST_F(AFLPWindowTest, DendrogramGelAndNamesOfTheNineRuns)
     const QImage picture = window->RenderPicture();
     EXPECT_EQ(picture.width(), window->pnlShownResult->width() + 10);
     EXPECT_EQ(picture.height(), window->pnlShownResult->height() + 45);
+}
+
+// The positions in samples of the leaves under a dendrogram node.
+void CollectLeaves(const ClsAFLPClusterNode &node, const std::vector<ClSample *> &samples, std::vector<int> &leaves)
+{
+    if (node.children.empty()) {
+        const auto at = std::find(samples.begin(), samples.end(), ClsAFLPClusterTree::LeafSample(node));
+        leaves.push_back(at != samples.end() ? int(at - samples.begin()) : -1);
+    }
+    for (const ClsAFLPClusterNode *child : node.children)
+        CollectLeaves(*child, samples, leaves);
+}
+
+TEST_F(AFLPWindowTest, DendrogramEqualsScipyLinkageOfItsBandTable)
+{
+    const char *python = "/usr/bin/python3";
+    if (std::system((std::string(python) + " -c 'import scipy.cluster' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "python3-scipy is not installed";
+    const auto window = Open();
+    ClAFLPClusterView &view = window->View();
+    const size_t n = view.samples.size();
+    ASSERT_EQ(view.profiles.size(), n);
+    // The window's band table, one sample a line in samples order, through scipy.
+    TempFolder temp;
+    std::string table;
+    for (const TAFLPProfile &profile : view.profiles) {
+        for (int32_t band : profile)
+            table += char('0' + band);
+        table += '\n';
+    }
+    WriteFileText(temp.File("bands.txt"), table);
+    const std::string command = std::string(python) + " " + PLEXO_SOURCE_DIR +
+                                "/tests/clustering/data/aflp_cophenetic.py " + temp.File("bands.txt") + " " +
+                                temp.File("cophenetic.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::map<std::tuple<int, int, int, int>, double> cophenetic;
+    std::istringstream lines(ReadFileText(temp.File("cophenetic.txt")));
+    int m = 0, code = 0, i = 0, j = 0;
+    double height = 0;
+    while (lines >> m >> code >> i >> j >> height)
+        cophenetic[{m, code, i, j}] = height;
+    ASSERT_EQ(cophenetic.size(), 9 * n * (n - 1) / 2);
+
+    // The script's codes are the linkage codes: "Single" joins by the farthest
+    // pair as scipy's 'complete' does, "Complete" by the nearest as 'single'.
+    for (int measure = 0; measure < AFLPMeasureCount; ++measure)
+        for (int linkage = 0; linkage < 3; ++linkage) {
+            SCOPED_TRACE("measure " + std::to_string(measure) + ", linkage " + AFLPLinkageName(linkage));
+            window->EditOption = [&](St_AFLPClusterOption &option) {
+                option.measure = measure;
+                option.isDissimilarity = measure == AFLPDistanceMeasure;
+                option.linkage = linkage;
+                return true;
+            };
+            window->tbOptionClick();
+            const ClsAFLPClusterTree &tree = view.tree;
+            ASSERT_EQ(tree.levels.size(), size_t(tree.levelCount));
+            ASSERT_EQ(tree.levels[0].size(), n);
+            std::vector<int> rows;
+            for (const ClsAFLPClusterNode *leaf : tree.levels[0])
+                CollectLeaves(*leaf, view.samples, rows);
+            // Every two samples meet in one joined node, drawn (within a pixel) at
+            // the height at which scipy merges them; the leaves under a node
+            // stand in adjacent rows.
+            size_t pairs = 0;
+            for (size_t k = 1; k < tree.levels.size(); ++k)
+                for (const ClsAFLPClusterNode *node : tree.levels[k]) {
+                    ASSERT_EQ(node->children.size(), 2u);
+                    std::vector<int> under[2];
+                    for (size_t c = 0; c < 2; ++c)
+                        CollectLeaves(*node->children[c], view.samples, under[c]);
+                    std::vector<int> all = under[0];
+                    all.insert(all.end(), under[1].begin(), under[1].end());
+                    std::vector<size_t> at;
+                    for (int sample : all)
+                        at.push_back(size_t(std::find(rows.begin(), rows.end(), sample) - rows.begin()));
+                    std::sort(at.begin(), at.end());
+                    EXPECT_EQ(at.back() - at.front() + 1, at.size()) << "rows of a node's leaves";
+                    // The value the pointer reads at the node's vertical line, as a height.
+                    const double reading = view.ValueAt(tree.originX - node->x);
+                    const double shown = measure == AFLPDistanceMeasure ? reading : 1 - reading;
+                    for (int a : under[0])
+                        for (int b : under[1]) {
+                            ++pairs;
+                            const auto peer = cophenetic.find(
+                                {measure, linkage, std::min(a, b), std::max(a, b)});
+                            ASSERT_NE(peer, cophenetic.end()) << a << " " << b;
+                            EXPECT_NEAR(shown, peer->second, 0.01 / tree.pixelsPerStep + 1e-5) << a << " " << b;
+                        }
+                }
+            EXPECT_EQ(pairs, n * (n - 1) / 2);
+        }
 }
 
 TEST_F(AFLPWindowTest, CtrlPicksTheCutAndClusterReCutsThere)
@@ -286,6 +384,56 @@ TEST_F(AFLPWindowTest, ReportWindowsAndTheirSavedTables)
     EXPECT_EQ(groupCaption, "Subcluster Report");
     const std::vector<int> groups = CollectAFLPGroups(*view.set);
     EXPECT_EQ(groupRows, 9 + 2 + int(groups.size()));
+}
+
+TEST_F(AFLPWindowTest, PairwiseValuesOnOneLineAndTheMeasureNamedWhole)
+{
+    const auto window = Open();
+    const struct {
+        int width, height;
+        const char *name;
+    } sizes[] = {{1600, 1000, "aflp_pairwise_1600"}, {940, 640, "aflp_pairwise_940"}};
+    int shown = 0;
+    shownReport = [&](QDialog &dialog) {
+        auto *pairwise = dynamic_cast<TdlgClusterReport *>(&dialog);
+        ASSERT_NE(pairwise, nullptr);
+        const auto &size = sizes[shown++];
+        pairwise->resize(size.width, size.height);
+        pairwise->show();
+        QApplication::processEvents();
+        for (int measure : {2, 0, 1}) {
+            SCOPED_TRACE(measure);
+            pairwise->MeasureItems[size_t(measure)]->trigger();
+            QApplication::processEvents();
+            QTableWidget &grid = *pairwise->sgReport;
+            EXPECT_FALSE(grid.wordWrap());
+            // Every value on one line within its column (less the grid line and
+            // the cell's text margins), no column below 40 pixels.
+            const int margins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) +
+                                (grid.showGrid() ? 1 : 0);
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                EXPECT_GE(grid.columnWidth(c), 40) << c;
+                for (int r = 0; r < grid.rowCount(); ++r) {
+                    const QString text = grid.item(r, c) != nullptr ? grid.item(r, c)->text() : QString();
+                    EXPECT_LE(grid.fontMetrics().horizontalAdvance(text) + margins, grid.columnWidth(c))
+                        << r << " " << c << " " << text.toStdString();
+                    EXPECT_LE(grid.fontMetrics().height(), grid.rowHeight(r)) << r;
+                }
+            }
+            // The measure's name stands whole on the measure button.
+            const QString title = QString::fromStdString(AFLPReportTitle(measure));
+            EXPECT_EQ(pairwise->tbOption->text(), title);
+            EXPECT_TRUE(pairwise->windowTitle().endsWith(title));
+            EXPECT_GE(pairwise->tbOption->width(), pairwise->tbOption->fontMetrics().horizontalAdvance(title));
+            EXPECT_TRUE(pairwise->tbOption->isVisible());
+        }
+        pairwise->MeasureItems[2]->trigger();
+        QApplication::processEvents();
+        SaveScreenshot(*pairwise, size.name);
+    };
+    window->tbReportClick();
+    window->tbReportClick();
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(AFLPWindowTest, PictureSavedByFilterAndScreenshotsWithTheCutLine)

@@ -23,6 +23,7 @@
 #include "platform/messages/Messages.h"
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"
+#include "views/chart_qt/Chart.h"
 #include "views/ui/SampleToolBarFrame.h"
 
 #include <QCheckBox>
@@ -260,6 +261,53 @@ TEST_F(SNPWindowTest, SelectionPassesBetweenListPlotReportAndCharts)
     // A double-clicked AMEL label selects the SNP it already shows: nothing changes.
     window->OnMarkerClicked(model.Descriptions.GetItem(0)->firstLocus, false);
     EXPECT_EQ(window->CurrentSNP(), model.Clusters.GetItem(0));
+}
+
+TEST_F(SNPWindowTest, TheHandPointsAtTheBoundaryLines)
+{
+    const auto window = Open();
+    window->resize(940, 640);
+    window->show();
+    QApplication::processEvents();
+    ClChart &chart = *window->Plot->SNPChart;
+    ClSNPClusterPlot &plot = window->Plot->Plot();
+    // The pixel of a value pair on the chart's axes.
+    const auto pixel = [&](double x, double y) {
+        return QPoint(chart.Model().BottomAxis().CalcPosValue(x), chart.Model().LeftAxis().CalcPosValue(y));
+    };
+    for (bool polar : {true, false}) {
+        SCOPED_TRACE(polar);
+        SNPDialogs().DisplaySettings = [polar](St_SNPAnalysisOption &option, QWidget *) {
+            option.PolarCoordinates = polar;
+            return true;
+        };
+        window->tbDisplayClick();
+        QApplication::processEvents();
+        for (int k = 0; k < 2; ++k) {
+            const ClChartSeries &line = plot.Line(k);
+            ASSERT_EQ(line.Count(), 2);
+            // Halfway along the shown part of each boundary line, and a few pixels off it.
+            const double dx = line.GetX(1) - line.GetX(0), dy = line.GetY(1) - line.GetY(0);
+            double t = 0.5;
+            if (line.GetY(1) > chart.Model().LeftAxis().GetMaximum())
+                t = std::min(t, 0.5 * (chart.Model().LeftAxis().GetMaximum() - line.GetY(0)) / dy);
+            const QPoint on = pixel(line.GetX(0) + t * dx, line.GetY(0) + t * dy);
+            QTest::mouseMove(&chart, on);
+            EXPECT_EQ(chart.cursor().shape(), Qt::PointingHandCursor) << k;
+            QTest::mouseMove(&chart, on + QPoint(0, 12));
+            EXPECT_EQ(chart.cursor().shape(), Qt::ArrowCursor) << k;
+        }
+    }
+    // Off the lines the hand shows only while a boundary is dragged.
+    const QPoint corner = pixel(chart.Model().BottomAxis().GetMaximum() * 0.95, 0);
+    QTest::mouseMove(&chart, corner);
+    EXPECT_EQ(chart.cursor().shape(), Qt::ArrowCursor);
+    plot.StartDrag(1);
+    QTest::mouseMove(&chart, corner + QPoint(0, -1), Qt::ShiftModifier);
+    EXPECT_EQ(chart.cursor().shape(), Qt::PointingHandCursor);
+    plot.EndDrag();
+    QTest::mouseMove(&chart, corner);
+    EXPECT_EQ(chart.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(SNPWindowTest, PeakEditsReclusterTheirSNPAndLabelsReportTheirMarker)

@@ -55,9 +55,13 @@ void ClsAFLPClusterTree::Layout()
                     node.minChildY = std::min(node.minChildY, child->y);
                     node.maxChildY = std::max(node.maxChildY, child->y);
                 }
+                // The search finds no pair when every value equals its start (a
+                // join at distance 0); the value it returns is still the pair's.
                 int row = -1, column = -1;
-                const float v = scale ? node.unit->FindExtremePair(false, row, column) : 0.0f;
-                if (scale && row >= 0 && scaleStep != 0) {
+                const int childCount = int(node.unit->children.size());
+                const bool paired = childCount >= 2 && node.unit->values.GetRowCount() == childCount;
+                const float v = scale && paired ? node.unit->FindExtremePair(false, row, column) : 0.0f;
+                if (scale && paired && scaleStep != 0) {
                     node.x = int32_t(std::abs(std::trunc(double(scaleOrigin - v) / scaleStep * pixelsPerStep))) +
                              nodeOffset;
                 } else {

@@ -290,7 +290,9 @@ St_AFLPDrawing ClAFLPClusterView::DrawScale(int dx, int b) const
             out.lines.push_back({right, b, left, b});
             const std::string title = AFLPScaleTitle(option.measure);
             const int titleHeight = m_metrics.TextHeight(title, LabelPointSize);
-            out.labels.push_back({left - m_metrics.TextWidth(title, LabelPointSize) - 10, b - titleHeight - 2, title});
+            // Left of the scale where there is room, else from the picture's left edge.
+            const int titleX = std::max(0, left - m_metrics.TextWidth(title, LabelPointSize) - 10);
+            out.labels.push_back({titleX, b - titleHeight - 2, title});
             for (int i = 0; i < 100; ++i) {
                 const int d = int(i * tree.pixelsPerStep);
                 if (d > tree.maxX)

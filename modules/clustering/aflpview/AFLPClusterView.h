@@ -94,7 +94,7 @@ public:
     TColorValue GelColour(const DynMatrix &trace, int p, double scansPerPixel, int grayScale) const;
     St_AFLPGelScale GelScale(int grayScale, int channels) const;
     TColorValue GelColour(const DynMatrix &trace, int p, double scansPerPixel, const St_AFLPGelScale &gel) const;
-    // Both scales, ticks rising from the baseline b.
+    // Both scales, ticks rising from the baseline b; the measure's title never left of x 0.
     St_AFLPDrawing DrawScale(int dx, int b) const;
     St_AFLPDrawing DrawSampleNames(int dx, int dy) const;
     // The saved picture's size: panel width + 10 by panel height + 45.

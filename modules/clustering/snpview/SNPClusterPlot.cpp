@@ -307,6 +307,14 @@ void ClSNPClusterPlot::MouseMove(const St_ChartMouseEvent &event)
 
 void ClSNPClusterPlot::MouseUp(const St_ChartMouseEvent &) { EndDrag(); }
 
+bool ClSNPClusterPlot::HandCursorAt(int x, int y) const
+{
+    if (IsDragging())
+        return true;
+    const St_SeriesHit hit = m_chart.HitTest(x, y);
+    return hit.Series != nullptr && (hit.Series == m_lines[0] || hit.Series == m_lines[1]);
+}
+
 void ClSNPClusterPlot::DrawZones(QPainter &painter) const
 {
     const ClClusterPanel *panel = m_cluster != nullptr ? m_cluster->panel : nullptr;

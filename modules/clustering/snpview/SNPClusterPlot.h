@@ -61,6 +61,9 @@ public:
     void MouseMove(const St_ChartMouseEvent &event);
     void MouseUp(const St_ChartMouseEvent &event);
     bool IsDragging() const { return m_dragged != nullptr; }
+    // Whether the pointer at a chart pixel shows the hand: over a boundary
+    // line or while one is dragged.
+    bool HandCursorAt(int x, int y) const;
     // Starts the drag of line 0 (boundary 0/1) or 1 (boundary 1/2).
     void StartDrag(int line);
     // Moves the dragged boundary to the pointer at the axis values; ends the

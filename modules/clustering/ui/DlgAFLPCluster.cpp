@@ -323,6 +323,7 @@ TdlgClusterReport::TdlgClusterReport(ClsAFLPClusterSet *set, const std::vector<i
     auto *bar = new QToolBar(this);
     tbOption = new QToolButton(bar);
     tbOption->setText("Measure");
+    tbOption->setToolTip("Measure");
     tbOption->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(tbOption);
     auto *group = new QActionGroup(menu);
@@ -350,6 +351,7 @@ TdlgClusterReport::TdlgClusterReport(ClsAFLPClusterSet *set, const std::vector<i
     sgReport->horizontalHeader()->hide();
     sgReport->verticalHeader()->hide();
     sgReport->horizontalHeader()->setDefaultSectionSize(40);
+    sgReport->setWordWrap(false);
     split->setSizes({169, 700});
     layout->addWidget(split, 1);
     for (size_t i = 0; i < leafOrder.size(); ++i) {
@@ -367,9 +369,16 @@ void TdlgClusterReport::miSameGenotypeClick(int measure)
     Report.SelectMeasure(measure);
     setWindowTitle(Q(Report.GetCaption()));
     FillTable(*sgReport, Report.table);
+    // Columns of 40 pixels at least, wider where a value needs it.
+    sgReport->resizeColumnsToContents();
+    for (int c = 0; c < sgReport->columnCount(); ++c)
+        sgReport->setColumnWidth(c, std::max(sgReport->columnWidth(c), 40));
     const int current = m_set != nullptr && m_set->option != nullptr ? m_set->option->reportMeasure : -1;
     for (size_t m = 0; m < MeasureItems.size(); ++m)
         MeasureItems[m]->setChecked(int(m) == std::clamp(current, 0, 2));
+    // The measure shown stands whole on its button, not only in the caption.
+    if (current >= 0)
+        tbOption->setText(Q(AFLPReportTitle(current)));
 }
 
 void TdlgClusterReport::tbSaveClick()

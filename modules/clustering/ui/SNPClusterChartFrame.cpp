@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ TFrmSNPClusterChart::TFrmSNPClusterChart(const St_SNPAnalysisOption *option, QWi
     miChange->addAction(GenotypeItems[0]);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     SNPChart->setContextMenuPolicy(Qt::CustomContextMenu);
+    SNPChart->installEventFilter(this);
     connect(SNPChart, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(SNPChart->mapToGlobal(at)); });
 }
@@ -86,6 +88,19 @@ void TFrmSNPClusterChart::PopupMenu1Popup()
             GenotypeItems[i]->setText(QString::fromStdString(menu.captions[i]));
         GenotypeItems[i]->setChecked(int(i) == menu.checked);
     }
+}
+
+bool TFrmSNPClusterChart::eventFilter(QObject *watched, QEvent *event)
+{
+    // The hand over the boundary lines; the chart's handling follows.
+    if (watched == SNPChart && event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (m_plot->HandCursorAt(at.x(), at.y()))
+            SNPChart->setCursor(Qt::PointingHandCursor);
+        else
+            SNPChart->unsetCursor();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrmSNPClusterChart::resizeEvent(QResizeEvent *event)
