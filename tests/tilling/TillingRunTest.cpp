@@ -296,8 +296,12 @@ TEST_F(TillingRuns, RefusedInputsStopTheRunWithTheirMessages)
         model->Options.SizeStdFile = folder.File("missing.xml");
         model->ApplyOptions();
         EXPECT_EQ(model->Analyze(), En_TillingRun::SizeStandardNotLoaded);
-        EXPECT_EQ(model->GetRunMessage(), "Fail to load the size standard file!");
+        EXPECT_EQ(model->GetRunMessage(), "Fail to load the size standard file!\n" + folder.File("missing.xml"));
         EXPECT_EQ(model->GetUnit(0)->Peaks.GetCount(), 0);
+        model->Options.SizeStdFile.clear();
+        model->ApplyOptions();
+        EXPECT_EQ(model->Analyze(), En_TillingRun::SizeStandardNotLoaded);
+        EXPECT_EQ(model->GetRunMessage(), "No size standard file is chosen!");
     }
     {
         // A standard whose sizes cannot be paired with the peaks: no calibration.
