@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -55,8 +56,15 @@ public:
         PlaceLabel();
     }
     void PlaceLabel() { m_label->move(m_label->parentWidget()->width() - m_label->width() - 4, 2); }
+    void Follow(int x, int y)
+    {
+        m_following = true;
+        ChartMouseMove(x, y);
+    }
     void Leave()
     {
+        if (!std::exchange(m_following, false))
+            return;
         MoveCrossHair({-1, -1});
         ShowMousePosition(std::string());
     }
@@ -64,6 +72,7 @@ public:
 
 private:
     QLabel *m_label;
+    bool m_following = false;
 };
 
 namespace {
@@ -162,7 +171,7 @@ TTillingChartFrame::TTillingChartFrame(QWidget *parent) : QWidget(parent)
             for (auto &other : m_readouts)
                 if (other.get() != readout)
                     other->Leave();
-            readout->ChartMouseMove(e.X, e.Y);
+            readout->Follow(e.X, e.Y);
         };
         chart->installEventFilter(this);
         m.OnResize = [this, readout, chart] {
