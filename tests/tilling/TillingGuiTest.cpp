@@ -15,6 +15,7 @@
 #include "common/TempProgramFolder.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
+#include "common/TestFiles.h"
 #include "model/sample/Sample.h"
 #include "tests/modules/ModuleActions.h"
 #include "modules/Module.h"
@@ -25,6 +26,7 @@
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 #include "views/core/ChartController.h"
+#include "settings/FragConfig.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -125,7 +127,9 @@ TEST_F(TillingModuleTest, RunsStopWithTheirMessagesAndCancelKeepsTheOptions)
     const Case cases[] = {
         {"cancel", false, true, "", 0, nullptr},
         {"empty project", true, false, "", 0, "Unexpected error encountered!"},
-        {"no standard file", true, true, "/nonexistent/LIZ.xml", 0, "Fail to load the size standard file!"},
+        {"missing standard file", true, true, "/nonexistent/LIZ.xml", 0,
+         "Fail to load the size standard file!\n/nonexistent/LIZ.xml"},
+        {"no standard file", true, true, "", 0, "No size standard file is chosen!"},
     };
     for (const Case &c : cases) {
         ClProject project;
@@ -147,7 +151,6 @@ TEST_F(TillingModuleTest, RunsStopWithTheirMessagesAndCancelKeepsTheOptions)
         EXPECT_EQ(RunTillingAnalysis(project), c.result) << c.what;
         EXPECT_FALSE(windowShown) << c.what;
         if (c.message) {
-                // The loader may name the missing file first; the run's own message comes last.
             ASSERT_FALSE(sink.shown.empty()) << c.what;
             EXPECT_EQ(sink.shown.back().text, c.message);
             EXPECT_EQ(sink.shown.back().caption, "Error");
@@ -159,6 +162,34 @@ TEST_F(TillingModuleTest, RunsStopWithTheirMessagesAndCancelKeepsTheOptions)
         EXPECT_EQ(TillingSettings().Options.EndSize, 480) << c.what;
         EXPECT_TRUE(TillingSettings().Options.RefMembers.empty());
     }
+}
+
+TEST_F(TillingModuleTest, OptionsConfirmedInTheWindowsReRunAreKept)
+{
+    TempFolder folder;
+    const std::string standard = folder.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    ClProject project;
+    for (std::unique_ptr<ClSample> &sample : LoadAflpRuns())
+        project.Samples.Add(sample.release());
+    int asked = 0;
+    TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
+        ++asked;
+        options.SizeStdFile = standard;
+        options.SizeStdDye = 4;
+        options.EndSize = asked == 1 ? 480 : 300;
+        return true;
+    };
+    TillingDialogs().Window = [&](ClTilling &model, ClProject &p, QWidget *) {
+        TDlgTilling window(model, p);
+        window.tbSettingsClick();
+        EXPECT_EQ(model.Options.EndSize, 300);
+    };
+    ClRecordingMessageSink sink;
+    EXPECT_EQ(RunTillingAnalysis(project), 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+    EXPECT_EQ(TillingSettings().Options.EndSize, 300) << "the window's re-run set 300";
 }
 
 TEST_F(TillingModuleTest, ItsSectionExchangesTheOptionsReportAndChartKeys)
@@ -204,10 +235,15 @@ TEST(TillingOptionsDialog, BothButtonsRefuseAFieldThatDoesNotParseAndFocusIt)
         {&TDlgTillingOptions::edEnd, "9 4", true},        {&TDlgTillingOptions::edMinIntensity, "", false},
         {&TDlgTillingOptions::edMinSNRatio, "x", true},   {&TDlgTillingOptions::edWholeLength, "1049b", false},
     };
+    TempFolder standards;
+    const std::string standard = standards.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
     for (const Case &c : cases) {
         TDlgTillingOptions dialog;
         dialog.FillDyeList(5);
-        dialog.LoadOptions(St_TillingOption());
+        St_TillingOption loaded;
+        loaded.SizeStdFile = standard;
+        dialog.LoadOptions(loaded);
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         (dialog.*c.edit)->setText(c.text);
@@ -244,8 +280,54 @@ TEST(TillingOptionsDialog, BothButtonsRefuseAFieldThatDoesNotParseAndFocusIt)
     ClRecordingMessageSink sink;
     dialog.SpeedButton1Click();
     ASSERT_FALSE(sink.shown.empty());
-    EXPECT_EQ(sink.shown.back().text, "Fail to load the size standard file!");
+    EXPECT_EQ(sink.shown.back().text, "Fail to load the size standard file!\n" + bad);
     EXPECT_EQ(dialog.edSizeFile->text(), "kept.xml");
+}
+
+TEST(TillingOptionsDialog, OkStaysOpenNamingTheSizeStandardFileUntilItLoads)
+{
+    TempFolder folder;
+    const std::string standard = folder.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    const std::string damaged = folder.File("damaged.xml");
+    WriteFileText(damaged, "<not a standard");
+    const std::string missing = folder.File("missing.xml");
+    struct Case {
+        std::string file;
+        std::string message; // empty: the dialog closes without one
+    };
+    const Case cases[] = {
+        {"", "No size standard file is chosen!"},
+        {missing, "Fail to load the size standard file!\n" + missing},
+        {damaged, "Fail to load the size standard file!\n" + damaged},
+        {standard, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        TDlgTillingOptions dialog;
+        dialog.FillDyeList(5);
+        dialog.LoadOptions(St_TillingOption());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.edSizeFile->setText(QString::fromStdString(c.file));
+        ClRecordingMessageSink sink;
+        dialog.Button1->click();
+        if (c.message.empty()) {
+            EXPECT_TRUE(sink.shown.empty());
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            continue;
+        }
+        ASSERT_FALSE(sink.shown.empty());
+        EXPECT_EQ(sink.shown.back().text, c.message);
+        EXPECT_EQ(sink.shown.back().caption, "Error");
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open to pick another file";
+        EXPECT_EQ(QApplication::focusWidget(), dialog.edSizeFile);
+        // Cancel still closes it.
+        dialog.Button2->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
 }
 
 namespace {
@@ -512,6 +594,245 @@ TEST_F(TillingWindowTest, TheToolBarSetsTheAxesFromTheKeptRangesAndShowsTheDyes)
         active += window.ChartFrame->Chart->Model().GetSeries(s)->IsActive() ? 1 : 0;
     EXPECT_EQ(active, 1);
     TillingSettings() = St_TillingSettings();
+}
+
+TEST_F(TillingWindowTest, TheWindowIsTheCurrentReportWhileOpenAndRestoresThePreviousOne)
+{
+    TTillingReportFrame previous;
+    CurrentReportFrame = &previous;
+    {
+        TDlgTilling window(model, project);
+        EXPECT_EQ(CurrentReportFrame, window.ReportFrame);
+        EXPECT_EQ(CurrentTillingReportFrame, window.ReportFrame);
+        window.resize(1600, 1000);
+        window.show();
+        QApplication::processEvents();
+        // A peak added in the chart reaches the current report, whose row of it becomes current.
+        window.ChartFrame->AddPeakAt(0, 250.0);
+        St_TillingPeak *added = window.ChartFrame->GetSelectedPeak();
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(window.ReportFrame->grdReport->currentIndex().row(), window.ReportFrame->GetReport().RowOfPeak(added));
+    }
+    EXPECT_EQ(CurrentTillingReportFrame, nullptr);
+    EXPECT_EQ(CurrentReportFrame, &previous);
+    CurrentReportFrame = nullptr;
+}
+
+TEST_F(TillingWindowTest, PeakLabelsStandInRowsWithDyeLinesAndTheirFont)
+{
+    struct St_Restore {
+        int Layers = FragConfig.MaxAlleleLabelLayer;
+        bool Larger = FragConfig.IsAlleleLabelLarger;
+        ~St_Restore()
+        {
+            FragConfig.MaxAlleleLabelLayer = Layers;
+            FragConfig.IsAlleleLabelLarger = Larger;
+        }
+    } restore;
+    // The unit with the most peaks, each peak shown at its own label.
+    ClTillingUnit *unit = model.GetUnit(0);
+    for (ClTillingUnit *u : model.GetVector())
+        if (u->Peaks.GetCount() > unit->Peaks.GetCount())
+            unit = u;
+    // Two more peaks 1 bp apart force a second row at any width.
+    TTillingChartFrame frame;
+    frame.resize(900, 700);
+    frame.SetData(unit);
+    frame.AddPeakAt(0, 300.0);
+    frame.AddPeakAt(0, 301.0);
+    ASSERT_GE(unit->Peaks.GetCount(), 3);
+    ClChart &chart = *frame.MutChart;
+    struct Case {
+        int maxLayers;
+        bool larger;
+    };
+    double margins[2] = {};
+    for (const Case c : {Case{10, false}, Case{10, true}, Case{1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.maxLayers << " " << c.larger);
+        FragConfig.MaxAlleleLabelLayer = c.maxLayers;
+        FragConfig.IsAlleleLabelLarger = c.larger;
+        // A settings change shows from the next paint on.
+        chart.grab();
+        QApplication::processEvents();
+        const QImage image = chart.grab().toImage();
+        const St_PlotRect plot = chart.Model().GetPlotRect();
+        const ClChartAxis &axis = chart.Model().BottomAxis();
+        const std::vector<int> &rows = frame.LabelRows();
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(unit->Peaks.GetCount()));
+        int labelled = 0, maxRow = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const St_TillingPeak *peak = unit->Peaks.GetItem(static_cast<int>(i));
+            const bool inside = peak->Size > axis.GetMinimum() && peak->Size < axis.GetMaximum();
+            EXPECT_EQ(rows[i] >= 0, inside && frame.IsShown(peak->Channel)) << peak->Size;
+            if (rows[i] < 0)
+                continue;
+            ++labelled;
+            maxRow = std::max(maxRow, rows[i]);
+            // The line from the plot's bottom edge to the box is in the dye colour.
+            const int x = plot.Left + static_cast<int>((peak->Size - axis.GetMinimum()) * plot.Width() /
+                                                       (axis.GetMaximum() - axis.GetMinimum()));
+            EXPECT_EQ(image.pixelColor(x, plot.Bottom + 1), ToQColor(DyeColorTable[peak->Channel])) << peak->Size;
+        }
+        EXPECT_GE(labelled, 3);
+        if (c.maxLayers == 1) {
+            EXPECT_EQ(maxRow, 0) << "more rows than allowed fall back to one row";
+        } else {
+            EXPECT_GE(maxRow, 1) << "labels 1 bp apart do not share a row";
+            // No two labels of a row overlap.
+            const QFont font = [&] {
+                QFont f = QApplication::font();
+                f.setPointSize(FragConfig.AlleleLabelFont.Size + (c.larger ? 2 : 0));
+                return f;
+            }();
+            const QFontMetrics metrics(font);
+            std::vector<std::pair<int, int>> lastInRow(rows.size(), {-1, 0});
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i] < 0)
+                    continue;
+                const St_TillingPeak *peak = unit->Peaks.GetItem(static_cast<int>(i));
+                const int x = plot.Left + static_cast<int>((peak->Size - axis.GetMinimum()) * plot.Width() /
+                                                           (axis.GetMaximum() - axis.GetMinimum()));
+                const int width = metrics.horizontalAdvance(QString::fromStdString(peak->GetSizeText(false))) + 4;
+                std::pair<int, int> &last = lastInRow[static_cast<std::size_t>(rows[i])];
+                if (last.first >= 0) {
+                    EXPECT_GE(x - width / 2, last.second) << "row " << rows[i] << " at " << peak->Size;
+                }
+                last = {x, x - width / 2 + width};
+            }
+        }
+        // The bottom margin leaves room for every row below the plot.
+        const int boxHeight = QFontMetrics([&] {
+                                  QFont f = QApplication::font();
+                                  f.setPointSize(FragConfig.AlleleLabelFont.Size + (c.larger ? 2 : 0));
+                                  return f;
+                              }()).height() + 2;
+        EXPECT_GE(chart.height() - plot.Bottom, (maxRow + 1) * (boxHeight + 1)) << "rows below the plot";
+        if (c.maxLayers == 10)
+            margins[c.larger ? 1 : 0] = chart.Model().GetMarginBottom();
+    }
+    EXPECT_GT(margins[1], margins[0]) << "the larger label font needs taller rows";
+}
+
+TEST_F(TillingWindowTest, TheSplitterBetweenChartsAndTableKeepsItsRatio)
+{
+    TillingSettings() = St_TillingSettings();
+    for (const QSize size : {QSize(1600, 1000), QSize(940, 640)}) {
+        TDlgTilling window(model, project);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        TTillingChartFrame &frame = *window.ChartFrame;
+        // Peaks 1 bp apart stand in label rows (added once: both windows show the same model).
+        if (size.width() == 1600)
+            for (double bp : {300.0, 301.0, 302.0})
+                frame.AddPeakAt(0, bp);
+        ASSERT_EQ(frame.Splitter1->count(), 2);
+        EXPECT_EQ(frame.Splitter1->widget(1), frame.grdPeakTable);
+        const float before = TillingSettings().TableHeightRatio;
+        // Drag the handle 60 pixels up: the table grows.
+        QSplitterHandle *handle = frame.Splitter1->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        const int tableBefore = frame.grdPeakTable->height();
+        const auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), handle->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        send(QEvent::MouseMove, grip - QPoint(0, 60), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, grip - QPoint(0, 60), Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_NEAR(frame.grdPeakTable->height(), tableBefore + 60, 3) << size.width();
+        const float after = TillingSettings().TableHeightRatio;
+        EXPECT_GT(after, before);
+        // The three charts take whole pixels of their shares; the table the rest.
+        EXPECT_NEAR(after * frame.height(), frame.grdPeakTable->height() + frame.Splitter1->handleWidth(), 3);
+        // The charts keep their shares of the rest.
+        const St_TillingChartHeights h = ArrangeTillingCharts(frame.height(), after, 0);
+        EXPECT_EQ(frame.RefChart->height(), h.Reference);
+        EXPECT_EQ(frame.MutChart->height(), h.Mutation);
+        const std::string name =
+            "tilling_window_rows_" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+        SaveScreenshot(window, name.c_str());
+    }
+    // A new window opens with the kept ratio.
+    const float kept = TillingSettings().TableHeightRatio;
+    TDlgTilling window(model, project);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_NEAR(window.ChartFrame->grdPeakTable->height() + window.ChartFrame->Splitter1->handleWidth(),
+                kept * window.ChartFrame->height(), 2);
+    TillingSettings() = St_TillingSettings();
+}
+
+TEST_F(TillingWindowTest, HiddenDyesAndTheStandardsRowOfferNoAddPeak)
+{
+    TTillingChartFrame frame;
+    frame.resize(900, 700);
+    ClTillingUnit *unit = model.GetUnit(1);
+    frame.SetData(unit);
+    struct Case {
+        bool flags[5];
+        bool items[5];
+    };
+    const Case cases[] = {
+        {{true, true, true, true, true}, {true, true, true, false, false}},
+        {{false, true, false, true, false}, {false, true, false, false, false}},
+    };
+    for (const Case &c : cases) {
+        frame.ShowChannels(c.flags, 5);
+        for (int d = 0; d < 5; ++d)
+            EXPECT_EQ(frame.AddPeakItem(d)->isVisible(), c.items[d]) << "dye " << d;
+    }
+    // The standard's row, even when asked for, takes no peak.
+    const int before = unit->Peaks.GetCount();
+    frame.AddPeakAt(3, 250.0);
+    frame.AddPeakAt(0, 250.0); // hidden by the last case
+    EXPECT_EQ(unit->Peaks.GetCount(), before);
+    frame.AddPeakAt(1, 250.0);
+    EXPECT_EQ(unit->Peaks.GetCount(), before + 1);
+}
+
+TEST_F(TillingWindowTest, TheMouseReadOutAndTheZoomFollowTheCharts)
+{
+    TDlgTilling window(model, project);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    TTillingChartFrame &frame = *window.ChartFrame;
+    for (ClChart *chart : {frame.RefChart, frame.Chart, frame.MutChart}) {
+        const St_PlotRect plot = chart->Model().GetPlotRect();
+        const QPoint at((plot.Left + plot.Right) / 2, (plot.Top + plot.Bottom) / 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), chart->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        const QStringList parts = frame.PositionText(chart).split('/');
+        ASSERT_EQ(parts.size(), 2) << chart->objectName().toStdString();
+        EXPECT_NEAR(parts[0].toDouble(), chart->Model().BottomAxis().PixelToValue(at.x()), 0.2);
+        EXPECT_NEAR(parts[1].toDouble(), chart->Model().LeftAxis().PixelToValue(at.y()),
+                    chart->Model().LeftAxis().GetSpan() / plot.Height() + 1);
+        // The cross-hair is drawn over the chart.
+        bool crossHair = false;
+        for (const auto &[layer, items] : chart->Model().GetOverlays())
+            crossHair = crossHair || !items.empty();
+        EXPECT_TRUE(crossHair) << chart->objectName().toStdString();
+        // Only the chart under the mouse reads out.
+        for (const ClChart *other : {frame.RefChart, frame.Chart, frame.MutChart})
+            if (other != chart) {
+                EXPECT_TRUE(frame.PositionText(other).isEmpty()) << other->objectName().toStdString();
+            }
+    }
+    // Zooming a chart takes the others and the controller's range with it.
+    ClChartController *controller = window.GelImage->GetController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(frame.MutChart->Model().ZoomPercent(200));
+    const ClChartAxis &axis = frame.MutChart->Model().BottomAxis();
+    float from = 0, to = 0;
+    controller->GetXRange(from, to);
+    EXPECT_FLOAT_EQ(from, static_cast<float>(axis.GetMinimum()));
+    EXPECT_FLOAT_EQ(to, static_cast<float>(axis.GetMaximum()));
+    EXPECT_DOUBLE_EQ(frame.RefChart->Model().BottomAxis().GetMinimum(), axis.GetMinimum());
+    SaveScreenshot(window, "tilling_window_zoomed_1600x1000");
 }
 
 int main(int argc, char **argv)

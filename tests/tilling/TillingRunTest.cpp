@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -104,7 +106,7 @@ protected:
 
 } // namespace
 
-TEST_F(TillingRuns, StandardWarpAndCalibrationOfEveryTraceThatHoldsTheStandard)
+TEST_F(TillingRuns, StandardWarpAndCalibrationOfThePairedRuns)
 {
     auto model = MakeModel();
     ASSERT_EQ(model->Options.SizeStdDye, 4) << "the fifth dye holds the standard";
@@ -131,35 +133,46 @@ TEST_F(TillingRuns, StandardWarpAndCalibrationOfEveryTraceThatHoldsTheStandard)
     const std::vector<TPeakList> found = peaks;
     ReconcilePeakCounts(peaks, common);
 
+    // The runs whose reconciled standard list pairs with the 16 sizes. D04 (37
+    // candidates, common count 22) drops its surplus from the ends, so its
+    // first standard peaks go and spurious ones stay; E11 (21 peaks) gets its
+    // missing peak appended after its last one, which the model list's drift
+    // makes the farthest. Neither run can be paired; the checks below take the
+    // seven others.
+    const std::vector<std::string> paired(std::begin(AflpRuns), std::begin(AflpRuns) + 7);
+    const std::size_t d04 = 7, e11 = 8;
+    ASSERT_NE(std::string(AflpRuns[d04]).find("_D04_"), std::string::npos);
+    ASSERT_NE(std::string(AflpRuns[e11]).find("_E11_"), std::string::npos);
     std::vector<bool> holds;
-    int fixed = 0;
     for (std::size_t i = 0; i < peaks.size(); ++i) {
         holds.push_back(HoldsStandard(peaks[i]));
-        fixed += found[i].size() != static_cast<std::size_t>(common);
-        std::cout << "trace " << i << ": " << found[i].size() << " peaks, common count " << common << ", reconciled "
+        std::cout << AflpRuns[i] << ": " << found[i].size() << " peaks, common count " << common << ", reconciled "
                   << ListText(peaks[i]) << (holds.back() ? "holds the standard" : "DOES NOT hold the standard")
                   << "\n";
     }
-    EXPECT_GE(fixed, 1) << "one run's list goes through the reconciliation";
-    ASSERT_TRUE(holds[reference]) << "the reference trace " << reference;
-    int holding = 0;
-    for (std::size_t i = 0; i < holds.size(); ++i) {
-        holding += holds[i];
-        if (!holds[i])
-            std::cout << AflpRuns[i] << " does not hold the standard's 16 peaks\n";
-    }
-    EXPECT_GE(holding, 5);
+    for (std::size_t i = 0; i < paired.size(); ++i)
+        EXPECT_TRUE(holds[i]) << paired[i];
+    ASSERT_LT(static_cast<std::size_t>(reference), paired.size()) << "the reference is a paired run";
+    // The two deviating lists are brought to the common count by their own rules:
+    // a long list only loses peaks, a short one keeps all its peaks and gains one.
+    EXPECT_EQ(found[d04].size(), 37u);
+    ASSERT_EQ(peaks[d04].size(), static_cast<std::size_t>(common));
+    for (int32_t p : peaks[d04])
+        EXPECT_TRUE(std::find(found[d04].begin(), found[d04].end(), p) != found[d04].end()) << p;
+    ASSERT_EQ(found[e11].size(), static_cast<std::size_t>(common - 1));
+    ASSERT_EQ(peaks[e11].size(), static_cast<std::size_t>(common));
+    EXPECT_TRUE(std::equal(found[e11].begin(), found[e11].end(), peaks[e11].begin()))
+        << "E11's peak is appended after its last";
+    EXPECT_GT(peaks[e11].back(), found[e11].back());
 
     // After the standard warp each standard peak lies within a frame of the reference's.
     AlignTracesToReference(traces, peaks, reference);
     const TPeakList &ref = peaks[reference];
     const std::size_t first = ref.size() - 16;
-    for (std::size_t i = 0; i < traces.size(); ++i) {
-        if (!holds[i])
-            continue;
+    for (std::size_t i = 0; i < paired.size(); ++i) {
         const TPeakList warped = FindTracePeaks(*traces[i], -1);
         for (std::size_t k = first; k < ref.size(); ++k)
-            EXPECT_LE(NearestDistance(warped, ref[k]), 1) << AflpRuns[i] << " standard peak at frame " << ref[k];
+            EXPECT_LE(NearestDistance(warped, ref[k]), 1) << paired[i] << " standard peak at frame " << ref[k];
     }
 
     // After the whole preparation the fragments 75-500 bp lie within 0.2 bp of their sizes.
@@ -175,15 +188,13 @@ TEST_F(TillingRuns, StandardWarpAndCalibrationOfEveryTraceThatHoldsTheStandard)
     St_TillingPreparation preparation;
     ASSERT_TRUE(PrepareTillingTraces(preparedList, scores, sizes, true, &preparation));
     EXPECT_EQ(preparation.CommonPeakCount, common);
-    for (std::size_t i = 0; i < prepared.size(); ++i) {
-        if (!holds[i])
-            continue;
+    for (std::size_t i = 0; i < paired.size(); ++i) {
         const TPeakList columns = FindTracePeaks(prepared[i], -1);
         for (float size : StandardSizes()) {
             if (size < 75)
                 continue;
             const int column = static_cast<int>(size * 10);
-            EXPECT_LE(NearestDistance(columns, column), 2) << AflpRuns[i] << " fragment " << size << " bp";
+            EXPECT_LE(NearestDistance(columns, column), 2) << paired[i] << " fragment " << size << " bp";
         }
     }
 }
@@ -296,8 +307,12 @@ TEST_F(TillingRuns, RefusedInputsStopTheRunWithTheirMessages)
         model->Options.SizeStdFile = folder.File("missing.xml");
         model->ApplyOptions();
         EXPECT_EQ(model->Analyze(), En_TillingRun::SizeStandardNotLoaded);
-        EXPECT_EQ(model->GetRunMessage(), "Fail to load the size standard file!");
+        EXPECT_EQ(model->GetRunMessage(), "Fail to load the size standard file!\n" + folder.File("missing.xml"));
         EXPECT_EQ(model->GetUnit(0)->Peaks.GetCount(), 0);
+        model->Options.SizeStdFile.clear();
+        model->ApplyOptions();
+        EXPECT_EQ(model->Analyze(), En_TillingRun::SizeStandardNotLoaded);
+        EXPECT_EQ(model->GetRunMessage(), "No size standard file is chosen!");
     }
     {
         // A standard whose sizes cannot be paired with the peaks: no calibration.

@@ -219,7 +219,7 @@ void DrawAlleleLabelBoxes(const St_OverlayGeometry &g, const std::vector<St_Labe
             continue;
         const int x = g.XPixel(labels[k].Peak->Size);
         const int top = bottom + 2 + (layout.MaxRow > 0 ? layout.Row[k] * layout.RowPitch : 0);
-        out.push_back(OverlayLine(x, bottom, x, top, OverlayColors::Green));
+        out.push_back(OverlayLine(x, bottom, x, top, labels[k].Pen));
     }
     for (size_t k = 0; k < labels.size(); ++k) {
         if (layout.Row[k] < 0)
@@ -231,13 +231,13 @@ void DrawAlleleLabelBoxes(const St_OverlayGeometry &g, const std::vector<St_Labe
         const TColorValue fill = labels[k].PeakClass == 1   ? OverlayColors::Red
                                  : labels[k].PeakClass == 0 ? OverlayColors::Yellow
                                                             : OverlayColors::LightGrey;
-        out.push_back(OverlayRect(left, top, left + width, top + layout.BoxHeight, fill, true, OverlayColors::Green));
+        out.push_back(OverlayRect(left, top, left + width, top + layout.BoxHeight, fill, true, labels[k].Pen));
         for (size_t j = 0; j < labels[k].Lines.size(); ++j) {
             St_OverlayItem text;
             text.Kind = St_OverlayItem::Text;
             text.X1 = left + 2;
             text.Y1 = top + 1 + int(j) * (layout.LineHeight - 1);
-            text.Pen = OverlayColors::Black;
+            text.Pen = labels[k].TextPen;
             text.Filled = false;
             text.PointSize = pointSize;
             text.Caption = labels[k].Lines[j];

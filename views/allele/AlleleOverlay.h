@@ -127,6 +127,8 @@ struct St_LabelInput {
     bool Shown = true; // IsPeakShown
     std::vector<std::string> Lines;
     int PeakClass = -1; // GetPeakClass: 1 red, 0 yellow, else light grey
+    TColorValue Pen = OverlayColors::Green; // leader line and frame
+    TColorValue TextPen = OverlayColors::Black;
 };
 
 // Rows by the stacking rule: a label shares row r with the previous one there

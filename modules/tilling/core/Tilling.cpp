@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -271,11 +272,28 @@ ClTillingUnit *ClTilling::AddSample(ClSample *sample)
     return unit;
 }
 
+bool LoadTillingSizeStandard(const std::string &file, ClSizeStandard &standard, std::string &message)
+{
+    standard = ClSizeStandard();
+    message.clear();
+    if (file.empty()) {
+        message = TillingNoSizeStandardMessage;
+        return false;
+    }
+    // A missing file is named here rather than by the loader.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error) || standard.LoadFromFile(file) != 1 ||
+        standard.Sizes.size() < 2) {
+        standard = ClSizeStandard();
+        message = std::string(TillingSizeStandardMessage) + "\n" + file;
+        return false;
+    }
+    return true;
+}
+
 bool ClTilling::LoadSizeStandard()
 {
-    SizeStandard = ClSizeStandard();
-    m_standardLoaded = !Options.SizeStdFile.empty() && SizeStandard.LoadFromFile(Options.SizeStdFile) == 1 &&
-                       SizeStandard.Sizes.size() >= 2;
+    m_standardLoaded = LoadTillingSizeStandard(Options.SizeStdFile, SizeStandard, m_standardMessage);
     return m_standardLoaded;
 }
 
@@ -300,7 +318,8 @@ En_TillingRun ClTilling::Analyze()
     if (GetCount() == 0)
         return stop(En_TillingRun::NoSamples, TillingNoSamplesMessage);
     if (!m_standardLoaded)
-        return stop(En_TillingRun::SizeStandardNotLoaded, TillingSizeStandardMessage);
+        return stop(En_TillingRun::SizeStandardNotLoaded,
+                    m_standardMessage.empty() ? std::string(TillingSizeStandardMessage) : m_standardMessage);
     std::string refused;
     TTillingTraceList traces;
     for (ClTillingUnit *unit : GetVector()) {

@@ -115,6 +115,10 @@ private:
     std::vector<const ClTillingUnit *> m_members;
 };
 
+// Loads the size standard of a run (at least two sizes). False, with a message
+// that names the file or says that none is chosen, when it cannot serve one.
+bool LoadTillingSizeStandard(const std::string &file, ClSizeStandard &standard, std::string &message);
+
 // The outcome of an analysis run.
 enum class En_TillingRun {
     Done,
@@ -155,11 +159,13 @@ public:
 private:
     ClIniFile *m_settings;
     bool m_standardLoaded = false;
+    std::string m_standardMessage;
     std::string m_runMessage;
 };
 
 inline constexpr const char *TillingNoSamplesMessage = "Unexpected error encountered!";
 inline constexpr const char *TillingSizeStandardMessage = "Fail to load the size standard file!";
+inline constexpr const char *TillingNoSizeStandardMessage = "No size standard file is chosen!";
 inline constexpr const char *TillingCalibrationMessage =
     "The size standard peaks cannot be paired with the sizes of the size standard file!";
 inline constexpr const char *TillingLayoutMessage =

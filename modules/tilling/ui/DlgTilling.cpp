@@ -89,15 +89,17 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
     Splitter1->setSizes({180, 800, 500});
     layout->addWidget(Splitter1, 1);
 
+    SaveCurrentReportFrame();
     ReportFrame->AttachProject(project, nullptr);
     ReportFrame->SetModel(&model);
+    CurrentReportFrame = ReportFrame;
+    CurrentTillingReportFrame = ReportFrame;
+    ChartFrame->SetController(m_controller.get());
     ReportFrame->OnShowPeak = [this](ClTillingUnit *unit, St_TillingPeak *peak) {
         SelectUnit(unit);
         if (peak)
             ChartFrame->SelectPeak(peak);
     };
-    ChartFrame->OnPeaksChanged = [this] { ReportFrame->UpdateReport(true, false); };
-    ChartFrame->OnPeakSelected = [this](St_TillingPeak *peak) { ReportFrame->SelectPeakRow(peak); };
     GelImage->OnShowSample = [this](ClSample *sample) {
         for (ClTillingUnit *unit : m_model.GetVector())
             if (unit->GetSample() == sample)
@@ -125,7 +127,16 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
     ShowGelImage(true);
 }
 
-TDlgTilling::~TDlgTilling() = default;
+TDlgTilling::~TDlgTilling()
+{
+    if (CurrentTillingReportFrame == ReportFrame)
+        CurrentTillingReportFrame = nullptr;
+    if (CurrentReportFrame == ReportFrame)
+        CurrentReportFrame = nullptr;
+    delete ChartFrame;
+    delete ReportFrame;
+    RestoreCurrentReportFrame();
+}
 
 void TDlgTilling::FollowToolBar()
 {

@@ -146,6 +146,14 @@ void TDlgTillingOptions::done(int result)
         EditOf(bad)->setFocus();
         return;
     }
+    // OK needs a size standard the run can load.
+    ClSizeStandard standard;
+    std::string message;
+    if (result == QDialog::Accepted && !LoadTillingSizeStandard(S(edSizeFile->text()), standard, message)) {
+        ShowError(message);
+        edSizeFile->setFocus();
+        return;
+    }
     QDialog::done(result);
 }
 
@@ -155,10 +163,11 @@ void TDlgTillingOptions::SpeedButton1Click()
     if (file.empty())
         return;
     ClSizeStandard standard;
-    if (standard.LoadFromFile(file) == 1)
+    std::string message;
+    if (LoadTillingSizeStandard(file, standard, message))
         edSizeFile->setText(Q(file));
     else
-        ShowError(TillingSizeStandardMessage);
+        ShowError(message);
 }
 
 bool ShowTillingOptionsDialog(St_TillingOption &options, int dyeCount, QWidget *parent)

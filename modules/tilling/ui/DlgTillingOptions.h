@@ -21,7 +21,8 @@ public:
     void LoadOptions(const St_TillingOption &options);
     void StoreOptions(St_TillingOption &options) const;
     // Both buttons check the fields: one that does not parse shows
-    // "Invalid number!", takes the focus and keeps the dialog open.
+    // "Invalid number!", takes the focus and keeps the dialog open. OK also
+    // keeps it open, naming the file, while the size standard does not load.
     void done(int result) override;
     void SpeedButton1Click();
 

@@ -1,24 +1,81 @@
 #include "modules/tilling/ui/TillingChartFrame.h"
 
+#include "model/base/PeakRecords.h"
 #include "model/sample/Sample.h"
 #include "modules/tilling/core/Tilling.h"
-#include "modules/tilling/core/TillingForms.h"
+#include "modules/tilling/ui/TillingReportFrame.h"
+#include "settings/FragConfig.h"
+#include "views/allele/AlleleOverlay.h"
+#include "views/allele_qt/AlleleChartWidget.h"
 #include "views/chart_qt/Chart.h"
+#include "views/core/ChartController.h"
 #include "views/core/DyeTables.h"
+#include "views/core/ParentChartFrame.h"
 #include "views/ui/ModelChartSurface.h"
 
+#include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QSplitter>
 #include <QTableWidget>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
 constexpr int DyeCount = 5;
+// Rows 0 to 2 of a TILLING trace are sample dyes; row 3 is the size standard's.
+constexpr int SampleDyeCount = 3;
+
+struct St_ReadoutSurface {
+    explicit St_ReadoutSurface(ClChart &chart) : ReadoutSurface(chart) {}
+    ClModelChartSurface ReadoutSurface;
+};
+
+} // namespace
+
+// The mouse read-out and cross-hair of one of the three charts, by the
+// chart frames' shared mouse-move handling.
+class TTillingChartReadout : private St_ReadoutSurface, public TParentChartFrame {
+public:
+    TTillingChartReadout(ClChart &chart, QLabel *label)
+        : St_ReadoutSurface(chart), TParentChartFrame(ReadoutSurface), m_label(label)
+    {
+        SetCrossHairOn(true);
+    }
+    void ShowMousePosition(const std::string &text) override
+    {
+        m_label->setText(QString::fromStdString(text));
+        m_label->adjustSize();
+        m_label->setVisible(!text.empty());
+        PlaceLabel();
+    }
+    void PlaceLabel() { m_label->move(m_label->parentWidget()->width() - m_label->width() - 4, 2); }
+    void Follow(int x, int y)
+    {
+        m_following = true;
+        ChartMouseMove(x, y);
+    }
+    void Leave()
+    {
+        if (!std::exchange(m_following, false))
+            return;
+        MoveCrossHair({-1, -1});
+        ShowMousePosition(std::string());
+    }
+    QString Text() const { return m_label->isVisible() ? m_label->text() : QString(); }
+
+private:
+    QLabel *m_label;
+    bool m_following = false;
+};
+
+namespace {
 
 void SetUpChart(ClChart &chart, ClFastLineSeries **series, const char *title)
 {
@@ -29,6 +86,9 @@ void SetUpChart(ClChart &chart, ClFastLineSeries **series, const char *title)
     m.SetMargins(1, 1, 2, 1);
     m.SetPanning(En_ChartDirection::Horizontal);
     m.SetZoomDirection(En_ChartDirection::Horizontal);
+    // The size scale is read at the top; the bottom edge is left to the peak labels.
+    m.TopAxis().SetVisible(true);
+    m.BottomAxis().SetLabelsVisible(false);
     for (int d = 0; d < DyeCount; ++d) {
         series[d] = m.AddSeries<ClFastLineSeries>();
         series[d]->SetColor(ToQColor(DyeColorTable[d]));
@@ -41,17 +101,22 @@ void SetUpChart(ClChart &chart, ClFastLineSeries **series, const char *title)
 TTillingChartFrame::TTillingChartFrame(QWidget *parent) : QWidget(parent)
 {
     setObjectName("TillingChartFrame");
-    RefChart = new ClChart(this);
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    m_charts = new QWidget(Splitter1);
+    m_charts->installEventFilter(this);
+    RefChart = new ClChart(m_charts);
     RefChart->setObjectName("RefChart");
-    Chart = new ClChart(this);
+    Chart = new ClChart(m_charts);
     Chart->setObjectName("Chart");
-    MutChart = new ClChart(this);
+    MutChart = new ClChart(m_charts);
     MutChart->setObjectName("MutChart");
     SetUpChart(*RefChart, m_refSeries, "Reference");
     SetUpChart(*Chart, m_sampleSeries, "Sample File");
     SetUpChart(*MutChart, m_mutSeries, "Mutation Chart");
 
-    grdPeakTable = new QTableWidget(this);
+    grdPeakTable = new QTableWidget(Splitter1);
     grdPeakTable->setObjectName("grdPeakTable");
     grdPeakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeakTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -62,26 +127,58 @@ TTillingChartFrame::TTillingChartFrame(QWidget *parent) : QWidget(parent)
         if (peak && peak != m_selected) {
             m_selected = peak;
             MutChart->RepaintChart();
-            if (OnPeakSelected)
-                OnPeakSelected(peak);
+            if (CurrentTillingReportFrame)
+                CurrentTillingReportFrame->SelectPeakRow(peak);
         }
+    });
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this](int, int) {
+        // The table's share of the frame is kept for the next window.
+        if (height() > 0)
+            TillingSettings().TableHeightRatio =
+                static_cast<float>(grdPeakTable->height() + Splitter1->handleWidth()) / static_cast<float>(height());
+        Arrange();
     });
 
     PopupMenu1 = new QMenu(this);
     QMenu *add = PopupMenu1->addMenu("Add Peak");
     add->setObjectName("miAddPeak");
-    for (int d = 0; d < DyeCount; ++d)
-        add->addAction(TillingDyeNames[d], this, [this, d] { AddPeakAt(d, m_lastSize); })->setData(d);
+    for (int d = 0; d < DyeCount; ++d) {
+        m_addItems[d] = add->addAction(TillingDyeNames[d], this, [this, d] { AddPeakAt(d, m_lastSize); });
+        m_addItems[d]->setData(d);
+        m_addItems[d]->setVisible(false);
+    }
     PopupMenu1->addAction("Delete Peak", this, [this] { DeletePeak(m_hit ? m_selected : nullptr); })
         ->setObjectName("miDeletePeak");
     PopupMenu1->addAction("Undelete Peak", this, [this] { UndeletePeak(m_hit ? m_selected : nullptr); })
         ->setObjectName("miUndeletePeak");
 
+    int c = 0;
     for (ClChart *chart : {RefChart, Chart, MutChart}) {
+        auto *label = new QLabel(chart);
+        label->setObjectName("lbPosition");
+        label->hide();
+        m_readouts[c] = std::make_unique<TTillingChartReadout>(*chart, label);
+        TTillingChartReadout *readout = m_readouts[c++].get();
         ClChartModel &m = chart->Model();
         m.OnZoom = [this, chart] { TakeXRangeFrom(*chart); };
         m.OnScroll = [this, chart] { TakeXRangeFrom(*chart); };
-        m.OnUndoZoom = [this, chart] { TakeXRangeFrom(*chart); };
+        m.OnUndoZoom = [this, chart] {
+            if (m_unit && m_unit->DataEnd > m_unit->DataStart)
+                chart->Model().BottomAxis().SetMinMax(m_unit->DataStart * 0.1, m_unit->DataEnd * 0.1);
+            TakeXRangeFrom(*chart);
+        };
+        m.OnMouseMove = [this, readout](St_ChartMouseEvent &e) {
+            for (auto &other : m_readouts)
+                if (other.get() != readout)
+                    other->Leave();
+            readout->Follow(e.X, e.Y);
+        };
+        chart->installEventFilter(this);
+        m.OnResize = [this, readout, chart] {
+            readout->PlaceLabel();
+            if (chart == MutChart)
+                UpdateLabelMargin();
+        };
     }
     ClChartModel &mut = MutChart->Model();
     mut.OnBeforeDrawAxes = [this](QPainter &painter) { DrawPeakColumns(painter); };
@@ -101,7 +198,36 @@ TTillingChartFrame::TTillingChartFrame(QWidget *parent) : QWidget(parent)
 
 TTillingChartFrame::~TTillingChartFrame() = default;
 
-bool TTillingChartFrame::IsShown(int dye) const { return dye >= 0 && dye < DyeCount && m_shown[dye]; }
+bool TTillingChartFrame::IsShown(int dye) const
+{
+    return dye >= 0 && dye < SampleDyeCount && m_shown[dye] && (!m_unit || dye < m_unit->Difference.GetRowCount());
+}
+
+void TTillingChartFrame::UpdateAddPeakItems()
+{
+    for (int d = 0; d < DyeCount; ++d)
+        m_addItems[d]->setVisible(m_unit && IsShown(d));
+}
+
+QString TTillingChartFrame::PositionText(const ClChart *chart) const
+{
+    const ClChart *charts[3] = {RefChart, Chart, MutChart};
+    for (int c = 0; c < 3; ++c)
+        if (charts[c] == chart)
+            return m_readouts[c]->Text();
+    return QString();
+}
+
+bool TTillingChartFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_charts && event->type() == QEvent::Resize)
+        LayoutCharts();
+    if (event->type() == QEvent::Leave)
+        for (int c = 0; c < 3; ++c)
+            if (watched == (c == 0 ? RefChart : c == 1 ? Chart : MutChart))
+                m_readouts[c]->Leave();
+    return QWidget::eventFilter(watched, event);
+}
 
 void TTillingChartFrame::SetData(ClTillingUnit *unit)
 {
@@ -118,6 +244,7 @@ void TTillingChartFrame::SetData(ClTillingUnit *unit)
     ReloadAll();
     if (unit && unit->DataEnd > unit->DataStart)
         SetAxisRange(unit->DataStart * 0.1, unit->DataEnd * 0.1);
+    UpdateAddPeakItems();
     BuildPeakTable();
 }
 
@@ -125,6 +252,7 @@ void TTillingChartFrame::ShowChannels(const bool *flags, int count)
 {
     for (int d = 0; d < DyeCount; ++d)
         m_shown[d] = d < count && flags[d];
+    UpdateAddPeakItems();
     ReloadAll();
     BuildPeakTable();
 }
@@ -134,8 +262,7 @@ void TTillingChartFrame::LoadSeries(ClChart &chart, ClFastLineSeries *const *ser
     for (int d = 0; d < DyeCount; ++d) {
         series[d]->Clear();
         const bool has = traces && d < traces->GetRowCount() && traces->GetColCount() > 0;
-        // The size standard's row is not a sample dye: it stays hidden.
-        series[d]->SetActive(has && d < 3 && m_shown[d]);
+        series[d]->SetActive(has && IsShown(d));
         if (has)
             series[d]->SetPointsEvenlySpaced(0, 0.1, traces->GetRow(d), static_cast<std::size_t>(traces->GetColCount()));
     }
@@ -148,6 +275,11 @@ void TTillingChartFrame::ReloadAll()
     LoadSeries(*Chart, m_sampleSeries, m_unit ? &m_unit->Trace : nullptr);
     LoadSeries(*RefChart, m_refSeries, reference ? &reference->Trace : nullptr);
     LoadSeries(*MutChart, m_mutSeries, m_unit ? &m_unit->Difference : nullptr);
+    AutoScaleAll();
+}
+
+void TTillingChartFrame::AutoScaleAll()
+{
     AutoScaleY(*Chart, false);
     AutoScaleY(*RefChart, false);
     AutoScaleY(*MutChart, true);
@@ -159,7 +291,7 @@ void TTillingChartFrame::Zoom(bool in)
     const double middle = (axis.GetMinimum() + axis.GetMaximum()) / 2;
     const double half = (axis.GetMaximum() - axis.GetMinimum()) / (in ? 4 : 1);
     if (half > 0.05)
-        SetAxisRange(middle - half, middle + half);
+        TakeXRange(middle - half, middle + half);
 }
 
 void TTillingChartFrame::SetYRange(bool autoY, double from, double to)
@@ -167,9 +299,7 @@ void TTillingChartFrame::SetYRange(bool autoY, double from, double to)
     m_autoY = autoY || !(from < to);
     m_yFrom = from;
     m_yTo = to;
-    AutoScaleY(*Chart, false);
-    AutoScaleY(*RefChart, false);
-    AutoScaleY(*MutChart, true);
+    AutoScaleAll();
 }
 
 void TTillingChartFrame::AutoScaleY(ClChart &chart, bool widen)
@@ -214,12 +344,12 @@ void TTillingChartFrame::SetAxisRange(double xFrom, double xTo)
     m_syncing = true;
     for (ClChart *chart : {RefChart, Chart, MutChart}) {
         chart->Model().BottomAxis().SetMinMax(xFrom, xTo);
+        chart->Model().TopAxis().SetMinMax(xFrom, xTo);
         chart->RepaintChart();
     }
     m_syncing = false;
-    AutoScaleY(*Chart, false);
-    AutoScaleY(*RefChart, false);
-    AutoScaleY(*MutChart, true);
+    UpdateLabelMargin();
+    AutoScaleAll();
 }
 
 void TTillingChartFrame::TakeXRangeFrom(ClChart &source)
@@ -227,7 +357,14 @@ void TTillingChartFrame::TakeXRangeFrom(ClChart &source)
     if (m_syncing)
         return;
     const ClChartAxis &axis = source.Model().BottomAxis();
-    SetAxisRange(axis.GetMinimum(), axis.GetMaximum());
+    TakeXRange(axis.GetMinimum(), axis.GetMaximum());
+}
+
+void TTillingChartFrame::TakeXRange(double from, double to)
+{
+    SetAxisRange(from, to);
+    if (m_controller)
+        m_controller->SetXRange(static_cast<float>(from), static_cast<float>(to), nullptr);
 }
 
 St_TillingPeak *TTillingChartFrame::HitPeak(int x) const
@@ -277,8 +414,14 @@ void TTillingChartFrame::SelectPeak(St_TillingPeak *peak)
             grdPeakTable->setCurrentCell(r, 0);
         }
     }
-    if (OnPeakSelected)
-        OnPeakSelected(peak);
+    if (CurrentTillingReportFrame)
+        CurrentTillingReportFrame->SelectPeakRow(peak);
+}
+
+void TTillingChartFrame::RefreshReport()
+{
+    if (CurrentTillingReportFrame)
+        CurrentTillingReportFrame->UpdateReport(true, false);
 }
 
 void TTillingChartFrame::BuildPeakTable()
@@ -325,6 +468,7 @@ void TTillingChartFrame::BuildPeakTable()
             first = peak;
     }
     m_selected = first;
+    UpdateLabelMargin();
     MutChart->RepaintChart();
 }
 
@@ -353,28 +497,98 @@ void TTillingChartFrame::DrawPeakColumns(QPainter &painter)
     }
 }
 
-void TTillingChartFrame::DrawPeakLabels(QPainter &painter)
+namespace {
+
+// The labels of the peaks of shown dyes inside the mutation chart's window,
+// in list order, stacked in rows as the allele labels are.
+struct St_PeakLabels {
+    St_OverlayGeometry Geometry;
+    std::vector<St_AllelePeak> Anchors; // the label positions
+    std::vector<int> Indices;           // peak index of each label
+    std::vector<St_LabelInput> Labels;
+    St_LabelLayout Layout;
+    int PointSize = 8;
+};
+
+const ClQtTextMetrics &LabelMetrics()
 {
-    if (!m_unit)
-        return;
-    ClChartModel &m = MutChart->Model();
+    static const ClQtTextMetrics metrics;
+    return metrics;
+}
+
+// False when the chart cannot be drawn on.
+bool LayOutPeakLabels(const TTillingChartFrame &frame, ClChart &chart, const ClTillingUnit &unit, St_PeakLabels &out)
+{
+    ClChartModel &m = chart.Model();
     const ClChartAxis &axis = m.BottomAxis();
     const St_PlotRect plot = m.GetPlotRect();
-    const QFontMetrics metrics(painter.font());
-    for (const St_TillingPeak *peak : m_unit->Peaks.GetVector()) {
-        if (!IsShown(peak->Channel) || peak->Size <= axis.GetMinimum() || peak->Size >= axis.GetMaximum())
+    St_OverlayGeometry &g = out.Geometry;
+    g.Plot = {plot.Left, plot.Top, plot.Width(), plot.Height()};
+    g.AxisMin = axis.GetMinimum();
+    g.AxisMax = axis.GetMaximum();
+    g.ChartHeight = chart.height();
+    if (!g.IsDrawable())
+        return false;
+    const ClFragConfig::St_FontSetting &font = FragConfig.AlleleLabelFont;
+    out.PointSize = font.Size + (FragConfig.IsAlleleLabelLarger ? 2 : 0);
+    for (int i = 0; i < unit.Peaks.GetCount(); ++i) {
+        const St_TillingPeak *peak = unit.Peaks.GetItem(i);
+        if (!frame.IsShown(peak->Channel) || peak->Size <= g.AxisMin || peak->Size >= g.AxisMax)
             continue;
-        const QString text = QString::fromStdString(peak->GetSizeText(false));
-        const int x = axis.CalcPosValue(peak->Size);
-        const QRect box(x - (metrics.horizontalAdvance(text) + 4) / 2, plot.Top + 2,
-                        metrics.horizontalAdvance(text) + 4, metrics.height() + 2);
-        const QColor colour = ToQColor(DyeColorTable[peak->Channel]);
-        painter.setPen(colour);
-        painter.fillRect(box, QColor(231, 227, 231));
-        painter.drawRect(box);
-        painter.setPen(peak->Deleted ? QColor(Qt::gray) : QColor(Qt::black));
-        painter.drawText(box.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        out.Anchors.emplace_back();
+        out.Anchors.back().Size = peak->Size;
+        out.Indices.push_back(i);
     }
+    out.Labels.resize(out.Anchors.size());
+    for (std::size_t k = 0; k < out.Labels.size(); ++k) {
+        const St_TillingPeak *peak = unit.Peaks.GetItem(out.Indices[k]);
+        St_LabelInput &label = out.Labels[k];
+        label.Peak = &out.Anchors[k];
+        label.Lines.push_back(peak->GetSizeText(false));
+        label.Pen = DyeColorTable[peak->Channel];
+        label.TextPen = TColorValue(font.Color);
+    }
+    out.Layout = LayoutAlleleLabels(g, out.Labels, LabelMetrics(), out.PointSize, 0, FragConfig.MaxAlleleLabelLayer);
+    return true;
+}
+
+} // namespace
+
+double TTillingChartFrame::LabelMarginPercent() const
+{
+    St_PeakLabels labels;
+    if (!m_unit || !LayOutPeakLabels(*this, *MutChart, *m_unit, labels))
+        return -1;
+    return AlleleLabelMarginPercent(labels.Layout.MaxRow, labels.Layout.RowPitch, labels.Geometry.ChartHeight);
+}
+
+void TTillingChartFrame::UpdateLabelMargin()
+{
+    const double margin = LabelMarginPercent();
+    ClChartModel &m = MutChart->Model();
+    if (margin >= 0 && std::abs(margin - m.GetMarginBottom()) > 0.01) {
+        m.SetMarginBottom(margin);
+        MutChart->RepaintChart();
+    }
+}
+
+void TTillingChartFrame::DrawPeakLabels(QPainter &painter)
+{
+    m_labelRows.assign(m_unit ? static_cast<std::size_t>(m_unit->Peaks.GetCount()) : 0, -1);
+    m_labelRowCount = 0;
+    St_PeakLabels labels;
+    if (!m_unit || !LayOutPeakLabels(*this, *MutChart, *m_unit, labels))
+        return;
+    TOverlayList items;
+    DrawAlleleLabelBoxes(labels.Geometry, labels.Labels, labels.Layout, labels.PointSize, items);
+    PaintOverlay(painter, items);
+    for (std::size_t k = 0; k < labels.Labels.size(); ++k)
+        m_labelRows[static_cast<std::size_t>(labels.Indices[k])] = labels.Layout.Row[k];
+    m_labelRowCount = labels.Labels.empty() ? 0 : labels.Layout.MaxRow + 1;
+    // A change of the label settings shows in the rows first; the margin follows.
+    const double margin = AlleleLabelMarginPercent(labels.Layout.MaxRow, labels.Layout.RowPitch, labels.Geometry.ChartHeight);
+    if (margin >= 0 && std::abs(margin - MutChart->Model().GetMarginBottom()) > 0.01)
+        QMetaObject::invokeMethod(this, [this] { UpdateLabelMargin(); }, Qt::QueuedConnection);
 }
 
 void TTillingChartFrame::ShowPopup(int x, int y)
@@ -392,14 +606,14 @@ void TTillingChartFrame::ShowPopup(int x, int y)
 
 void TTillingChartFrame::AddPeakAt(int dye, double size)
 {
+    // A hidden dye, the size standard's row among them, has no peaks to add.
     St_TillingPeak peak;
-    if (!m_unit || !m_unit->FindPeakNear(dye, static_cast<float>(size), 0.5f, peak))
+    if (!m_unit || !IsShown(dye) || !m_unit->FindPeakNear(dye, static_cast<float>(size), 0.5f, peak))
         return;
     St_TillingPeak *added = m_unit->AddPeak(peak);
     ReloadAll();
     BuildPeakTable();
-    if (OnPeaksChanged)
-        OnPeaksChanged();
+    RefreshReport();
     SelectPeak(added);
 }
 
@@ -410,8 +624,7 @@ void TTillingChartFrame::DeletePeak(St_TillingPeak *peak)
     m_unit->DeletePeak(peak);
     m_selected = nullptr;
     BuildPeakTable();
-    if (OnPeaksChanged)
-        OnPeaksChanged();
+    RefreshReport();
 }
 
 void TTillingChartFrame::UndeletePeak(St_TillingPeak *peak)
@@ -420,28 +633,40 @@ void TTillingChartFrame::UndeletePeak(St_TillingPeak *peak)
         return;
     m_unit->UndeletePeak(peak);
     BuildPeakTable();
-    if (OnPeaksChanged)
-        OnPeaksChanged();
+    RefreshReport();
 }
 
 void TTillingChartFrame::Arrange()
 {
-    const St_TillingChartHeights h = ArrangeTillingCharts(height(), TillingSettings().TableHeightRatio, 0);
-    int y = 0;
-    RefChart->setGeometry(0, y, width(), h.Reference);
-    y += h.Reference;
-    Chart->setGeometry(0, y, width(), h.Sample);
-    y += h.Sample;
-    MutChart->setGeometry(0, y, width(), h.Mutation);
-    y += h.Mutation;
-    grdPeakTable->setGeometry(0, y, width(), h.Table);
+    if (m_arranging)
+        return;
+    m_arranging = true;
+    m_heights = ArrangeTillingCharts(height(), TillingSettings().TableHeightRatio, 0);
+    Splitter1->setGeometry(rect());
+    const int charts = m_heights.Reference + m_heights.Sample + m_heights.Mutation;
+    Splitter1->setSizes({charts, std::max(0, height() - charts - Splitter1->handleWidth())});
+    m_arranging = false;
+    LayoutCharts();
+}
+
+void TTillingChartFrame::LayoutCharts()
+{
+    // The three charts share their panel at 32, 30 and 38 %.
+    const int h = m_charts->height(), w = m_charts->width();
+    St_TillingChartHeights share = m_heights;
+    if (share.Reference + share.Sample + share.Mutation != h) {
+        share.Reference = static_cast<int>(h * 0.32);
+        share.Sample = static_cast<int>(h * 0.30);
+        share.Mutation = h - share.Reference - share.Sample;
+    }
+    RefChart->setGeometry(0, 0, w, share.Reference);
+    Chart->setGeometry(0, share.Reference, w, share.Sample);
+    MutChart->setGeometry(0, share.Reference + share.Sample, w, share.Mutation);
 }
 
 void TTillingChartFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Arrange();
-    AutoScaleY(*Chart, false);
-    AutoScaleY(*RefChart, false);
-    AutoScaleY(*MutChart, true);
+    AutoScaleAll();
 }

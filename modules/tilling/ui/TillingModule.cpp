@@ -37,11 +37,14 @@ int RunTillingAnalysis(ClProject &project, QWidget *parent)
     ClTilling model;
     model.Options = TillingSettings().Options;
     model.Options.RefMembers.clear();
-    if (!TillingDialogs().Options(model.Options, project.Samples.DyeCount, parent)) {
-        KeepOptions(model.Options);
+    // Whatever the way out, the options last confirmed (also in the window's
+    // re-runs) go back to the program's record.
+    struct St_KeepOnExit {
+        const St_TillingOption &Options;
+        ~St_KeepOnExit() { KeepOptions(Options); }
+    } keep{model.Options};
+    if (!TillingDialogs().Options(model.Options, project.Samples.DyeCount, parent))
         return 0;
-    }
-    KeepOptions(model.Options);
     // A project without samples is caught by the model's own count check.
     En_TillingRun run = En_TillingRun::NoSamples;
     try {

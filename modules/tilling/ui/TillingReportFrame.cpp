@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+TTillingReportFrame *CurrentTillingReportFrame = nullptr;
+
 namespace {
 
 // The data cells: on a peak row the "Dye" cell in the dye colour, the cell

@@ -47,3 +47,7 @@ private:
     void miSettingMenuClick();
     bool m_doubleClicking = false;
 };
+
+// The report of the open TILLING window, null while none is open: the chart
+// frame refreshes it after peak edits and selects its row of a chosen peak.
+extern TTillingReportFrame *CurrentTillingReportFrame;
