@@ -303,6 +303,7 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         strip->Paint = {};
         if (!strip->Enabled)
             continue;
+        strip->Height = m_stripHeight / float(dyes.size());
         std::vector<St_TrisomyMarkerStat *> stats;
         std::vector<En_SymbolShape> shapes;
         for (int k : m_dyeGroups[size_t(dyes[j])]) {
@@ -312,7 +313,11 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         auto plot = std::make_shared<ClTrisomyRatioPlot>();
         plot->SetData(m_plotSamples, stats, shapes, current);
         plot->ShowXAxisTitle(j + 1 == dyes.size());
-        strip->Paint = [plot](QPainter &painter, const QRectF &rect) { plot->Paint(painter, rect.toRect()); };
+        const QSizeF mm(strip->Width, strip->Height);
+        strip->Paint = [plot, mm](QPainter &painter, const QRectF &rect) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect, plot->Image(mm));
+        };
     }
 }
 
