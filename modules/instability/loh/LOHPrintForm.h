@@ -2,7 +2,8 @@
 // The LOH printout: a page per printed unit with the header table, the
 // authorisation block, the electropherograms and ratio charts of the dyes that
 // carry printed markers (one strip per dye, drawn by the caller's charts) and
-// the marker table with its LOH markers shaded.
+// the marker table with its LOH markers shaded; markers that do not fit
+// across the page continue the table on further pages of the unit.
 
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHPrintOptions.h"
