@@ -4,6 +4,7 @@
 #include "security/history/OperationHistory.h"
 #include "settings/ProgramVersion.h"
 
+#include <algorithm>
 #include <cstdio>
 
 St_PageMargins AnalysisPrintMargins() { return {1200, 1300, 1200, 1300}; }
@@ -231,4 +232,93 @@ std::string ClPageNameRepeat::Next(const std::string &sample)
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%02d", ++m_count);
     return suffix;
+}
+
+// ---- ClMarkerTableParts ----
+
+ClMarkerTableParts::ClMarkerTableParts(ClPrintReport &report, float captionWidth, float columnWidth,
+                                       float rowHeight)
+    : m_report(report), m_captionWidth(captionWidth), m_columnWidth(columnWidth), m_rowHeight(rowHeight)
+{
+    m_heading = report.AddBand(En_BandType::PageHeader);
+    m_heading->Height = 0;
+    // Measured when a unit's heading is set: the report's measure may not be
+    // chosen yet.
+    const auto label = [this](const char *caption, float left, float top, bool bold) {
+        auto *l = m_heading->Add<ClPrintLabel>();
+        l->Caption = caption;
+        l->Left = left;
+        l->Top = top;
+        l->Font.Bold = bold;
+        return l;
+    };
+    m_title = label("Report Title", 0, 0, true);
+    m_sampleCaption = label("Sample:", 0, 5, true);
+    m_sample = label("Sample Name:", 16, 5, false);
+    m_band = report.AddBand(En_BandType::SubDetail);
+    m_band->Height = 0;
+    m_band->NeedData = [this] { return NextPart(); };
+}
+
+int ClMarkerTableParts::MarkerCount() const
+{
+    return Rows.empty() ? 0 : std::max(0, int(Rows.front().size()) - 1);
+}
+
+float ClMarkerTableParts::LayOut(float width)
+{
+    const int fit = int((width - m_captionWidth) / m_columnWidth);
+    m_perPart = std::max(0, std::min(fit, MarkerCount()));
+    for (size_t r = 0; r < Rows.size(); ++r)
+        for (size_t k = 0; k < Rows[r].size(); ++k) {
+            const float left = k == 0 ? 0 : m_captionWidth + float(k - 1) * m_columnWidth;
+            Rows[r][k]->SetBounds(left, float(r) * m_rowHeight, k == 0 ? m_captionWidth : m_columnWidth,
+                                  m_rowHeight);
+            Rows[r][k]->SetEnabled(k <= size_t(m_perPart));
+        }
+    m_band->Height = float(Rows.size()) * m_rowHeight;
+    // A report's first page is a unit's first page.
+    m_heading->Height = 0;
+    return m_band->Height;
+}
+
+void ClMarkerTableParts::Restart()
+{
+    m_cursor = 0;
+    m_parts = 0;
+    m_heading->Height = 0;
+}
+
+void ClMarkerTableParts::SetHeading(const std::string &title, const std::string &sample)
+{
+    m_title->Caption = title;
+    m_sample->Caption = sample;
+    for (ClPrintLabel *l : {m_title, m_sampleCaption, m_sample}) {
+        l->Height = m_report.TextMeasure().LineHeight(l->Font);
+        l->Resize(m_report.TextMeasure());
+    }
+}
+
+bool ClMarkerTableParts::NextPart()
+{
+    if (m_cursor >= MarkerCount() || m_perPart <= 0)
+        return false;
+    if (m_parts > 0) {
+        m_heading->Height = HeadingHeight;
+        m_report.NewPage();
+        if (OnContinuedPage)
+            OnContinuedPage();
+    }
+    size_t column = 1;
+    for (; column <= size_t(m_perPart) && m_cursor < MarkerCount(); ++column, ++m_cursor) {
+        for (std::vector<St_QRCell *> &row : Rows)
+            row[column]->SetEnabled(true);
+        if (FillColumn)
+            FillColumn(column, size_t(m_cursor));
+    }
+    for (; column <= size_t(m_perPart); ++column)
+        for (std::vector<St_QRCell *> &row : Rows)
+            row[column]->SetEnabled(false);
+    ++m_parts;
+    return true;
 }

@@ -9,6 +9,7 @@
 #include "reports/print/PrintCells.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,55 @@ struct St_ControlHeaderValues {
 };
 void FillControlHeader(const ClAnalysisHeader &header, const St_ControlHeaderCells &cells,
                        const St_ControlHeaderValues &values);
+
+// A marker table in parts: a caption column, then as many marker columns as
+// fit across the width. A unit's first part prints under its page; each
+// further part starts a page of its own, headed by the report's title and the
+// sample's name. The table is a sub-detail band of the report that follows
+// every detail record; its cells are made by the form (a caption cell and one
+// cell per marker in every row) and each part reuses the first columns.
+class ClMarkerTableParts {
+public:
+    ClMarkerTableParts(ClPrintReport &report, float captionWidth, float columnWidth, float rowHeight);
+    ClMarkerTableParts(const ClMarkerTableParts &) = delete;
+    ClMarkerTableParts &operator=(const ClMarkerTableParts &) = delete;
+
+    static constexpr float HeadingHeight = 10;
+
+    ClPrintBand &Band() const { return *m_band; }
+    // Row by row: the caption cell, then a cell per marker; cells of Band().
+    std::vector<std::vector<St_QRCell *>> Rows;
+    // Fills column position 1, 2, ... of a part with the marker at that
+    // position of the print order; the column's cells are enabled.
+    std::function<void(size_t column, size_t marker)> FillColumn;
+    // Runs on every page a part after the first starts.
+    std::function<void()> OnContinuedPage;
+
+    // Before a report runs: places the cells for the width and sizes the
+    // band to its rows; the columns past a part's are disabled. Returns the
+    // band's height.
+    float LayOut(float width);
+    // A new unit: its table starts again from the first marker.
+    void Restart();
+    // The title and the sample that pages continuing the table carry.
+    void SetHeading(const std::string &title, const std::string &sample);
+    int MarkerCount() const;
+    int MarkersPerPart() const { return m_perPart; }
+    // The parts printed so far of the current unit.
+    int PartCount() const { return m_parts; }
+
+private:
+    bool NextPart();
+
+    ClPrintReport &m_report;
+    ClPrintBand *m_band;
+    ClPrintBand *m_heading;
+    ClPrintLabel *m_title, *m_sampleCaption, *m_sample;
+    float m_captionWidth, m_columnWidth, m_rowHeight;
+    int m_perPart = 0;
+    int m_cursor = 0;
+    int m_parts = 0;
+};
 
 // The suffix of a page name: empty for a new sample, "_01", "_02", ... while
 // the pages stay with the sample of the previous page. A form keeps one for

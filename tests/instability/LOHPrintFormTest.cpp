@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -225,41 +227,123 @@ TEST(LOHPrintForm, PageNamesRepeatAcrossPrints)
     EXPECT_EQ(f.Form.Report().Pages().back().Name, second[0]);
 }
 
+// Groups of the four shared Identifiler runs, each run once; the 16 markers
+// of the kit.
+struct St_IdentifilerGroups {
+    TempProgramFolder Program;
+    St_IdentifilerProject Runs;
+    ClLOHCompareGroup Group;
+    ClProject Project;
+    ClStripRecorder Charts;
+    ClLOHPrintForm Form{Charts, &g_measure};
+    St_LOHPrintOption Option;
+
+    explicit St_IdentifilerGroups(int groups) : Runs(groups)
+    {
+        LOHConfig() = St_LOHConfig();
+        Group.Option = St_LOHOption();
+        for (int k = 0; k < groups; ++k) {
+            std::vector<ClSample *> samples;
+            for (int i = 0; i < 4; ++i)
+                samples.push_back(Runs.Samples[size_t(4 * k + i)].get());
+            Group.FindOrCreateCompareSet(samples, {false, true, false, false});
+        }
+        Group.SetPanel(Runs.Panel.get());
+        Group.AutoSelectReferences();
+        Group.CompareAll();
+        Form.SetData(&Project, &Group, nullptr);
+        FillLOHPrintLists(Group, nullptr, Option);
+    }
+    ~St_IdentifilerGroups() { LOHConfig() = St_LOHConfig(); }
+
+    void Generate()
+    {
+        Form.PrepareReport(Option, LandscapeLetter());
+        Form.Report().PageNames.clear();
+        Form.Report().Generate();
+    }
+};
+
 TEST(LOHPrintForm, ThreeGroupsOfFourIdentifilerRuns)
 {
-    TempProgramFolder program;
-    LOHConfig() = St_LOHConfig();
-    St_IdentifilerProject runs(3);
-    ClLOHCompareGroup group;
-    group.Option = St_LOHOption();
-    for (int k = 0; k < 3; ++k) {
-        std::vector<ClSample *> samples;
-        for (int i = 0; i < 4; ++i)
-            samples.push_back(runs.Samples[size_t(4 * k + i)].get());
-        group.FindOrCreateCompareSet(samples, {false, true, false, false});
-    }
-    group.SetPanel(runs.Panel.get());
-    group.AutoSelectReferences();
-    group.CompareAll();
-    ClProject project;
-    ClStripRecorder charts;
-    ClLOHPrintForm form(charts, &g_measure);
-    form.SetData(&project, &group, nullptr);
-    St_LOHPrintOption option;
-    FillLOHPrintLists(group, nullptr, option);
+    St_IdentifilerGroups f(3);
     for (const bool reference : {false, true}) {
-        option.PrintReference = reference;
-        form.PrepareReport(option, LandscapeLetter());
-        form.Report().PageNames.clear();
-        form.Report().Generate();
-        EXPECT_EQ(form.Report().Pages().size(), reference ? 12u : 9u);
-        const std::vector<std::string> &names = form.Report().PageNames;
-        ASSERT_FALSE(names.empty());
+        f.Option.PrintReference = reference;
+        f.Generate();
+        // The 16 markers take two table parts, so two pages per unit.
+        EXPECT_EQ(f.Form.Report().Pages().size(), reference ? 24u : 18u);
+        const std::vector<std::string> &names = f.Form.Report().PageNames;
+        ASSERT_EQ(names.size(), f.Form.Report().Pages().size());
         // The control leads its set.
         EXPECT_EQ(names[0], reference ? "LOH_Positive Control" : "LOH_Identifiler LADDER");
-        EXPECT_EQ(names[1], reference ? "LOH_Identifiler LADDER" : "LOH_Negative Control");
+        EXPECT_EQ(names[1], names[0] + "_01") << "the page that continues the table";
+        EXPECT_EQ(names[2], reference ? "LOH_Identifiler LADDER" : "LOH_Negative Control");
     }
-    LOHConfig() = St_LOHConfig();
+}
+
+// Every marker of the kit reaches the paper on its unit's pages, inside the
+// printable area, and its column holds that marker's results.
+TEST(LOHPrintForm, SixteenIdentifilerMarkersAllPrint)
+{
+    const std::vector<std::string> kit = {"D8S1179", "D21S11", "D7S820",  "CSF1PO",  "D3S1358", "TH01",
+                                          "D13S317", "D16S539", "D2S1338", "D19S433", "vWA",     "TPOX",
+                                          "D18S51",  "AMEL",    "D5S818",  "FGA"};
+    St_IdentifilerGroups f(1);
+    LOHConfig().IsShowAlleleName = true;
+    LOHConfig().IsShowAlleleHeight = LOHConfig().IsShowAlleleArea = LOHConfig().IsShowLOHScore = false;
+    f.Generate();
+    ASSERT_EQ(f.Form.Markers().size(), kit.size());
+    const std::vector<ClLOHCompareUnit *> units = f.Form.Units();
+    ASSERT_EQ(units.size(), 3u);
+    const std::vector<St_PrintedPage> &pages = f.Form.Report().Pages();
+    ASSERT_EQ(pages.size(), 2 * units.size());
+    const St_PageSetup page = LandscapeLetter();
+    const QRectF paper(page.LeftMargin, page.TopMargin, page.UsableWidth(), page.UsableLength());
+    const auto inside = [&](const QRectF &r) { return paper.adjusted(-0.01, -0.01, 0.01, 0.01).contains(r); };
+
+    int scores = 0;
+    for (size_t u = 0; u < units.size(); ++u) {
+        SCOPED_TRACE(units[u]->GetSample()->GetDisplayName(false));
+        std::vector<std::string> printed;
+        for (size_t p = 2 * u; p < 2 * u + 2; ++p)
+            for (const St_PageItem &item : pages[p].Items) {
+                if (item.Kind != St_PageItem::En_Kind::Text || item.Lines.size() != 1)
+                    continue;
+                const std::string &text = item.Lines[0];
+                const auto marker = std::find(kit.begin(), kit.end(), text);
+                if (marker == kit.end())
+                    continue;
+                EXPECT_TRUE(inside(item.Rect)) << text << " leaves the printable area";
+                printed.push_back(text);
+                // The allele names in the marker's column, the table's last row.
+                const St_PageItem *score = nullptr;
+                for (const St_PageItem &other : pages[p].Items)
+                    if (other.Kind == St_PageItem::En_Kind::Text && std::abs(other.Rect.left() - item.Rect.left()) < 0.01 &&
+                        other.Rect.top() > item.Rect.top() && (!score || other.Rect.top() > score->Rect.top()))
+                        score = &other;
+                const ClLocus *locus = f.Runs.Panel->FindLocus(text);
+                ASSERT_NE(locus, nullptr) << text;
+                const int index = f.Runs.Panel->Loci.IndexOf(locus);
+                const std::string expected = GetLOHLocusText(units[u]->GetLocusData(index), lrcAlleleName);
+                if (!expected.empty()) {
+                    ASSERT_NE(score, nullptr) << text;
+                    EXPECT_EQ(score->Lines[0], expected) << text;
+                    ++scores;
+                }
+            }
+        std::sort(printed.begin(), printed.end());
+        std::vector<std::string> all = kit;
+        std::sort(all.begin(), all.end());
+        EXPECT_EQ(printed, all) << "each marker once on the unit's pages";
+
+        // The continuing page is headed by the sample.
+        bool heading = false;
+        for (const St_PageItem &item : pages[2 * u + 1].Items)
+            heading = heading || (item.Lines.size() == 1 && item.Lines[0] == units[u]->GetSample()->GetDisplayName(false) &&
+                                  item.Rect.top() < page.TopMargin + ClMarkerTableParts::HeadingHeight);
+        EXPECT_TRUE(heading);
+    }
+    EXPECT_GT(scores, 24) << "the names of both parts checked";
 }
 
 } // namespace

@@ -536,10 +536,11 @@ TEST_F(LOHWindow, PrintFromTheWindowPreviewsOrPrintsOnTheChosenPrinter)
         bool reference;
         size_t previewed, printed;
     };
+    // Two pages a unit: the kit's 16 markers take two parts of the marker table.
     const Case cases[] = {
-        {"Preview", 0, false, 4, 0},
-        {"Preview with the reference", 0, true, 5, 0},
-        {"Ok prints the pages on the chosen printer", 1, false, 0, 4},
+        {"Preview", 0, false, 8, 0},
+        {"Preview with the reference", 0, true, 10, 0},
+        {"Ok prints the pages on the chosen printer", 1, false, 0, 8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -573,7 +574,7 @@ TEST_F(LOHWindow, PrintFromTheWindowPreviewsOrPrintsOnTheChosenPrinter)
         EXPECT_TRUE(w->isEnabled()) << "the window is enabled again";
         if (c.previewed) {
             ASSERT_EQ(names.size(), c.previewed);
-            EXPECT_EQ(names[c.reference ? 1 : 0], "LOH_Positive Control copy");
+            EXPECT_EQ(names[c.reference ? 2 : 0], "LOH_Positive Control copy");
         }
     }
     EXPECT_TRUE(messages.shown.empty());

@@ -442,8 +442,12 @@ TEST_F(MSIGroups, RowsBuildGroupsOfEnabledSamplesByDisplayName)
     };
     const Case cases[] = {
         {"the example", {{"N01.fsa", "T01.fsa", "T02.fsa"}, {"N02.fsa", "T03.fsa"}}, 0, {{0, 1, 2}, {3, 4}}},
-        {"a reference on two lines, a member twice", {{"N01.fsa", "T01.fsa"}, {"N01.fsa", "T01.fsa", "T02.fsa"}}, 0,
-         {{0, 1, 1, 2}}},
+        {"a reference on two lines, a member twice: one unit each",
+         {{"N01.fsa", "T01.fsa"}, {"N01.fsa", "T01.fsa", "T02.fsa"}}, 0, {{0, 1, 2}}},
+        {"a member twice on one line, the reference as its own member",
+         {{"N01.fsa", "T01.fsa", "N01.fsa", "T01.fsa"}}, 0, {{0, 1}}},
+        {"a member under two references: a unit in each group",
+         {{"N01.fsa", "T01.fsa"}, {"N02.fsa", "T01.fsa"}}, 0, {{0, 1}, {3, 1}}},
         {"names by case, disabled and unknown names are skipped",
          {{"N01.fsa", "T01.FSA", "off.fsa", "nobody.fsa", "T02.fsa"}}, 0, {{0, 2}}},
         {"missing and disabled references are counted",

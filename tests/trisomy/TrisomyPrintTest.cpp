@@ -3,6 +3,7 @@
 // Identifiler runs written as PDF.
 #include "modules/trisomy/print/TrisomyPrintForm.h"
 #include "modules/trisomy/ui/TrisomyPrint.h"
+#include "views/chart/ChartModel.h"
 #include "TrisomyRuns.h"
 
 #include "app/project/Project.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -345,4 +347,116 @@ TEST_F(TrisomyPrintFormTest, QSTRWithTheRatioPlotAlternatesItsPages)
     form.PrepareReport();
     ASSERT_TRUE(form.Generate());
     EXPECT_EQ(form.Report.Pages().size(), 3u) << "without the ratio plot a page per sample";
+}
+
+TEST(TrisomyRatioPlot, AxesLabelGroupedNumbersWithOneDecimal)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {{0, "0"},           {2.5, "2.5"},        {3.0, "3"},    {0.04, "0"},   {-1.4, "-1.4"},
+                 {1234.56, "1,234.6"}, {999.96, "1,000"}, {12345678, "12,345,678"}, {100, "100"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RatioPlotAxisText(c.value).toStdString(), c.text) << c.value;
+
+    StatFixture f({0.8f, 1.2f});
+    ClTrisomyRatioPlot plot;
+    plot.SetData({0, 1}, {&f.stat}, {ssCircle}, -1);
+    ClChartModel model;
+    plot.SetUpChart(model);
+    EXPECT_EQ(model.LeftAxis().FormatLabel(2.0).toStdString(), "2");
+    EXPECT_EQ(model.LeftAxis().FormatLabel(0.5).toStdString(), "0.5");
+    EXPECT_EQ(model.BottomAxis().FormatLabel(1500).toStdString(), "1,500");
+}
+
+namespace {
+
+// The rows of ink (dark pixels) below a strip's distance axis, as runs of
+// consecutive rows: the ticks, the labels and, on the last strip, the title.
+int InkRunsBelowAxis(const QImage &image, const QRect &strip)
+{
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    // The axis: the lowest row of the strip drawn across most of its width.
+    int axis = -1;
+    for (int y = strip.top(); y <= strip.bottom(); ++y) {
+        int count = 0;
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            count += dark(x, y);
+        if (count > strip.width() / 2)
+            axis = y;
+    }
+    if (axis < 0)
+        return -1;
+    // Under the axis only: the ratio axis's labels and title stand left of it.
+    int left = strip.left(), right = strip.right();
+    while (left < right && !dark(left, axis))
+        ++left;
+    while (right > left && !dark(right, axis))
+        --right;
+    int runs = 0;
+    bool inRun = false;
+    for (int y = axis + 1; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = left + 1; x <= right && !ink; ++x)
+            ink = dark(x, y);
+        if (ink && !inRun)
+            ++runs;
+        inRun = ink;
+    }
+    return runs;
+}
+
+} // namespace
+
+// On paper the ratio-plot strips keep their labels and titles inside their own
+// place: nothing reaches the strip below, and the distance title stands under
+// the tick labels, apart from them.
+TEST_F(TrisomyPrintFormTest, RatioPlotStripsKeepTheirLabelsInTheirPlace)
+{
+    ClTrisomyPrintForm form;
+    ASSERT_TRUE(form.SetData(project, trisomy, trisomy->GetItem(1), &trisomy->GetMarkerStat(0)));
+    form.FillOptionLists(100, 300, false);
+    St_TrisomyPrintOption &option = TrisomyPrintOption();
+    option.m_SampleMode = option.m_MarkerMode = option.m_RatioPlotMode = 0;
+    form.PrepareReport();
+    ASSERT_TRUE(form.Generate());
+    const St_PageSetup &setup = form.Report.Page;
+    std::vector<const St_PageItem *> strips;
+    for (const St_PageItem &item : form.Report.Pages().front().Items)
+        if (item.Kind == St_PageItem::En_Kind::Image && item.Paint && item.Rect.height() > 10 &&
+            item.Rect.right() > setup.Width - setup.RightMargin - 1)
+            strips.push_back(&item);
+    ASSERT_EQ(strips.size(), 4u) << "a strip per dye with markers";
+
+    for (const double dpi : {96.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        const double scale = dpi / 25.4;
+        std::vector<int> runs;
+        for (const St_PageItem *strip : strips) {
+            const QSize size(int(strip->Rect.width() * scale), int(strip->Rect.height() * scale));
+            const int margin = size.height() / 2;
+            QImage image(size + QSize(0, 2 * margin), QImage::Format_RGB32);
+            image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+            image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+            image.fill(Qt::white);
+            const QRect place(QPoint(0, margin), size);
+            {
+                QPainter painter(&image);
+                strip->Paint(painter, QRectF(place));
+            }
+            int outside = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (!place.adjusted(-1, -1, 1, 1).contains(x, y) && qGray(image.pixel(x, y)) < 200)
+                        ++outside;
+            EXPECT_EQ(outside, 0) << "ink outside the strip's place";
+            runs.push_back(InkRunsBelowAxis(image, place));
+            if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+                image.save(QString("%1/ratio_strip_%2dpi_%3.png").arg(dir).arg(int(dpi)).arg(runs.size()));
+        }
+        for (size_t j = 0; j + 1 < runs.size(); ++j)
+            EXPECT_EQ(runs[j], runs.front()) << "the upper strips alike";
+        EXPECT_GT(runs.front(), 0);
+        EXPECT_EQ(runs.back(), runs.front() + 1) << "the title apart from the labels";
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ClChartAxis::ClChartAxis(ClChartModel &owner, En_AxisPosition position)
     : m_owner(owner), m_position(position), m_labelSize(IsHorizontal() ? 16 : 35),
@@ -270,8 +271,16 @@ std::vector<double> ClChartAxis::GetLabelValues() const
     return values;
 }
 
+void ClChartAxis::SetLabelFormatter(LabelFormatter formatter)
+{
+    m_labelFormatter = std::move(formatter);
+    Changed();
+}
+
 QString ClChartAxis::FormatLabel(double value) const
 {
+    if (m_labelFormatter)
+        return m_labelFormatter(value);
     int decimals = m_labelDecimals;
     if (decimals < 0) {
         const double step = GetEffectiveIncrement();

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class ClChartModel;
@@ -60,6 +61,9 @@ public:
     void SetLabelDecimals(int decimals);
     int GetLabelFontPointSize() const { return m_labelFontPointSize; }
     void SetLabelFontPointSize(int points);
+    // The text of a label value; unset, the decimals above decide.
+    using LabelFormatter = std::function<QString(double)>;
+    void SetLabelFormatter(LabelFormatter formatter);
 
     // Ticks outside the plot, minor ticks between labels, grid lines across it.
     int GetTickLength() const { return m_tickLength; }
@@ -115,6 +119,7 @@ private:
     double m_increment = 0;
     int m_labelDecimals = -1;
     int m_labelFontPointSize = 8;
+    LabelFormatter m_labelFormatter;
     int m_tickLength = 4;
     int m_minorTickLength = 2;
     int m_minorTickCount = 0;

@@ -57,13 +57,19 @@ void FillLOHPrintLists(const ClLOHCompareGroup &group, const ClLOHCompareUnit *c
             option.MarkerList.Append({group.Panel->Loci.GetItem(m)->GetMarkerTitle(), true, m});
 }
 
-ClLOHPrintForm::ClLOHPrintForm(ILOHPrintCharts &charts, const ITextMeasure *measure) : m_charts(charts)
+ClLOHPrintForm::ClLOHPrintForm(ILOHPrintCharts &charts, const ITextMeasure *measure)
+    : m_charts(charts), m_band(m_report.AddBand(En_BandType::Detail)),
+      m_table(m_report, CaptionWidth, MarkerWidth, TableRowHeight)
 {
     m_report.Measure = measure;
     m_report.Title = "LOH_Report";
-    m_band = m_report.AddBand(En_BandType::Detail);
     m_band->ForceNewPage = true;
     m_report.NeedData = [this] { return NextPage(); };
+    m_table.FillColumn = [this](size_t column, size_t marker) { FillColumn(column, marker); };
+    m_table.OnContinuedPage = [this] {
+        if (m_pageUnit)
+            AddPageName(*m_pageUnit);
+    };
     m_authorisation = std::make_unique<ClAuthorisationBlock>(*m_band);
 }
 
@@ -81,7 +87,8 @@ void ClLOHPrintForm::ReleaseData()
 {
     m_group = nullptr;
     m_current = nullptr;
-    m_table.clear();
+    m_pageUnit = nullptr;
+    m_table.Rows.clear();
     m_tableCells.Clear();
     if (m_header)
         m_header->Clear();
@@ -153,7 +160,7 @@ void ClLOHPrintForm::PrepareReport(const St_LOHPrintOption &option, const St_Pag
 
 void ClLOHPrintForm::BuildCells()
 {
-    m_table.clear();
+    m_table.Rows.clear();
     m_tableCells.Clear();
     if (m_header)
         m_header->Clear();
@@ -173,16 +180,16 @@ void ClLOHPrintForm::BuildCells()
         {lrcLOHRatio, "LOH Scores"}};
     for (int type2 : m_rowTypes) {
         std::vector<St_QRCell *> row;
-        St_QRCell *caption = m_tableCells.Add(new St_QRCell(*m_band));
+        St_QRCell *caption = m_tableCells.Add(new St_QRCell(m_table.Band()));
         caption->AddLabel(captions.at(type2), false);
         row.push_back(caption);
         for (const ClLocus *marker : m_markers) {
-            St_QRCell *cell = m_tableCells.Add(new St_QRCell(*m_band));
+            St_QRCell *cell = m_tableCells.Add(new St_QRCell(m_table.Band()));
             ClPrintLabel *label = cell->AddLabel(type2 < 0 ? marker->GetMarkerTitle() : std::string(), false);
             label->Font.Color = ToColour(DyeChartColor(marker->DyeIndex));
             row.push_back(cell);
         }
-        m_table.push_back(std::move(row));
+        m_table.Rows.push_back(std::move(row));
     }
     for (ClPrintImage *image : {m_traceImage, m_ratioImage})
         if (image)
@@ -195,17 +202,12 @@ void ClLOHPrintForm::LayOut()
 {
     const float width = m_report.Page.UsableWidth();
     const float height = m_report.Page.UsableLength();
-    m_band->Height = height;
+    // The table's first part closes the page; the main band takes the rest.
+    const float tableTop = height - m_table.LayOut(width) - 0.01f;
+    m_band->Height = tableTop;
     m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
     const float headerWidth = m_authorisation->Left() - 10;
     const float headerBottom = m_header->LayOut(0, 0, headerWidth);
-    const float tableTop = height - TableRowHeight * float(m_table.size());
-    for (size_t r = 0; r < m_table.size(); ++r) {
-        const float top = tableTop + TableRowHeight * float(r);
-        m_table[r][0]->SetBounds(0, top, CaptionWidth, TableRowHeight);
-        for (size_t c = 1; c < m_table[r].size(); ++c)
-            m_table[r][c]->SetBounds(CaptionWidth + MarkerWidth * float(c - 1), top, MarkerWidth, TableRowHeight);
-    }
     const float top = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 3;
     const float bottom = tableTop - 5;
     m_traceImage->Left = 0;
@@ -222,7 +224,9 @@ bool ClLOHPrintForm::NextPage()
 {
     if (m_page >= m_units.size())
         return false;
-    FillPage(*m_units[m_page]);
+    m_pageUnit = m_units[m_page];
+    m_table.Restart();
+    FillPage(*m_pageUnit);
     ++m_page;
     return true;
 }
@@ -283,19 +287,33 @@ void ClLOHPrintForm::FillPage(ClLOHCompareUnit &unit)
     m_traceImage->Picture = trace;
     m_ratioImage->Picture = ratio;
 
-    // The marker table of the unit.
-    for (size_t c = 0; c < m_markers.size(); ++c) {
-        const int index = m_markerIndex[c];
-        const St_LOHLocusData *record = index < unit.GetLocusDataCount() ? unit.GetLocusData(index) : nullptr;
-        const bool shaded = record && record->LOHState == lsLOH;
-        for (size_t r = 0; r < m_table.size(); ++r) {
-            St_QRCell *cell = m_table[r][c + 1];
-            if (m_rowTypes[r] >= 0)
-                cell->SetText(record ? GetLOHLocusText(record, m_rowTypes[r]) : std::string());
-            cell->SetShaded(shaded);
-        }
-    }
+    m_table.SetHeading("LOH Analysis Report" + ClAnalysisHeader::Value(m_cells.Title), values.Sample);
+    AddPageName(unit);
+}
 
+void ClLOHPrintForm::FillColumn(size_t column, size_t marker)
+{
+    if (!m_pageUnit)
+        return;
+    const ClLOHCompareUnit &unit = *m_pageUnit;
+    const ClLocus *locus = m_markers[marker];
+    const int index = m_markerIndex[marker];
+    const St_LOHLocusData *record = index < unit.GetLocusDataCount() ? unit.GetLocusData(index) : nullptr;
+    const bool shaded = record && record->LOHState == lsLOH;
+    for (size_t r = 0; r < m_table.Rows.size(); ++r) {
+        St_QRCell *cell = m_table.Rows[r][column];
+        cell->SetText(m_rowTypes[r] < 0 ? locus->GetMarkerTitle()
+                      : record          ? GetLOHLocusText(record, m_rowTypes[r])
+                                        : std::string());
+        for (ClPrintLabel *label : cell->Labels.GetVector())
+            label->Font.Color = ToColour(DyeChartColor(locus->DyeIndex));
+        cell->SetShaded(shaded);
+    }
+}
+
+void ClLOHPrintForm::AddPageName(const ClLOHCompareUnit &unit)
+{
+    const ClSample *sample = unit.GetSample();
     const std::string name = sample ? WithoutExtension(sample->GetDisplayName(false)) : std::string();
     m_report.PageNames.push_back("LOH_" + name + PageNames().Next(sample ? sample->GetDisplayName(false) : ""));
 }
@@ -303,7 +321,7 @@ void ClLOHPrintForm::FillPage(ClLOHCompareUnit &unit)
 std::vector<std::vector<std::string>> ClLOHPrintForm::TableTexts() const
 {
     std::vector<std::vector<std::string>> texts;
-    for (const auto &row : m_table) {
+    for (const auto &row : m_table.Rows) {
         std::vector<std::string> line;
         for (const St_QRCell *cell : row)
             line.push_back(cell->Labels.GetCount() ? cell->Labels.GetItem(0)->Caption : std::string());
@@ -315,7 +333,7 @@ std::vector<std::vector<std::string>> ClLOHPrintForm::TableTexts() const
 std::vector<std::vector<bool>> ClLOHPrintForm::TableShading() const
 {
     std::vector<std::vector<bool>> shading;
-    for (const auto &row : m_table) {
+    for (const auto &row : m_table.Rows) {
         std::vector<bool> line;
         for (const St_QRCell *cell : row)
             line.push_back(cell->Shape && cell->Shape->Brush != QColor(Qt::white));

@@ -2,7 +2,8 @@
 // The LOH printout: a page per printed unit with the header table, the
 // authorisation block, the electropherograms and ratio charts of the dyes that
 // carry printed markers (one strip per dye, drawn by the caller's charts) and
-// the marker table with its LOH markers shaded.
+// the marker table with its LOH markers shaded; markers that do not fit
+// across the page continue the table on further pages of the unit.
 
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHPrintOptions.h"
@@ -56,9 +57,10 @@ public:
     const std::vector<ClLocus *> &Markers() const { return m_markers; }
     // The dyes that carry printed markers, in dye order.
     std::vector<int> PrintedDyes() const;
-    // The marker table, row by row (the first column the captions), of the page last filled.
+    // The marker table, row by row (the first column the captions), of the part last filled.
     std::vector<std::vector<std::string>> TableTexts() const;
     std::vector<std::vector<bool>> TableShading() const;
+    int MarkersPerPart() const { return m_table.MarkersPerPart(); }
     const ClAnalysisHeader *Header() const { return m_header.get(); }
     St_QRCell *Classification() const { return m_cells.Classification; }
     ClPrintImage *TraceImage() const { return m_traceImage; }
@@ -69,10 +71,15 @@ private:
     void LayOut();
     bool NextPage();
     void FillPage(ClLOHCompareUnit &unit);
+    void FillColumn(size_t column, size_t marker);
+    void AddPageName(const ClLOHCompareUnit &unit);
 
     ILOHPrintCharts &m_charts;
     ClPrintReport m_report;
     ClPrintBand *m_band;
+    // The marker table: the shown rows, each a caption cell and one cell per
+    // printed marker, in parts of as many markers as fit across the page.
+    ClMarkerTableParts m_table;
     ClProject *m_project = nullptr;
     ClLOHCompareGroup *m_group = nullptr;
     ClLOHCompareUnit *m_current = nullptr;
@@ -80,14 +87,13 @@ private:
     std::unique_ptr<ClAnalysisHeader> m_header;
     std::unique_ptr<ClAuthorisationBlock> m_authorisation;
     St_ControlHeaderCells m_cells;
-    // The marker table: the shown rows, each a caption cell and one cell per printed marker.
     std::vector<int> m_rowTypes; // -1 the marker names, else the locus text type
     ClPointerArray<St_QRCell> m_tableCells;
-    std::vector<std::vector<St_QRCell *>> m_table;
     std::vector<ClLOHCompareUnit *> m_units;
     std::vector<ClLocus *> m_markers;
     std::vector<int> m_markerIndex;
     ClPrintImage *m_traceImage = nullptr;
     ClPrintImage *m_ratioImage = nullptr;
     size_t m_page = 0;
+    ClLOHCompareUnit *m_pageUnit = nullptr;
 };

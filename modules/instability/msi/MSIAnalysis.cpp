@@ -417,8 +417,10 @@ int ApplyMSIGroupRows(ClMSISet &set, const TSampleGroupRows &rows, const std::ve
         }
         ClMSIGroup *group = set.GetOrCreateGroup(enabled[size_t(reference)]);
         for (size_t f = 1; f < row.size(); ++f) {
+            // A sample named again in the group (or the reference named as a
+            // member) keeps its one unit.
             const int member = FindTextIndex(names, row[f]);
-            if (member >= 0)
+            if (member >= 0 && !group->FindUnit(enabled[size_t(member)]))
                 group->CreateUnit(enabled[size_t(member)]);
         }
     }

@@ -303,6 +303,7 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         strip->Paint = {};
         if (!strip->Enabled)
             continue;
+        strip->Height = m_stripHeight / float(dyes.size());
         std::vector<St_TrisomyMarkerStat *> stats;
         std::vector<En_SymbolShape> shapes;
         for (int k : m_dyeGroups[size_t(dyes[j])]) {
@@ -312,7 +313,11 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         auto plot = std::make_shared<ClTrisomyRatioPlot>();
         plot->SetData(m_plotSamples, stats, shapes, current);
         plot->ShowXAxisTitle(j + 1 == dyes.size());
-        strip->Paint = [plot](QPainter &painter, const QRectF &rect) { plot->Paint(painter, rect.toRect()); };
+        const QSizeF mm(strip->Width, strip->Height);
+        strip->Paint = [plot, mm](QPainter &painter, const QRectF &rect) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect, plot->Image(mm));
+        };
     }
 }
 
@@ -333,19 +338,16 @@ std::string ClTrisomyPrintFormBase::AlleleCountText(ClTrisomyUnit &unit, int m) 
 // ---------------------------------------------------------------------------
 // Classic
 
-ClTrisomyPrintForm::ClTrisomyPrintForm() : ClTrisomyPrintFormBase(TrisomyPrintOption(), ClassicNames())
+ClTrisomyPrintForm::ClTrisomyPrintForm()
+    : ClTrisomyPrintFormBase(TrisomyPrintOption(), ClassicNames()), m_table(Report, CaptionWidth, ColumnWidth, RowHeight)
 {
-    m_pageHeader = Report.AddBand(En_BandType::PageHeader);
-    m_pageHeader->Height = 0;
-    St_PrintFont bold;
-    bold.Bold = true;
-    m_reportTitle = m_pageHeader->AddLabel("Report Title", 0, 0, bold);
-    m_pageHeader->AddLabel("Sample:", 0, 5, bold);
-    m_sampleName = m_pageHeader->AddLabel("Sample Name:", 16, 5);
     m_mainBand = Report.AddBand(En_BandType::Detail);
     m_mainBand->ForceNewPage = true;
-    m_tableBand = Report.AddBand(En_BandType::SubDetail);
-    m_tableBand->NeedData = [this] { return TableBandNeedData(); };
+    m_table.FillColumn = [this](size_t column, size_t marker) { FillColumn(column, marker); };
+    m_table.OnContinuedPage = [this] {
+        if (m_pageIndex >= 0 && m_pageIndex < int(m_units.size()))
+            AddPageName(*m_units[size_t(m_pageIndex)]);
+    };
     m_authorisation = std::make_unique<ClAuthorisationBlock>(*m_mainBand);
     for (int j = 0; j < 5; ++j) {
         m_traceStrips.push_back(m_mainBand->Add<ClPrintImage>());
@@ -357,7 +359,7 @@ ClTrisomyPrintForm::~ClTrisomyPrintForm() { ClearCells(); }
 
 void ClTrisomyPrintForm::ClearCells()
 {
-    m_rows.clear();
+    m_table.Rows.clear();
     m_symbolCells.clear();
     ClearHeaderAndTable();
 }
@@ -410,24 +412,14 @@ void ClTrisomyPrintForm::BuildCells()
         if (!rows[r].shown)
             continue;
         m_rowKinds.push_back(r);
-        m_rows.push_back(AddTableLine(*m_tableBand, rows[r].caption, false, r == 1 ? &m_symbolCells : nullptr));
+        m_table.Rows.push_back(AddTableLine(m_table.Band(), rows[r].caption, false, r == 1 ? &m_symbolCells : nullptr));
     }
 }
 
 void ClTrisomyPrintForm::BeforePrint()
 {
     const float width = Report.Page.UsableWidth();
-    const int columns = int((width - CaptionWidth) / ColumnWidth);
-    m_markersPerPart = std::max(0, std::min(columns, int(m_stats.size())));
-    for (std::vector<St_QRCell *> &row : m_rows)
-        for (size_t k = 0; k < row.size(); ++k) {
-            const float left = k == 0 ? 0 : CaptionWidth + float(k - 1) * ColumnWidth;
-            const size_t r = size_t(&row - m_rows.data());
-            row[k]->SetBounds(left, float(r) * RowHeight, k == 0 ? CaptionWidth : ColumnWidth, RowHeight);
-            row[k]->SetEnabled(k <= size_t(m_markersPerPart));
-        }
-    m_tableBand->Height = float(m_rows.size()) * RowHeight;
-    m_mainBand->Height = Report.Page.UsableLength() - m_tableBand->Height - 1;
+    m_mainBand->Height = Report.Page.UsableLength() - m_table.LayOut(width) - 1;
     const St_HeaderPlace header = StartPrint(width);
     const float top = header.Bottom + 2;
     const float height = m_mainBand->Height - 2 - top;
@@ -451,17 +443,13 @@ bool ClTrisomyPrintForm::NeedData()
     ++m_pageIndex;
     if (m_pageIndex >= int(m_units.size()))
         return false;
-    m_markerCursor = 0;
-    m_tablePartCount = 0;
+    m_table.Restart();
     ClTrisomyUnit &unit = *m_units[size_t(m_pageIndex)];
     if (!unit.GetSample())
         return true;
     FillHeader(unit);
-    m_reportTitle->SetCaption(ClAnalysisHeader::Value(m_titleCell).empty()
-                                  ? std::string("Trisomy Analysis Report")
-                                  : "Trisomy Analysis Report" + ClAnalysisHeader::Value(m_titleCell),
-                              Report.TextMeasure());
-    m_sampleName->SetCaption(unit.GetSample()->GetDisplayName(false), Report.TextMeasure());
+    m_table.SetHeading("Trisomy Analysis Report" + ClAnalysisHeader::Value(m_titleCell),
+                       unit.GetSample()->GetDisplayName(false));
     FillTraceStrips(unit, m_traceStrips, m_traceStrips.front()->Width, m_stripHeight);
     FillPlotStrips(unit, m_plotStrips);
     const std::vector<int> dyes = MarkerDyes();
@@ -471,64 +459,44 @@ bool ClTrisomyPrintForm::NeedData()
         m_plotStrips[j]->Top = m_stripTop + h * float(j);
         m_plotStrips[j]->Height = h;
     }
-    // The unit's first page has no page header; its name follows the unit.
-    m_pageHeader->Height = 0;
     AddPageName(unit);
     return true;
 }
 
-bool ClTrisomyPrintForm::TableBandNeedData()
+void ClTrisomyPrintForm::FillColumn(size_t column, size_t k)
 {
-    if (m_pageIndex < 0 || m_pageIndex >= int(m_units.size()) || m_markerCursor >= int(m_stats.size()) ||
-        m_markersPerPart <= 0)
-        return false;
+    if (m_pageIndex < 0 || m_pageIndex >= int(m_units.size()))
+        return;
     ClTrisomyUnit &unit = *m_units[size_t(m_pageIndex)];
     const int quantify = unit.GetSample() ? m_trisomy->GetSettings().QuantifyByMethod : 0;
-    // A part after the first starts a page of its own, headed by the title
-    // and the sample's name.
-    if (m_tablePartCount > 0) {
-        m_pageHeader->Height = 10;
-        Report.NewPage();
-        AddPageName(unit);
-    }
-    int column = 1;
-    for (; column <= m_markersPerPart && m_markerCursor < int(m_stats.size()); ++column, ++m_markerCursor) {
-        const size_t k = size_t(m_markerCursor);
-        const int m = m_statIndices[k];
-        const St_TrisomyMarkerStat &stat = *m_stats[k];
-        const int dye = stat.locus ? stat.locus->DyeIndex : 0;
-        const QColor colour = PrintDyeColor(dye);
-        const bool shaded = IsShaded(unit, m);
-        for (size_t r = 0; r < m_rows.size(); ++r) {
-            St_QRCell *cell = m_rows[r][size_t(column)];
-            SetCellColour(cell, colour);
-            cell->SetShaded(shaded);
-            cell->SetEnabled(true);
-            std::string text;
-            switch (m_rowKinds[r]) {
-            case 0: text = stat.locus ? stat.locus->GetMarkerTitle() : ""; break;
-            case 1:
-                if (auto *image = dynamic_cast<St_QRImageCell *>(cell); image && !image->Images.empty() && image->Images[0])
-                    image->Images[0]->Paint = SymbolPaint(m_shapes[k], colour, shaded, SymbolSize + 1, {1, 3});
-                break;
-            case 2: text = AlleleCountText(unit, m); break;
-            case 3: text = unit.GetCellText(trcAlleleName, m); break;
-            case 4: text = quantify == 0 ? unit.GetCellText(trcPeakHeight, m)
-                                         : quantify == 1 ? unit.GetCellText(trcPeakArea, m) : std::string();
-                break;
-            case 5: text = unit.GetCellText(trcPeakRatio, m); break;
-            case 6: text = unit.GetCellText(trcTrisomyScore, m); break;
-            default: break;
-            }
-            if (m_rowKinds[r] != 1)
-                cell->SetText(text);
+    const int m = m_statIndices[k];
+    const St_TrisomyMarkerStat &stat = *m_stats[k];
+    const int dye = stat.locus ? stat.locus->DyeIndex : 0;
+    const QColor colour = PrintDyeColor(dye);
+    const bool shaded = IsShaded(unit, m);
+    for (size_t r = 0; r < m_table.Rows.size(); ++r) {
+        St_QRCell *cell = m_table.Rows[r][column];
+        SetCellColour(cell, colour);
+        cell->SetShaded(shaded);
+        std::string text;
+        switch (m_rowKinds[r]) {
+        case 0: text = stat.locus ? stat.locus->GetMarkerTitle() : ""; break;
+        case 1:
+            if (auto *image = dynamic_cast<St_QRImageCell *>(cell); image && !image->Images.empty() && image->Images[0])
+                image->Images[0]->Paint = SymbolPaint(m_shapes[k], colour, shaded, SymbolSize + 1, {1, 3});
+            break;
+        case 2: text = AlleleCountText(unit, m); break;
+        case 3: text = unit.GetCellText(trcAlleleName, m); break;
+        case 4: text = quantify == 0 ? unit.GetCellText(trcPeakHeight, m)
+                                     : quantify == 1 ? unit.GetCellText(trcPeakArea, m) : std::string();
+            break;
+        case 5: text = unit.GetCellText(trcPeakRatio, m); break;
+        case 6: text = unit.GetCellText(trcTrisomyScore, m); break;
+        default: break;
         }
+        if (m_rowKinds[r] != 1)
+            cell->SetText(text);
     }
-    for (; column <= m_markersPerPart; ++column)
-        for (std::vector<St_QRCell *> &row : m_rows)
-            row[size_t(column)]->SetEnabled(false);
-    ++m_tablePartCount;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -126,7 +126,7 @@ public:
 
     ClTrisomyPrintForm();
     ~ClTrisomyPrintForm() override;
-    int MarkersPerPart() const { return m_markersPerPart; }
+    int MarkersPerPart() const { return m_table.MarkersPerPart(); }
 
 protected:
     void BuildCells() override;
@@ -135,18 +135,12 @@ protected:
 private:
     void BeforePrint() override;
     bool NeedData() override;
-    bool TableBandNeedData();
+    void FillColumn(size_t column, size_t marker);
 
-    ClPrintBand *m_tableBand = nullptr;
-    ClPrintBand *m_pageHeader = nullptr;
-    ClPrintLabel *m_reportTitle = nullptr, *m_sampleName = nullptr;
-    std::vector<std::vector<St_QRCell *>> m_rows; // row by row: caption, then a cell per marker
+    ClMarkerTableParts m_table;
     std::vector<int> m_rowKinds; // 0 marker, 1 symbol, 2 count, 3 names, 4 height or area, 5 ratio, 6 score
     std::vector<St_QRImageCell *> m_symbolCells;
     std::vector<ClPrintImage *> m_traceStrips, m_plotStrips;
-    int m_markerCursor = 0;
-    int m_markersPerPart = 0;
-    int m_tablePartCount = 0;
 };
 
 class ClQSTRTrisomyPrintForm : public ClTrisomyPrintFormBase {

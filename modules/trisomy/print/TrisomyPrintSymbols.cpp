@@ -9,6 +9,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<QPoint> SymbolPolygon(int shape, int x, int y, int s)
 {
@@ -57,6 +58,19 @@ bool AssignMarkerSymbols(const std::vector<St_TrisomyMarkerStat *> &markers, std
         for (size_t k = 0; k < group.size(); ++k)
             shapes[size_t(group[k])] = En_SymbolShape(k % 8);
     return true;
+}
+
+QString RatioPlotAxisText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    const long long tenths = std::llround(std::abs(value) * 10);
+    QString text = QString::number(tenths / 10);
+    for (qsizetype at = text.size() - 3; at > 0; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    if (tenths % 10)
+        text += QLatin1Char('.') + QString::number(tenths % 10);
+    return value < 0 && tenths > 0 ? QLatin1Char('-') + text : text;
 }
 
 bool ClTrisomyRatioPlot::InPopulation(int sample) const
@@ -139,20 +153,22 @@ std::vector<ClTrisomyRatioPlot::St_Symbol> ClTrisomyRatioPlot::Symbols(const QRe
     return out;
 }
 
-void ClTrisomyRatioPlot::Paint(QPainter &painter, const QRect &bounds) const
+void ClTrisomyRatioPlot::SetUpChart(ClChartModel &model) const
 {
-    ClChartModel model;
     model.SetBackColor(Qt::white);
     model.SetTitleVisible(false);
     model.SetMarginTop(1);
     model.SetMarginBottom(1);
     model.LeftAxis().SetGridVisible(false);
     model.BottomAxis().SetGridVisible(false);
+    model.TopAxis().SetLabelsVisible(false);
+    model.LeftAxis().SetLabelFormatter(RatioPlotAxisText);
+    model.BottomAxis().SetLabelFormatter(RatioPlotAxisText);
     model.LeftAxis().SetTitle("Corrected Ratio");
     model.BottomAxis().SetTitle(m_xTitle ? "Peak Distance (bps)" : "");
     model.LeftAxis().SetMinMax(m_yMin, m_yMax);
     model.BottomAxis().SetMinMax(m_xMin, std::max(0.1 * m_xMax, 0.1));
-    model.OnAfterDraw = [&](QPainter &p) {
+    model.OnAfterDraw = [this, &model](QPainter &p) {
         ClChartAxis &x = model.BottomAxis();
         ClChartAxis &y = model.LeftAxis();
         const QRect plot(QPoint(x.CalcPosValue(x.GetMinimum()), y.CalcPosValue(y.GetMaximum())),
@@ -170,5 +186,28 @@ void ClTrisomyRatioPlot::Paint(QPainter &painter, const QRect &bounds) const
             DrawSymbol(&p, symbol.Shape, symbol.Corner.x(), symbol.Corner.y(), symbol.Size, symbol.Filled);
         }
     };
+}
+
+void ClTrisomyRatioPlot::Paint(QPainter &painter, const QRect &bounds) const
+{
+    ClChartModel model;
+    SetUpChart(model);
     RenderChart(model, painter, bounds, false);
+}
+
+QImage ClTrisomyRatioPlot::Image(const QSizeF &mm, int supersample) const
+{
+    const QSize pixels(std::max(1, int(std::lround(mm.width() * PixelsPerMm))),
+                       std::max(1, int(std::lround(mm.height() * PixelsPerMm))));
+    const int k = std::max(1, supersample);
+    QImage image(pixels * k, QImage::Format_RGB32);
+    // Point sizes of the labels and titles at the strip's own resolution.
+    const int dotsPerMetre = int(std::lround(PixelsPerMm * 1000));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.setDevicePixelRatio(k);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Paint(painter, QRect(QPoint(0, 0), pixels));
+    return image;
 }

@@ -7,14 +7,18 @@
 #include "modules/trisomy/model/Trisomy.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSizeF>
+#include <QString>
 
 #include <array>
 #include <functional>
 #include <cstdint>
 #include <vector>
 
+class ClChartModel;
 class QPainter;
 
 enum En_SymbolShape : uint8_t {
@@ -43,16 +47,31 @@ void DrawSymbol(QPainter *painter, int shape, int x, int y, int size, bool fille
 bool AssignMarkerSymbols(const std::vector<St_TrisomyMarkerStat *> &markers, std::vector<En_SymbolShape> &shapes,
                          std::vector<std::vector<int>> &dyeGroups);
 
+// A value as the ratio plot's axes label it ("#,##0.#"): the thousands
+// grouped by commas, at most one decimal and none when it is 0.
+QString RatioPlotAxisText(double value);
+
 // One dye's strip of the printed ratio plot.
 class ClTrisomyRatioPlot {
 public:
+    // The strip is laid out in screen pixels (its symbols, ticks and the room
+    // for labels and titles are), so it is drawn at this resolution and
+    // scaled to the paper.
+    static constexpr double PixelsPerMm = 96.0 / 25.4;
+
     // Copies the lists and sets the ranges from the population's and the
     // current sample's points.
     void SetData(const std::vector<int> &plotSamples, const std::vector<St_TrisomyMarkerStat *> &stats,
                  const std::vector<En_SymbolShape> &shapes, int currentSample);
     void ShowXAxisTitle(bool show) { m_xTitle = show; }
-    // The strip with its axes into the rectangle.
+    // The chart of the strip: axis ranges, titles and label format, and the
+    // limits and symbols drawn after the axes. The model must outlive its drawing.
+    void SetUpChart(ClChartModel &model) const;
+    // The strip with its axes into the rectangle, in pixels at PixelsPerMm.
     void Paint(QPainter &painter, const QRect &bounds) const;
+    // The strip of a size in millimetres, drawn at PixelsPerMm; the image
+    // holds supersample pixels per such pixel.
+    QImage Image(const QSizeF &mm, int supersample = 3) const;
 
     float XMin() const { return m_xMin; } // tenths of a base pair
     float XMax() const { return m_xMax; }
