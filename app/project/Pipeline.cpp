@@ -5,17 +5,23 @@
 #include "app/project/SampleRun.h"
 #include "app/project/SampleSteps.h"
 #include "model/sample/OldCalibrationQuestion.h"
+#include "model/sample/ProjectHooks.h"
 #include "modules/AnalysisTypes.h"
 #include "modules/Module.h"
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
+#include "platform/messages/Messages.h"
 #include "platform/workers/WorkerPool.h"
 #include "settings/DataProcOption.h"
 #include "settings/FragConfig.h"
 
 #include <cfloat>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <future>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -97,6 +103,26 @@ struct St_SamplePass {
     bool Error = false;
 };
 
+// A ladder's match that runs beside the other samples' processing and sizing:
+// their allele calls wait for it, and so does the ladder's own pass.
+struct St_LadderGate {
+    std::shared_future<void> Matched;
+    int Index = -1;
+    // Once, before the first sample's report: the ladder's log lines.
+    std::function<void()> BeforeReports;
+};
+
+// Brings every marker's range up to date where it is read, so that the
+// workers only read it.
+template <class SampleAt>
+void UpdateMarkerRanges(SampleAt sampleAt, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (ClPanel *panel = sampleAt(k).Panel)
+            for (ClLocus *locus : panel->Loci.GetVector())
+                locus->UpdateRange();
+}
+
 // Processes, sizes and calls the samples of the list (n of them) in list order,
 // each on its share of the bar from base over span, the samples' work on the
 // run's workers. A whole-list run leaves samples that the user disabled as
@@ -104,15 +130,24 @@ struct St_SamplePass {
 template <class SampleAt>
 void ProcessInListOrder(ClSampleSteps &steps, SampleAt sampleAt, int n, int base, int span,
                         const St_DataProcOption &options, int analysisType, ClOldCalibrationAnswers &answers,
-                        bool wholeList, std::vector<bool> &sized, int &failed, int &skipped)
+                        bool wholeList, std::vector<bool> &sized, int &failed, int &skipped,
+                        St_LadderGate *ladder = nullptr)
 {
     ClProgressModel &progress = *ProgressDlg;
     std::vector<St_SamplePass> passes(static_cast<std::size_t>(n));
+    const bool gated = ladder && ladder->Matched.valid();
+    const auto beforeReports = [ladder] {
+        if (ladder && ladder->BeforeReports)
+            std::exchange(ladder->BeforeReports, nullptr)();
+    };
     const int step = n > 0 ? span / n : 0;
     auto posOf = [&](int k) { return (k + 1) * span / n + base; };
     St_SampleRunSteps run;
     run.Start = [&](int) { return !wholeList || !progress.IsCancelled(); };
-    run.Begin = [&](int k) { progress.AddEvent(sampleAt(k).GetDisplayName(true), posOf(k)); };
+    run.Begin = [&](int k) {
+        beforeReports();
+        progress.AddEvent(sampleAt(k).GetDisplayName(true), posOf(k));
+    };
     run.Prepare = [&](int k) {
         St_SamplePass &pass = passes[std::size_t(k)];
         pass.DisabledByUser = wholeList && sampleAt(k).IsDisabledByUser();
@@ -121,6 +156,8 @@ void ProcessInListOrder(ClSampleSteps &steps, SampleAt sampleAt, int n, int base
     run.Work = [&](int k) {
         ClSample &sample = sampleAt(k);
         St_SamplePass &pass = passes[std::size_t(k)];
+        if (gated && k == ladder->Index)
+            ladder->Matched.wait();
         steps.ProcessRawData(sample, options, StageSized);
         try {
             pass.Sized = steps.CallSizes(sample, options, pass.Keep);
@@ -135,6 +172,8 @@ void ProcessInListOrder(ClSampleSteps &steps, SampleAt sampleAt, int n, int base
                 sample.Enable();
             }
         }
+        if (gated)
+            ladder->Matched.wait();
         pass.Called = pass.Sized && CallSampleAlleles(steps, sample, options, analysisType, pass.Error);
     };
     run.End = [&](int k) {
@@ -158,13 +197,11 @@ void ProcessInListOrder(ClSampleSteps &steps, SampleAt sampleAt, int n, int base
         progress.SetPosition(pos + step);
         return !wholeList || !progress.IsCancelled();
     };
-    // A marker's range is brought up to date where it is read; done here once,
-    // the workers only read it.
-    for (int k = 0; k < n; ++k)
-        if (ClPanel *panel = sampleAt(k).Panel)
-            for (ClLocus *locus : panel->Loci.GetVector())
-                locus->UpdateRange();
+    // A gated run's ladder match brings the ranges up to date itself.
+    if (!gated)
+        UpdateMarkerRanges(sampleAt, n);
     RunSamplesInOrder(n, run, WorkerCount());
+    beforeReports();
 }
 
 // Calls the alleles again of the sized samples whose calibration check flagged
@@ -213,36 +250,85 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
     int span = spans.Processing;
 
     const int n = GetCount();
+    const auto sampleAt = [this](int k) -> ClSample & { return *GetItem(k); };
+    // The ladder's match: processed, sized and matched to the panel, then reset
+    // for its own pass with the others. With more than one worker it runs beside
+    // the others' processing and sizing.
+    struct St_LadderMatch {
+        bool Ok = false;
+        std::vector<std::string> Unmatched;
+        std::vector<St_ShownMessage> Messages;
+        bool Marked = false;
+    } match;
+    St_LadderGate gate;
     if (ladderIndex >= 0 && ladderIndex < n) {
         ClSample &ladder = *GetItem(ladderIndex);
         progress.AddEvent("Processing Ladder: " + ladder.GetDisplayName(true), base);
-        steps->ProcessRawData(ladder, options, StageSized);
-        bool ok = false;
         const bool keep = KeepCalibrationOf(ladder, answers, note);
-        try {
-            ok = steps->CallSizes(ladder, options, keep) && steps->MatchLadder(ladder);
-        } catch (...) {
-            ok = false;
-        }
-        if (!note.empty())
-            progress.AddEvent(note, -1);
-        for (const std::string &locus : ladder.AlleleData.UnmatchedLoci) {
-            progress.AddEvent("Locus " + locus + " not matched to the ladder", base);
-            progress.EndEvent(false);
-        }
-        ladder.ResetAnalysis();
-        if (!ok) {
-            progress.AddEvent("", base);
-            progress.EndEvent(false, "Failed to match ladder!");
+        const auto matchLadder = [&, keep] {
+            steps->ProcessRawData(ladder, options, StageSized);
+            try {
+                match.Ok = steps->CallSizes(ladder, options, keep) && steps->MatchLadder(ladder);
+            } catch (...) {
+                match.Ok = false;
+            }
+            match.Unmatched = ladder.AlleleData.UnmatchedLoci;
+            ladder.ResetAnalysis();
+        };
+        if (WorkerCount() > 1) {
+            gate.Index = ladderIndex;
+            gate.Matched = std::async(std::launch::async, [&, matchLadder] {
+                ClDeferredMessages messages;
+                ClDeferredProjectMarks marks;
+                std::exception_ptr thrown;
+                try {
+                    matchLadder();
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+                match.Messages = messages.Take();
+                match.Marked = marks.Marked();
+                UpdateMarkerRanges(sampleAt, n);
+                if (thrown)
+                    std::rethrow_exception(thrown);
+            }).share();
+        } else {
+            matchLadder();
         }
     }
+    const bool hasLadder = ladderIndex >= 0 && ladderIndex < n;
+    const auto reportLadder = [&] {
+        if (hasLadder) {
+            if (gate.Matched.valid()) {
+                gate.Matched.wait();
+                ShowMessages(match.Messages);
+                if (match.Marked)
+                    MarkProjectModified();
+                gate.Matched.get(); // what the match threw reaches the caller
+            }
+            if (!note.empty())
+                progress.AddEvent(note, -1);
+            for (const std::string &locus : match.Unmatched) {
+                progress.AddEvent("Locus " + locus + " not matched to the ladder", base);
+                progress.EndEvent(false);
+            }
+            if (!match.Ok) {
+                progress.AddEvent("", base);
+                progress.EndEvent(false, "Failed to match ladder!");
+            }
+        }
+        progress.AddEvent("Processing Samples...", base);
+    };
+    if (gate.Matched.valid())
+        gate.BeforeReports = reportLadder;
+    else
+        reportLadder();
 
-    progress.AddEvent("Processing Samples...", base);
     int failed = 0;
     int skipped = 0;
     std::vector<bool> sized(static_cast<std::size_t>(n), false);
-    ProcessInListOrder(*steps, [this](int k) -> ClSample & { return *GetItem(k); }, n, base, span, options,
-                       analysisType, answers, true, sized, failed, skipped);
+    ProcessInListOrder(*steps, sampleAt, n, base, span, options, analysisType, answers, true, sized, failed, skipped,
+                       &gate);
 
     if (!progress.IsCancelled()) {
         progress.AddEvent("Checking Calibration...", base + span);

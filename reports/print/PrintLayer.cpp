@@ -1,6 +1,8 @@
 #include "reports/print/PrintLayer.h"
 
 #include "platform/files/AtomicWrite.h"
+#include "platform/workers/WorkerPool.h"
+#include "reports/print/PdfJoin.h"
 #include "views/chart/ChartPicture.h"
 #include "views/core/DyeTables.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -595,8 +598,10 @@ QImage RenderPageImage(const St_PrintedPage &page, const St_PageSetup &setup, do
     return image;
 }
 
-bool PaintPages(QPagedPaintDevice &device, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
-                const std::function<bool()> &cancelled)
+namespace {
+
+bool PaintPageRange(QPagedPaintDevice &device, const St_PrintedPage *pages, size_t count, const St_PageSetup &setup,
+                    const std::function<bool()> &cancelled)
 {
     if (setup.Width <= 0 || setup.Length <= 0)
         return false;
@@ -607,7 +612,7 @@ bool PaintPages(QPagedPaintDevice &device, const std::vector<St_PrintedPage> &pa
     if (!painter.begin(&device))
         return false;
     const double scale = device.logicalDpiX() / 25.4;
-    for (size_t i = 0; i < pages.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         if (i > 0) {
             if (cancelled && cancelled()) {
                 painter.end();
@@ -623,21 +628,65 @@ bool PaintPages(QPagedPaintDevice &device, const std::vector<St_PrintedPage> &pa
     return painter.end();
 }
 
+// The pages as one PDF document in memory.
+bool WritePdfDocument(QByteArray &bytes, const St_PrintedPage *pages, size_t count, const St_PageSetup &setup)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(300);
+    writer.setCreator("Plexotrace");
+    return PaintPageRange(writer, pages, count, setup, nullptr);
+}
+
+// Pages of a part written on a worker of their own.
+constexpr size_t PdfPagesPerPart = 8;
+
+} // namespace
+
+bool PaintPages(QPagedPaintDevice &device, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+                const std::function<bool()> &cancelled)
+{
+    return PaintPageRange(device, pages.data(), pages.size(), setup, cancelled);
+}
+
 bool WritePdf(const std::string &path, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
               std::string *error)
 {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(300);
-        writer.setCreator("Plexotrace");
-        if (!PaintPages(writer, pages, setup)) {
-            if (error)
-                *error = "the pages could not be laid out as PDF";
-            return false;
+    // A long report is written in parts side by side, then joined; a part
+    // holds every font it uses, so the parts' pages look as the whole's.
+    const size_t parts = std::min<size_t>(static_cast<size_t>(WorkerCount()), pages.size() / PdfPagesPerPart);
+    if (parts > 1) {
+        std::vector<QByteArray> partBytes(parts);
+        std::vector<std::future<void>> done;
+        std::vector<char> ok(parts, 0);
+        {
+            ClWorkerPool pool(static_cast<int>(parts));
+            for (size_t part = 0; part < parts; ++part) {
+                const size_t from = pages.size() * part / parts;
+                const size_t to = pages.size() * (part + 1) / parts;
+                done.push_back(pool.Submit([&, part, from, to] {
+                    ok[part] = WritePdfDocument(partBytes[part], pages.data() + from, to - from, setup) ? 1 : 0;
+                }));
+            }
+            for (std::future<void> &d : done)
+                d.get();
         }
+        if (std::all_of(ok.begin(), ok.end(), [](char k) { return k != 0; })) {
+            std::vector<std::string_view> documents;
+            for (const QByteArray &b : partBytes)
+                documents.emplace_back(b.constData(), static_cast<size_t>(b.size()));
+            std::string joined;
+            if (JoinPdfDocuments(documents, joined))
+                return WriteFileAtomically(path, joined, error);
+        }
+        // A part that failed is written again with the whole, which reports it.
+    }
+    QByteArray bytes;
+    if (!WritePdfDocument(bytes, pages.data(), pages.size(), setup)) {
+        if (error)
+            *error = "the pages could not be laid out as PDF";
+        return false;
     }
     return WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error);
 }

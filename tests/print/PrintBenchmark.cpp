@@ -9,6 +9,7 @@
 #include "reports/sampleprint/TraceChartPainter.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 
 
 namespace {
@@ -58,7 +59,7 @@ void BM_SampleReportPdf(benchmark::State &state)
     form.LayoutReport();
     if (!plate.ready || !form.Report().Generate())
         state.SkipWithError("the plate did not run or print");
-    const std::string path = plate.folder.File("plate.pdf");
+    const std::string path = getenv("KEEP_PDF") ? std::string(getenv("KEEP_PDF")) : plate.folder.File("plate.pdf");
     for (auto _ : state)
         if (!WritePdf(path, form.Report().Pages(), form.Report().Page))
             state.SkipWithError("the PDF was not written");

@@ -1,8 +1,11 @@
 // The band-and-page layer: band flow, page breaks, sub-detail records, page
-// headers and names, stretching memos, cancelling, and the PDF and image output.
+// headers and names, stretching memos, cancelling, and the PDF and image output
+// (a long PDF written in parts and joined).
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
+#include "common/TestFiles.h"
 #include "print/FixedTextMeasure.h"
+#include "reports/print/PdfJoin.h"
 #include "reports/print/PrintLayer.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +275,125 @@ TEST(PrintOutput, PdfHasOnePagePerPageAndAFailedWriteLeavesNoFile)
     EXPECT_FALSE(WritePdf(missing, f.report.Pages(), f.report.Page, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Pages with a title, a framed box and a painted picture with text, so that a
+// document holds fonts, shapes and pictures on every page.
+std::vector<St_PrintedPage> NumberedPages(int count)
+{
+    std::vector<St_PrintedPage> pages(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        St_PrintedPage &page = pages[static_cast<size_t>(k)];
+        St_PageItem title;
+        title.Rect = QRectF(10, 10, 80, 8);
+        title.Lines = {"Page " + std::to_string(k + 1)};
+        title.Font.Size = 12;
+        title.LineHeight = 8;
+        St_PageItem box;
+        box.Kind = St_PageItem::En_Kind::Shape;
+        box.Rect = QRectF(10, 25, 20 + k, 10);
+        box.Brush = QColor(40 * (k % 6), 90, 200);
+        St_PageItem picture;
+        picture.Kind = St_PageItem::En_Kind::Image;
+        picture.Rect = QRectF(10, 40, 80, 40);
+        picture.Paint = [k](QPainter &painter, const QRectF &rect) {
+            painter.drawLine(rect.topLeft(), rect.bottomRight() - QPointF(k, 0));
+            painter.drawText(rect, Qt::AlignCenter, QString("Chart %1").arg(k + 1));
+        };
+        page.Items = {title, box, picture};
+    }
+    return pages;
+}
+
+std::string WritePdfWithWorkers(const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+                                const std::string &path, const char *workers)
+{
+    const char *saved = std::getenv("PLEXO_WORKERS");
+    const std::string keep = saved ? saved : "";
+    setenv("PLEXO_WORKERS", workers, 1);
+    std::string error;
+    const bool written = WritePdf(path, pages, setup, &error);
+    if (saved)
+        setenv("PLEXO_WORKERS", keep.c_str(), 1);
+    else
+        unsetenv("PLEXO_WORKERS");
+    EXPECT_TRUE(written) << error;
+    return ReadFile(path);
+}
+
+size_t Occurrences(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(PrintOutput, ALongReportWrittenInPartsSideBySideReadsAndRendersAsTheWholeOne)
+{
+    const std::vector<St_PrintedPage> pages = NumberedPages(37);
+    const St_PageSetup setup{100, 100, 10, 10, 10, 10};
+    TempFolder folder;
+    const std::string whole = WritePdfWithWorkers(pages, setup, folder.File("whole.pdf"), "1");
+    const std::string parts = WritePdfWithWorkers(pages, setup, folder.File("parts.pdf"), "4");
+    // Four parts, each with its own fonts, joined under one catalogue.
+    EXPECT_EQ(Occurrences(whole, "/FontFile2"), 1u);
+    EXPECT_EQ(Occurrences(parts, "/FontFile2"), 4u);
+    EXPECT_EQ(Occurrences(parts, "/Type /Catalog"), 1u);
+
+    const std::string info = CommandOutput("pdfinfo '" + folder.File("parts.pdf") + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           37"), std::string::npos) << info;
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+    const std::string text = CommandOutput("pdftotext '" + folder.File("parts.pdf") + "' - 2>&1");
+    size_t at = 0;
+    for (int k = 1; k <= 37; ++k) {
+        const size_t found = text.find("Page " + std::to_string(k) + "\n", at);
+        ASSERT_NE(found, std::string::npos) << "page " << k << " missing or out of order";
+        EXPECT_NE(text.find("Chart " + std::to_string(k), found), std::string::npos) << k;
+        at = found;
+    }
+    // Every page renders to the same pixels as in the document written whole.
+    ASSERT_EQ(std::system(("pdftoppm -r 24 -png '" + folder.File("whole.pdf") + "' '" + folder.File("w") + "' && " +
+                           "pdftoppm -r 24 -png '" + folder.File("parts.pdf") + "' '" + folder.File("p") + "'")
+                              .c_str()),
+              0);
+    for (int k = 1; k <= 37; ++k) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%02d.png", k);
+        const std::string w = ReadFile(folder.File(std::string("w") + suffix));
+        ASSERT_FALSE(w.empty()) << suffix;
+        EXPECT_TRUE(w == ReadFile(folder.File(std::string("p") + suffix))) << "page " << k << " differs";
+    }
+}
+
+TEST(PrintOutput, DocumentsThatAreNotWholeWriterOutputAreNotJoined)
+{
+    const std::vector<St_PrintedPage> pages = NumberedPages(2);
+    TempFolder folder;
+    const std::string good = WritePdfWithWorkers(pages, {100, 100, 10, 10, 10, 10}, folder.File("good.pdf"), "1");
+    ASSERT_GT(good.size(), 1000u);
+    std::string pointsOff = good;
+    pointsOff.replace(pointsOff.rfind("startxref") + 10, 1, "9");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"not a PDF", "plain text, no PDF at all"},
+        {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"cut before its end of file", good.substr(0, good.size() - 20)},
+        {"table pointing elsewhere", pointsOff},
+    };
+    for (const auto &[name, bad] : cases) {
+        std::string joined = "kept";
+        std::string error;
+        EXPECT_FALSE(JoinPdfDocuments({good, bad}, joined, &error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+        EXPECT_EQ(joined, "kept") << name;
+    }
+    std::string joined;
+    std::string error;
+    ASSERT_TRUE(JoinPdfDocuments({good, good, good}, joined, &error)) << error;
+    WriteFileText(folder.File("three.pdf"), joined);
+    const std::string info = CommandOutput("pdfinfo '" + folder.File("three.pdf") + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           6"), std::string::npos) << info;
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
 }
 
 TEST(PrintOutput, PageImagesHaveThePaperSizeAndShowTheContent)

@@ -5,6 +5,7 @@
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
+#include "common/TestFiles.h"
 #include "platform/messages/Messages.h"
 #include "print/FixedTextMeasure.h"
 #include "reports/sampleprint/ReportPrintForm.h"
@@ -86,18 +87,6 @@ const St_OverlayItem *MarkerBoxOf(const TOverlayList &items, const std::string &
     return nullptr;
 }
 
-std::string RunCommand(const std::string &command)
-{
-    std::string out;
-    if (FILE *pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 class SampleReportTest : public ::testing::Test {
 protected:
@@ -255,12 +244,12 @@ TEST_F(SampleReportTest, TheReportAsPdfHasItsPagesAndTexts)
     if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
         std::filesystem::copy_file(path, std::string(dir) + "/sample_report.pdf",
                                    std::filesystem::copy_options::overwrite_existing);
-    const std::string info = RunCommand("pdfinfo '" + path + "'");
+    const std::string info = CommandOutput("pdfinfo '" + path + "'");
     const size_t at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;
     EXPECT_EQ(std::stoul(info.substr(at + 6)), pageCount) << info;
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info; // Letter
-    const std::string text = RunCommand("pdftotext -layout '" + path + "' -");
+    const std::string text = CommandOutput("pdftotext -layout '" + path + "' -");
     EXPECT_NE(text.find("Allele Report"), std::string::npos);
     EXPECT_NE(text.find("Sample 2: Positive Control.fsa"), std::string::npos);
     EXPECT_NE(text.find("TH01"), std::string::npos);

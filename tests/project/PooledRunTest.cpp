@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,7 +40,8 @@ struct St_PlateRun {
     std::vector<St_ShownMessage> messages;
 };
 
-St_PlateRun RunPlate(const char *workers, const std::vector<std::string> &paths, TempProgramFolder &folder)
+St_PlateRun RunPlate(const char *workers, const std::vector<std::string> &paths, TempProgramFolder &folder,
+                     int ladder = 0)
 {
     if (workers)
         setenv("PLEXO_WORKERS", workers, 1);
@@ -52,9 +54,10 @@ St_PlateRun RunPlate(const char *workers, const std::vector<std::string> &paths,
     std::vector<int16_t> flags;
     EXPECT_EQ(project.LoadSampleFiles(paths, flags), 1);
     result.loadLog = LogLines();
-    EXPECT_TRUE(RunIdentifiler(project));
+    EXPECT_TRUE(RunIdentifiler(project, ladder));
     result.runLog = LogLines();
-    const std::string file = folder.File(std::string("plate-") + (workers ? workers : "all") + ".BXF");
+    const std::string file =
+        folder.File(std::string("plate-") + (workers ? workers : "all") + "-" + std::to_string(ladder) + ".BXF");
     EXPECT_TRUE(project.WriteProjectFile(file));
     result.bytes = ReadBytes(file);
     result.messages = messages.shown;
@@ -69,18 +72,26 @@ TEST(PooledRunTest, OneWorkerAndEveryCoreGiveTheSameProjectFileAndLog)
     // Two plates' worth of the four runs, with a run file that cannot be read among them.
     std::vector<std::string> paths = IdentifilerPlatePaths(2);
     paths.insert(paths.begin() + 3, TestDataPath("runs/ppfusion/PPF_ladder1_A12_01.hid"));
-    const St_PlateRun one = RunPlate("1", paths, folder);
-    ASSERT_GT(one.bytes.size(), 132u);
-    ASSERT_EQ(one.loadLog.size(), paths.size() + 1);
-    EXPECT_NE(one.loadLog[3].find("PPF_ladder1_A12_01.hid...Failed."), std::string::npos) << one.loadLog[3];
-    for (const char *workers : {"3", static_cast<const char *>(nullptr)}) {
-        const St_PlateRun many = RunPlate(workers, paths, folder);
-        const std::string name = workers ? workers : "every core";
-        EXPECT_EQ(many.loadLog, one.loadLog) << name;
-        EXPECT_EQ(many.runLog, one.runLog) << name;
-        EXPECT_EQ(many.messages.size(), one.messages.size()) << name;
-        EXPECT_EQ(many.bytes.size(), one.bytes.size()) << name;
-        EXPECT_TRUE(many.bytes == one.bytes) << name << ": the project files differ";
+    // The ladder matched while the others are processed, and a reference (the
+    // negative control) whose match fails with its log lines.
+    for (const int ladder : {0, 2}) {
+        const St_PlateRun one = RunPlate("1", paths, folder, ladder);
+        ASSERT_GT(one.bytes.size(), 132u);
+        ASSERT_EQ(one.loadLog.size(), paths.size() + 1);
+        EXPECT_NE(one.loadLog[3].find("PPF_ladder1_A12_01.hid...Failed."), std::string::npos) << one.loadLog[3];
+        const bool failedMatch = std::find_if(one.runLog.begin(), one.runLog.end(), [](const std::string &line) {
+                                     return line.find("Failed to match ladder!") != std::string::npos;
+                                 }) != one.runLog.end();
+        EXPECT_EQ(failedMatch, ladder == 2);
+        for (const char *workers : {"3", static_cast<const char *>(nullptr)}) {
+            const St_PlateRun many = RunPlate(workers, paths, folder, ladder);
+            const std::string name = std::string(workers ? workers : "every core") + ", ladder " + std::to_string(ladder);
+            EXPECT_EQ(many.loadLog, one.loadLog) << name;
+            EXPECT_EQ(many.runLog, one.runLog) << name;
+            EXPECT_EQ(many.messages.size(), one.messages.size()) << name;
+            EXPECT_EQ(many.bytes.size(), one.bytes.size()) << name;
+            EXPECT_TRUE(many.bytes == one.bytes) << name << ": the project files differ";
+        }
     }
     if (saved)
         setenv("PLEXO_WORKERS", keep.c_str(), 1);

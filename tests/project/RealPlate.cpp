@@ -19,7 +19,7 @@ bool LoadAndRunIdentifiler(ClProject &project, const std::vector<std::string> &p
     return project.LoadSampleFiles(paths, flags) && RunIdentifiler(project);
 }
 
-bool RunIdentifiler(ClProject &project)
+bool RunIdentifiler(ClProject &project, int ladder)
 {
     project.Options = IdentifilerOptions();
     project.AnalysisType = IdentifilerAnalysisType;
@@ -27,6 +27,6 @@ bool RunIdentifiler(ClProject &project)
     const std::unique_ptr<ClSizeStandard> standard = MakeIdentifilerStandard();
     project.ChangePanel(panel.get());
     project.SetSizeStandard(standard.get());
-    project.SetReferenceSample(0);
+    project.SetReferenceSample(ladder);
     return project.RunStages(0, 1) == 1;
 }

@@ -12,5 +12,6 @@ std::vector<std::string> IdentifilerPlatePaths(int copies);
 // Loads the runs into the project and runs it to allele calling with the
 // first sample as the reference ladder; true when every step succeeded.
 bool LoadAndRunIdentifiler(ClProject &project, const std::vector<std::string> &paths);
-// Runs a project of loaded Identifiler runs so, the first sample the ladder.
-bool RunIdentifiler(ClProject &project);
+// Runs a project of loaded Identifiler runs so, the given sample (the first by
+// default) the ladder.
+bool RunIdentifiler(ClProject &project, int ladder = 0);
