@@ -289,7 +289,7 @@ TEST(CodisModuleGuiTest, TheExportNeedsAlleleCalls)
     EXPECT_TRUE(UnregisterModule(ForensicModuleName));
 }
 
-TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheWindow)
+TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheWindowWithEverySampleSelected)
 {
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
@@ -318,7 +318,7 @@ TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheW
         for (int r = 0; r < window.StringGrid1->rowCount(); ++r) {
             QTableWidgetItem *cap = window.StringGrid1->item(r, 0);
             rows.push_back(cap->text().toStdString());
-            cap->setCheckState(cap->text() == "Negative Control" ? Qt::Unchecked : Qt::Checked);
+            EXPECT_EQ(cap->checkState(), Qt::Checked);
         }
         window.resize(940, 640);
         SaveScreenshot(window, "codis_export_identifiler");
@@ -326,9 +326,9 @@ TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheW
     });
     EXPECT_TRUE(RunCodisExport(project.GetStage(), &project, ui));
     EXPECT_EQ(rows.size(), 4u);
-    // The ladder has more than 8 alleles at a locus: refused by name.
+    // The ladder has more than 8 alleles at a locus, the negative control no named allele: refused by name.
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text.rfind("Identifiler LADDER  can't be exported.", 0), 0u);
+    EXPECT_EQ(messages.shown[0].text.rfind("Identifiler LADDER Negative Control  can't be exported.", 0), 0u);
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0], "Export Codis|" + ui.path + "; 2 specimens");
     EXPECT_EQ(FragConfig.ReadInteger("CODIS", "SPECIMENTYPE", -1), cstSampleIndex);
