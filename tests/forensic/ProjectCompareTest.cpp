@@ -56,6 +56,19 @@ struct HandProject {
     }
 };
 
+// One sample in each project, paired: the regrouping's input.
+struct TwoWells {
+    TwoWells()
+    {
+        r.Add("well_01.fsa");
+        s.Add("well_02.fsa");
+        compare.SetProjects(&r.project, &s.project);
+        compare.PairSamples();
+    }
+    HandProject r, s;
+    ClProjectCompare compare;
+};
+
 std::vector<std::string> PairNames(const ClProjectCompare &compare)
 {
     std::vector<std::string> names;
@@ -388,12 +401,8 @@ TEST(ProjectCompareTest, RegroupingThroughTheGroupingLibrary)
 {
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
-    HandProject r, s;
-    r.Add("well_01.fsa");
-    s.Add("well_02.fsa");
-    ClProjectCompare compare;
-    compare.SetProjects(&r.project, &s.project);
-    compare.PairSamples();
+    TwoWells wells;
+    ClProjectCompare &compare = wells.compare;
     EXPECT_FALSE(RegroupByFileNames(compare));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file 'Batchwise.dll'.");
@@ -422,13 +431,8 @@ TEST(ProjectCompareTest, AnUnreadableProgramPathLoadsNoLibraryFromTheCurrentFold
     std::filesystem::current_path(folder.Path());
     SetExecutableLink(folder.File("missing"));
     const std::string folderFound = ProgramFolder(), fileFound = ProgramFile("Batchwise.dll");
-    HandProject r, s;
-    r.Add("well_01.fsa");
-    s.Add("well_02.fsa");
-    ClProjectCompare compare;
-    compare.SetProjects(&r.project, &s.project);
-    compare.PairSamples();
-    const bool regrouped = RegroupByFileNames(compare);
+    TwoWells wells;
+    const bool regrouped = RegroupByFileNames(wells.compare);
     SetExecutableLink("");
     std::filesystem::current_path(working);
     EXPECT_EQ(folderFound, "");
@@ -437,7 +441,7 @@ TEST(ProjectCompareTest, AnUnreadableProgramPathLoadsNoLibraryFromTheCurrentFold
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file. The program's own path cannot be read (" +
                                           folder.File("missing") + ": No such file or directory).");
-    EXPECT_EQ(compare.GetCount(), 2);
+    EXPECT_EQ(wells.compare.GetCount(), 2);
 }
 
 TEST(ProjectCompareSettingsTest, ShownValuesEnablingAndTheChecksOnOk)
