@@ -81,7 +81,8 @@ void ReplaceChars(char *buffer, const char *set, char c);
 // Removes every character of the set from text.
 void RemoveChars(std::string &text, const char *set);
 // Length of the UTF-8 sequence starting at text[i], or 0 when the bytes there
-// are not one (ASCII included).
+// are not one (ASCII included). Only the shortest form of a code point up to
+// U+10FFFF that is no surrogate counts.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 // The text as UTF-8: a byte that does not begin a whole UTF-8 sequence is
 // taken as Latin-1 and encoded as UTF-8 (as the XML writers do), so that a

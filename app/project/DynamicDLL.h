@@ -1,7 +1,10 @@
 #pragma once
 // Binds one function of a library loaded at run time for the lifetime of the
 // object. Only an absolute path is loaded, so the library search path (and a
-// planted library of the same name) never comes into play.
+// planted library of the same name) never comes into play. An empty path is
+// the program folder's file when that folder is unknown: it fails naming why.
+
+#include "platform/paths/ProgramPaths.h"
 
 #include <dlfcn.h>
 
@@ -13,6 +16,11 @@ class ClDynamicDLL {
 public:
     ClDynamicDLL(const std::string &libraryPath, const char *entry)
     {
+        if (libraryPath.empty()) {
+            const std::string reason = ProgramFolderError();
+            ErrorText = "Failed to load DLL file. " + (reason.empty() ? std::string("No file was named.") : reason);
+            return;
+        }
         const std::string fileName = std::filesystem::path(libraryPath).filename().string();
         if (std::filesystem::path(libraryPath).is_absolute())
             Module = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);

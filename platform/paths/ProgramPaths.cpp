@@ -7,14 +7,19 @@ namespace {
 
 std::string g_folderOverride;
 std::string g_baseOverride;
+std::string g_executableLink = "/proc/self/exe";
 
-std::filesystem::path ExecutablePath()
+// The executable's path, or empty with the reason in error when it cannot be read.
+std::filesystem::path ExecutablePath(std::string *error = nullptr)
 {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return std::filesystem::current_path(ec) / "Plexotrace";
-    return exe;
+    std::filesystem::path exe = std::filesystem::read_symlink(g_executableLink, ec);
+    if (!ec && exe.is_absolute())
+        return exe;
+    if (error)
+        *error = "The program's own path cannot be read (" + g_executableLink +
+                 (ec ? ": " + ec.message() : std::string(": not an absolute path")) + ").";
+    return {};
 }
 
 } // namespace
@@ -26,12 +31,22 @@ std::string ProgramFolder()
     return ExecutablePath().parent_path().string();
 }
 
+std::string ProgramFolderError()
+{
+    std::string error;
+    if (g_folderOverride.empty())
+        ExecutablePath(&error);
+    return error;
+}
+
 void SetProgramFolder(const std::string &folder)
 {
     g_folderOverride = folder;
     while (g_folderOverride.size() > 1 && g_folderOverride.back() == '/')
         g_folderOverride.pop_back();
 }
+
+void SetExecutableLink(const std::string &link) { g_executableLink = link.empty() ? "/proc/self/exe" : link; }
 
 std::string ProgramBaseName()
 {
@@ -42,4 +57,8 @@ std::string ProgramBaseName()
 
 void SetProgramBaseName(const std::string &name) { g_baseOverride = name; }
 
-std::string ProgramFile(const std::string &name) { return ProgramFolder() + "/" + name; }
+std::string ProgramFile(const std::string &name)
+{
+    const std::string folder = ProgramFolder();
+    return folder.empty() ? std::string() : folder + "/" + name;
+}

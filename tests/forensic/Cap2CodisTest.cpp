@@ -17,12 +17,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pugixml.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -94,7 +104,10 @@ St_CmfImport WindowHeader(const std::string &imagingSystem = "Plexotrace")
 
 const char *const RefusalTail = " can't be exported. Please check below reasons:\n"
                                 "1.Specimens are limited to 32 loci per specimen.\n"
-                                "2.Loci are limited to 8 alleles per locus...";
+                                "2.Loci are limited to 8 alleles per locus...\n"
+                                "3.Specimens need a specimen number, a CODIS specimen category and a named allele "
+                                "at a CODIS locus.";
+const std::string NoSpecimen = "No selected specimen can be exported to a CMF 3.0 file.";
 
 bool HasXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
 
@@ -132,28 +145,34 @@ TEST(Cap2CodisTest, Cmf1WritesThePlaceholdersAndTheImagingSystemAsReader)
     EXPECT_EQ(ReadLines(folder.File("a.dat")), expected);
 }
 
-TEST(Cap2CodisTest, SelectionAndLimitsInBothFormats)
+TEST(Cap2CodisTest, SelectionLimitsAndNamedAllelesInBothFormats)
 {
     FixedClock clock;
     std::vector<std::pair<std::string, std::vector<std::string>>> wide;
     for (int m = 0; m < 33; ++m)
-        wide.push_back({"M" + std::to_string(m), m == 0 ? std::vector<std::string>{"7"} : std::vector<std::string>{}});
+        wide.push_back({m == 0 ? "TH01" : "M" + std::to_string(m),
+                        m == 0 ? std::vector<std::string>{"7"} : std::vector<std::string>{}});
     struct Case {
         const char *name;
         std::vector<std::pair<std::string, std::vector<std::string>>> markers;
         bool selected;
-        int cmf1Markers;      // -1: no packet
-        int cmf3Loci;         // -1: no specimen
-        bool refused;
+        int cmf1Markers; // -1: no packet
+        int cmf3Loci;    // -1: no specimen, so no file
+        std::size_t cmf3Alleles;
     };
     const std::vector<Case> cases = {
-        {"two markers", {{"TH01", {"8", "9.3"}}, {"FGA", {"23"}}}, true, 2, 2, false},
-        {"not selected", {{"TH01", {"8"}}}, false, -1, -1, false},
-        {"nine peaks at one marker", {{"TH01", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}}}, true, 1, -1, true},
-        {"eight peaks at one marker", {{"TH01", {"1", "2", "3", "4", "5", "6", "7", "8"}}}, true, 1, 1, false},
-        {"all marker lists empty", {{"TH01", {}}, {"FGA", {}}}, true, 0, 0, false},
-        {"no marker lists", {}, true, 0, -1, true},
-        {"33 markers", wide, true, 1, -1, true},
+        {"two markers", {{"TH01", {"8", "9.3"}}, {"FGA", {"23"}}}, true, 2, 2, 3},
+        {"not selected", {{"TH01", {"8"}}}, false, -1, -1, 0},
+        {"nine peaks at one marker", {{"TH01", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}}}, true, 1, -1, 0},
+        {"eight peaks at one marker", {{"TH01", {"1", "2", "3", "4", "5", "6", "7", "8"}}}, true, 1, 1, 8},
+        {"all marker lists empty", {{"TH01", {}}, {"FGA", {}}}, true, 0, -1, 0},
+        {"no marker lists", {}, true, 0, -1, 0},
+        {"33 markers", wide, true, 1, -1, 0},
+        // A peak without an allele name is no allele: neither file lists it.
+        {"unnamed peaks beside named ones", {{"AMEL", {""}}, {"TH01", {"8", ""}}}, true, 1, 1, 1},
+        {"only an unnamed peak", {{"AMEL", {""}}}, true, 0, -1, 0},
+        {"a locus the schema does not list", {{"TH01", {"8"}}, {"D99S1", {"7"}}}, true, 2, -1, 0},
+        {"one locus twice", {{"TH01", {"8"}}, {"TH01", {"9"}}}, true, 2, -1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,9 +182,10 @@ TEST(Cap2CodisTest, SelectionAndLimitsInBothFormats)
         s.codis.Flag = c.selected;
         int count1 = -1, count3 = -1;
         ASSERT_EQ(ExportCmf1({s.cap}, WindowHeader(), folder.File("f.dat"), &count1), 1);
-        ASSERT_EQ(ExportCmf3({s.cap}, WindowHeader(), folder.File("f.xml"), &count3), 1);
+        EXPECT_EQ(ExportCmf3({s.cap}, WindowHeader(), folder.File("f.xml"), &count3), c.cmf3Loci < 0 ? -1 : 1);
         const std::vector<std::string> lines = ReadLines(folder.File("f.dat"));
         EXPECT_EQ(count1, c.cmf1Markers < 0 ? 0 : 1);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0);
         if (c.cmf1Markers < 0) {
             EXPECT_EQ(lines.size(), 9u);
             EXPECT_EQ(lines.back(), "0");
@@ -173,20 +193,64 @@ TEST(Cap2CodisTest, SelectionAndLimitsInBothFormats)
             ASSERT_GT(lines.size(), 18u);
             EXPECT_EQ(lines[18], std::to_string(c.cmf1Markers));
         }
-        const std::string xml = ReadBytes(folder.File("f.xml"));
-        EXPECT_EQ(count3, c.cmf3Loci < 0 ? 0 : 1);
-        std::size_t loci = 0;
-        for (std::size_t at = xml.find("<LOCUS>"); at != std::string::npos; at = xml.find("<LOCUS>", at + 1))
-            ++loci;
-        EXPECT_EQ(xml.find("<SPECIMEN>") != std::string::npos, c.cmf3Loci >= 0);
-        EXPECT_EQ(loci, std::size_t(std::max(c.cmf3Loci, 0)));
-        if (c.refused) {
+        if (c.cmf3Loci < 0) {
+            EXPECT_FALSE(std::filesystem::exists(folder.File("f.xml")));
             ASSERT_EQ(messages.shown.size(), 1u);
-            EXPECT_EQ(messages.shown[0].text, std::string("Spec-1 ") + RefusalTail);
+            EXPECT_EQ(messages.shown[0].text, c.selected ? NoSpecimen + "\nSpec-1 " + RefusalTail : NoSpecimen);
             EXPECT_EQ(messages.shown[0].caption, "Codis Export");
             EXPECT_EQ(messages.shown[0].icon, En_MsgIcon::Warning);
-        } else {
-            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(count3, 1);
+        const std::string xml = ReadBytes(folder.File("f.xml"));
+        const auto occurrences = [&xml](const std::string &text) {
+            std::size_t n = 0;
+            for (std::size_t at = xml.find(text); at != std::string::npos; at = xml.find(text, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(occurrences("<LOCUS>"), std::size_t(c.cmf3Loci));
+        EXPECT_EQ(occurrences("<ALLELEVALUE>"), c.cmf3Alleles);
+        if (HasXmllint()) {
+            EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
+        }
+    }
+}
+
+TEST(Cap2CodisTest, SpecimensTheSchemaRefusesAreLeftOutNamedAndTheFileStaysValid)
+{
+    struct Case {
+        const char *name;
+        std::function<void(HandSample &)> change;
+    };
+    const std::vector<Case> cases = {
+        {"empty specimen number", [](HandSample &s) { s.codis.Fields[cfSpecimenNumber][0] = 0; }},
+        {"empty category", [](HandSample &s) { s.codis.Fields[cfSpecimenCategory][0] = 0; }},
+        {"category the schema does not list", [](HandSample &s) { std::strcpy(s.codis.Fields[cfSpecimenCategory], "Offender"); }},
+        {"category in other letter case",
+         [](HandSample &s) { std::strcpy(s.codis.Fields[cfSpecimenCategory], "convicted offender"); }},
+        {"marker names the schema does not list", [](HandSample &s) { s.owned[0]->SetMarkerName("TH-01"); }},
+        {"no allele name", [](HandSample &s) { s.owned[0]->SetAlleleName(""); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ClRecordingMessageSink messages;
+        HandSample a("A", {{"TH01", {"8"}}}), b("B", {{"FGA", {"23", "24"}}});
+        c.change(a);
+        int count = 0;
+        ASSERT_EQ(ExportCmf3({a.cap, b.cap}, WindowHeader(), folder.File("f.xml"), &count), 1);
+        EXPECT_EQ(count, 1);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, std::string("A ") + RefusalTail);
+        EXPECT_EQ(FindCmf3LimitFault({a.cap, b.cap}, WindowHeader()), "");
+        EXPECT_EQ(FindCmf3LimitFault({a.cap}, WindowHeader()), NoSpecimen + "\nA " + RefusalTail);
+        const std::string xml = ReadBytes(folder.File("f.xml"));
+        EXPECT_NE(xml.find("<SPECIMENID>B</SPECIMENID>"), std::string::npos);
+        EXPECT_EQ(xml.find("<LOCUSNAME>TH"), std::string::npos);
+        if (HasXmllint()) {
+            EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
         }
     }
 }
@@ -214,6 +278,97 @@ TEST(Cap2CodisTest, FailedWritesGiveMinusOne)
     HandSample a("A", {{"TH01", {"8"}}});
     EXPECT_EQ(ExportCmf3({a.cap}, WindowHeader(), folder.File("missing/f.xml")), -1);
     EXPECT_THROW(ExportCmf1({a.cap}, WindowHeader(), folder.File("missing/f.dat")), ClAnsiFileStream::XFailedToCreate);
+}
+
+TEST(Cap2CodisTest, SpecimenNumbersThatAreNoStrictUtf8AreReadAsLatin1)
+{
+    struct Case {
+        const char *name;
+        std::string number, read; // read: the SPECIMENID as an XML reader sees it, in UTF-8
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "M\xC3\xBCller", "M\xC3\xBCller"},
+        {"Latin-1", "M\xFCller", "M\xC3\xBCller"},
+        {"overlong two-byte form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"overlong three-byte form", "\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},
+        {"overlong four-byte form", "\xF0\x80\x80\xAF", "\xC3\xB0\xC2\x80\xC2\x80\xC2\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+        {"largest code point", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        HandSample a(c.number, {{"TH01", {"8"}}});
+        EXPECT_EQ(FindCmf3LimitFault({a.cap}, WindowHeader()), "");
+        ASSERT_EQ(ExportCmf3({a.cap}, WindowHeader(), folder.File("f.xml")), 1);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(folder.File("f.xml").c_str()));
+        EXPECT_EQ(std::string(doc.child("CODISImportFile").child("SPECIMEN").child_value("SPECIMENID")), c.read);
+        if (HasXmllint()) {
+            EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
+        }
+    }
+    // Characters XML does not allow: no file.
+    for (const char *number : {"7\xEF\xBF\xBE", "7\xEF\xBF\xBF"}) {
+        TempFolder folder;
+        HandSample a(number, {{"TH01", {"8"}}});
+        EXPECT_EQ(ExportCmf3({a.cap}, WindowHeader(), folder.File("f.xml")), -1);
+        EXPECT_FALSE(std::filesystem::exists(folder.File("f.xml")));
+    }
+}
+
+TEST(Cap2CodisTest, AFailedWriteKeepsThePreviousFileAndOnlyRegularFilesAreWritten)
+{
+    // Enough specimens for a file far larger than the previous one.
+    std::vector<std::unique_ptr<HandSample>> samples;
+    std::vector<St_CodisImportCap> caps;
+    for (int i = 0; i < 40; ++i) {
+        samples.push_back(std::make_unique<HandSample>("S" + std::to_string(i),
+                                                       std::vector<std::pair<std::string, std::vector<std::string>>>{
+                                                           {"TH01", {"8", "9.3"}}, {"FGA", {"23", "24"}}}));
+        caps.push_back(samples.back()->cap);
+    }
+    const std::function<int(const std::string &)> exports[] = {
+        [&caps](const std::string &path) { return ExportCmf3(caps, WindowHeader(), path); },
+        [&caps](const std::string &path) { return ExportCmf1(caps, WindowHeader(), path); },
+    };
+    const std::string previous = "the previous export\r\n";
+    for (const auto &exportTo : exports) {
+        TempFolder folder;
+        const std::string path = folder.File("f");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << previous;
+        }
+        // A full disk: writes beyond 1 KiB fail, in a child process.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1024, 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ClRecordingMessageSink quiet;
+            ::_exit(exportTo(path) == 1 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadBytes(path), previous);
+        // A FIFO with a reader: refused, nothing sent down it.
+        const std::string fifo = folder.File("pipe");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        EXPECT_EQ(exportTo(fifo), -1);
+        char byte = 0;
+        EXPECT_LE(::read(reader, &byte, 1), 0);
+        ::close(reader);
+        // Without the limit the file is replaced as a whole.
+        ASSERT_EQ(exportTo(path), 1);
+        EXPECT_GT(ReadBytes(path).size(), 1024u);
+    }
 }
 
 TEST(Cap2CodisTest, ValuesOverTheSchemaLimitsOrWithControlCharactersAreNamed)
@@ -247,6 +402,28 @@ TEST(Cap2CodisTest, ValuesOverTheSchemaLimitsOrWithControlCharactersAreNamed)
              s.codis.Flag = 0;
              std::strcpy(s.codis.Fields[cfTissueType], "a\nb");
          },
+         "No selected specimen can be exported to a CMF 3.0 file.", ""},
+        {"empty source ORI", [](St_CmfImport &h, HandSample &) { h.SourceORI.clear(); },
+         "Source ORI is empty, which CMF 3.0 files do not allow.", ""},
+        {"empty destination ORI", [](St_CmfImport &h, HandSample &) { h.DestinationORI.clear(); },
+         "Destination ORI is empty, which CMF 3.0 files do not allow.", ""},
+        {"empty imaging system", [](St_CmfImport &h, HandSample &) { h.ImagingSystem.clear(); },
+         "Imaging System Utilized is empty, which CMF 3.0 files do not allow.", ""},
+        {"U+FFFE in the destination ORI", [](St_CmfImport &h, HandSample &) { h.DestinationORI = "D\xEF\xBF\xBE"; },
+         "Destination ORI holds a character that XML files do not allow.", ""},
+        {"U+FFFF in a specimen number",
+         [](St_CmfImport &, HandSample &s) { std::strcpy(s.codis.Fields[cfSpecimenNumber], "7\xEF\xBF\xBF"); },
+         "Specimen Number of A holds a character that XML files do not allow.", ""},
+        {"U+FFFE in a category",
+         [](St_CmfImport &, HandSample &s) { std::strcpy(s.codis.Fields[cfSpecimenCategory], "\xEF\xBF\xBE"); },
+         "Specimen Category of A holds a character that XML files do not allow.", ""},
+        {"U+FFFF in an allele", [](St_CmfImport &, HandSample &s) { s.owned[0]->SetAlleleName("8\xEF\xBF\xBF"); },
+         "Allele 8\xEF\xBF\xBF at TH01 of A holds a character that XML files do not allow.", ""},
+        {"U+FFFE in a marker name", [](St_CmfImport &, HandSample &s) { s.owned[0]->SetMarkerName("TH\xEF\xBF\xBE"); },
+         "Marker TH\xEF\xBF\xBE of A holds a character that XML files do not allow.", ""},
+        // Bytes that are no strict UTF-8 are Latin-1 characters, which XML allows.
+        {"U+FFFE's bytes in a text that is no UTF-8",
+         [](St_CmfImport &, HandSample &s) { std::strcpy(s.codis.Fields[cfSpecimenNumber], "\xEF\xBF\xBE\xC0"); },
          "", ""},
     };
     for (const Case &c : cases) {
@@ -282,7 +459,7 @@ protected:
         project->Samples.GetEnabledSamples(enabled);
         std::vector<St_CodisImportCap> caps = PrepareCodisImportCaps(enabled, "");
         for (St_CodisImportCap &cap : caps)
-            cap.Codis->Flag = cap.Name != "Negative Control";
+            cap.Codis->Flag = 1;
         return caps;
     }
     static inline TempProgramFolder *folder = nullptr;
@@ -367,8 +544,102 @@ TEST_F(RealCodisTest, Cmf3ExportPassesThePublicSchema)
         EXPECT_EQ(FindCmf3LimitFault(caps, header).empty(), c.valid);
         EXPECT_EQ(PassesSchema(files.File("identifiler.xml")), c.valid);
         ASSERT_EQ(messages->shown.size(), 1u);
-        EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER ") + RefusalTail);
+        EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER Negative Control ") + RefusalTail);
     }
+}
+
+using TGenotype = std::map<std::string, std::vector<std::string>>;
+
+// The positive control's CMF 3.0 specimen as locus -> alleles.
+TGenotype Cmf3Genotype(const std::string &path, const std::string &specimenId)
+{
+    TGenotype genotype;
+    pugi::xml_document doc;
+    if (!doc.load_file(path.c_str()))
+        return genotype;
+    for (const pugi::xml_node specimen : doc.child("CODISImportFile").children("SPECIMEN")) {
+        if (specimen.child_value("SPECIMENID") != specimenId)
+            continue;
+        for (const pugi::xml_node locus : specimen.children("LOCUS"))
+            for (const pugi::xml_node allele : locus.children("ALLELE"))
+                genotype[locus.child_value("LOCUSNAME")].push_back(allele.child_value("ALLELEVALUE"));
+    }
+    return genotype;
+}
+
+// The CMF 1.0 packet of the specimen as locus -> alleles; packets counts the packets read.
+TGenotype Cmf1Genotype(const std::vector<std::string> &lines, const std::string &specimenNumber, int &packets)
+{
+    TGenotype genotype;
+    packets = 0;
+    std::size_t at = 9; // "1.0", header number, "Import", five header texts, packet count
+    const auto next = [&]() -> std::string { return at < lines.size() ? lines[at++] : std::string(); };
+    const auto number = [&]() { return std::atoi(next().c_str()); };
+    while (at < lines.size()) {
+        ++packets;
+        at += 3; // packet type, "1.0", "PCR"
+        const std::string specimen = next();
+        at += 5; // the other five PCR texts
+        for (int m = number(); m > 0; --m) {
+            const std::string locus = next();
+            for (int r = number(); r > 0; --r) {
+                at += 3; // reading by, date, time
+                for (int a = number(); a > 0; --a) {
+                    const std::string allele = next();
+                    if (specimen == specimenNumber)
+                        genotype[locus].push_back(allele);
+                }
+            }
+        }
+    }
+    return genotype;
+}
+
+TEST_F(RealCodisTest, AllFourRunsInBothFormatsAndThePositiveControlsKnownGenotype)
+{
+    ASSERT_TRUE(ran);
+    // 9947A, with the shared panel's AMEL allele 1 for X.
+    const TGenotype known = {
+        {"D8S1179", {"13"}},      {"D21S11", {"30"}},       {"D7S820", {"10", "11"}}, {"CSF1PO", {"10", "12"}},
+        {"D3S1358", {"14", "15"}}, {"TH01", {"8", "9.3"}},   {"D13S317", {"11"}},      {"D16S539", {"11", "12"}},
+        {"D2S1338", {"19", "23"}}, {"D19S433", {"14", "15"}}, {"vWA", {"17", "18"}},    {"TPOX", {"8"}},
+        {"D18S51", {"15", "19"}},  {"AMEL", {"1"}},          {"D5S818", {"11"}},       {"FGA", {"23", "24"}}};
+    TempFolder files;
+    messages->shown.clear();
+    const std::vector<St_CodisImportCap> caps = Caps();
+    const auto positive = std::find_if(caps.begin(), caps.end(),
+                                       [](const St_CodisImportCap &cap) { return cap.Name == "Positive Control"; });
+    ASSERT_NE(positive, caps.end());
+    const std::string number = CodisText(*positive, cfSpecimenNumber);
+    // The program's own named calls.
+    TGenotype called;
+    for (const std::vector<St_AllelePeak *> &peaks : *positive->MarkerPeaks)
+        for (const St_AllelePeak *peak : peaks)
+            if (peak->AlleleName[0])
+                called[MapCodisLocusName(peak->MarkerName)].push_back(peak->AlleleName);
+
+    St_CmfImport header = WindowHeader();
+    EXPECT_EQ(FindCmf3LimitFault(caps, header), "");
+    int count = 0;
+    ASSERT_EQ(ExportCmf3(caps, header, files.File("all.xml"), &count), 1);
+    EXPECT_EQ(count, 2); // the positive control and the mixture
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER Negative Control ") + RefusalTail);
+    if (HasXmllint()) {
+        EXPECT_TRUE(PassesSchema(files.File("all.xml")));
+    }
+    EXPECT_EQ(Cmf3Genotype(files.File("all.xml"), number), known);
+    EXPECT_EQ(Cmf3Genotype(files.File("all.xml"), number), called);
+    const std::string xml = ReadBytes(files.File("all.xml"));
+    EXPECT_EQ(xml.find("<ALLELEVALUE></ALLELEVALUE>"), std::string::npos);
+
+    ASSERT_EQ(ExportCmf1(caps, header, files.File("all.dat"), &count), 1);
+    EXPECT_EQ(count, 4);
+    const std::vector<std::string> lines = ReadLines(files.File("all.dat"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0);
+    int packets = 0;
+    EXPECT_EQ(Cmf1Genotype(lines, number, packets), known);
+    EXPECT_EQ(packets, 4);
 }
 
 TEST_F(RealCodisTest, ThreeEnabledSamplesBecomeSpecimensOneToThree)

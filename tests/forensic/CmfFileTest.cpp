@@ -132,16 +132,19 @@ TEST(CmfFileTest, ReplacesAnExistingFile)
     EXPECT_EQ(ReadBytes(folder.File("f.dat")), Lines(HeaderLines) + "0\r\n");
 }
 
-TEST(CmfFileTest, ACountBeyondItsListStopsAtTheFirstMissingEntry)
+TEST(CmfFileTest, ACountBeyondItsListStopsAtTheFirstMissingEntryAndKeepsThePreviousFile)
 {
     TempFolder folder;
+    {
+        std::ofstream old(folder.File("f.dat"), std::ios::binary);
+        old << "previous";
+    }
     ClCmfFile file = Header();
     file.ImportMessage.Packets.push_back(Packet({"13"}));
     file.ImportMessage.Packets[0].Result.PCR.Markers[0].Readings[0].AlleleCount = 2;
     file.ImportMessage.PacketCount = 1;
     EXPECT_THROW(WriteCmf1(file, folder.File("f.dat")), std::out_of_range);
-    const std::string bytes = ReadBytes(folder.File("f.dat"));
-    EXPECT_EQ(bytes.substr(bytes.size() - 7), "2\r\n13\r\n");
+    EXPECT_EQ(ReadBytes(folder.File("f.dat")), "previous");
 }
 
 TEST(CmfFileTest, LongValuesAreWrittenWhole)

@@ -112,15 +112,19 @@ TEST(CmfFileV3Test, MarkupAndEightBitValuesReadBackAsTheyWereTyped)
     }
 }
 
-TEST(CmfFileV3Test, FailuresGiveFalseAndKeepWhatWasWritten)
+TEST(CmfFileV3Test, FailuresGiveFalseAndKeepThePreviousFile)
 {
     TempFolder folder;
     EXPECT_FALSE(WriteCmf3Xml(Header(), folder.File("missing/f.xml")));
-    for (const char *bad : {"a\rb", "a\nb", "a\tb", "a\x01"}) {
+    {
+        std::ofstream old(folder.File("f.xml"), std::ios::binary);
+        old << "previous";
+    }
+    for (const char *bad : {"a\rb", "a\nb", "a\tb", "a\x01", "a\xEF\xBF\xBE", "a\xEF\xBF\xBF"}) {
         ClCmfFileV3 file = Header();
         file.Specimens.push_back({bad, "Convicted Offender", {}});
         EXPECT_FALSE(WriteCmf3Xml(file, folder.File("f.xml")));
-        EXPECT_EQ(ReadBytes(folder.File("f.xml")), std::string(HeaderText) + "    <SPECIMEN>\r\n");
+        EXPECT_EQ(ReadBytes(folder.File("f.xml")), "previous");
     }
     std::ifstream full("/dev/full");
     if (full) {

@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -368,4 +370,73 @@ TEST(CodisDialogTest, AFailedCmf3WriteIsReportedWithTheFile)
     EXPECT_EQ(messages.shown[0].text, "Failed to save file!\n" + ui.path);
     EXPECT_EQ(messages.shown[0].caption, "Error");
     EXPECT_TRUE(ui.events.empty());
+}
+
+TEST(CodisDialogTest, ACmf3RefusalReturnsToTheWindowWithItsValues)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ClCodisForm &)> first; // on top of a typed specimen number
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"default imaging system", [](ClCodisForm &) {},
+         "Imaging System Utilized is longer than 20 characters, the limit of CMF 3.0 files."},
+        {"empty source ORI",
+         [](ClCodisForm &form) {
+             form.Settings.ImageSystem = "Plexotrace";
+             form.Settings.SourceORI.clear();
+         },
+         "Source ORI is empty, which CMF 3.0 files do not allow."},
+        {"empty destination ORI",
+         [](ClCodisForm &form) {
+             form.Settings.ImageSystem = "Plexotrace";
+             form.Settings.DestinationORI.clear();
+         },
+         "Destination ORI is empty, which CMF 3.0 files do not allow."},
+        {"nothing selected",
+         [](ClCodisForm &form) {
+             form.Settings.ImageSystem = "Plexotrace";
+             form.SelectAll(false);
+         },
+         "No selected specimen can be exported to a CMF 3.0 file."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempProgramFolder folder;
+        ClRecordingMessageSink messages;
+        Records r({"1"});
+        ScriptedUi ui;
+        St_CodisSettings shown;
+        ui.forms = {[&c](ClCodisForm &form) {
+                        form.Rows[0].Cells[ccSpecimenNumber] = "Typed-7";
+                        c.first(form);
+                        return true;
+                    },
+                    [&shown](ClCodisForm &form) {
+                        shown = form.Settings;
+                        EXPECT_EQ(form.Rows[0].Cells[ccSpecimenNumber], "Typed-7");
+                        form.Settings.ImageSystem = "Plexotrace";
+                        form.Settings.SourceORI = "SRC01";
+                        form.Settings.DestinationORI = "DST01";
+                        form.SelectAll(true);
+                        return true;
+                    }};
+        ui.path = folder.File("a.xml");
+        int type = 0;
+        EXPECT_EQ(ExportToCodis(r.caps, type, ui), 1);
+        EXPECT_EQ(ui.shown, 2);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, c.message);
+        EXPECT_EQ(messages.shown[0].caption, "Error");
+        ClCodisForm first; // the window's first values, before the changes
+        c.first(first);
+        EXPECT_EQ(shown.ImageSystem, first.Settings.ImageSystem);
+        EXPECT_EQ(shown.SourceORI, first.Settings.SourceORI);
+        EXPECT_EQ(shown.DestinationORI, first.Settings.DestinationORI);
+        ASSERT_EQ(ui.events.size(), 1u);
+        std::ifstream in(ui.path);
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(xml.find("<SPECIMENID>Typed-7</SPECIMENID>"), std::string::npos);
+    }
 }

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -289,7 +290,7 @@ TEST(CodisModuleGuiTest, TheExportNeedsAlleleCalls)
     EXPECT_TRUE(UnregisterModule(ForensicModuleName));
 }
 
-TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheWindow)
+TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheWindowWithEverySampleSelected)
 {
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
@@ -310,25 +311,34 @@ TEST(CodisExportGuiTest, TheRealProjectAtStageOneExportsASchemaValidFileFromTheW
     EXPECT_FALSE(std::filesystem::exists(CodisIniPath()));
     EXPECT_TRUE(ui.events.empty());
     EXPECT_EQ(FragConfig.ReadInteger("CODIS", "SPECIMENTYPE", -1), cstSampleName);
+    // OK with the default imaging system, too long for CMF 3.0: the window shows again with its values.
     std::vector<std::string> rows;
-    WhenShown([&rows](QWidget &dialog) {
+    std::function<void(QWidget &)> second = [&rows](QWidget &dialog) {
         TFormCodis &window = CodisWindow(dialog);
+        EXPECT_EQ(window.edImageSystem->text(), "Brindlecorex Plexotrace");
+        EXPECT_TRUE(window.rbSampleIndex->isChecked());
         window.edImageSystem->setText("Plexotrace");
-        window.rbSampleIndex->click();
         for (int r = 0; r < window.StringGrid1->rowCount(); ++r) {
             QTableWidgetItem *cap = window.StringGrid1->item(r, 0);
             rows.push_back(cap->text().toStdString());
-            cap->setCheckState(cap->text() == "Negative Control" ? Qt::Unchecked : Qt::Checked);
+            EXPECT_EQ(cap->checkState(), Qt::Checked);
         }
         window.resize(940, 640);
         SaveScreenshot(window, "codis_export_identifiler");
         window.BitBtn1->click();
+    };
+    WhenShown([&second](QWidget &dialog) {
+        TFormCodis &window = CodisWindow(dialog);
+        window.rbSampleIndex->click();
+        WhenShown(second);
+        window.BitBtn1->click();
     });
     EXPECT_TRUE(RunCodisExport(project.GetStage(), &project, ui));
     EXPECT_EQ(rows.size(), 4u);
-    // The ladder has more than 8 alleles at a locus: refused by name.
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text.rfind("Identifiler LADDER  can't be exported.", 0), 0u);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, "Imaging System Utilized is longer than 20 characters, the limit of CMF 3.0 files.");
+    // The ladder has more than 8 alleles at a locus, the negative control no named allele: refused by name.
+    EXPECT_EQ(messages.shown[1].text.rfind("Identifiler LADDER Negative Control  can't be exported.", 0), 0u);
     ASSERT_EQ(ui.events.size(), 1u);
     EXPECT_EQ(ui.events[0], "Export Codis|" + ui.path + "; 2 specimens");
     EXPECT_EQ(FragConfig.ReadInteger("CODIS", "SPECIMENTYPE", -1), cstSampleIndex);

@@ -7,15 +7,18 @@
 #include "app/project/Project.h"
 #include "app/project/ProgressModel.h"
 #include "common/AbifTestTraces.h"
+#include "common/TempFolder.h"
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "platform/paths/ProgramPaths.h"
 #include "project/RealPlate.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <tuple>
 
@@ -51,6 +54,19 @@ struct HandProject {
         sample->AlleleData.PassingPeaks.push_back(p);
         return p;
     }
+};
+
+// One sample in each project, paired: the regrouping's input.
+struct TwoWells {
+    TwoWells()
+    {
+        r.Add("well_01.fsa");
+        s.Add("well_02.fsa");
+        compare.SetProjects(&r.project, &s.project);
+        compare.PairSamples();
+    }
+    HandProject r, s;
+    ClProjectCompare compare;
 };
 
 std::vector<std::string> PairNames(const ClProjectCompare &compare)
@@ -385,12 +401,8 @@ TEST(ProjectCompareTest, RegroupingThroughTheGroupingLibrary)
 {
     TempProgramFolder folder;
     ClRecordingMessageSink messages;
-    HandProject r, s;
-    r.Add("well_01.fsa");
-    s.Add("well_02.fsa");
-    ClProjectCompare compare;
-    compare.SetProjects(&r.project, &s.project);
-    compare.PairSamples();
+    TwoWells wells;
+    ClProjectCompare &compare = wells.compare;
     EXPECT_FALSE(RegroupByFileNames(compare));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file 'Batchwise.dll'.");
@@ -400,6 +412,36 @@ TEST(ProjectCompareTest, RegroupingThroughTheGroupingLibrary)
     EXPECT_TRUE(RegroupByFileNames(compare, std::string(PLEXO_BIN_DIR) + "/Batchwise.dll"));
     EXPECT_EQ(PairNames(compare), std::vector<std::string>{"well_01.fsa|well_02.fsa"});
     EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST(ProjectCompareTest, AnUnreadableProgramPathLoadsNoLibraryFromTheCurrentFolder)
+{
+    ClRecordingMessageSink messages;
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "bin");
+    std::filesystem::create_symlink(folder.Path() / "bin" / "Plexotrace", folder.Path() / "exe");
+    SetExecutableLink(folder.File("exe"));
+    EXPECT_EQ(ProgramFolder(), folder.File("bin"));
+    EXPECT_EQ(ProgramFile("Batchwise.dll"), folder.File("bin") + "/Batchwise.dll");
+    EXPECT_EQ(ProgramFolderError(), "");
+
+    // The working folder holds the library; the program's path cannot be read.
+    std::filesystem::copy_file(std::string(PLEXO_BIN_DIR) + "/Batchwise.dll", folder.Path() / "Batchwise.dll");
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    SetExecutableLink(folder.File("missing"));
+    const std::string folderFound = ProgramFolder(), fileFound = ProgramFile("Batchwise.dll");
+    TwoWells wells;
+    const bool regrouped = RegroupByFileNames(wells.compare);
+    SetExecutableLink("");
+    std::filesystem::current_path(working);
+    EXPECT_EQ(folderFound, "");
+    EXPECT_EQ(fileFound, "");
+    EXPECT_FALSE(regrouped);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Failed to load DLL file. The program's own path cannot be read (" +
+                                          folder.File("missing") + ": No such file or directory).");
+    EXPECT_EQ(wells.compare.GetCount(), 2);
 }
 
 TEST(ProjectCompareSettingsTest, ShownValuesEnablingAndTheChecksOnOk)

@@ -449,6 +449,43 @@ TEST(TextRoutinesTest, CharacterRoutines)
     EXPECT_EQ(RemoveCharacter("ab", ""), "ab");
 }
 
+TEST(TextRoutinesTest, Utf8SequencesAreTheShortestFormsOfCodePoints)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        size_t length; // of the sequence at byte 0
+    };
+    const Case cases[] = {
+        {"ASCII", "A", 0},
+        {"lowest two-byte", "\xC2\x80", 2},
+        {"overlong two-byte", "\xC1\xBF", 0},
+        {"lowest three-byte", "\xE0\xA0\x80", 3},
+        {"overlong three-byte", "\xE0\x9F\xBF", 0},
+        {"last before the surrogates", "\xED\x9F\xBF", 3},
+        {"first surrogate", "\xED\xA0\x80", 0},
+        {"last surrogate", "\xED\xBF\xBF", 0},
+        {"first after the surrogates", "\xEE\x80\x80", 3},
+        {"U+FFFF", "\xEF\xBF\xBF", 3},
+        {"lowest four-byte", "\xF0\x90\x80\x80", 4},
+        {"overlong four-byte", "\xF0\x8F\xBF\xBF", 0},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", 4},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"lead byte F5", "\xF5\x80\x80\x80", 0},
+        {"cut short", "\xE2\x82", 0},
+        {"no continuation byte", "\xE2\x82" "A", 0},
+        {"continuation byte alone", "\x80", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Utf8SequenceLength(c.bytes, 0), c.length);
+        // Bytes of no sequence are Latin-1 characters: two UTF-8 bytes each.
+        const size_t nonAscii = static_cast<size_t>(
+            std::count_if(c.bytes.begin(), c.bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; }));
+        EXPECT_EQ(RepairedUtf8(c.bytes).size(), c.length ? c.bytes.size() : c.bytes.size() + nonAscii);
+    }
+}
+
 TEST(TextRoutinesTest, CopyStringN)
 {
     struct Case {

@@ -1,45 +1,32 @@
 #include "modules/forensic/codis/AnsiFileStream.h"
 
-#include <string>
+#include "platform/files/AtomicWrite.h"
 
-ClAnsiFileStream::ClAnsiFileStream(const std::string &path, const char *mode)
+#include <filesystem>
+#include <system_error>
+
+ClAnsiFileStream::ClAnsiFileStream(const std::string &path) : m_path(path)
 {
-    // Binary mode: the line writers put the CR LF themselves.
-    std::string binaryMode = mode;
-    if (binaryMode.find('b') == std::string::npos)
-        binaryMode += 'b';
-    m_file = std::fopen(path.c_str(), binaryMode.c_str());
-    if (!m_file)
+    const std::filesystem::path target(path);
+    std::error_code ec;
+    if (path.empty() || !target.has_filename() || std::filesystem::is_directory(target, ec))
         throw XFailedToCreate();
-}
-
-ClAnsiFileStream::~ClAnsiFileStream()
-{
-    if (m_file)
-        std::fclose(m_file);
+    const std::filesystem::path folder = target.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        throw XFailedToCreate();
 }
 
 void ClAnsiFileStream::Close()
 {
-    if (!m_file)
-        return;
-    const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (!flushed || !closed)
+    if (!WriteFileAtomically(m_path, m_text, &m_error))
         throw XWriteFailed();
 }
 
-void WriteLine(std::FILE *file, std::string_view text, int indent)
+void WriteLine(std::string &out, std::string_view text, int indent)
 {
-    std::string line(static_cast<std::size_t>(indent > 0 ? 2 * indent : 0), ' ');
-    line.append(text);
-    line += "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size())
-        throw ClAnsiFileStream::XWriteFailed();
+    out.append(static_cast<std::size_t>(indent > 0 ? 2 * indent : 0), ' ');
+    out.append(text);
+    out += "\r\n";
 }
 
-void WriteIntLine(std::FILE *file, int32_t value)
-{
-    WriteLine(file, std::to_string(value), 0);
-}
+void WriteIntLine(std::string &out, int32_t value) { WriteLine(out, std::to_string(value), 0); }

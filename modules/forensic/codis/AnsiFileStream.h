@@ -1,36 +1,35 @@
 #pragma once
-// The text files of the CODIS export: one owned file handle and the line
-// writers. Lines end in CR LF; every write is checked, and a failed one
-// throws XWriteFailed. Lines have no length limit.
+// The text files of the CODIS export: the document gathered in memory and the
+// line writers. Lines end in CR LF and have no length limit. Close replaces
+// the target as a whole (WriteFileAtomically), so a failed export leaves the
+// previous file as it was; a target that is no regular file is refused.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 class ClAnsiFileStream {
 public:
-    // The file cannot be created or opened.
+    // The path names no file or a folder, or its folder does not exist.
     class XFailedToCreate {};
-    // A write, flush or close failed.
+    // The file could not be written (the reason is in GetError()).
     class XWriteFailed {};
 
-    // Opens the file ("w" creates it or empties an existing one); throws
-    // XFailedToCreate when that fails.
-    ClAnsiFileStream(const std::string &path, const char *mode);
-    ~ClAnsiFileStream();
-    ClAnsiFileStream(const ClAnsiFileStream &) = delete;
-    ClAnsiFileStream &operator=(const ClAnsiFileStream &) = delete;
+    // Throws XFailedToCreate when the path cannot name a file to create.
+    explicit ClAnsiFileStream(const std::string &path);
 
-    std::FILE *GetFile() const { return m_file; }
-    // Flushes and closes the file; throws XWriteFailed when that fails.
+    std::string &Text() { return m_text; }
+    // Writes the gathered text to the file; throws XWriteFailed when that fails.
     void Close();
+    const std::string &GetError() const { return m_error; }
 
 private:
-    std::FILE *m_file = nullptr;
+    std::string m_path;
+    std::string m_text;
+    std::string m_error;
 };
 
 // Twice the indent level in blanks, the text and a line end.
-void WriteLine(std::FILE *file, std::string_view text, int indent = 0);
+void WriteLine(std::string &out, std::string_view text, int indent = 0);
 // The value in decimal digits, with a minus sign when negative, and a line end.
-void WriteIntLine(std::FILE *file, int32_t value);
+void WriteIntLine(std::string &out, int32_t value);

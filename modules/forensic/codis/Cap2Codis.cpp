@@ -5,7 +5,9 @@
 #include "model/sample/Sample.h"
 #include "platform/messages/Messages.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace {
 
@@ -21,12 +23,57 @@ bool EqualNoCase(const std::string &a, const char *b)
 // The first peak's marker name after the mapping, and the allele names in order.
 std::string LocusName(const std::vector<St_AllelePeak *> &peaks) { return MapCodisLocusName(peaks.front()->MarkerName); }
 
+// The named alleles of the list in order; a peak without a name is no allele.
 std::vector<std::string> AlleleNames(const std::vector<St_AllelePeak *> &peaks)
 {
     std::vector<std::string> names;
     names.reserve(peaks.size());
     for (const St_AllelePeak *peak : peaks)
-        names.emplace_back(peak->AlleleName);
+        if (peak->AlleleName[0])
+            names.emplace_back(peak->AlleleName);
+    return names;
+}
+
+// The specimen categories and locus names the CMF 3.0 schema lists.
+constexpr std::string_view Cmf3Categories[] = {
+    "Convicted Offender", "Forensic, Unknown",  "Population",         "Suspect, Known",     "Unidentified Person",
+    "Victim, Known",      "Elimination, Known", "Biological Mother",  "Biological Father",  "Biological Sibling",
+    "Alleged Mother",     "Alleged Father",     "Biological Child",   "Proficiency",        "Other",
+    "Missing Person",     "Forensic Mixture",   "Maternal Relative",  "Paternal Relative",  "Deduced Victim Known",
+    "Arrestee",           "Deceased",           "Deduced Suspect",    "Staff",              "Juvenile",
+    "CO Duplicate",       "Volunteer",          "Spouse",             "Legal"};
+constexpr std::string_view Cmf3Loci[] = {"AMEL",    "Amelogenin", "CSF1PO",  "D13S317", "D16S539", "D18S51",
+                                         "D19S433", "D21S11",     "D2S1338", "D3S1358", "D5S818",  "D7S820",
+                                         "D8S1179", "FGA",        "Penta D", "Penta E", "TH01",    "THO1",
+                                         "TP0X",    "TPOX",       "vWA"};
+
+template <std::size_t N>
+bool IsListed(const std::string_view (&list)[N], std::string_view value)
+{
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+// Names followed by the reasons a CMF 3.0 specimen is left out.
+std::string Cmf3Refusal(const std::string &names)
+{
+    return names + " can't be exported. Please check below reasons:\n1.Specimens are limited to 32 loci per "
+                   "specimen.\n2.Loci are limited to 8 alleles per locus...\n3.Specimens need a specimen number, "
+                   "a CODIS specimen category and a named allele at a CODIS locus.";
+}
+
+// The message when no specimen is left for a CMF 3.0 file.
+std::string NoCmf3Specimen(const std::string &names)
+{
+    return "No selected specimen can be exported to a CMF 3.0 file." + (names.empty() ? "" : "\n" + Cmf3Refusal(names));
+}
+
+// The names of the records Convert left out, each followed by a blank.
+std::string LeftOutNames(const std::vector<St_CodisImportCap> &input, const std::vector<bool> &exported)
+{
+    std::string names;
+    for (std::size_t i = 0; i < input.size(); ++i)
+        if (!exported[i])
+            names += input[i].Name + " ";
     return names;
 }
 
@@ -103,13 +150,13 @@ void ClCap2Codis::ConvertRecord(const St_CodisImportCap &cap, St_CmfExportPacket
     if (!cap.MarkerPeaks)
         return;
     for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks) {
-        if (peaks.empty())
-            continue;
         St_CmfMarkerReading reading;
+        reading.Alleles = AlleleNames(peaks);
+        if (reading.Alleles.empty())
+            continue;
         reading.ReadingBy = m_imagingSystem;
         reading.ReadingDate = m_readingDate;
         reading.ReadingTime = m_readingTime;
-        reading.Alleles = AlleleNames(peaks);
         reading.AlleleCount = static_cast<int>(reading.Alleles.size());
         pcr.Markers.push_back({LocusName(peaks), 1, {reading}});
         ++pcr.MarkerCount;
@@ -150,41 +197,69 @@ bool ClCap2CodisV3::BuildSpecimen(const St_CodisImportCap &cap, St_CmfV3Specimen
     for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks)
         if (peaks.size() > MaxCmf3Alleles)
             return false;
-    for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks)
-        if (!peaks.empty())
-            specimen.Loci.push_back({LocusName(peaks), m_file->SubmitByUserId, readingDateTime, AlleleNames(peaks)});
-    return true;
+    if (specimen.SpecimenId.empty() || !IsListed(Cmf3Categories, specimen.SpecimenCategory))
+        return false;
+    for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks) {
+        std::vector<std::string> alleles = AlleleNames(peaks);
+        if (alleles.empty())
+            continue;
+        std::string locus = LocusName(peaks);
+        if (!IsListed(Cmf3Loci, locus) ||
+            std::any_of(specimen.Loci.begin(), specimen.Loci.end(),
+                        [&locus](const St_CmfV3Locus &l) { return l.LocusName == locus; }))
+            return false;
+        specimen.Loci.push_back({std::move(locus), m_file->SubmitByUserId, readingDateTime, std::move(alleles)});
+    }
+    return !specimen.Loci.empty();
 }
 
 std::string FindCmf3LimitFault(const std::vector<St_CodisImportCap> &input, const St_CmfImport &header)
 {
-    const auto tooLong = [](const std::string &field, std::string_view value, std::size_t limit) {
-        return XmlCharacterCount(value) > limit ? field + " is longer than " + std::to_string(limit) +
-                                                      " characters, the limit of CMF 3.0 files."
-                                                : std::string();
+    const auto fault = [](const std::string &field, std::string_view value, std::size_t limit) -> std::string {
+        if (HasNonXmlCharacter(value))
+            return field + " holds a character that XML files do not allow.";
+        if (XmlCharacterCount(value) > limit)
+            return field + " is longer than " + std::to_string(limit) + " characters, the limit of CMF 3.0 files.";
+        return {};
     };
     for (const St_NamedValue &v : {St_NamedValue{"Source ORI", header.SourceORI, MaxCmf3OriLength},
                                    St_NamedValue{"Destination ORI", header.DestinationORI, MaxCmf3OriLength},
-                                   St_NamedValue{"Imaging System Utilized", header.ImagingSystem, MaxCmf3UserIdLength}})
-        if (std::string fault = tooLong(v.field, v.value, v.limit); !fault.empty())
-            return fault;
+                                   St_NamedValue{"Imaging System Utilized", header.ImagingSystem, MaxCmf3UserIdLength}}) {
+        if (v.value.empty())
+            return std::string(v.field) + " is empty, which CMF 3.0 files do not allow.";
+        if (std::string found = fault(v.field, v.value, v.limit); !found.empty())
+            return found;
+    }
     for (const St_CodisImportCap &cap : input) {
         if (!IsCodisSelected(cap))
             continue;
-        if (std::string fault = tooLong("Specimen Number of " + cap.Name, CodisText(cap, cfSpecimenNumber),
-                                        MaxCmf3SpecimenIdLength);
-            !fault.empty())
-            return fault;
+        if (std::string found =
+                fault("Specimen Number of " + cap.Name, CodisText(cap, cfSpecimenNumber), MaxCmf3SpecimenIdLength);
+            !found.empty())
+            return found;
+        if (std::string found =
+                fault("Specimen Category of " + cap.Name, CodisText(cap, cfSpecimenCategory), MaxCodisTextLength);
+            !found.empty())
+            return found;
         if (!cap.MarkerPeaks)
             continue;
         for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks)
-            for (const St_AllelePeak *peak : peaks)
-                if (std::string fault = tooLong(std::string("Allele ") + peak->AlleleName + " at " + peak->MarkerName +
-                                                    " of " + cap.Name,
-                                                peak->AlleleName, MaxCmf3AlleleLength);
-                    !fault.empty())
-                    return fault;
+            for (const St_AllelePeak *peak : peaks) {
+                const std::string field =
+                    std::string("Allele ") + peak->AlleleName + " at " + peak->MarkerName + " of " + cap.Name;
+                if (std::string found = fault(field, peak->AlleleName, MaxCmf3AlleleLength); !found.empty())
+                    return found;
+                if (HasNonXmlCharacter(peak->MarkerName))
+                    return "Marker " + std::string(peak->MarkerName) + " of " + cap.Name +
+                           " holds a character that XML files do not allow.";
+            }
     }
+    ClCmfFileV3 file;
+    file.SubmitByUserId = header.ImagingSystem;
+    std::vector<bool> exported;
+    ClCap2CodisV3(input, &file).Convert(exported);
+    if (file.Specimens.empty())
+        return NoCmf3Specimen(LeftOutNames(input, exported));
     return {};
 }
 
@@ -245,17 +320,17 @@ int ExportCmf3(const std::vector<St_CodisImportCap> &input, const St_CmfImport &
     ClCap2CodisV3 converter(input, &file);
     std::vector<bool> exported;
     converter.Convert(exported);
+    const std::string names = LeftOutNames(input, exported);
+    // The schema needs at least one specimen: no file then.
+    if (file.Specimens.empty()) {
+        ShowMessage(NoCmf3Specimen(names), "Codis Export", En_MsgIcon::Warning);
+        return -1;
+    }
     if (!WriteCmf3Xml(file, path))
         return -1;
     if (exportedCount)
         *exportedCount = static_cast<int>(file.Specimens.size());
-    std::string names;
-    for (std::size_t i = 0; i < input.size(); ++i)
-        if (!exported[i])
-            names += input[i].Name + " ";
     if (!names.empty())
-        ShowMessage(names + " can't be exported. Please check below reasons:\n1.Specimens are limited to 32 loci per "
-                            "specimen.\n2.Loci are limited to 8 alleles per locus...",
-                    "Codis Export", En_MsgIcon::Warning);
+        ShowMessage(Cmf3Refusal(names), "Codis Export", En_MsgIcon::Warning);
     return 1;
 }

@@ -72,8 +72,11 @@ private:
 class ClCap2CodisV3 {
 public:
     ClCap2CodisV3(const std::vector<St_CodisImportCap> &input, ClCmfFileV3 *file);
-    // Fills the file; exported[i] is false for a selected record that breaks
-    // the limits of 32 loci and 8 alleles (and is left out).
+    // Fills the file; exported[i] is false for a selected record that is left
+    // out: more than 32 marker lists or 8 peaks at a marker, an empty
+    // specimen number, a category or locus name the schema does not list, a
+    // locus twice, or no named allele. Peaks without an allele name are not
+    // exported.
     bool Convert(std::vector<bool> &exported);
 
 private:
@@ -85,7 +88,9 @@ private:
 };
 
 // The message naming the first value of the header or of a selected record
-// over the CMF 3.0 schema's limits, or empty.
+// that a CMF 3.0 file cannot hold (an empty header value, one over the
+// schema's limits or with a character XML does not allow), or saying that no
+// selected specimen can be exported; else empty.
 std::string FindCmf3LimitFault(const std::vector<St_CodisImportCap> &input, const St_CmfImport &header);
 // The message naming the first value of the header or of a selected record
 // that holds a line break or another control character, or empty.
@@ -96,6 +101,6 @@ std::string FindCodisControlCharacter(const std::vector<St_CodisImportCap> &inpu
 int ExportCmf1(const std::vector<St_CodisImportCap> &input, const St_CmfImport &header, const std::string &path,
                int *exportedCount = nullptr);
 // 1 when the file was written, else -1; names the records left out in a
-// message (caption "Codis Export").
+// message (caption "Codis Export"). With no specimen left nothing is written.
 int ExportCmf3(const std::vector<St_CodisImportCap> &input, const St_CmfImport &header, const std::string &path,
                int *exportedCount = nullptr);

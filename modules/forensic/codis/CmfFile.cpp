@@ -2,8 +2,6 @@
 
 #include "modules/forensic/codis/AnsiFileStream.h"
 
-#include <cstdio>
-
 namespace {
 
 template <class T>
@@ -12,28 +10,28 @@ const T &Entry(const std::vector<T> &list, int index)
     return list.at(static_cast<std::size_t>(index));
 }
 
-void WritePacket(std::FILE *f, const St_CmfExportPacket &packet)
+void WritePacket(std::string &out, const St_CmfExportPacket &packet)
 {
-    WriteLine(f, packet.PacketType);
-    WriteLine(f, "1.0");
-    WriteLine(f, packet.Result.AnalysisType);
+    WriteLine(out, packet.PacketType);
+    WriteLine(out, "1.0");
+    WriteLine(out, packet.Result.AnalysisType);
     const St_PCR &pcr = packet.Result.PCR;
     for (const std::string *text : {&pcr.SpecimenNumber, &pcr.SpecimenText, &pcr.SpecimenCategory, &pcr.TissueType,
                                     &pcr.TissueForm, &pcr.PopulationGroup})
-        WriteLine(f, *text);
-    WriteIntLine(f, pcr.MarkerCount);
+        WriteLine(out, *text);
+    WriteIntLine(out, pcr.MarkerCount);
     for (int m = 0; m < pcr.MarkerCount; ++m) {
         const St_CmfMarker &marker = Entry(pcr.Markers, m);
-        WriteLine(f, marker.MarkerName);
-        WriteIntLine(f, marker.ReadingCount);
+        WriteLine(out, marker.MarkerName);
+        WriteIntLine(out, marker.ReadingCount);
         for (int r = 0; r < marker.ReadingCount; ++r) {
             const St_CmfMarkerReading &reading = Entry(marker.Readings, r);
-            WriteLine(f, reading.ReadingBy);
-            WriteLine(f, reading.ReadingDate);
-            WriteLine(f, reading.ReadingTime);
-            WriteIntLine(f, reading.AlleleCount);
+            WriteLine(out, reading.ReadingBy);
+            WriteLine(out, reading.ReadingDate);
+            WriteLine(out, reading.ReadingTime);
+            WriteIntLine(out, reading.AlleleCount);
             for (int a = 0; a < reading.AlleleCount; ++a)
-                WriteLine(f, Entry(reading.Alleles, a));
+                WriteLine(out, Entry(reading.Alleles, a));
         }
     }
 }
@@ -42,11 +40,11 @@ void WritePacket(std::FILE *f, const St_CmfExportPacket &packet)
 
 bool WriteCmf1(const ClCmfFile &file, const std::string &path)
 {
-    ClAnsiFileStream stream(path, "w");
-    std::FILE *f = stream.GetFile();
-    WriteLine(f, "1.0");
-    WriteIntLine(f, file.HeaderNumber);
-    WriteLine(f, file.MessageType);
+    ClAnsiFileStream stream(path);
+    std::string &out = stream.Text();
+    WriteLine(out, "1.0");
+    WriteIntLine(out, file.HeaderNumber);
+    WriteLine(out, file.MessageType);
     if (file.MessageType != "Import") {
         stream.Close();
         return false;
@@ -54,15 +52,15 @@ bool WriteCmf1(const ClCmfFile &file, const std::string &path)
     const St_CmfImport &import = file.ImportMessage;
     for (const std::string *text : {&import.SourceORI, &import.DestinationORI, &import.SubmissionDateTime,
                                     &import.ImagingSystemOrg, &import.ImagingSystem})
-        WriteLine(f, *text);
-    WriteIntLine(f, import.PacketCount);
+        WriteLine(out, *text);
+    WriteIntLine(out, import.PacketCount);
     for (int p = 0; p < import.PacketCount; ++p) {
         const St_CmfExportPacket &packet = Entry(import.Packets, p);
         if (packet.PacketType != "DNA Analysis Result" || packet.Result.AnalysisType != "PCR") {
             stream.Close();
             return false;
         }
-        WritePacket(f, packet);
+        WritePacket(out, packet);
     }
     stream.Close();
     return true;

@@ -56,9 +56,11 @@ struct ClCmfFile {
     St_CmfImport ImportMessage;
 };
 
-// Writes the file ("w": created or emptied). Counts decide how many entries
-// are written; a count beyond its list throws std::out_of_range at the first
-// missing entry. False for another message, packet or analysis type, with
-// the header lines written. Throws ClAnsiFileStream::XFailedToCreate when the
-// file cannot be created and ClAnsiFileStream::XWriteFailed when a write fails.
+// Writes the file, replacing an existing one as a whole. Counts decide how
+// many entries are written; a count beyond its list throws std::out_of_range
+// at the first missing entry, with the file untouched. False for another
+// message, packet or analysis type, with the header lines written. Throws
+// ClAnsiFileStream::XFailedToCreate when the path cannot name a new file and
+// ClAnsiFileStream::XWriteFailed when the file cannot be written (a target
+// that is no regular file included).
 bool WriteCmf1(const ClCmfFile &file, const std::string &path);

@@ -3,7 +3,6 @@
 #include "analysis/text/TextConvert.h"
 #include "modules/forensic/codis/AnsiFileStream.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -23,10 +22,10 @@ bool IsUtf8(std::string_view value)
     return true;
 }
 
-// The document's lines, gathered and written in large checked blocks.
+// The document's lines, gathered in the stream's text.
 class ClXmlLines {
 public:
-    explicit ClXmlLines(std::FILE *file) : m_file(file) { m_out.reserve(BlockSize + 1024); }
+    explicit ClXmlLines(std::string &out) : m_out(out) {}
     void Line(std::string_view text)
     {
         m_out.append(text);
@@ -52,10 +51,8 @@ public:
     }
     void Element(std::string_view name, std::string_view value)
     {
-        if (HasControlCharacter(value)) {
-            Flush();
+        if (HasControlCharacter(value) || HasNonXmlCharacter(value))
             throw ClAnsiFileStream::XWriteFailed();
-        }
         Indent();
         m_out += '<';
         m_out.append(name);
@@ -66,25 +63,12 @@ public:
         m_out += '>';
         EndLine();
     }
-    void Flush()
-    {
-        if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
-            throw ClAnsiFileStream::XWriteFailed();
-        m_out.clear();
-    }
 
 private:
-    static constexpr std::size_t BlockSize = 1 << 16;
     void Indent() { m_out.append(static_cast<std::size_t>(2 * m_indent), ' '); }
-    void EndLine()
-    {
-        m_out += "\r\n";
-        if (m_out.size() >= BlockSize)
-            Flush();
-    }
+    void EndLine() { m_out += "\r\n"; }
 
-    std::FILE *m_file;
-    std::string m_out;
+    std::string &m_out;
     int m_indent = 0;
 };
 
@@ -96,6 +80,13 @@ bool HasControlCharacter(std::string_view value)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return true;
     return false;
+}
+
+bool HasNonXmlCharacter(std::string_view value)
+{
+    // In strict UTF-8 these bytes can only be U+FFFE and U+FFFF.
+    return IsUtf8(value) && (value.find("\xEF\xBF\xBE") != std::string_view::npos ||
+                             value.find("\xEF\xBF\xBF") != std::string_view::npos);
 }
 
 std::string XmlElementText(std::string_view value)
@@ -141,9 +132,8 @@ std::size_t XmlCharacterCount(std::string_view value)
 bool WriteCmf3Xml(const ClCmfFileV3 &file, const std::string &path)
 {
     try {
-        ClAnsiFileStream stream(path, "w");
-        std::FILE *f = stream.GetFile();
-        ClXmlLines xml(f);
+        ClAnsiFileStream stream(path);
+        ClXmlLines xml(stream.Text());
         xml.Line(R"(<?xml version="1.0" encoding="UTF-8"?>)");
         xml.Open(R"(CODISImportFile xmlns="urn:CODISImportFile-schema")");
         xml.Element("HEADERVERSION", "3.0");
@@ -171,7 +161,6 @@ bool WriteCmf3Xml(const ClCmfFileV3 &file, const std::string &path)
             xml.Close("SPECIMEN");
         }
         xml.Close("CODISImportFile");
-        xml.Flush();
         stream.Close();
         return true;
     } catch (const ClAnsiFileStream::XFailedToCreate &) {

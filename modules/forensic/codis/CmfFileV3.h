@@ -28,8 +28,8 @@ struct ClCmfFileV3 {
     std::vector<St_CmfV3Specimen> Specimens;
 };
 
-// The value as UTF-8 element content: a value that is valid UTF-8 stays as it
-// is, any other is read as Latin-1; & < > " ' become entities.
+// The value as UTF-8 element content: a value that is strict UTF-8 stays as
+// it is, any other is read as Latin-1; & < > " ' become entities.
 std::string XmlElementText(std::string_view value);
 // XmlElementText of the value appended to out.
 void AppendXmlText(std::string &out, std::string_view value);
@@ -37,8 +37,12 @@ void AppendXmlText(std::string &out, std::string_view value);
 std::size_t XmlCharacterCount(std::string_view value);
 // Whether the value holds a control character (below 0x20, or 0x7F).
 bool HasControlCharacter(std::string_view value);
+// Whether the value, read as XmlElementText reads it, holds U+FFFE or U+FFFF,
+// which XML does not allow.
+bool HasNonXmlCharacter(std::string_view value);
 
-// Writes the document ("w": created or emptied); true when all of it was
-// written. False, without throwing, when the file cannot be created, a write
-// fails or a value holds a control character (what was written stays).
+// Writes the document, replacing an existing file as a whole; true when all
+// of it was written. False, without throwing and with the previous file as it
+// was, when the file cannot be written (a target that is no regular file
+// included) or a value holds a control character or one XML does not allow.
 bool WriteCmf3Xml(const ClCmfFileV3 &file, const std::string &path);

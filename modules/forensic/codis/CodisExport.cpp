@@ -185,14 +185,13 @@ std::string FormatTextList(const std::vector<std::string> &list)
     return text;
 }
 
-bool ShowCodisDialog(St_CmfImport &header, const std::vector<St_CodisSpecimen *> &blocks,
-                     const std::vector<std::string> &names, int &specimenType, ICodisExportUi &ui,
-                     const std::string &iniPath)
+namespace {
+
+// Shows the filled window until OK with every value fitting or Cancel; on OK
+// stores as ShowCodisDialog does.
+bool RunFilledCodisForm(ClCodisForm &form, St_CmfImport &header, const std::vector<St_CodisSpecimen *> &blocks,
+                        int &specimenType, ICodisExportUi &ui, const std::string &iniPath)
 {
-    ClCodisForm form;
-    LoadCodisSettings(iniPath, form.Settings);
-    if (!form.Fill(blocks, names, specimenType))
-        return false;
     for (;;) {
         if (!ui.RunCodisForm(form))
             return false;
@@ -205,6 +204,19 @@ bool ShowCodisDialog(St_CmfImport &header, const std::vector<St_CodisSpecimen *>
     form.Store(header, blocks);
     specimenType = form.GetSpecimenType();
     return true;
+}
+
+} // namespace
+
+bool ShowCodisDialog(St_CmfImport &header, const std::vector<St_CodisSpecimen *> &blocks,
+                     const std::vector<std::string> &names, int &specimenType, ICodisExportUi &ui,
+                     const std::string &iniPath)
+{
+    ClCodisForm form;
+    LoadCodisSettings(iniPath, form.Settings);
+    if (!form.Fill(blocks, names, specimenType))
+        return false;
+    return RunFilledCodisForm(form, header, blocks, specimenType, ui, iniPath);
 }
 
 bool HasRepeatedSpecimenNumbers(const std::vector<St_CodisImportCap> &input)
@@ -227,25 +239,35 @@ int ExportToCodis(const std::vector<St_CodisImportCap> &input, int &specimenType
         blocks.push_back(cap.Codis);
         names.push_back(cap.Name);
     }
-    if (!ShowCodisDialog(header, blocks, names, specimenType, ui, iniPath))
-        return -1;
-    if (const std::string fault = FindCodisControlCharacter(input, header); !fault.empty()) {
-        ShowError(fault);
-        return -1;
-    }
-    if (HasRepeatedSpecimenNumbers(input) && !AskConfirm("Repeated specimen numbers found, continue anyway?"))
+    ClCodisForm form;
+    LoadCodisSettings(iniPath, form.Settings);
+    if (!form.Fill(blocks, names, specimenType))
         return -1;
     std::string path;
     int filterIndex = 1;
-    if (!ui.ChooseExportFile(CodisFileFilter, "xml", path, filterIndex))
-        return 0;
-    int result = -1;
-    int exported = 0;
-    if (filterIndex == 1) {
-        if (const std::string fault = FindCmf3LimitFault(input, header); !fault.empty()) {
+    // A value a CMF 3.0 file cannot hold takes the user back to the window.
+    for (;;) {
+        if (!RunFilledCodisForm(form, header, blocks, specimenType, ui, iniPath))
+            return -1;
+        if (const std::string fault = FindCodisControlCharacter(input, header); !fault.empty()) {
             ShowError(fault);
             return -1;
         }
+        if (HasRepeatedSpecimenNumbers(input) && !AskConfirm("Repeated specimen numbers found, continue anyway?"))
+            return -1;
+        filterIndex = 1;
+        if (!ui.ChooseExportFile(CodisFileFilter, "xml", path, filterIndex))
+            return 0;
+        if (filterIndex != 1)
+            break;
+        const std::string fault = FindCmf3LimitFault(input, header);
+        if (fault.empty())
+            break;
+        ShowError(fault);
+    }
+    int result = -1;
+    int exported = 0;
+    if (filterIndex == 1) {
         result = ExportCmf3(input, header, path, &exported);
     } else {
         try {

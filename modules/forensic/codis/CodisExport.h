@@ -92,7 +92,9 @@ bool ShowCodisDialog(St_CmfImport &header, const std::vector<St_CodisSpecimen *>
 bool HasRepeatedSpecimenNumbers(const std::vector<St_CodisImportCap> &input);
 
 // The export road: -1 cancelled, not filled, repeated numbers declined, a
-// value refused or the file not written; 0 no file chosen; 1 written.
+// value refused or the file not written; 0 no file chosen; 1 written. When
+// CMF 3.0 is chosen and FindCmf3LimitFault names a value, the window shows
+// again with its values.
 int ExportToCodis(const std::vector<St_CodisImportCap> &input, int &specimenType, ICodisExportUi &ui,
                   const std::string &iniPath = CodisIniPath());
 
