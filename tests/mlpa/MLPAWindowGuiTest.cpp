@@ -473,6 +473,11 @@ TEST_F(MLPAWindow, TheWindowOnLuminexData)
         opened = luminexWindow.Plots().size() == 96;
         EXPECT_EQ(luminexWindow.Plots()[0]->Chart().Model().BottomAxis().GetTitle(), "Probe");
         SaveScreenshot(luminexWindow, "mlpa_window_luminex_1600x1000");
+        luminexWindow.resize(940, 640);
+        QApplication::processEvents();
+        luminexWindow.ArrangePlots();
+        QApplication::processEvents();
+        SaveScreenshot(luminexWindow, "mlpa_window_luminex_940x640");
         return true;
     };
     RunLuminexMLPAAnalysis(imported);
