@@ -63,7 +63,21 @@ void RecallAlleles(const std::vector<ClSample *> &samples, const St_DataProcOpti
 
 bool IsMLPA(int32_t analysisType) { return IsAnalysisType(analysisType, En_AnalysisType::MLPA); }
 
+// In a processing run the list stands for its project: its standard dye, the
+// size standard its samples point to (the project's) and the run's options.
+void HandListToSyntheticControl(ClTraceCompareSet &set, const St_PipelineContext &context)
+{
+    const ClSampleArray &samples = *context.Samples;
+    ClSizeStandard *standard = samples.GetCount() > 0 ? samples.GetItem(0)->SizeStandard : nullptr;
+    set.SyntheticSample.Project = {samples.StandardDye, standard, context.Options};
+}
+
 } // namespace
+
+void HandProjectToSyntheticControl(ClTraceCompareSet &set, ClProject &project)
+{
+    set.SyntheticSample.Project = {project.Samples.StandardDye, &project.SizeStandard, &project.Options};
+}
 
 ClTraceCompareSet &GetTraceCompareSet(ClSampleArray &samples) { return SetsOf(samples).TraceCompare; }
 
@@ -95,8 +109,7 @@ bool RunTraceCompareStage(ClProject &project)
     }
     ClRunCursorSetup cursor;
     set.SetAnalysisType(project.AnalysisType);
-    // A synthetic control takes the project's standard dye, size standard and options.
-    set.SyntheticSample.Project = {project.Samples.StandardDye, &project.SizeStandard, &project.Options};
+    HandProjectToSyntheticControl(set, project);
     std::vector<ClSample *> enabled;
     project.Samples.GetEnabledSamples(enabled);
     for (ClSample *sample : enabled)
@@ -131,6 +144,7 @@ void NormalizeMLPAProcessed(const St_PipelineContext &context)
     ClMLPACompareSet &set = GetMLPACompareSet(samples);
     set.Clear();
     set.SetAnalysisType(context.AnalysisType);
+    HandListToSyntheticControl(set, context);
     std::vector<ClSample *> enabled;
     samples.GetEnabledSamples(enabled);
     for (ClSample *sample : enabled)
@@ -162,6 +176,7 @@ void NormalizeMLPANewSamples(const St_PipelineContext &context)
     ClProgressModel &progress = *ProgressDlg;
     const int rest = 100 - context.Span;
     ClMLPACompareSet &set = GetMLPACompareSet(*context.Samples);
+    HandListToSyntheticControl(set, context);
     std::vector<ClTraceCompareUnit *> units;
     for (ClSample *sample : added)
         units.push_back(set.CreateUnit(sample));

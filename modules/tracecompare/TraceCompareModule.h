@@ -22,6 +22,10 @@ ClMLPACompareSet &GetMLPACompareSet(ClSampleArray &samples);
 // The sets when the list has them, else null.
 const ClTraceCompareSet *FindTraceCompareSet(const ClSampleArray &samples);
 
+// The set's synthetic control takes the project's standard dye, size
+// standard and processing options, which it is built with.
+void HandProjectToSyntheticControl(ClTraceCompareSet &set, ClProject &project);
+
 // The trace-comparison stage: every enabled sample compared with the chosen
 // reference. False (after "No sample can be set as reference.") when no
 // sample can be the reference; the set is then empty.

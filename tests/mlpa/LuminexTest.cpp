@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -92,13 +94,13 @@ TEST(LuminexReader, NaNExportKeepsItsColumns)
     ASSERT_EQ(luminex.Probes.size(), 3u);
     EXPECT_EQ(luminex.Probes[2].Name, "analyte3");
     const St_Luminex_SampleData &first = *luminex.Samples.GetItem(0);
-    // "NaN" reads as 0; the empty cell of analyte3 stays a missing value in its column.
+    // "NaN" and the empty cell of analyte3 are missing values in their columns.
     ASSERT_EQ(first.RawMedians.size(), 3u);
-    EXPECT_EQ(first.RawMedians[0], 0.0f);
-    EXPECT_EQ(first.RawMedians[1], 0.0f);
-    EXPECT_TRUE(std::isnan(first.RawMedians[2]));
-    EXPECT_FALSE(first.HasMedian(2));
-    EXPECT_EQ(first.ValueCount(), 2);
+    for (std::size_t j = 0; j < 3; ++j) {
+        EXPECT_TRUE(std::isnan(first.RawMedians[j])) << j;
+        EXPECT_FALSE(first.HasMedian(j)) << j;
+    }
+    EXPECT_EQ(first.ValueCount(), 0);
     EXPECT_EQ(first.TotalEvents, 0);
     for (const St_Luminex_SampleData *s : luminex.Samples.GetVector())
         EXPECT_EQ(s->RawMedians.size(), 3u) << s->Location;
@@ -140,10 +142,11 @@ TEST(LuminexReader, CellsBlocksAndColumns)
         {"rows end at the next data type, more rows than Samples says",
          "samples,2\ndatatype:,median\n" + loc + "\nA1,s,1,2,3\nA2,s,1,2,3\nA3,s,7,8,9\nDataType:,Mean\nA4,s,0,0,0\n",
          {"p1", "p2", "p3"}, {"A1", "A2", "A3"}, {{1, 2, 3}, {1, 2, 3}, {7, 8, 9}}},
-        {"no Samples line takes no rows",
-         "DataType:,Median\n" + loc + "\nA1,s,1,2,3\n", {"p1", "p2", "p3"}, {}, {}},
-        {"a non-number reads as 0, a leading number as itself",
-         Export(loc, "A1,s,abc,12.5x,-3e2"), {"p1", "p2", "p3"}, {"A1"}, {{0, 12.5f, -300}}},
+        {"a leading number reads as itself, a cell without one is missing",
+         Export(loc, "A1,s,abc,12.5x,-3e2"), {"p1", "p2", "p3"}, {"A1"}, {{M, 12.5f, -300}}},
+        {"NaN, infinities and numbers beyond the float range are missing",
+         Export(loc, "A1,s,NaN,inf,1e309\nA2,s,-inf,1e39,-3.5e38\nA3,s,3.4e38,nan,1e-50"), {"p1", "p2", "p3"},
+         {"A1", "A2", "A3"}, {{M, M, M}, {M, M, M}, {3.4e38f, M, 0}}},
         {"probes stop at Notes",
          Export("Location,Sample,p1,p2,Notes,p3", "A1,s,1,2,x,3"), {"p1", "p2"}, {"A1"}, {{1, 2}}},
         {"a quoted cell may hold a line break",
@@ -186,7 +189,7 @@ TEST(LuminexReader, LongLinesTotalsCountsAndBlanks)
     counts += ",4321";
     ASSERT_GT(row.size(), 4000u);
     ClLuminex luminex;
-    std::istringstream in(Export(header, row + "\nB2,sample", counts + "\nB2,sample,,7"));
+    std::istringstream in(Export(header, row + "\nB2,sample", counts + "\nB2,sample,,7,NaN,1e10,12"));
     ASSERT_TRUE(luminex.Load(in));
     ASSERT_EQ(luminex.Probes.size(), 600u);
     ASSERT_EQ(luminex.Samples.GetCount(), 2);
@@ -200,9 +203,8 @@ TEST(LuminexReader, LongLinesTotalsCountsAndBlanks)
     const St_Luminex_SampleData &b = *luminex.Samples.GetItem(1);
     EXPECT_EQ(b.Type, LuminexSample_Normal);
     EXPECT_TRUE(b.RawMedians.empty());
-    ASSERT_EQ(b.Counts.size(), 2u);
-    EXPECT_EQ(b.Counts[0], LuminexMissingCount);
-    EXPECT_EQ(b.Counts[1], 7);
+    // Empty, not a number and beyond the int range: missing.
+    EXPECT_EQ(b.Counts, (std::vector<int>{LuminexMissingCount, 7, LuminexMissingCount, LuminexMissingCount, 12}));
     EXPECT_EQ(luminex.Head.MinEvents, 50);
 }
 
@@ -237,6 +239,91 @@ TEST(LuminexReader, FailedLoadSaysWhyAndLeavesTheObjectEmpty)
     // A later good load clears the reason.
     ASSERT_TRUE(luminex.LoadFile(LuminexFile("luminex_xPONENT_example02.csv")));
     EXPECT_TRUE(luminex.GetLoadError().empty());
+}
+
+// The text of a shared export with the first occurrence of from replaced by to.
+std::string EditedExport(const char *file, const std::string &from, const std::string &to)
+{
+    std::ifstream in(LuminexFile(file), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(LuminexReader, OpenQuotesAndMissingMediansFailTheLoad)
+{
+    const std::string loc = "Location,Sample,p1,p2,p3";
+    const struct {
+        const char *What;
+        std::string Text;
+        const char *Error;
+    } cases[] = {
+        // The quote pairs shift by one from there on: each later well would
+        // swallow its neighbour.
+        {"the 96-well export with the closing quote of well 7 lost",
+         EditedExport("luminex_xPONENT_example01.csv", "\"7(1,G1)\",", "\"7(1,G1),"),
+         "Line 60: a quoted cell is not closed."},
+        {"every cell quoted, one closing quote lost",
+         EditedExport("luminex_xPONENT_example02.csv", "\"Unknown2\",", "\"Unknown2,"),
+         "Line 55: a quoted cell is not closed."},
+        {"a quote open to the end of the file",
+         Export(loc, "A1,s,1,2,3\nA2,s,4,5,6\n\"A3,s,7,8,9", "A1,s,9,9,9\nA2,s,9,9,9"),
+         "Line 9: a quoted cell is not closed."},
+        {"no median block", EditedExport("luminex_xPONENT_example01.csv", "DataType:,Median", "DataType:,Mean"),
+         "The file holds no median data."},
+        {"no Samples line takes no rows", "DataType:,Median\n" + loc + "\nA1,s,1,2,3\n",
+         "The file holds no median data."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        ClLuminex luminex;
+        ASSERT_TRUE(luminex.LoadFile(LuminexFile("luminex_xPONENT_example02.csv")));
+        std::istringstream in(c.Text);
+        EXPECT_FALSE(luminex.Load(in));
+        EXPECT_EQ(luminex.GetLoadError(), c.Error);
+        EXPECT_EQ(luminex.Samples.GetCount(), 0);
+        EXPECT_TRUE(luminex.Probes.empty());
+        EXPECT_EQ(luminex.Background, nullptr);
+    }
+}
+
+int NormalisedWells(ClLuminex &luminex)
+{
+    luminex.RestoreMedians();
+    luminex.SubtractBackground();
+    luminex.Normalize();
+    int n = 0;
+    for (const St_Luminex_SampleData *s : luminex.Samples.GetVector())
+        n += s->Normalized ? 1 : 0;
+    return n;
+}
+
+// One median of well 7 edited in the 96-well export: the cell is a missing
+// value, and the mean normalisation of the other wells is that of the file as
+// exported.
+TEST(LuminexReader, AnUnreadableMedianIsMissingAndTheWellsStillNormalise)
+{
+    ClLuminex exported;
+    ASSERT_TRUE(exported.LoadFile(LuminexFile("luminex_xPONENT_example01.csv")));
+    const int normalised = NormalisedWells(exported);
+    ASSERT_GT(normalised, 0);
+    for (const char *text : {"1e39", "1e309", "inf", "NaN"}) {
+        SCOPED_TRACE(text);
+        ClLuminex luminex;
+        std::istringstream in(EditedExport("luminex_xPONENT_example01.csv", "\"7(1,G1)\",Unknown7,496,",
+                                           std::string("\"7(1,G1)\",Unknown7,") + text + ","));
+        ASSERT_TRUE(luminex.Load(in)) << luminex.GetLoadError();
+        const St_Luminex_SampleData *well = luminex.FindSample("7(1,G1)");
+        ASSERT_NE(well, nullptr);
+        ASSERT_EQ(well->RawMedians.size(), 21u);
+        EXPECT_FALSE(well->HasMedian(0));
+        EXPECT_EQ(well->ValueCount(), 20);
+        EXPECT_FLOAT_EQ(well->RawMedians[1], 5954.0f);
+        EXPECT_EQ(NormalisedWells(luminex), normalised);
+    }
 }
 
 // Background detection, subtraction and the two normalisations on small sets.

@@ -84,6 +84,11 @@ TEST_F(MLPAAnalysis, FillsTheSetWithEverySizedSampleAndAReference)
     EXPECT_EQ(Set().Option.NormalizeBy, 0) << "the project's normalisation method";
     EXPECT_EQ(Set().GetPanel(), project->CurrentPanel);
     EXPECT_EQ(Set().Reference.Sites.GetCount(), 11);
+    // The synthetic control is built with the project's standard and options.
+    const St_SynSampleProject &taken = Set().SyntheticSample.Project;
+    EXPECT_EQ(taken.StandardDye, project->Samples.StandardDye);
+    EXPECT_EQ(taken.SizeStandard, &project->SizeStandard);
+    EXPECT_EQ(taken.Options, &project->Options);
 }
 
 TEST_F(MLPAAnalysis, FailuresReturnZeroWithTheirMessage)
@@ -200,6 +205,71 @@ TEST_F(MLPAAnalysis, Locus2ProbesOfK1ToK4GainAgainstK6)
     }
 }
 
+// K2 with its trace as read, as a failed normalisation leaves it, among the
+// normalised runs: against K6 its probes are on another scale and get no
+// ratio and no call, in both compare types, while the other runs' locus-2
+// probe still follows the published copy numbers. With K2 the reference, no
+// other run is called; with the synthetic control, all but K2 are.
+TEST_F(MLPAAnalysis, ARunLeftUnnormalisedIsNotCalled)
+{
+    constexpr int K2 = 1;
+    ClProject asRead, mixed;
+    ASSERT_TRUE(LoadPrtCnvMLPAProject(asRead, 7, 0));
+    ASSERT_TRUE(LoadPrtCnvMLPAProject(mixed));
+    ClSample *k2 = mixed.Samples.GetItem(K2);
+    ASSERT_EQ(k2->Status.DyeFlags[0], 1);
+    k2->AlleleData.Traces = asRead.Samples.GetItem(K2)->AlleleData.Traces;
+    ASSERT_TRUE(k2->CallAlleles(mixed.Options, mixed.AnalysisType, nullptr, nullptr));
+    k2->Status.DyeFlags[0] = 0;
+    for (const int type : {ctMLPARatio, ctMLPARegression}) {
+        SCOPED_TRACE(GetCompareTypeName(type));
+        MLPADialogs().AnalysisSettings = [&](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = type;
+            return true;
+        };
+        ASSERT_EQ(mixed.RunMLPA(), 1);
+        ClMLPACompareSet &set = GetMLPACompareSet(mixed.Samples);
+        set.SetReference(mixed.Samples.GetItem(PrtCnvK6));
+        set.Compare(nullptr);
+        for (int k = 0; k < 7; ++k) {
+            SCOPED_TRACE("K" + std::to_string(k + 1));
+            const auto &data = set.FindUnit(mixed.Samples.GetItem(k))->GetCompareDataList();
+            ASSERT_EQ(data.GetCount(), 11);
+            if (k == K2) {
+                for (const St_CompareData *datum : data.GetVector()) {
+                    EXPECT_TRUE(IsNoRatioValue(datum->Ratio)) << datum->Ratio;
+                    EXPECT_EQ(datum->Class, ccUnknown);
+                }
+                continue;
+            }
+            const float quotient = Locus2Copies[k] / float(Locus2Copies[PrtCnvK6]);
+            EXPECT_NEAR(data.GetItem(PrtCnvPrt4Variable)->Ratio / quotient, 1.0f, 0.15f) << quotient;
+            EXPECT_EQ(data.GetItem(PrtCnvPrt4Variable)->Class, quotient > 1.2f ? ccGain : ccEquivalent);
+        }
+        set.SetReference(k2);
+        set.Compare(nullptr);
+        for (int k = 0; k < 7; ++k) {
+            if (k == K2)
+                continue;
+            const ClTraceCompareUnit *unit = set.FindUnit(mixed.Samples.GetItem(k));
+            for (const St_CompareData *datum : unit->GetCompareDataList().GetVector())
+                EXPECT_EQ(datum->Class, ccUnknown) << "K" << k + 1;
+        }
+        // The synthetic control merges the normalised runs' traces: K2, with
+        // no ratio to score, is no longer a member.
+        set.SetReference(&set.SyntheticSample);
+        set.Compare(nullptr);
+        const std::vector<ClSample *> &members = set.SyntheticSample.Members;
+        EXPECT_EQ(members.size(), 6u);
+        EXPECT_EQ(std::count(members.begin(), members.end(), k2), 0);
+        for (int k = 0; k < 7; ++k) {
+            const ClTraceCompareUnit *unit = set.FindUnit(mixed.Samples.GetItem(k));
+            for (const St_CompareData *datum : unit->GetCompareDataList().GetVector())
+                EXPECT_EQ(IsNoRatioValue(datum->Ratio), k == K2) << "K" << k + 1;
+        }
+    }
+}
+
 // The 96-well export imported: one synthetic sample per well with a peak per
 // probe at 50.8 + 4.6 i bp, a panel named after the instrument's SN, the
 // window opened on the comparison; the loop ends when the dialog is cancelled
@@ -275,16 +345,20 @@ TEST_F(MLPAAnalysis, TheLuminexImportShowsTheDialogAgainAfterACancelledSettings)
 
 // On the 96-well export the mean normalisation leaves the weak wells (mean
 // below 1/100 of the strongest) in raw fluorescence, 20 to 190 times the
-// normalised wells' values. The ratio score would make the strongest of them,
-// well 27 (C4), the reference, and every normalised well's ratios near 0; a
-// well that failed normalisation is a candidate only when none was normalised.
+// normalised wells' values. The synthetic control, built with the project's
+// standard dye, size standard and options, has a peak for every probe, and
+// scoring the wells against it makes a normalised well the reference. The 66
+// wells whose normalisation failed are on another scale than the reference:
+// none of their probes gets a ratio or a call (raw against normalised, each
+// would read Gain). With no well flagged as normalised, all are on one scale
+// and every well is compared.
 TEST_F(MLPAAnalysis, TheLuminexReferenceIsANormalisedWell)
 {
     struct St_Case {
         const char *name;
         bool noneNormalised;
     };
-    for (const St_Case c : {St_Case{"the export as read", false}, St_Case{"no well normalised", true}}) {
+    for (const St_Case c : {St_Case{"the export as read", false}, St_Case{"no well flagged", true}}) {
         SCOPED_TRACE(c.name);
         ClProject imported;
         int shown = 0;
@@ -302,31 +376,42 @@ TEST_F(MLPAAnalysis, TheLuminexReferenceIsANormalisedWell)
             return true;
         };
         std::string reference;
-        int normalised = 0, referenceFlag = -1;
+        int normalised = 0, failed = 0, referenceFlag = -1, syntheticPeaks = -1, failedUnknown = 0;
+        bool syntheticBuilt = false;
         std::vector<float> ratios;
         MLPADialogs().Window = [&](ClProject &p, QWidget *) {
             ClMLPACompareSet &set = GetMLPACompareSet(p.Samples);
+            syntheticBuilt = !set.SyntheticSample.NeedsRebuild;
+            syntheticPeaks = set.SyntheticSample.AlleleData.AllelePeaks.GetCount();
             const ClSample *chosen = set.GetReferenceSample();
             reference = chosen ? chosen->Path : "";
             referenceFlag = chosen ? chosen->Status.DyeFlags[0] : -1;
             for (const ClTraceCompareUnit *unit : set.GetVector()) {
-                if (!unit->GetSample()->Status.DyeFlags[0] || unit->GetSample() == chosen)
+                if (unit->GetSample() == chosen)
                     continue;
-                ++normalised;
-                for (const St_CompareData *datum : unit->GetCompareDataList().GetVector())
-                    ratios.push_back(datum->Ratio);
+                const bool flagged = unit->GetSample()->Status.DyeFlags[0] != 0;
+                (flagged || c.noneNormalised ? normalised : failed) += 1;
+                for (const St_CompareData *datum : unit->GetCompareDataList().GetVector()) {
+                    if (flagged || c.noneNormalised)
+                        ratios.push_back(datum->Ratio);
+                    else if (IsNoRatioValue(datum->Ratio) && datum->Class == ccUnknown)
+                        ++failedUnknown;
+                }
             }
             return true;
         };
         RunLuminexMLPAAnalysis(imported);
-        if (c.noneNormalised) {
-            EXPECT_EQ(reference, "27(1,C4)_Unknown27") << "the ratio score's choice over raw values";
-            continue;
-        }
+        EXPECT_TRUE(syntheticBuilt);
+        EXPECT_EQ(syntheticPeaks, 21) << "one per probe";
         EXPECT_NE(reference, "27(1,C4)_Unknown27");
-        EXPECT_EQ(referenceFlag, 1) << reference;
-        EXPECT_EQ(normalised, 29) << "30 wells normalised, the reference among them";
-        ASSERT_EQ(ratios.size(), size_t(29 * 21));
+        EXPECT_EQ(referenceFlag, c.noneNormalised ? 0 : 1) << reference;
+        EXPECT_EQ(normalised, c.noneNormalised ? 95 : 29) << "30 wells normalised, the reference among them";
+        EXPECT_EQ(failed, c.noneNormalised ? 0 : 66);
+        EXPECT_EQ(failedUnknown, failed * 21);
+        ASSERT_EQ(ratios.size(), size_t(normalised * 21));
+        EXPECT_EQ(std::count_if(ratios.begin(), ratios.end(), [](float r) { return IsNoRatioValue(r); }), 0);
+        if (c.noneNormalised)
+            continue;
         std::nth_element(ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
         const float median = ratios[ratios.size() / 2];
         EXPECT_GT(median, 0.67f) << "the normalised wells' ratios lie around 1";

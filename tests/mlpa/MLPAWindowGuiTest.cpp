@@ -31,6 +31,7 @@
 #include "tests/common/AbifTestTraces.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
+#include "tests/common/TestFiles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -425,6 +426,34 @@ TEST_F(MLPAWindow, TheLuminexDialogChecksItsFieldsAtOK)
     LuminexSuspectCount() = savedSuspect;
 }
 
+// A file the reader refuses: its reason is shown, and the dialog no longer
+// shows (nor accepts) the export loaded before.
+TEST_F(MLPAWindow, TheLuminexDialogShowsWhyAFileWasRefused)
+{
+    ClLuminex luminex(&LuminexSuspectCount());
+    TDlgLuminexData dialog(nullptr, luminex);
+    dialog.show();
+    ASSERT_TRUE(dialog.LoadFile(TestDataPath("luminex/luminex_xPONENT_example01.csv")));
+    std::string text = ReadFileText(TestDataPath("luminex/luminex_xPONENT_example01.csv"));
+    const std::size_t at = text.find("\"7(1,G1)\",");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at + 8, 1);
+    folder.WriteText("open-quote.csv", text);
+    EXPECT_FALSE(dialog.LoadFile(folder.File("open-quote.csv")));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Line 60: a quoted cell is not closed.");
+    EXPECT_EQ(messages.shown[0].caption, "Error");
+    EXPECT_FALSE(dialog.IsLoaded());
+    EXPECT_EQ(dialog.SampleTable()->rowCount(), 1) << "the header row only";
+    messages.shown.clear();
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Please load sample data first!");
+    SaveScreenshot(dialog, "luminex_dialog_refused_file");
+    dialog.reject();
+}
+
 TEST_F(MLPAWindow, TheWindowOnLuminexData)
 {
     ClProject imported;
@@ -451,6 +480,11 @@ TEST_F(MLPAWindow, TheWindowOnLuminexData)
         opened = luminexWindow.Plots().size() == 96;
         EXPECT_EQ(luminexWindow.Plots()[0]->Chart().Model().BottomAxis().GetTitle(), "Probe");
         SaveScreenshot(luminexWindow, "mlpa_window_luminex_1600x1000");
+        luminexWindow.resize(940, 640);
+        QApplication::processEvents();
+        luminexWindow.ArrangePlots();
+        QApplication::processEvents();
+        SaveScreenshot(luminexWindow, "mlpa_window_luminex_940x640");
         return true;
     };
     RunLuminexMLPAAnalysis(imported);

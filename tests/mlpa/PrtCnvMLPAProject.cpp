@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-bool LoadPrtCnvMLPAProject(ClProject &project, int count)
+bool LoadPrtCnvMLPAProject(ClProject &project, int count, int analysisType)
 {
     std::vector<std::string> paths;
     for (int k = 0; k < count; ++k)
@@ -15,7 +15,7 @@ bool LoadPrtCnvMLPAProject(ClProject &project, int count)
     std::vector<int16_t> flags;
     if (!project.LoadSampleFiles(paths, flags))
         return false;
-    project.AnalysisType = PrtCnvAnalysisType;
+    project.AnalysisType = analysisType;
     project.Options = PrtCnvOptions();
     project.Options.MLPANormalizeMethod = 0;
     const auto standard = MakeGS600Standard();

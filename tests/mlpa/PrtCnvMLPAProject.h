@@ -11,5 +11,6 @@ inline constexpr int PrtCnvPrt4Variable = 10; // prt4 280.7 bp
 inline constexpr int PrtCnvK6 = 5;            // the run index of K6
 
 // The seven runs in order, repeated up to count runs; false when a run does
-// not load or the processing fails.
-bool LoadPrtCnvMLPAProject(ClProject &project, int count = 7);
+// not load or the processing fails. Processed as another analysis type than
+// MLPA, the runs keep their traces as read (not normalised).
+bool LoadPrtCnvMLPAProject(ClProject &project, int count = 7, int analysisType = 3);

@@ -244,6 +244,10 @@ TEST_F(TraceCompareStage, MLPARunsAreNormalised)
     const ClMLPACompareSet &set = GetMLPACompareSet(project.Samples);
     EXPECT_EQ(set.GetUnitCount(), static_cast<int>(enabled.size()));
     EXPECT_NE(set.GetReferenceSample(), nullptr);
+    // Its synthetic control, a reference candidate, is built with the project's standard and options.
+    EXPECT_EQ(set.SyntheticSample.Project.StandardDye, project.Samples.StandardDye);
+    EXPECT_EQ(set.SyntheticSample.Project.SizeStandard, project.CurrentSizeStandard);
+    EXPECT_EQ(set.SyntheticSample.Project.Options, &project.Options);
 
     // Not for a fragment run.
     project.AnalysisType = 0;

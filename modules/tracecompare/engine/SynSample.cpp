@@ -8,6 +8,7 @@
 #include "panels/model/SizeStandard.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -132,6 +133,15 @@ void ClSynSample::TakeProjectStandard()
     SizeStandard = Project.SizeStandard;
 }
 
+void ClSynSample::TakeMemberNormalisation()
+{
+    for (size_t d = 0; d < std::size(Status.DyeFlags); ++d) {
+        const auto normalised = std::count_if(Members.begin(), Members.end(),
+                                              [d](const ClSample *m) { return m->Status.DyeFlags[d] != 0; });
+        Status.DyeFlags[d] = 2 * size_t(normalised) > Members.size() ? 1 : 0;
+    }
+}
+
 int ClSynSample::PrepareMemberTraces()
 {
     AlleleData.Traces.Reset();
@@ -156,6 +166,7 @@ bool ClSynSample::Build()
     if (columns < 0)
         return false;
     CombineMemberTraces();
+    TakeMemberNormalisation();
     for (int d = 0; d < AlleleData.Traces.GetRowCount(); ++d)
         SynthesizeDyeFromBins(d);
     TakeProjectStandard();
@@ -452,6 +463,7 @@ bool ClSynSample::BuildFromPeakList(const std::vector<ClSample *> &members, cons
         return false;
     for (int d = 0; d < AlleleData.Traces.GetRowCount(); ++d)
         SynthesizeDyeFromPeakList(d, peaks, BinMedianWidths(d));
+    TakeMemberNormalisation();
     TakeProjectStandard();
     BuildSizeStandardTrace(*this, 3.0f, 1000.0f);
     AlleleData.DataStart = 0;

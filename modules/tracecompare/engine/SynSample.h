@@ -50,6 +50,9 @@ public:
 private:
     std::vector<const St_Allele *> BinsOfDye(int dye) const;
     void TakeProjectStandard();
+    // Per dye, the normalisation flag of the members' majority: the scale the
+    // merged trace is on.
+    void TakeMemberNormalisation();
     // Empties the traces; with members, takes the first one's panel and sizes
     // the traces to the longest member, all zero, and gives their column
     // count; -1 without members.

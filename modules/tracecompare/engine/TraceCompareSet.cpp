@@ -35,19 +35,6 @@ float PairScore(const std::vector<float> &a, const std::vector<float> &b, std::v
     return ConsistencyScore(scratch);
 }
 
-// A Luminex sample whose normalisation failed keeps its raw fluorescence, on
-// another scale than the normalised ones' values: every ratio against it is
-// near 0, which the consistency score rewards. Such samples are candidates
-// only when no sample was normalised.
-void KeepNormalisedLuminexCandidates(std::vector<ClTraceCompareUnit *> &candidates)
-{
-    const auto failed = [](const ClTraceCompareUnit *unit) {
-        return !unit->GetSample() || unit->GetSample()->Status.DyeFlags[0] == 0;
-    };
-    if (!std::all_of(candidates.begin(), candidates.end(), failed))
-        candidates.erase(std::remove_if(candidates.begin(), candidates.end(), failed), candidates.end());
-}
-
 } // namespace
 
 float SafeRatio(float a, float b)
@@ -304,8 +291,6 @@ ClSample *ClTraceCompareSet::SelectReferenceSample()
     }
     std::vector<ClTraceCompareUnit *> candidates;
     GetCandidates(candidates, limit);
-    if (Option.IsLuminex)
-        KeepNormalisedLuminexCandidates(candidates);
     if (candidates.empty())
         return nullptr;
     if (candidates.size() == 1)

@@ -16,6 +16,14 @@ ClTraceCompareUnit::ClTraceCompareUnit(St_TraceCompareOption *option, ClSample *
 
 ClTraceCompareUnit::~ClTraceCompareUnit() = default;
 
+bool ClTraceCompareUnit::DyeOnReferenceScale(int dye) const
+{
+    const ClSample *reference = Reference ? Reference->GetReferenceSample() : nullptr;
+    if (!Sample || !reference || dye < 0 || dye >= CompareDyeCount)
+        return true;
+    return (Sample->Status.DyeFlags[dye] != 0) == (reference->Status.DyeFlags[dye] != 0);
+}
+
 int ClTraceCompareUnit::ChannelCount() const
 {
     return Sample ? std::min(Sample->AlleleData.Traces.GetRowCount(), CompareDyeCount) : 0;
@@ -276,8 +284,15 @@ void ClTraceCompareUnit::Compare()
             Reference->ReferenceUnit->ScorePeakProbabilities();
     }
     BuildCompareData();
-    for (St_CompareData *datum : CompareData.GetVector())
+    bool onScale[CompareDyeCount];
+    for (int d = 0; d < CompareDyeCount; ++d)
+        onScale[d] = !IsMLPACompareType(Option->CompareType) || DyeOnReferenceScale(d);
+    for (St_CompareData *datum : CompareData.GetVector()) {
         ComputeCompareDatum(*datum, *Option);
+        const int d = datum->Site->Dye;
+        if (d >= 0 && d < CompareDyeCount && !onScale[d])
+            datum->Ratio = RatioNoValue;
+    }
     const std::vector<St_CompareData *> &data = CompareData.GetVector();
     if (Option->CompareType == ctMLPARatio) {
         for (auto &list : DyeDataIndex)
@@ -311,7 +326,7 @@ void ClTraceCompareUnit::Compare()
             Regressions[d] = ClIterativeRegression_Increment();
             OutlierRegressions[d] = ClIterativeRegression_Decrement();
             const int n = int(xs[d].size());
-            if (n <= 2) {
+            if (n <= 2 || !onScale[d]) {
                 for (int i : DyeDataIndex[d]) {
                     data[size_t(i)]->PValue = 0.0f;
                     data[size_t(i)]->Class = ccUnknown;
@@ -346,10 +361,16 @@ void ClTraceCompareUnit::ApplyRegressionStatus(int d)
     const ClIterativeRegression &reg = Regressions[d];
     const ClIterativeRegression &outlier = OutlierRegressions[d];
     const std::vector<int> &index = DyeDataIndex[d];
+    const bool onScale = DyeOnReferenceScale(d);
     for (size_t k = 0; k < index.size(); ++k) {
         if (index[k] < 0 || index[k] >= CompareData.GetCount())
             continue;
         St_CompareData *datum = CompareData.GetItem(index[k]);
+        if (!onScale) {
+            datum->PValue = 0.0f;
+            datum->Class = ccUnknown;
+            continue;
+        }
         datum->PValue = k < reg.probability.size() ? reg.probability[k] : 0.0f;
         datum->Class = uint8_t(reg.GetPointStatus(int(k)));
         if (Option->UseOutlierFilter && outlier.IsCalculated()) {

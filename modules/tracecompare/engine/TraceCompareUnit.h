@@ -67,6 +67,11 @@ public:
     // After RemoveControlAdjustment recomputed the dye's ratios from the peaks.
     virtual void OnDyeRatiosReset(int /*dye*/) { OnCompared(); }
 
+    // Whether the dye of the sample and of the reference sample are on one
+    // scale: both normalised or both not (a failed normalisation leaves the
+    // trace as it was). Off it, the dye's data get no ratio and class Unknown.
+    bool DyeOnReferenceScale(int dye) const;
+
     ClSample *GetSample() const { return Sample; }
     St_TraceCompareOption *GetOption() const { return Option; }
     St_CompareReference *GetReference() const { return Reference; }

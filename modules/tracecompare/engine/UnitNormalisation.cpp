@@ -649,7 +649,7 @@ bool ClTraceCompareUnit::NormalizeStandardDye()
 
 int ClTraceCompareUnit::ApplyControlAdjustment(int d, const ClDataFiter &curve, bool force)
 {
-    if (d < 0 || d >= CompareDyeCount)
+    if (d < 0 || d >= CompareDyeCount || !DyeOnReferenceScale(d))
         return 0;
     ControlFits[d] = curve;
     const ClDataFiter &copy = ControlFits[d];
@@ -694,9 +694,11 @@ bool ClTraceCompareUnit::RemoveControlAdjustment(int d)
         return true;
     AdjustByControl = false;
     DyeAdjusted[d] = false;
+    const bool onScale = DyeOnReferenceScale(d);
     for (St_CompareData *datum : CompareData.GetVector())
         if (datum->Site->Dye == d)
-            datum->Ratio = PeakRatio(*Option, datum->ComparePeak, datum->Site->ReferencePeak);
+            datum->Ratio =
+                onScale ? PeakRatio(*Option, datum->ComparePeak, datum->Site->ReferencePeak) : RatioNoValue;
     ControlFits[d].Reset();
     OnDyeRatiosReset(d);
     return true;

@@ -74,7 +74,11 @@ enum class En_Block { None, Median, Count };
 
 } // namespace
 
-double LeadingNumber(const std::string &text)
+namespace {
+
+// The longest leading decimal number of the text (after blanks), possibly
+// infinite; false when the text starts with none.
+bool ParseLeadingNumber(const std::string &text, double &value)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -94,7 +98,7 @@ double LeadingNumber(const std::string &text)
         digits += j - fraction;
     }
     if (digits == 0)
-        return 0.0;
+        return false;
     if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
         std::size_t k = j + 1;
         if (k < text.size() && (text[k] == '+' || text[k] == '-'))
@@ -105,16 +109,44 @@ double LeadingNumber(const std::string &text)
             j = k;
         }
     }
-    const std::string number = text.substr(i, j - i);
-    const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+    value = std::strtod(text.substr(i, j - i).c_str(), nullptr);
+    return true;
 }
 
-bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells)
+// A median cell: its leading number when it fits a float, else missing.
+float MedianValue(const std::string &cell)
+{
+    double value = 0.0;
+    if (!ParseLeadingNumber(cell, value) || !(std::fabs(value) <= double(std::numeric_limits<float>::max())))
+        return Missing;
+    return float(value);
+}
+
+// A count cell: its leading number truncated when it fits an int, else missing.
+int CountValue(const std::string &cell)
+{
+    double value = 0.0;
+    if (!ParseLeadingNumber(cell, value) ||
+        !(value > double(std::numeric_limits<int>::min()) - 1.0 && value < double(std::numeric_limits<int>::max()) + 1.0))
+        return LuminexMissingCount;
+    return int(value);
+}
+
+} // namespace
+
+double LeadingNumber(const std::string &text)
+{
+    double value = 0.0;
+    return ParseLeadingNumber(text, value) && std::isfinite(value) ? value : 0.0;
+}
+
+bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosition &position)
 {
     cells.clear();
+    position.OpenQuoteLine = 0;
     std::string cell;
-    bool quoted = false, any = false;
+    bool quoted = false, closed = false, any = false;
+    int quoteLine = 0;
     int c;
     while ((c = in.get()) != std::char_traits<char>::eof()) {
         any = true;
@@ -126,24 +158,39 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells)
                     cell += '"';
                 } else {
                     quoted = false;
+                    closed = true;
                 }
             } else {
+                if (ch == '\n')
+                    ++position.Line;
                 cell += ch;
             }
-        } else if (ch == '"') {
-            quoted = true;
-        } else if (ch == ',') {
+            continue;
+        }
+        if (ch == ',') {
             cells.push_back(Trimmed(cell));
             cell.clear();
-        } else if (ch == '\n') {
-            break;
-        } else if (ch == '\r') {
-            if (in.peek() == '\n')
+            closed = false;
+        } else if (ch == '\n' || ch == '\r') {
+            if (ch == '\r' && in.peek() == '\n')
                 in.get();
+            ++position.Line;
             break;
+        } else if (closed && ch != ' ' && ch != '\t') {
+            // Text after a closing quote: that quote was meant to open the
+            // next cell, and the quote before it was left open.
+            position.OpenQuoteLine = quoteLine;
+            return false;
+        } else if (ch == '"') {
+            quoted = true;
+            quoteLine = position.Line + 1;
         } else {
             cell += ch;
         }
+    }
+    if (quoted) {
+        position.OpenQuoteLine = quoteLine;
+        return false;
     }
     if (!any)
         return false;
@@ -193,9 +240,10 @@ bool ClLuminex::Load(std::istream &in)
 
     En_Block open = En_Block::None;
     bool medianPending = false, countPending = false, samplesSeen = false;
-    int totalEventsColumn = -1;
+    int totalEventsColumn = -1, medianRows = 0;
     std::vector<std::string> cells;
-    while (ReadCsvRecord(in, cells)) {
+    St_CsvPosition position;
+    while (ReadCsvRecord(in, cells, position)) {
         const std::string key = Upper(cells[0]);
         const bool blockStart = key.find("DATA") != std::string::npos && key.find("TYPE") != std::string::npos;
         if (open != En_Block::None && !blockStart) {
@@ -214,11 +262,12 @@ bool ClLuminex::Load(std::istream &in)
             if (open == En_Block::Median) {
                 if (!sample->Medians.empty())
                     continue;
+                ++medianRows;
                 for (std::size_t p = 0; p < m_probeColumns.size(); ++p) {
                     const std::size_t column = std::size_t(m_probeColumns[p]);
                     if (column >= cells.size())
                         break;
-                    sample->Medians.push_back(cells[column].empty() ? Missing : float(LeadingNumber(cells[column])));
+                    sample->Medians.push_back(MedianValue(cells[column]));
                 }
                 if (totalEventsColumn > 0 && std::size_t(totalEventsColumn) < cells.size())
                     sample->TotalEvents = LeadingInt(cells[std::size_t(totalEventsColumn)]);
@@ -233,7 +282,7 @@ bool ClLuminex::Load(std::istream &in)
                     const std::size_t column = std::size_t(m_probeColumns[p]);
                     if (column >= cells.size())
                         break;
-                    sample->Counts.push_back(cells[column].empty() ? LuminexMissingCount : LeadingInt(cells[column]));
+                    sample->Counts.push_back(CountValue(cells[column]));
                 }
             }
             continue;
@@ -279,8 +328,13 @@ bool ClLuminex::Load(std::istream &in)
             medianPending = countPending = false;
         }
     }
-    if (in.bad()) {
+    if (in.bad())
         m_loadError = "Failed to read the file.";
+    else if (position.OpenQuoteLine > 0)
+        m_loadError = "Line " + std::to_string(position.OpenQuoteLine) + ": a quoted cell is not closed.";
+    else if (medianRows == 0)
+        m_loadError = "The file holds no median data.";
+    if (!m_loadError.empty()) {
         Head = {};
         Clear();
         return false;

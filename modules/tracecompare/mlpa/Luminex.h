@@ -44,8 +44,10 @@ struct St_Luminx_Probe {
 
 enum : uint8_t { LuminexSample_Normal = 0, LuminexSample_Background = 1, LuminexSample_Blank = 255 };
 
-// A missing median (an empty cell) is NaN; a missing count is -1. Index j
-// belongs to probe j; rows may hold fewer values than there are probes.
+// A missing median is NaN; a missing count is -1. A cell is missing when it
+// is empty, starts with no number ("NaN", "inf") or holds a number out of the
+// value's range. Index j belongs to probe j; rows may hold fewer values than
+// there are probes.
 constexpr int LuminexMissingCount = -1;
 
 struct St_Luminex_SampleData {
@@ -74,8 +76,9 @@ public:
     // Reads a CSV export: whole records of RFC 4180 cells (quoted cells keep
     // their commas, empty cells their column), values mapped to the probes by
     // column. A block's rows end at a row with an empty first cell or at the
-    // next "DataType:" line. False when the file cannot be read: LoadError says
-    // why and the object is left empty.
+    // next "DataType:" line. False when the file cannot be read, when a quoted
+    // cell is left open and when no median row was read: LoadError says why
+    // (with the line of the open quote) and the object is left empty.
     bool LoadFile(const std::string &path);
     bool Load(std::istream &in);
     const std::string &GetLoadError() const { return m_loadError; }
@@ -102,11 +105,21 @@ private:
     std::string m_loadError;
 };
 
+// Where a CSV reader stands: Line is the number of lines read so far; after a
+// failed read OpenQuoteLine is the line (from 1) on which a quoted cell opened
+// that never closed, 0 when the input simply ended.
+struct St_CsvPosition {
+    int Line = 0;
+    int OpenQuoteLine = 0;
+};
+
 // One CSV record of RFC 4180: cells split at commas outside quotes, doubled
 // quotes inside a quoted cell read as one, a quoted cell may span lines; CR LF
 // or LF ends the record. Cells are trimmed of blanks. False at the end of the
-// input with nothing read.
-bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells);
+// input with nothing read, and when a quoted cell is left open: it runs to the
+// end of the input, or its closing quote is followed by more than blanks
+// before the next comma or line break.
+bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosition &position);
 
 // The longest leading decimal number of the text (after blanks), 0 when it
 // starts with none.

@@ -45,6 +45,7 @@ En_Prepared FillAndCompare(ClProject &project, ClMLPACompareSet &set, QWidget *p
         return En_Prepared::Cancelled;
     set.Option.NormalizeBy = project.Options.MLPANormalizeMethod;
     set.SetAnalysisType(project.AnalysisType);
+    HandProjectToSyntheticControl(set, project);
     std::vector<ClSample *> enabled;
     project.Samples.GetEnabledSamples(enabled);
     for (ClSample *sample : enabled)

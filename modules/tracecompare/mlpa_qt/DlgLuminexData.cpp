@@ -2,6 +2,7 @@
 
 #include "modules/tracecompare/mlpa/Luminex.h"
 #include "modules/tracecompare/mlpa/LuminexMLPA.h"
+#include "platform/messages/Messages.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -104,8 +105,13 @@ void TDlgLuminexData::OpenFile()
 
 bool TDlgLuminexData::LoadFile(const std::string &path)
 {
-    if (!m_luminex.LoadFile(path))
+    if (!m_luminex.LoadFile(path)) {
+        // The failed load emptied the data.
+        m_loaded = false;
+        ShowData();
+        ShowMessage(m_luminex.GetLoadError(), "Error", En_MsgIcon::Warning);
         return false;
+    }
     m_loaded = true;
     ShowData();
     return true;
