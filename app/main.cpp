@@ -34,7 +34,9 @@
 #include "panels/library/PanelManager.h"
 #include "platform/heap/HeapPolicy.h"
 #include "platform/inputbox_qt/QtInputSink.h"
+#include "platform/messages/Messages.h"
 #include "platform/messages_qt/QtMessageSink.h"
+#include "platform/paths/ProgramPaths.h"
 #include "platform/signals_qt/TerminationSignals.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "reports/print_qt/PrintRun.h"
@@ -135,6 +137,12 @@ int main(int argc, char **argv)
     CloseWindowsOnTerminationSignals();
     ClQtMessageSink messages;
     SetMessageSink(&messages);
+    // The panels, size standards, settings and user database live beside the program.
+    if (ProgramFolder().empty()) {
+        ShowError(ProgramFolderError() + " Plexotrace cannot find its folder and ends.");
+        SetMessageSink(nullptr);
+        return 1;
+    }
     ClQtInputSink inputs;
     SetInputSink(&inputs);
     ClQtSecurityDialogs securityDialogs;
