@@ -25,7 +25,10 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -178,6 +181,56 @@ TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
         if (a->text() == "Undelete") {
             EXPECT_FALSE(a->isEnabled());
         }
+}
+
+// The chart's edit menu opens on a right click on a called peak, acting on
+// that peak, and on a right click on the allele label under it.
+TEST_F(AlleleViewer, ARightClickOnAPeakOrOnItsLabelOpensTheEditMenu)
+{
+    view->ZoomToLocus(plate.Project->Panel.FindLocus("D21S11"), true);
+    TAlleleChartWidget *chart = Chart(1);
+    chart->resize(1400, 400);
+    QApplication::processEvents();
+    // The positive control is 30,30 at D21S11.
+    St_AllelePeak *peak = nullptr;
+    for (St_AllelePeak *p : chart->GetDisplayPeaks())
+        if (!p->Deleted && p->GetLabel() == "30")
+            peak = p;
+    ASSERT_NE(peak, nullptr);
+    double margin = 0;
+    const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+    const St_OverlayGeometry g = chart->Geometry();
+    const int x = g.XPixel(peak->Size);
+    const auto label = std::find_if(items.begin(), items.end(), [&](const St_OverlayItem &item) {
+        return item.Kind == St_OverlayItem::Rect && item.Framed && item.Y1 > g.Plot.Bottom() && item.X1 <= x &&
+               item.X2 >= x;
+    });
+    ASSERT_NE(label, items.end());
+
+    struct Case {
+        const char *what;
+        QPoint at;
+    };
+    const Case cases[] = {{"peak", QPoint(x, g.Plot.Top + g.Plot.Height / 2)},
+                          {"label", QPoint((label->X1 + label->X2) / 2, (label->Y1 + label->Y2) / 2)}};
+    QMenu *menu = chart->EditMenu();
+    chart->SelectPeak(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(&chart->Chart(), Qt::RightButton, Qt::NoModifier, c.at);
+        QApplication::processEvents();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(chart->GetSelectedPeak(), peak);
+        for (QAction *a : menu->actions())
+            if (a->text() == "Edit Allele" || a->text() == "Delete" || a->text() == "View History...") {
+                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            }
+        QImage picture = chart->grab().toImage();
+        QPainter(&picture).drawPixmap(chart->mapFromGlobal(menu->pos()), menu->grab());
+        SaveScreenshot(picture, std::string(c.what) == "peak" ? "allele_chart_menu_on_peak" : "allele_chart_menu_on_label");
+        menu->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST(AlleleEditorDialog, ABadSizeKeepsTheDialogOpenAndInsertingForcesConfirmation)
