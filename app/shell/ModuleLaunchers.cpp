@@ -104,6 +104,26 @@ private:
     ILauncherHost *m_host;
 };
 
+// Report drawing on for the lifetime of a busy module entry.
+class ClEntryDrawing {
+public:
+    ClEntryDrawing(ILauncherHost &host, bool busy) : m_host(busy ? &host : nullptr)
+    {
+        if (m_host)
+            m_host->DrawReports(true);
+    }
+    ~ClEntryDrawing()
+    {
+        if (m_host)
+            m_host->DrawReports(false);
+    }
+    ClEntryDrawing(const ClEntryDrawing &) = delete;
+    ClEntryDrawing &operator=(const ClEntryDrawing &) = delete;
+
+private:
+    ILauncherHost *m_host;
+};
+
 } // namespace
 
 const std::vector<St_LauncherDef> &ModuleLaunchers()
@@ -140,7 +160,8 @@ void RunLauncher(const St_LauncherDef &launcher, const St_ModuleAction &action, 
         return;
     St_ActionContext context = host.Context();
     const bool hasProject = context.Project != nullptr;
-    const ClHostBusy busy(host, launcher.Busy == B::Always || (launcher.Busy == B::WithProject && hasProject));
+    const bool busyAround = launcher.Busy == B::Always || (launcher.Busy == B::WithProject && hasProject);
+    const ClHostBusy busy(host, busyAround);
     if (launcher.NeedsProject && !hasProject)
         return;
     if (launcher.Check) {
@@ -161,6 +182,7 @@ void RunLauncher(const St_LauncherDef &launcher, const St_ModuleAction &action, 
     context.Changed = &changed;
     {
         const ClHostBusy entryBusy(host, launcher.Busy == B::AfterChecks);
+        const ClEntryDrawing drawing(host, busyAround || launcher.Busy == B::AfterChecks);
         if (launcher.FollowUp != En_LauncherFollowUp::RerunWhenChanged) {
             action.Run(context);
         } else {

@@ -12,6 +12,7 @@
 #include "panels/library/ShippedSizeStandards.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
+#include "reports/allele/ReportDrawing.h"
 #include "security/core/AccessRights.h"
 #include "security/core/SoftwareSecurity.h"
 #include "security/ui/SecurityHost.h"
@@ -424,6 +425,13 @@ public:
         return context;
     }
     void SetBusy(bool busy) override { m_window.SetBusy(busy); }
+    void DrawReports(bool draw) override
+    {
+        if (draw)
+            ResumeReportDrawing();
+        else
+            SuspendReportDrawing();
+    }
     void ShowRefusal(const St_LauncherRefusal &refusal) override
     {
         ShowMessage(refusal.Text, refusal.Caption, En_MsgIcon::Warning);
@@ -464,9 +472,13 @@ void TFrmMain::AddModuleActions()
                 return;
             }
             std::optional<ClBusyBracket> bracket;
-            if (module->Busy)
+            if (module->Busy) {
                 bracket.emplace(*this);
+                host.DrawReports(true);
+            }
             module->Run(host.Context());
+            if (bracket)
+                host.DrawReports(false);
         });
         // Into the menu of that caption, made after the others when there is none.
         const QString caption = QString::fromStdString(launcher ? launcher->Menu : module->Menu);

@@ -22,12 +22,17 @@
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
 #include "MainWindowSupport.h"
+#include "modules/Module.h"
+#include "modules/trisomy/ui/DlgTrisomy.h"
+#include "modules/trisomy/ui/TrisomyModule.h"
+#include "modules/trisomy/ui/TrisomyReportFrame.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
 #include "reports/allele/ReportDrawing.h"
 #include "reports/print_qt/ReportSetupDialog.h"
 #include "reports/print_qt/PrintRun.h"
+#include "reports/ui/ReportFrame.h"
 #include "sample/SampleFixtures.h"
 #include "security/SecurityTestSupport.h"
 #include "security/core/AccessRights.h"
@@ -51,9 +56,12 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1050,6 +1058,121 @@ TEST(StartGuideGuiTest, SitsAtTheMainWindowCornerAndSuspendsTheReportsWhileBusy)
         guide = nullptr;
         main = nullptr;
     }
+}
+
+// Whether the cell's text was drawn: pixels far from the cell's most common colour.
+bool CellHasInk(const QImage &image, QRect cell)
+{
+    cell = cell.adjusted(1, 1, -1, -1) & image.rect();
+    std::map<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return false;
+    const QColor background = QColor::fromRgb(
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first);
+    int ink = 0;
+    for (const auto &[rgb, count] : counts) {
+        const QColor c = QColor::fromRgb(rgb);
+        if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                std::abs(c.blue() - background.blue()) > 150)
+            ink += count;
+    }
+    return ink >= 4;
+}
+
+// The cells of a report frame's grid holding one of the texts and lying in
+// view, each with whether its text shows in the frame's picture.
+std::map<std::string, bool> DrawnTexts(TReportFrame &frame, const std::set<std::string> &texts)
+{
+    const QImage picture = frame.grab().toImage();
+    std::map<std::string, bool> drawn;
+    QTableView *grid = frame.grdReport;
+    const QRect viewport = grid->viewport()->rect();
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        for (int col = 0; col < grid->model()->columnCount(); ++col) {
+            const QModelIndex index = grid->model()->index(row, col);
+            const std::string text = index.data(Qt::DisplayRole).toString().toStdString();
+            const QRect cell = grid->visualRect(index) & viewport;
+            if (!texts.count(text) || cell.width() < 20 || cell.height() < 8)
+                continue;
+            const QRect inFrame(grid->viewport()->mapTo(&frame, cell.topLeft()), cell.size());
+            drawn[text] = drawn[text] || CellHasInk(picture, inFrame);
+        }
+    return drawn;
+}
+
+// Trisomy Analysis from the main window on the called Identifiler plate: its
+// grid draws the marker names and the four sample names, and the main
+// window's report behind it still draws, although the launch keeps the main
+// window busy.
+TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMainReportDrawn)
+{
+    RegisterModule(RegisterTrisomyAnalysisModule);
+    const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
+    TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
+    TFrmMagic *startGuide = nullptr;
+    SetStartGuideHooks(dialogs, startGuide);
+    InstallStageViews();
+    RebuildWindow(QSize(1600, 1000));
+    ClStartGuideHost host(*window);
+    auto guide = std::make_unique<TFrmMagic>(host, window.get());
+    startGuide = guide.get();
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    if (!window->Action("actShowReport")->isChecked())
+        window->Action("actShowReport")->trigger();
+    auto *mainReport = dynamic_cast<TReportFrame *>(window->GetNavigator()->GetCurrentReport());
+    ASSERT_NE(mainReport, nullptr);
+    std::set<std::string> sampleNames;
+    for (int i = 0; i < Project().Samples.GetCount(); ++i)
+        sampleNames.insert(Project().Samples.GetItem(i)->GetDisplayName(false));
+    ASSERT_EQ(sampleNames.size(), 4u);
+    std::set<std::string> markerNames;
+    for (int m = 0; m < Project().Panel.Loci.GetCount(); ++m)
+        markerNames.insert(Project().Panel.Loci.GetItem(m)->GetMarkerTitle());
+
+    std::map<std::string, bool> trisomyDrawn, mainDrawn;
+    const ClWhenShown<TDlgTrisomyAnalysis> whenShown([&](TDlgTrisomyAnalysis &dialog) {
+        dialog.resize(1600, 1000);
+        QTest::qWait(50);
+        std::set<std::string> texts = sampleNames;
+        texts.insert(markerNames.begin(), markerNames.end());
+        trisomyDrawn = DrawnTexts(*dialog.Report(), texts);
+        mainDrawn = DrawnTexts(*mainReport, sampleNames);
+        SaveScreenshot(*dialog.Report(), "trisomy_report_from_the_main_window");
+        dialog.reject();
+    });
+    window->Action("actTrisomy")->trigger();
+    ASSERT_EQ(whenShown.shown, 1);
+    for (const std::string &name : sampleNames) {
+        ASSERT_TRUE(trisomyDrawn.count(name)) << name;
+        EXPECT_TRUE(trisomyDrawn[name]) << name;
+    }
+    int markersDrawn = 0;
+    for (const std::string &name : markerNames) {
+        if (!trisomyDrawn.count(name))
+            continue;
+        EXPECT_TRUE(trisomyDrawn[name]) << name;
+        ++markersDrawn;
+    }
+    EXPECT_GE(markersDrawn, 1);
+    ASSERT_FALSE(mainDrawn.empty());
+    for (const auto &[name, drawn] : mainDrawn)
+        EXPECT_TRUE(drawn) << name;
+    EXPECT_FALSE(ReportDrawingSuspended);
+
+    TrisomyDialogs() = savedDialogs;
+    Project().Modified = false;
+    startGuide = nullptr;
+    guide.reset();
+    CloseMainWindow(window);
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
+    UnregisterModule("Trisomy");
 }
 
 // The tool bar's print button, the Tools menu's image export and the tree
