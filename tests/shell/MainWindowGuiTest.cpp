@@ -41,6 +41,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLabel>
@@ -54,10 +55,12 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTableView>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -1173,6 +1176,75 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
     SetStageViewFactory({});
     SetReportFrameFactory({});
     UnregisterModule("Trisomy");
+}
+
+// A modal dialog leaves the start guide, which stays on top of it, its drag
+// and its close button.
+TEST(StartGuideGuiTest, ItsDragAndCloseButtonWorkWhileADialogIsOpen)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+    TFrmMagic *guide = nullptr;
+    St_ShellDialogs dialogs;
+    SetStartGuideHooks(dialogs, guide);
+    TFrmMain window(dialogs);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1600, 1000);
+    window.move(0, 0);
+    ClStartGuideHost host(window);
+    TFrmMagic startGuide(host, &window);
+    guide = &startGuide;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(startGuide.isVisible());
+    EXPECT_TRUE(startGuide.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "a dialog over a dialog" : "a dialog");
+        window.SetWizardVisible(true);
+        QTest::qWait(20);
+        ASSERT_TRUE(startGuide.isVisible());
+        QDialog dialog(&window);
+        dialog.resize(400, 300);
+        QDialog inner(&dialog);
+        inner.resize(200, 100);
+        QPoint moved;
+        bool closed = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QDialog &top = nested ? inner : dialog;
+            const auto act = [&] {
+                QTest::qWait(20);
+                // Through the guide's window, as the system delivers them, so a modal dialog can block them.
+                QWindow *own = startGuide.windowHandle();
+                const QPoint title = startGuide.lblTitle->mapTo(&startGuide, QPoint(10, 5));
+                const QPoint before = startGuide.pos();
+                QTest::mousePress(own, Qt::LeftButton, Qt::NoModifier, title);
+                QTest::mouseMove(own, title + QPoint(30, 20));
+                // The guide has followed the mouse: the pointer is over the same point of it.
+                QTest::mouseRelease(own, Qt::LeftButton, Qt::NoModifier, title);
+                moved = startGuide.pos() - before;
+                QTest::mouseClick(own, Qt::LeftButton, Qt::NoModifier,
+                                  startGuide.btnClose->mapTo(&startGuide, startGuide.btnClose->rect().center()));
+                closed = !window.Action("actMagicWizard")->isChecked();
+                top.reject();
+            };
+            if (nested) {
+                QTimer::singleShot(0, &inner, act);
+                inner.exec();
+                dialog.reject();
+            } else {
+                act();
+            }
+        });
+        dialog.exec();
+        EXPECT_EQ(moved, QPoint(30, 20));
+        EXPECT_TRUE(closed);
+        QTest::qWait(20);
+        // With the dialogs gone it belongs to the main window again.
+        EXPECT_EQ(startGuide.windowHandle()->transientParent(), window.windowHandle());
+    }
+    guide = nullptr;
 }
 
 // The tool bar's print button, the Tools menu's image export and the tree
