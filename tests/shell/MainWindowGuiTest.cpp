@@ -51,6 +51,7 @@
 #include <QToolBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -1245,6 +1246,104 @@ TEST(StartGuideGuiTest, ItsDragAndCloseButtonWorkWhileADialogIsOpen)
         EXPECT_EQ(startGuide.windowHandle()->transientParent(), window.windowHandle());
     }
     guide = nullptr;
+}
+
+// At 940x640 the allele tool bar has no room for all its tools: the hidden
+// ones are in its overflow menu, the widget tools too, so the recall command
+// with its modes and the marker selector stay reachable.
+TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
+{
+    InstallStageViews();
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    QTest::qWait(50);
+    QToolBar *tools = nullptr;
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->text() == "Chart/Table" && bar->isVisible())
+                tools = bar;
+    ASSERT_NE(tools, nullptr);
+    auto *extension = tools->findChild<QToolButton *>("qt_toolbar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(extension->isVisible());
+    // Opened as the analyst opens it, with a press on the button.
+    const auto openOverflow = [&](const std::function<void(QMenu &)> &inspect) {
+        bool opened = false;
+        QTimer::singleShot(50, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = true;
+                inspect(*menu);
+                menu->close();
+            }
+        });
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QTest::qWait(80);
+        EXPECT_TRUE(opened);
+    };
+    const auto hiddenTools = [&] {
+        int hidden = 0;
+        for (QAction *a : tools->actions()) {
+            const QWidget *onBar = tools->widgetForAction(a);
+            hidden += !a->isSeparator() && a->isVisible() && !(onBar && onBar->isVisible());
+        }
+        return hidden;
+    };
+    EXPECT_GT(hiddenTools(), 0);
+    QPointer<QAction> recall, marker;
+    openOverflow([&](QMenu &overflow) {
+        // One captioned entry for every tool hidden from the bar.
+        int entries = 0;
+        for (QAction *a : overflow.actions())
+            if (!a->isSeparator()) {
+                ++entries;
+                EXPECT_FALSE(a->text().isEmpty());
+                if (a->text() == "Recall &Allele")
+                    recall = a;
+                if (a->text() == "Marker")
+                    marker = a;
+            }
+        EXPECT_EQ(entries, hiddenTools());
+        QImage picture = window->grab().toImage();
+        QPainter(&picture).drawPixmap(window->mapFromGlobal(overflow.pos()), overflow.grab());
+        SaveScreenshot(picture, "main_tool_bar_overflow_940");
+    });
+    ASSERT_TRUE(recall && marker);
+
+    ASSERT_NE(recall->menu(), nullptr);
+    emit recall->menu()->aboutToShow();
+    QStringList modes;
+    for (QAction *a : recall->menu()->actions())
+        if (!a->isSeparator())
+            modes << a->text();
+    EXPECT_EQ(modes, QStringList({"Call Allele - &All Samples", "Call Allele - &Opened Samples",
+                                  "Call Allele - &Current Sample", "Call the &Marker", "Call the Dyes"}));
+
+    ASSERT_NE(marker->menu(), nullptr);
+    emit marker->menu()->aboutToShow();
+    QAction *d8 = nullptr;
+    for (QAction *a : marker->menu()->actions())
+        if (a->text() == "D8S1179")
+            d8 = a;
+    ASSERT_NE(d8, nullptr);
+    d8->trigger();
+    QComboBox *markerBox = nullptr;
+    for (QComboBox *box : tools->findChildren<QComboBox *>())
+        if (box->toolTip() == "Marker")
+            markerBox = box;
+    ASSERT_NE(markerBox, nullptr);
+    EXPECT_EQ(markerBox->currentText(), "D8S1179");
+    // The menu opens with its entries again after the chart changed.
+    openOverflow([&](QMenu &overflow) {
+        int entries = 0;
+        for (QAction *a : overflow.actions())
+            entries += !a->isSeparator();
+        EXPECT_EQ(entries, hiddenTools());
+    });
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
 }
 
 // The tool bar's print button, the Tools menu's image export and the tree
