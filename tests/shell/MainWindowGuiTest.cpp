@@ -1168,6 +1168,9 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
     for (const auto &[name, drawn] : mainDrawn)
         EXPECT_TRUE(drawn) << name;
     EXPECT_FALSE(ReportDrawingSuspended);
+    mainReport->grdReport->selectRow(2);
+    QTest::qWait(20);
+    SaveScreenshot(*window, "main_window_report_row_selected_1600");
 
     TrisomyDialogs() = savedDialogs;
     Project().Modified = false;
