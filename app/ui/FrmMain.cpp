@@ -281,6 +281,8 @@ void TFrmMain::BuildMenus()
     });
     MakeAction("actAddSamples", [this] { AddSamplesCommand(); });
     MakeAction("actSampleGrouping", [this] { SampleGroupingCommand(); });
+    // What it would export is open: the rights check is all it does.
+    MakeAction("actOutputTraceData", [] { CheckAccessRight(Right_ExportTrace, true); });
     MakeAction("actExportElectropherogram", [this] { ExportElectropherogramCommand(); });
 
     QMenu *file = menuBar()->addMenu("&File");
@@ -338,6 +340,7 @@ void TFrmMain::BuildMenus()
     connect(group, &QAction::triggered, this, [this] {
         RunBatchwiseTool(CurrentNavigator ? &CurrentNavigator->Project.Samples : nullptr);
     });
+    tools->addAction(Action("actOutputTraceData"));
     tools->addAction(Action("actExportElectropherogram"));
     tools->addSeparator();
     tools->addAction(Action("actMagicWizard"));

@@ -578,13 +578,26 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
                                           "actPanelEditor", "actSizeEditor", "actExportElectropherogram"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
-                 "actAddSamples", "actSampleGrouping"});
+                 "actAddSamples", "actSampleGrouping", "actOutputTraceData"});
     std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
     sized.insert({"actPrint", "actOverlayView"});
     EXPECT_EQ(EnabledActions(*window), always);
     importList = runs;
     window->Action("actImportData")->trigger();
     EXPECT_EQ(EnabledActions(*window), open);
+    // Output Trace Data, in the Tools menu after the file name tool, does nothing past its rights check.
+    QAction *traceData = window->Action("actOutputTraceData");
+    EXPECT_EQ(traceData->text(), "Output Trace Data ...");
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->text() == "&Tools") {
+            const QList<QAction *> items = menu->menu()->actions();
+            const qsizetype at = items.indexOf(traceData);
+            ASSERT_GT(at, 0);
+            EXPECT_EQ(items[at - 1]->text(), "File Name Group Tool");
+        }
+    traceData->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(window->GetCurrentStage(), 0);
     window->Action("actRunProject")->trigger();
     ASSERT_EQ(window->GetCurrentStage(), 1);
     EXPECT_EQ(EnabledActions(*window), sized);
@@ -779,10 +792,12 @@ TEST(MainWindowRightsGuiTest, SaveReRunCommentsAndExportAskTheirRights)
         messages.shown.clear();
         window.miComment->trigger();
         window.Action("actExportElectropherogram")->trigger();
+        window.Action("actOutputTraceData")->trigger();
         EXPECT_EQ(comments, 0);
-        ASSERT_EQ(messages.shown.size(), 2u);
+        ASSERT_EQ(messages.shown.size(), 3u);
         EXPECT_EQ(messages.shown[0].text, AccessRefusedMessage(Right_CommentSamples));
         EXPECT_EQ(messages.shown[1].text, AccessRefusedMessage(Right_ExportTrace));
+        EXPECT_EQ(messages.shown[2].text, AccessRefusedMessage(Right_ExportTrace));
         window.GetNavigator()->Project.Modified = false;
     }
     FragConfig.DoSecurityProtect = false;

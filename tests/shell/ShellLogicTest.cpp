@@ -40,7 +40,7 @@ TEST(ShellActionsTest, EnabledActionsByStage)
                                           "actPanelEditor",  "actSizeEditor", "actExportElectropherogram"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun", "actSetComments",
-                 "actAddSamples", "actSampleGrouping"});
+                 "actAddSamples", "actSampleGrouping", "actOutputTraceData"});
     std::set<std::string> sized = open;
     sized.insert({"actSaveReport", "actPrint", "actOverlayView"});
     EXPECT_EQ(EnabledAt(-1), always);
@@ -58,7 +58,7 @@ TEST(ShellActionsTest, RightsOfTheActions)
         int right;
     } cases[] = {{"actSaveProject", 16}, {"actSaveReport", 16}, {"actRunProject", 8}, {"actAutoRun", 8},
                  {"actAddSamples", 14},  {"actSetComments", 15}, {"actSettings", 9},  {"actOpenProject", -1},
-                 {"actExportElectropherogram", 19}};
+                 {"actExportElectropherogram", 19}, {"actOutputTraceData", 19}};
     for (const Case &c : cases) {
         const St_ActionDef *action = FindShellAction(c.name);
         ASSERT_NE(action, nullptr) << c.name;
