@@ -428,12 +428,16 @@ public:
         return context;
     }
     void SetBusy(bool busy) override { m_window.SetBusy(busy); }
+    // Paused again only when it was the busy state's pause that was lifted.
     void DrawReports(bool draw) override
     {
-        if (draw)
-            ResumeReportDrawing();
-        else
+        if (draw) {
+            m_resumed = ReportDrawingSuspended;
+            if (m_resumed)
+                ResumeReportDrawing();
+        } else if (m_resumed) {
             SuspendReportDrawing();
+        }
     }
     void ShowRefusal(const St_LauncherRefusal &refusal) override
     {
@@ -458,6 +462,7 @@ public:
 
 private:
     TFrmMain &m_window;
+    bool m_resumed = false;
 };
 
 void TFrmMain::AddModuleActions()

@@ -234,7 +234,7 @@ TEST_F(AlleleViewer, ARightClickOnAPeakOrOnItsLabelOpensTheEditMenu)
             }
         QImage picture = chart->grab().toImage();
         QPainter(&picture).drawPixmap(chart->mapFromGlobal(menu->pos()), menu->grab());
-        SaveScreenshot(picture, std::string(c.what) == "peak" ? "allele_chart_menu_on_peak" : "allele_chart_menu_on_label");
+        SaveScreenshot(picture, (std::string("allele_chart_menu_on_") + c.what).c_str());
         menu->close();
         QApplication::processEvents();
     }

@@ -5,7 +5,7 @@
 #include "allele/AlleleViewFixtures.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
-#include "msmlpa/PrtCnvRuns.h"
+#include "msmlpa/PrtCnvProject.h"
 #include "app/project/Project.h"
 #include "modules/forensic/prjcompare_qt/DlgProjectCompare.h"
 #include "modules/instability/msi/MSIAnalysis.h"
@@ -54,24 +54,9 @@ QScreen *ScreenOfSize(int width)
     return nullptr;
 }
 
-class ModuleWindowsGuiTest : public ::testing::Test {
+// Over the copy-number runs of the MS-MLPA tests and the called Identifiler plate.
+class ModuleWindowsGuiTest : public PrtCnvProjectTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        standard = MakeGS600Standard().release();
-        panel = MakePrtCnvPanel().release();
-        copyNumber = new ClProject;
-        for (const char *file : PrtCnvRunFiles)
-            copyNumber->Samples.Add(LoadPrtCnvRun(file, panel, standard).release());
-        copyNumber->CurrentPanel = panel;
-    }
-    static void TearDownTestSuite()
-    {
-        delete copyNumber;
-        delete panel;
-        delete standard;
-    }
-
     // The window made by make over a main window that fills the screen: its
     // frame must be the screen's available area. The picture is saved by name.
     void Check(const std::function<std::unique_ptr<QWidget>(QWidget *owner)> &make, const char *name)
@@ -96,9 +81,6 @@ protected:
         }
     }
 
-    static inline ClSizeStandard *standard = nullptr;
-    static inline ClPanel *panel = nullptr;
-    static inline ClProject *copyNumber = nullptr;
     ClRecordingMessageSink messages;
     TempFolder folder;
 };
@@ -120,7 +102,7 @@ TEST_F(ModuleWindowsGuiTest, MSMLPAFillsTheScreen)
     set.Options.GroupFileName = groups;
     Check(
         [&](QWidget *owner) {
-            auto window = std::make_unique<TDlg_MSMLPA_Analysis>(owner, set, *copyNumber);
+            auto window = std::make_unique<TDlg_MSMLPA_Analysis>(owner, set, *project);
             window->Refresh();
             return window;
         },
