@@ -1197,6 +1197,33 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
     UnregisterModule("Trisomy");
 }
 
+// Without a start guide nothing pauses the reports around a module's window:
+// the module's run leaves them drawing.
+TEST_F(MainWindowGuiTest, AModuleRunWithoutTheStartGuideLeavesTheReportsDrawing)
+{
+    RegisterModule(RegisterTrisomyAnalysisModule);
+    const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
+    TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
+    RebuildWindow(QSize(940, 640));
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    bool suspendedWhileShown = true;
+    const ClWhenShown<TDlgTrisomyAnalysis> whenShown([&](TDlgTrisomyAnalysis &dialog) {
+        suspendedWhileShown = ReportDrawingSuspended;
+        dialog.reject();
+    });
+    window->Action("actTrisomy")->trigger();
+    EXPECT_EQ(whenShown.shown, 1);
+    EXPECT_FALSE(suspendedWhileShown);
+    EXPECT_FALSE(ReportDrawingSuspended);
+    TrisomyDialogs() = savedDialogs;
+    Project().Modified = false;
+    CloseMainWindow(window);
+    UnregisterModule("Trisomy");
+}
+
 // A modal dialog leaves the start guide, which stays on top of it, its drag
 // and its close button.
 TEST(StartGuideGuiTest, ItsDragAndCloseButtonWorkWhileADialogIsOpen)
