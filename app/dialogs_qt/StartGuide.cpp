@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -371,6 +372,39 @@ bool TFrmMagic::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TFrmMagic::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        QMetaObject::invokeMethod(this, [this] { FollowModalWindow(); }, Qt::QueuedConnection);
+    return QWidget::event(event);
+}
+
+void TFrmMagic::FollowModalWindow()
+{
+    // A window whose transient parent is the modal one is not blocked by it;
+    // the dialogs opened over that one block the guide again and it follows them.
+    QWindow *own = windowHandle();
+    QWindow *modal = QGuiApplication::modalWindow();
+    if (!own || !modal || modal == own || own->transientParent() == modal)
+        return;
+    own->setTransientParent(modal);
+    // Once it closes, back to the dialog under it or the main window.
+    connect(modal, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QWindow *next = QGuiApplication::modalWindow();
+                if (!next && parentWidget())
+                    next = parentWidget()->window()->windowHandle();
+                if (windowHandle() && next && next != windowHandle())
+                    windowHandle()->setTransientParent(next);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ShowSplash()

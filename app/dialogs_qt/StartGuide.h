@@ -102,6 +102,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void ApplyStation();
@@ -109,6 +110,8 @@ private:
     void Tick();
     // Moves to the main window's bottom-right corner.
     void MoveToMainWindowCorner();
+    // Goes with the modal window that blocks the guide, so its drag and close button keep working.
+    void FollowModalWindow();
 
     IStartGuideHost &m_host;
     ClStartGuideState m_state;

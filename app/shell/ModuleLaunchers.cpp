@@ -85,23 +85,27 @@ std::vector<St_LauncherDef> MakeLaunchers()
     return all;
 }
 
-class ClHostBusy {
+// One of the host's states (busy, report drawing) turned on for the lifetime
+// of the object, and off at its end; nothing when not asked for.
+class ClHostState {
 public:
-    ClHostBusy(ILauncherHost &host, bool busy) : m_host(busy ? &host : nullptr)
+    ClHostState(ILauncherHost &host, void (ILauncherHost::*turn)(bool), bool on)
+        : m_host(on ? &host : nullptr), m_turn(turn)
     {
         if (m_host)
-            m_host->SetBusy(true);
+            (m_host->*m_turn)(true);
     }
-    ~ClHostBusy()
+    ~ClHostState()
     {
         if (m_host)
-            m_host->SetBusy(false);
+            (m_host->*m_turn)(false);
     }
-    ClHostBusy(const ClHostBusy &) = delete;
-    ClHostBusy &operator=(const ClHostBusy &) = delete;
+    ClHostState(const ClHostState &) = delete;
+    ClHostState &operator=(const ClHostState &) = delete;
 
 private:
     ILauncherHost *m_host;
+    void (ILauncherHost::*m_turn)(bool);
 };
 
 } // namespace
@@ -140,7 +144,8 @@ void RunLauncher(const St_LauncherDef &launcher, const St_ModuleAction &action, 
         return;
     St_ActionContext context = host.Context();
     const bool hasProject = context.Project != nullptr;
-    const ClHostBusy busy(host, launcher.Busy == B::Always || (launcher.Busy == B::WithProject && hasProject));
+    const bool busyAround = launcher.Busy == B::Always || (launcher.Busy == B::WithProject && hasProject);
+    const ClHostState busy(host, &ILauncherHost::SetBusy, busyAround);
     if (launcher.NeedsProject && !hasProject)
         return;
     if (launcher.Check) {
@@ -160,7 +165,9 @@ void RunLauncher(const St_LauncherDef &launcher, const St_ModuleAction &action, 
     bool changed = false;
     context.Changed = &changed;
     {
-        const ClHostBusy entryBusy(host, launcher.Busy == B::AfterChecks);
+        const ClHostState entryBusy(host, &ILauncherHost::SetBusy, launcher.Busy == B::AfterChecks);
+        // The module's windows draw their reports, and the main window its own.
+        const ClHostState drawing(host, &ILauncherHost::DrawReports, busyAround || launcher.Busy == B::AfterChecks);
         if (launcher.FollowUp != En_LauncherFollowUp::RerunWhenChanged) {
             action.Run(context);
         } else {

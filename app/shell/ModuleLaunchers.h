@@ -66,6 +66,10 @@ public:
     // The open project, the shown view, the stage and the window.
     virtual St_ActionContext Context() = 0;
     virtual void SetBusy(bool busy) = 0;
+    // The busy state pauses report drawing; the module's windows and the
+    // main window's report draw again while a busy entry runs (true), and
+    // pause once more after it (false).
+    virtual void DrawReports(bool draw) = 0;
     virtual void ShowRefusal(const St_LauncherRefusal &refusal) = 0;
     virtual void HideStartGuide() = 0;
     // Closes the open project (asking about unsaved work) and makes an empty

@@ -31,6 +31,7 @@ const std::vector<St_ActionDef> Actions = {
     {"actAccount", "&User Management", "User Management", R::Always},
     {"actAddSamples", "Add Samples to Project", "", R::ProjectOpen, Right_AddSamples},
     {"actSampleGrouping", "Apply Sample Grouping", "", R::ProjectOpen},
+    {"actOutputTraceData", "Output Trace Data ...", "", R::ProjectOpen, Right_ExportTrace},
     {"actExportElectropherogram", "Export Electropherogram ...", "", R::Always, Right_ExportTrace},
 };
 

@@ -12,6 +12,7 @@
 #include "panels/library/ShippedSizeStandards.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"
+#include "reports/allele/ReportDrawing.h"
 #include "security/core/AccessRights.h"
 #include "security/core/SoftwareSecurity.h"
 #include "security/ui/SecurityHost.h"
@@ -280,6 +281,8 @@ void TFrmMain::BuildMenus()
     });
     MakeAction("actAddSamples", [this] { AddSamplesCommand(); });
     MakeAction("actSampleGrouping", [this] { SampleGroupingCommand(); });
+    // What it would export is open: the rights check is all it does.
+    MakeAction("actOutputTraceData", [] { CheckAccessRight(Right_ExportTrace, true); });
     MakeAction("actExportElectropherogram", [this] { ExportElectropherogramCommand(); });
 
     QMenu *file = menuBar()->addMenu("&File");
@@ -337,6 +340,7 @@ void TFrmMain::BuildMenus()
     connect(group, &QAction::triggered, this, [this] {
         RunBatchwiseTool(CurrentNavigator ? &CurrentNavigator->Project.Samples : nullptr);
     });
+    tools->addAction(Action("actOutputTraceData"));
     tools->addAction(Action("actExportElectropherogram"));
     tools->addSeparator();
     tools->addAction(Action("actMagicWizard"));
@@ -424,6 +428,17 @@ public:
         return context;
     }
     void SetBusy(bool busy) override { m_window.SetBusy(busy); }
+    // Paused again only when it was the busy state's pause that was lifted.
+    void DrawReports(bool draw) override
+    {
+        if (draw) {
+            m_resumed = ReportDrawingSuspended;
+            if (m_resumed)
+                ResumeReportDrawing();
+        } else if (m_resumed) {
+            SuspendReportDrawing();
+        }
+    }
     void ShowRefusal(const St_LauncherRefusal &refusal) override
     {
         ShowMessage(refusal.Text, refusal.Caption, En_MsgIcon::Warning);
@@ -447,6 +462,7 @@ public:
 
 private:
     TFrmMain &m_window;
+    bool m_resumed = false;
 };
 
 void TFrmMain::AddModuleActions()
@@ -464,9 +480,13 @@ void TFrmMain::AddModuleActions()
                 return;
             }
             std::optional<ClBusyBracket> bracket;
-            if (module->Busy)
+            if (module->Busy) {
                 bracket.emplace(*this);
+                host.DrawReports(true);
+            }
             module->Run(host.Context());
+            if (bracket)
+                host.DrawReports(false);
         });
         // Into the menu of that caption, made after the others when there is none.
         const QString caption = QString::fromStdString(launcher ? launcher->Menu : module->Menu);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+QColor ReportSelectionBackground() { return Qt::black; }
+
 ClReportCellDelegate::ClReportCellDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 const QPixmap &ClReportCellDelegate::QualityIcon(int quality)
@@ -90,7 +92,7 @@ void ClReportCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const bool fixed = index.data(FixedCellRole).toBool();
     const bool selected = (option.state & QStyle::State_Selected) && !fixed;
     const QPalette &palette = option.palette;
-    painter->fillRect(rect, fixed ? palette.button() : selected ? palette.highlight() : palette.base());
+    painter->fillRect(rect, fixed ? palette.button() : selected ? QBrush(ReportSelectionBackground()) : palette.base());
     if (ReportDrawingSuspended)
         return;
     const QString text = index.data(Qt::DisplayRole).toString();

@@ -1,6 +1,6 @@
 #pragma once
 // Draws a report cell: dye colours, the bold sorted header and "OL" calls,
-// inverted colours inside the selection, a quality icon beside each peak
+// inverted colours on black inside the selection, a quality icon beside each peak
 // and centred data texts. Nothing is drawn while report drawing is suspended.
 
 #include <QFont>
@@ -13,6 +13,10 @@
 #include <array>
 #include <functional>
 #include <optional>
+
+// The background of selected report cells, black: every inverted dye colour,
+// and the grey, reads against it.
+QColor ReportSelectionBackground();
 
 class ClReportCellDelegate : public QStyledItemDelegate {
 public:

@@ -14,6 +14,10 @@
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/allele_qt/DlgAlleleEditor.h"
 #include "views/chart/ChartModel.h"
+#include "model/base/PeakRecords.h"
+#include "reports/allele/ReportCells.h"
+#include "reports/ui/ReportCellDelegate.h"
+#include "reports/ui/ReportGridModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +27,15 @@
 #include <QPainter>
 #include <QRegion>
 #include <QSplitter>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -178,6 +188,120 @@ TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
         if (a->text() == "Undelete") {
             EXPECT_FALSE(a->isEnabled());
         }
+}
+
+// The chart's edit menu opens on a right click on a called peak, acting on
+// that peak, and on a right click on the allele label under it.
+TEST_F(AlleleViewer, ARightClickOnAPeakOrOnItsLabelOpensTheEditMenu)
+{
+    view->ZoomToLocus(plate.Project->Panel.FindLocus("D21S11"), true);
+    TAlleleChartWidget *chart = Chart(1);
+    chart->resize(1400, 400);
+    QApplication::processEvents();
+    // The positive control is 30,30 at D21S11.
+    St_AllelePeak *peak = nullptr;
+    for (St_AllelePeak *p : chart->GetDisplayPeaks())
+        if (!p->Deleted && p->GetLabel() == "30")
+            peak = p;
+    ASSERT_NE(peak, nullptr);
+    double margin = 0;
+    const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+    const St_OverlayGeometry g = chart->Geometry();
+    const int x = g.XPixel(peak->Size);
+    const auto label = std::find_if(items.begin(), items.end(), [&](const St_OverlayItem &item) {
+        return item.Kind == St_OverlayItem::Rect && item.Framed && item.Y1 > g.Plot.Bottom() && item.X1 <= x &&
+               item.X2 >= x;
+    });
+    ASSERT_NE(label, items.end());
+
+    struct Case {
+        const char *what;
+        QPoint at;
+    };
+    const Case cases[] = {{"peak", QPoint(x, g.Plot.Top + g.Plot.Height / 2)},
+                          {"label", QPoint((label->X1 + label->X2) / 2, (label->Y1 + label->Y2) / 2)}};
+    QMenu *menu = chart->EditMenu();
+    chart->SelectPeak(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(&chart->Chart(), Qt::RightButton, Qt::NoModifier, c.at);
+        QApplication::processEvents();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(chart->GetSelectedPeak(), peak);
+        for (QAction *a : menu->actions())
+            if (a->text() == "Edit Allele" || a->text() == "Delete" || a->text() == "View History...") {
+                EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+            }
+        QImage picture = chart->grab().toImage();
+        QPainter(&picture).drawPixmap(chart->mapFromGlobal(menu->pos()), menu->grab());
+        SaveScreenshot(picture, (std::string("allele_chart_menu_on_") + c.what).c_str());
+        menu->close();
+        QApplication::processEvents();
+    }
+}
+
+// The contrast of two colours by the relative luminance of sRGB (WCAG 2).
+double Contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A selected report cell keeps its text in the inverse of its dye's colour
+// (grey cells in grey), on a background that text reads against: at least
+// the contrast of 4.5 asked of normal text.
+TEST(AlleleReportCells, TheSelectedCellsTextReadsAgainstTheSelection)
+{
+    struct Case {
+        const char *what;
+        int dye; // -1: a data cell without a peak
+        QColor text;
+    };
+    const Case cases[] = {{"blue dye", 0, QColor(255, 255, 0)},      {"green dye", 1, QColor(255, 127, 255)},
+                          {"black dye", 2, QColor(255, 255, 255)},   {"red dye", 3, QColor(0, 255, 255)},
+                          {"orange dye", 4, QColor(0, 127, 255)},    {"grey data cell", -1, QColor(127, 127, 127)}};
+    ClReportCellDelegate delegate;
+    QStandardItemModel model(2, 3);
+    St_AllelePeak peak;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        peak.Dye = c.dye;
+        St_AlleleCellData cell(nullptr, c.dye, 0);
+        cell.AllelePeak = c.dye >= 0 ? &peak : nullptr;
+        const QModelIndex index = model.index(1, 2);
+        model.setData(index, "WWWW", Qt::DisplayRole);
+        model.setData(index, QVariant::fromValue<void *>(&cell), CellObjectRole);
+        model.setData(index, false, FixedCellRole);
+        QImage image(80, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Selected | QStyle::State_Enabled;
+        option.palette = QApplication::palette();
+        option.font = QApplication::font();
+        {
+            QPainter painter(&image);
+            delegate.paint(&painter, option, index);
+        }
+        const QColor background = image.pixelColor(0, 0);
+        QColor ink = background;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (Contrast(image.pixelColor(x, y), background) > Contrast(ink, background))
+                    ink = image.pixelColor(x, y);
+        EXPECT_NEAR(ink.red(), c.text.red(), 8);
+        EXPECT_NEAR(ink.green(), c.text.green(), 8);
+        EXPECT_NEAR(ink.blue(), c.text.blue(), 8);
+        EXPECT_GE(Contrast(ink, background), 4.5) << background.name().toStdString() << " " << ink.name().toStdString();
+        SaveScreenshot(image, (std::string("report_selected_cell_") + std::to_string(c.dye + 1)).c_str());
+    }
 }
 
 TEST(AlleleEditorDialog, ABadSizeKeepsTheDialogOpenAndInsertingForcesConfirmation)

@@ -22,12 +22,17 @@
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
 #include "MainWindowSupport.h"
+#include "modules/Module.h"
+#include "modules/trisomy/ui/DlgTrisomy.h"
+#include "modules/trisomy/ui/TrisomyModule.h"
+#include "modules/trisomy/ui/TrisomyReportFrame.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
 #include "reports/allele/ReportDrawing.h"
 #include "reports/print_qt/ReportSetupDialog.h"
 #include "reports/print_qt/PrintRun.h"
+#include "reports/ui/ReportFrame.h"
 #include "sample/SampleFixtures.h"
 #include "security/SecurityTestSupport.h"
 #include "security/core/AccessRights.h"
@@ -36,6 +41,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QLabel>
@@ -45,15 +51,21 @@
 #include <QToolBar>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeView>
+#include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -566,13 +578,26 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
                                           "actPanelEditor", "actSizeEditor", "actExportElectropherogram"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
-                 "actAddSamples", "actSampleGrouping"});
+                 "actAddSamples", "actSampleGrouping", "actOutputTraceData"});
     std::set<std::string> sized = open; // Save Report is hidden, so never enabled on screen
     sized.insert({"actPrint", "actOverlayView"});
     EXPECT_EQ(EnabledActions(*window), always);
     importList = runs;
     window->Action("actImportData")->trigger();
     EXPECT_EQ(EnabledActions(*window), open);
+    // Output Trace Data, in the Tools menu after the file name tool, does nothing past its rights check.
+    QAction *traceData = window->Action("actOutputTraceData");
+    EXPECT_EQ(traceData->text(), "Output Trace Data ...");
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->text() == "&Tools") {
+            const QList<QAction *> items = menu->menu()->actions();
+            const qsizetype at = items.indexOf(traceData);
+            ASSERT_GT(at, 0);
+            EXPECT_EQ(items[at - 1]->text(), "File Name Group Tool");
+        }
+    traceData->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(window->GetCurrentStage(), 0);
     window->Action("actRunProject")->trigger();
     ASSERT_EQ(window->GetCurrentStage(), 1);
     EXPECT_EQ(EnabledActions(*window), sized);
@@ -767,10 +792,12 @@ TEST(MainWindowRightsGuiTest, SaveReRunCommentsAndExportAskTheirRights)
         messages.shown.clear();
         window.miComment->trigger();
         window.Action("actExportElectropherogram")->trigger();
+        window.Action("actOutputTraceData")->trigger();
         EXPECT_EQ(comments, 0);
-        ASSERT_EQ(messages.shown.size(), 2u);
+        ASSERT_EQ(messages.shown.size(), 3u);
         EXPECT_EQ(messages.shown[0].text, AccessRefusedMessage(Right_CommentSamples));
         EXPECT_EQ(messages.shown[1].text, AccessRefusedMessage(Right_ExportTrace));
+        EXPECT_EQ(messages.shown[2].text, AccessRefusedMessage(Right_ExportTrace));
         window.GetNavigator()->Project.Modified = false;
     }
     FragConfig.DoSecurityProtect = false;
@@ -1050,6 +1077,318 @@ TEST(StartGuideGuiTest, SitsAtTheMainWindowCornerAndSuspendsTheReportsWhileBusy)
         guide = nullptr;
         main = nullptr;
     }
+}
+
+// Whether the cell's text was drawn: pixels far from the cell's most common colour.
+bool CellHasInk(const QImage &image, QRect cell)
+{
+    cell = cell.adjusted(1, 1, -1, -1) & image.rect();
+    std::map<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return false;
+    const QColor background = QColor::fromRgb(
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first);
+    int ink = 0;
+    for (const auto &[rgb, count] : counts) {
+        const QColor c = QColor::fromRgb(rgb);
+        if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                std::abs(c.blue() - background.blue()) > 150)
+            ink += count;
+    }
+    return ink >= 4;
+}
+
+// The cells of a report frame's grid holding one of the texts and lying in
+// view, each with whether its text shows in the frame's picture.
+std::map<std::string, bool> DrawnTexts(TReportFrame &frame, const std::set<std::string> &texts)
+{
+    const QImage picture = frame.grab().toImage();
+    std::map<std::string, bool> drawn;
+    QTableView *grid = frame.grdReport;
+    const QRect viewport = grid->viewport()->rect();
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        for (int col = 0; col < grid->model()->columnCount(); ++col) {
+            const QModelIndex index = grid->model()->index(row, col);
+            const std::string text = index.data(Qt::DisplayRole).toString().toStdString();
+            const QRect cell = grid->visualRect(index) & viewport;
+            if (!texts.count(text) || cell.width() < 20 || cell.height() < 8)
+                continue;
+            const QRect inFrame(grid->viewport()->mapTo(&frame, cell.topLeft()), cell.size());
+            drawn[text] = drawn[text] || CellHasInk(picture, inFrame);
+        }
+    return drawn;
+}
+
+// Trisomy Analysis from the main window on the called Identifiler plate: its
+// grid draws the marker names and the four sample names, and the main
+// window's report behind it still draws, although the launch keeps the main
+// window busy.
+TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMainReportDrawn)
+{
+    RegisterModule(RegisterTrisomyAnalysisModule);
+    const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
+    TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
+    TFrmMagic *startGuide = nullptr;
+    SetStartGuideHooks(dialogs, startGuide);
+    InstallStageViews();
+    RebuildWindow(QSize(1600, 1000));
+    ClStartGuideHost host(*window);
+    auto guide = std::make_unique<TFrmMagic>(host, window.get());
+    startGuide = guide.get();
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    if (!window->Action("actShowReport")->isChecked())
+        window->Action("actShowReport")->trigger();
+    auto *mainReport = dynamic_cast<TReportFrame *>(window->GetNavigator()->GetCurrentReport());
+    ASSERT_NE(mainReport, nullptr);
+    std::set<std::string> sampleNames;
+    for (int i = 0; i < Project().Samples.GetCount(); ++i)
+        sampleNames.insert(Project().Samples.GetItem(i)->GetDisplayName(false));
+    ASSERT_EQ(sampleNames.size(), 4u);
+    std::set<std::string> markerNames;
+    for (int m = 0; m < Project().Panel.Loci.GetCount(); ++m)
+        markerNames.insert(Project().Panel.Loci.GetItem(m)->GetMarkerTitle());
+
+    std::map<std::string, bool> trisomyDrawn, mainDrawn;
+    const ClWhenShown<TDlgTrisomyAnalysis> whenShown([&](TDlgTrisomyAnalysis &dialog) {
+        dialog.resize(1600, 1000);
+        QTest::qWait(50);
+        std::set<std::string> texts = sampleNames;
+        texts.insert(markerNames.begin(), markerNames.end());
+        trisomyDrawn = DrawnTexts(*dialog.Report(), texts);
+        mainDrawn = DrawnTexts(*mainReport, sampleNames);
+        SaveScreenshot(*dialog.Report(), "trisomy_report_from_the_main_window");
+        dialog.reject();
+    });
+    window->Action("actTrisomy")->trigger();
+    ASSERT_EQ(whenShown.shown, 1);
+    for (const std::string &name : sampleNames) {
+        ASSERT_TRUE(trisomyDrawn.count(name)) << name;
+        EXPECT_TRUE(trisomyDrawn[name]) << name;
+    }
+    int markersDrawn = 0;
+    for (const std::string &name : markerNames) {
+        if (!trisomyDrawn.count(name))
+            continue;
+        EXPECT_TRUE(trisomyDrawn[name]) << name;
+        ++markersDrawn;
+    }
+    EXPECT_GE(markersDrawn, 1);
+    ASSERT_FALSE(mainDrawn.empty());
+    for (const auto &[name, drawn] : mainDrawn)
+        EXPECT_TRUE(drawn) << name;
+    EXPECT_FALSE(ReportDrawingSuspended);
+    mainReport->grdReport->selectRow(2);
+    QTest::qWait(20);
+    SaveScreenshot(*window, "main_window_report_row_selected_1600");
+
+    TrisomyDialogs() = savedDialogs;
+    Project().Modified = false;
+    startGuide = nullptr;
+    guide.reset();
+    CloseMainWindow(window);
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
+    UnregisterModule("Trisomy");
+}
+
+// Without a start guide nothing pauses the reports around a module's window:
+// the module's run leaves them drawing.
+TEST_F(MainWindowGuiTest, AModuleRunWithoutTheStartGuideLeavesTheReportsDrawing)
+{
+    RegisterModule(RegisterTrisomyAnalysisModule);
+    const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
+    TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
+    RebuildWindow(QSize(940, 640));
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    bool suspendedWhileShown = true;
+    const ClWhenShown<TDlgTrisomyAnalysis> whenShown([&](TDlgTrisomyAnalysis &dialog) {
+        suspendedWhileShown = ReportDrawingSuspended;
+        dialog.reject();
+    });
+    window->Action("actTrisomy")->trigger();
+    EXPECT_EQ(whenShown.shown, 1);
+    EXPECT_FALSE(suspendedWhileShown);
+    EXPECT_FALSE(ReportDrawingSuspended);
+    TrisomyDialogs() = savedDialogs;
+    Project().Modified = false;
+    CloseMainWindow(window);
+    UnregisterModule("Trisomy");
+}
+
+// A modal dialog leaves the start guide, which stays on top of it, its drag
+// and its close button.
+TEST(StartGuideGuiTest, ItsDragAndCloseButtonWorkWhileADialogIsOpen)
+{
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    fs::copy_file(fs::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql", folder.File("UserDatabase.sql"));
+    TFrmMagic *guide = nullptr;
+    St_ShellDialogs dialogs;
+    SetStartGuideHooks(dialogs, guide);
+    TFrmMain window(dialogs);
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(1600, 1000);
+    window.move(0, 0);
+    ClStartGuideHost host(window);
+    TFrmMagic startGuide(host, &window);
+    guide = &startGuide;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(startGuide.isVisible());
+    EXPECT_TRUE(startGuide.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "a dialog over a dialog" : "a dialog");
+        window.SetWizardVisible(true);
+        QTest::qWait(20);
+        ASSERT_TRUE(startGuide.isVisible());
+        QDialog dialog(&window);
+        dialog.resize(400, 300);
+        QDialog inner(&dialog);
+        inner.resize(200, 100);
+        QPoint moved;
+        bool closed = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            QDialog &top = nested ? inner : dialog;
+            const auto act = [&] {
+                QTest::qWait(20);
+                // Through the guide's window, as the system delivers them, so a modal dialog can block them.
+                QWindow *own = startGuide.windowHandle();
+                const QPoint title = startGuide.lblTitle->mapTo(&startGuide, QPoint(10, 5));
+                const QPoint before = startGuide.pos();
+                QTest::mousePress(own, Qt::LeftButton, Qt::NoModifier, title);
+                QTest::mouseMove(own, title + QPoint(30, 20));
+                // The guide has followed the mouse: the pointer is over the same point of it.
+                QTest::mouseRelease(own, Qt::LeftButton, Qt::NoModifier, title);
+                moved = startGuide.pos() - before;
+                QTest::mouseClick(own, Qt::LeftButton, Qt::NoModifier,
+                                  startGuide.btnClose->mapTo(&startGuide, startGuide.btnClose->rect().center()));
+                closed = !window.Action("actMagicWizard")->isChecked();
+                top.reject();
+            };
+            if (nested) {
+                QTimer::singleShot(0, &inner, act);
+                inner.exec();
+                dialog.reject();
+            } else {
+                act();
+            }
+        });
+        dialog.exec();
+        EXPECT_EQ(moved, QPoint(30, 20));
+        EXPECT_TRUE(closed);
+        QTest::qWait(20);
+        // With the dialogs gone it belongs to the main window again.
+        EXPECT_EQ(startGuide.windowHandle()->transientParent(), window.windowHandle());
+    }
+    guide = nullptr;
+}
+
+// At 940x640 the allele tool bar has no room for all its tools: the hidden
+// ones are in its overflow menu, the widget tools too, so the recall command
+// with its modes and the marker selector stay reachable.
+TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
+{
+    InstallStageViews();
+    importList = runs;
+    window->Action("actImportData")->trigger();
+    window->Action("actRunProject")->trigger();
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    QTest::qWait(50);
+    QToolBar *tools = nullptr;
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->text() == "Chart/Table" && bar->isVisible())
+                tools = bar;
+    ASSERT_NE(tools, nullptr);
+    auto *extension = tools->findChild<QToolButton *>("qt_toolbar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(extension->isVisible());
+    // Opened as the analyst opens it, with a press on the button.
+    const auto openOverflow = [&](const std::function<void(QMenu &)> &inspect) {
+        bool opened = false;
+        QTimer::singleShot(50, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                opened = true;
+                inspect(*menu);
+                menu->close();
+            }
+        });
+        QTest::mouseClick(extension, Qt::LeftButton);
+        QTest::qWait(80);
+        EXPECT_TRUE(opened);
+    };
+    const auto hiddenTools = [&] {
+        int hidden = 0;
+        for (QAction *a : tools->actions()) {
+            const QWidget *onBar = tools->widgetForAction(a);
+            hidden += !a->isSeparator() && a->isVisible() && !(onBar && onBar->isVisible());
+        }
+        return hidden;
+    };
+    EXPECT_GT(hiddenTools(), 0);
+    QPointer<QAction> recall, marker;
+    openOverflow([&](QMenu &overflow) {
+        // One captioned entry for every tool hidden from the bar.
+        int entries = 0;
+        for (QAction *a : overflow.actions())
+            if (!a->isSeparator()) {
+                ++entries;
+                EXPECT_FALSE(a->text().isEmpty());
+                if (a->text() == "Recall &Allele")
+                    recall = a;
+                if (a->text() == "Marker")
+                    marker = a;
+            }
+        EXPECT_EQ(entries, hiddenTools());
+        QImage picture = window->grab().toImage();
+        QPainter(&picture).drawPixmap(window->mapFromGlobal(overflow.pos()), overflow.grab());
+        SaveScreenshot(picture, "main_tool_bar_overflow_940");
+    });
+    ASSERT_TRUE(recall && marker);
+
+    ASSERT_NE(recall->menu(), nullptr);
+    emit recall->menu()->aboutToShow();
+    QStringList modes;
+    for (QAction *a : recall->menu()->actions())
+        if (!a->isSeparator())
+            modes << a->text();
+    EXPECT_EQ(modes, QStringList({"Call Allele - &All Samples", "Call Allele - &Opened Samples",
+                                  "Call Allele - &Current Sample", "Call the &Marker", "Call the Dyes"}));
+
+    ASSERT_NE(marker->menu(), nullptr);
+    emit marker->menu()->aboutToShow();
+    QAction *d8 = nullptr;
+    for (QAction *a : marker->menu()->actions())
+        if (a->text() == "D8S1179")
+            d8 = a;
+    ASSERT_NE(d8, nullptr);
+    d8->trigger();
+    QComboBox *markerBox = nullptr;
+    for (QComboBox *box : tools->findChildren<QComboBox *>())
+        if (box->toolTip() == "Marker")
+            markerBox = box;
+    ASSERT_NE(markerBox, nullptr);
+    EXPECT_EQ(markerBox->currentText(), "D8S1179");
+    // The menu opens with its entries again after the chart changed.
+    openOverflow([&](QMenu &overflow) {
+        int entries = 0;
+        for (QAction *a : overflow.actions())
+            entries += !a->isSeparator();
+        EXPECT_EQ(entries, hiddenTools());
+    });
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
 }
 
 // The tool bar's print button, the Tools menu's image export and the tree

@@ -40,7 +40,7 @@ TEST(ShellActionsTest, EnabledActionsByStage)
                                           "actPanelEditor",  "actSizeEditor", "actExportElectropherogram"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun", "actSetComments",
-                 "actAddSamples", "actSampleGrouping"});
+                 "actAddSamples", "actSampleGrouping", "actOutputTraceData"});
     std::set<std::string> sized = open;
     sized.insert({"actSaveReport", "actPrint", "actOverlayView"});
     EXPECT_EQ(EnabledAt(-1), always);
@@ -58,7 +58,7 @@ TEST(ShellActionsTest, RightsOfTheActions)
         int right;
     } cases[] = {{"actSaveProject", 16}, {"actSaveReport", 16}, {"actRunProject", 8}, {"actAutoRun", 8},
                  {"actAddSamples", 14},  {"actSetComments", 15}, {"actSettings", 9},  {"actOpenProject", -1},
-                 {"actExportElectropherogram", 19}};
+                 {"actExportElectropherogram", 19}, {"actOutputTraceData", 19}};
     for (const Case &c : cases) {
         const St_ActionDef *action = FindShellAction(c.name);
         ASSERT_NE(action, nullptr) << c.name;
@@ -324,6 +324,7 @@ public:
         return context;
     }
     void SetBusy(bool busy) override { log += busy ? "busy+ " : "busy- "; }
+    void DrawReports(bool draw) override { log += draw ? "draw+ " : "draw- "; }
     void ShowRefusal(const St_LauncherRefusal &refusal) override
     {
         log += "[" + refusal.Caption + ": " + refusal.Text + "] ";
@@ -390,6 +391,7 @@ TEST(ModuleLaunchersTest, ChecksMessagesBusyStateAndFollowUpsAroundTheModuleEntr
         En_Entry entry;
         const char *log;
     };
+    // A busy entry runs with report drawing on (draw+), paused again after it (draw-).
     const std::vector<Case> cases = {
         // Export Codis needs called alleles, with or without a project.
         {"actForensic", false, -1, true, 0, En_Entry::Plain, "[Error: Allele info not ready!] "},
@@ -400,12 +402,12 @@ TEST(ModuleLaunchersTest, ChecksMessagesBusyStateAndFollowUpsAroundTheModuleEntr
         {"actSNPAnalysis", true, 1, false, 0, En_Entry::Plain, "[Error: SNP analysis cannot run without a panel!] "},
         {"actSNPAnalysis", true, 1, true, 0, En_Entry::Plain,
          "[Error: SNP analysis can only be called by SNPlex or SnapShot!] "},
-        {"actSNPAnalysis", true, 1, true, 5, En_Entry::Plain, "busy+ entry busy- "},
-        {"actSNPAnalysis", true, 2, true, 1, En_Entry::Plain, "busy+ entry busy- "},
+        {"actSNPAnalysis", true, 1, true, 5, En_Entry::Plain, "busy+ draw+ entry draw- busy- "},
+        {"actSNPAnalysis", true, 2, true, 1, En_Entry::Plain, "busy+ draw+ entry draw- busy- "},
         // Tilling and MS-MLPA are busy only with a project; without one nothing happens.
         {"actTilling", false, -1, true, 0, En_Entry::Plain, ""},
-        {"actTilling", true, 0, true, 0, En_Entry::Plain, "busy+ entry busy- "},
-        {"actMS_MLPA", true, 1, true, 0, En_Entry::Plain, "busy+ entry busy- "},
+        {"actTilling", true, 0, true, 0, En_Entry::Plain, "busy+ draw+ entry draw- busy- "},
+        {"actMS_MLPA", true, 1, true, 0, En_Entry::Plain, "busy+ draw+ entry draw- busy- "},
         {"actMSIAnalysis", true, 1, true, 0, En_Entry::Plain, "entry "},
         {"actLOHAnalysis", false, -1, true, 0, En_Entry::Plain, "busy+ busy- "},
         // Luminex works in a project of its own, closed when it returns.
@@ -413,14 +415,14 @@ TEST(ModuleLaunchersTest, ChecksMessagesBusyStateAndFollowUpsAroundTheModuleEntr
         {"actLuminexMLPA", true, 2, true, 0, En_Entry::Plain, "new entry close "},
         // The pedigree runs without a project, the start guide hidden.
         {"actFamilyTree", false, -1, true, 0, En_Entry::Plain, "guide entry(no project) "},
-        {"actConvertText2SCF", false, -1, true, 0, En_Entry::Plain, "busy+ entry(no project) busy- "},
+        {"actConvertText2SCF", false, -1, true, 0, En_Entry::Plain, "busy+ draw+ entry(no project) draw- busy- "},
         // Trace comparison runs stages 1 to 2 after its entry and shows the project's stage.
-        {"actTraceCompare", true, 1, true, 0, En_Entry::Plain, "busy+ entry show1-2 update-1 busy- "},
+        {"actTraceCompare", true, 1, true, 0, En_Entry::Plain, "busy+ draw+ entry draw- show1-2 update-1 busy- "},
         // Quantitative analysis: changed data (or a failed window) past allele calling runs calling again.
-        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Plain, "busy+ entry busy- "},
-        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Changes, "busy+ entry run1-1 update1 refresh busy- "},
-        {"actQuantitativeAnalysis", true, 1, true, 0, En_Entry::Changes, "busy+ entry refresh busy- "},
-        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Throws, "busy+ entry run1-1 update1 refresh busy- "},
+        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Plain, "busy+ draw+ entry draw- busy- "},
+        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Changes, "busy+ draw+ entry draw- run1-1 update1 refresh busy- "},
+        {"actQuantitativeAnalysis", true, 1, true, 0, En_Entry::Changes, "busy+ draw+ entry draw- refresh busy- "},
+        {"actQuantitativeAnalysis", true, 2, true, 0, En_Entry::Throws, "busy+ draw+ entry draw- run1-1 update1 refresh busy- "},
     };
     ClPanel panel;
     for (const Case &c : cases) {

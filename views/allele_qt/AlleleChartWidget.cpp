@@ -327,13 +327,15 @@ void TAlleleChartWidget::BindEvents()
         }
     };
     m.OnMouseUp = [this](St_ChartMouseEvent &e) {
+        // Asked before the base handler, which ends the press.
+        const bool click = IsClick(e.X, e.Y);
         ChartMouseUp();
         if (m_ranging) {
             m_ranging = false;
             SetRangeSelection(m_pressX, e.X);
             ChartWidget->RepaintChart();
         }
-        if (e.Button == Qt::RightButton && IsClick(e.X, e.Y) && m_editMenuEnabled)
+        if (e.Button == Qt::RightButton && click && m_editMenuEnabled)
             EditMenu()->popup(ChartWidget->mapToGlobal(QPoint(e.X, e.Y)));
     };
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {

@@ -2,6 +2,7 @@
 
 #include "app/project/Project.h"
 #include "editors/alleleoptions_qt/DlgAlleleOption.h"
+#include "platform/widgets_qt/ToolBarOverflow.h"
 #include "reports/ui/AlleleReportFrame.h"
 #include "reports/ui/ReportFrame.h"
 #include "views/allele/AlleleChartFrame.h"
@@ -92,6 +93,7 @@ TAlleleToolBarFrame::TAlleleToolBarFrame(TSampleViewerFrame *owner, uint8_t stag
                 connect(action, &QAction::triggered, this, [this] { UpdateReportDyes(); });
     SetRecallMode(rmAllSamples);
     FillMarkerCombo(nullptr, {});
+    ReachWidgetsFromOverflow(*m_toolBar);
 }
 
 void TAlleleToolBarFrame::RefreshFromData()

@@ -1,6 +1,7 @@
 #include "views/ui/SampleToolBarFrame.h"
 
 #include "app/project/SampleArray.h"
+#include "platform/widgets_qt/ToolBarOverflow.h"
 #include "views/core/ChartController.h"
 #include "views/core/SampleChartFrame.h"
 #include "views/ui/DlgSetAxis.h"
@@ -189,6 +190,7 @@ TSampleToolBarFrame::TSampleToolBarFrame(QWidget *owner, uint8_t stage, ClSample
     m_processing.push_back(button(En_ToolIcon::Derivative, "2nd Derivative Trace", "2nd Derivative Trace", [this] { RunCommand(En_RawDataCommand::Derivative); }));
 
     AskAxis = [](St_AxisRanges &r) { return ShowSetAxisDialog(r.XFrom, r.XTo, r.YFrom, r.YTo, r.SetY); };
+    ReachWidgetsFromOverflow(*m_toolBar);
 }
 
 void TSampleToolBarFrame::HideProcessingButtons()

@@ -5,6 +5,7 @@
 #include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ScreenFit.h"
 #include "reports/ui/ReportFrame.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/core/DyeTables.h"
@@ -359,7 +360,7 @@ TDlgProjectCompare::TDlgProjectCompare(ClProject &reference, QWidget *parent) : 
     connect(grdReport, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { SelectCell(row, column); });
     ClearReport();
-    resize(1600, 1000);
+    FitToAvailableArea(*this);
 }
 
 TDlgProjectCompare::~TDlgProjectCompare()

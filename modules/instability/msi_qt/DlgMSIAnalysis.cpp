@@ -10,6 +10,7 @@
 #include "modules/instability/msi_qt/MSIReportFrame.h"
 #include "modules/instability/msi_qt/MSIViewerFrame.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ScreenFit.h"
 #include "platform/widgets_qt/TreeNodes.h"
 #include "reports/allele/ReportDrawing.h"
 #include "views/core/ChartController.h"
@@ -165,7 +166,7 @@ TDlgMSIAnalysis::TDlgMSIAnalysis(QWidget *owner, ClMSISet &set, ClProject &proje
     connect(tbSettings, &QAction::triggered, this, [this] { tbSettingsClick(); });
     connect(tbDisplay, &QAction::triggered, this, [this] { tbDisplayClick(); });
     connect(tbPrint, &QAction::triggered, this, [this] { tbPrintClick(); });
-    resize(1600, 1000);
+    FitToAvailableArea(*this);
 }
 
 TDlgMSIAnalysis::~TDlgMSIAnalysis()

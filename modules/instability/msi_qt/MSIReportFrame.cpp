@@ -2,6 +2,7 @@
 
 #include "modules/instability/msi_qt/MSIDialogs.h"
 #include "reports/allele/ReportDrawing.h"
+#include "reports/ui/ReportCellDelegate.h"
 #include "views/core/ChartController.h"
 #include "views/ui/ModelChartSurface.h"
 
@@ -40,7 +41,7 @@ public:
             back = QColor(166, 202, 240);
         QColor colour = ToQColor(style.Colour);
         if (selected) {
-            back = option.palette.color(QPalette::Highlight);
+            back = ReportSelectionBackground();
             colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
         }
         painter->fillRect(option.rect, back);

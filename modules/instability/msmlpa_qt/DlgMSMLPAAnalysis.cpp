@@ -11,6 +11,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ScreenFit.h"
 #include "platform/widgets_qt/TreeNodes.h"
 #include "reports/allele/ReportDrawing.h"
 #include "views/chart_qt/Chart.h"
@@ -190,6 +191,7 @@ TDlg_MSMLPA_Analysis::TDlg_MSMLPA_Analysis(QWidget *owner, ClMSMLPA_Set &set, Cl
             m_report->MoveCurrentCell(direction);
         });
     }
+    FitToAvailableArea(*this);
 }
 
 TDlg_MSMLPA_Analysis::~TDlg_MSMLPA_Analysis()

@@ -5,6 +5,7 @@
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
 #include "reports/allele/ReportDrawing.h"
+#include "reports/ui/ReportCellDelegate.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/core/ChartController.h"
 #include "views/core/DyeTables.h"
@@ -41,7 +42,7 @@ public:
         painter->save();
         QColor colour = look.Text;
         if (selected) {
-            painter->fillRect(option.rect, option.palette.highlight());
+            painter->fillRect(option.rect, ReportSelectionBackground());
             colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
         } else {
             painter->fillRect(option.rect, look.Back);
