@@ -265,6 +265,7 @@ void ClPrintImage::Emit(ClPrintReport &, float originX, float originY, std::vect
     item.Rect = QRectF(originX + Left, originY + Top, Width, Height);
     item.Picture = Picture;
     item.Paint = Paint;
+    item.Prepare = Prepare;
     out.push_back(std::move(item));
 }
 
@@ -657,6 +658,10 @@ bool WritePdf(const std::string &path, const std::vector<St_PrintedPage> &pages,
     // holds every font it uses, so the parts' pages look as the whole's.
     const size_t parts = std::min<size_t>(static_cast<size_t>(WorkerCount()), pages.size() / PdfPagesPerPart);
     if (parts > 1) {
+        for (const St_PrintedPage &page : pages)
+            for (const St_PageItem &item : page.Items)
+                if (item.Prepare)
+                    item.Prepare();
         std::vector<QByteArray> partBytes(parts);
         std::vector<std::future<void>> done;
         std::vector<char> ok(parts, 0);

@@ -60,6 +60,9 @@ enum class En_BrushStyle { Solid, Clear, Horizontal };
 
 // Paints an image control's content into a rectangle of device pixels.
 using PrintPaintFn = std::function<void(QPainter &, const QRectF &)>;
+// What a painter does once before its first paint (laying out and recording a
+// chart); run on the writing thread before pages are painted on workers.
+using PrintPrepareFn = std::function<void()>;
 
 // One item of a generated page, in millimetres from the paper's top-left corner.
 struct St_PageItem {
@@ -80,6 +83,7 @@ struct St_PageItem {
     // Image: a picture, or a painter called at render time.
     QImage Picture;
     PrintPaintFn Paint;
+    PrintPrepareFn Prepare;
 };
 
 struct St_PrintedPage {
@@ -185,6 +189,7 @@ class ClPrintImage : public ClPrintControl {
 public:
     QImage Picture;
     PrintPaintFn Paint;
+    PrintPrepareFn Prepare;
     void Emit(ClPrintReport &report, float originX, float originY, std::vector<St_PageItem> &out) const override;
 };
 

@@ -367,6 +367,7 @@ bool TReportPrintForm::NeedChart()
     request.HeightMm = m_chartImage->Height;
     m_requests.push_back(request);
     m_chartImage->Paint = m_settings.ShowGraph ? m_charts.Snapshot(request) : PrintPaintFn();
+    m_chartImage->Prepare = m_charts.Preparation(m_chartImage->Paint);
     m_chartOnPage = true;
     return true;
 }

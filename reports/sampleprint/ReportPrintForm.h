@@ -39,6 +39,8 @@ class IReportChartPainter {
 public:
     virtual ~IReportChartPainter() = default;
     virtual PrintPaintFn Snapshot(const St_ReportChartRequest &request) const = 0;
+    // What a snapshot of this painter does once before its first paint.
+    virtual PrintPrepareFn Preparation(const PrintPaintFn &) const { return {}; }
 };
 
 class TReportPrintForm {

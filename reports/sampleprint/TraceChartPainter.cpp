@@ -377,6 +377,14 @@ std::shared_ptr<St_PrintedAlleleChart> ClTraceChartPainter::Record(const St_Repo
     return chart;
 }
 
+PrintPrepareFn ClTraceChartPainter::Preparation(const PrintPaintFn &paint) const
+{
+    const ClPrintedAlleleChartPaint *chart = paint.target<ClPrintedAlleleChartPaint>();
+    if (!chart)
+        return {};
+    return [chart = *chart] { chart.Chart(); };
+}
+
 PrintPaintFn ClTraceChartPainter::Snapshot(const St_ReportChartRequest &request) const
 {
     if (!request.Sample)

@@ -50,6 +50,8 @@ private:
 class ClTraceChartPainter : public IReportChartPainter {
 public:
     PrintPaintFn Snapshot(const St_ReportChartRequest &request) const override;
+    // Records the snapshot's chart.
+    PrintPrepareFn Preparation(const PrintPaintFn &paint) const override;
     // The chart of the request laid out and recorded; its sample must be set.
     static std::shared_ptr<St_PrintedAlleleChart> Record(const St_ReportChartRequest &request);
 };

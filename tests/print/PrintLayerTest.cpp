@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("print_tests"));
@@ -331,11 +332,16 @@ size_t Occurrences(const std::string &text, const std::string &what)
 
 TEST(PrintOutput, ALongReportWrittenInPartsSideBySideReadsAndRendersAsTheWholeOne)
 {
-    const std::vector<St_PrintedPage> pages = NumberedPages(37);
+    std::vector<St_PrintedPage> pages = NumberedPages(37);
+    // What a picture prepares is done on the writing thread, before the parts are painted.
+    std::vector<std::thread::id> prepared;
+    for (St_PrintedPage &page : pages)
+        page.Items.back().Prepare = [&prepared] { prepared.push_back(std::this_thread::get_id()); };
     const St_PageSetup setup{100, 100, 10, 10, 10, 10};
     TempFolder folder;
     const std::string whole = WritePdfWithWorkers(pages, setup, folder.File("whole.pdf"), "1");
     const std::string parts = WritePdfWithWorkers(pages, setup, folder.File("parts.pdf"), "4");
+    EXPECT_EQ(prepared, std::vector<std::thread::id>(37, std::this_thread::get_id()));
     // Four parts, each with its own fonts, joined under one catalogue.
     EXPECT_EQ(Occurrences(whole, "/FontFile2"), 1u);
     EXPECT_EQ(Occurrences(parts, "/FontFile2"), 4u);

@@ -290,6 +290,7 @@ void ClTrisomyPrintFormBase::FillTraceStrips(ClTrisomyUnit &unit, const std::vec
         request.WidthMm = strip->Width;
         request.HeightMm = strip->Height;
         strip->Paint = Charts ? Charts->Snapshot(request) : PrintPaintFn();
+        strip->Prepare = Charts ? Charts->Preparation(strip->Paint) : PrintPrepareFn();
     }
 }
 
