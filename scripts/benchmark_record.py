@@ -35,7 +35,7 @@ def known_targets():
                 continue
             if not cells:
                 target_column = None
-            names = [n for n in re.findall(r"`(BM_[A-Za-z0-9_/,]+)`", cells[0] if cells else line)]
+            names = re.findall(r"`(BM_[A-Za-z0-9_/,]+)`", cells[0] if cells else line)
             found = re.search(r"target:? (?:under )?([0-9.]+ ?(?:ns|µs|us|ms|s|MB|GB))", line)
             if found and len(names) == 1:
                 targets.setdefault(names[0], found.group(1))

@@ -261,7 +261,8 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
         bool Marked = false;
     } match;
     St_LadderGate gate;
-    if (ladderIndex >= 0 && ladderIndex < n) {
+    const bool hasLadder = ladderIndex >= 0 && ladderIndex < n;
+    if (hasLadder) {
         ClSample &ladder = *GetItem(ladderIndex);
         progress.AddEvent("Processing Ladder: " + ladder.GetDisplayName(true), base);
         const bool keep = KeepCalibrationOf(ladder, answers, note);
@@ -296,7 +297,6 @@ int ClSampleArray::ProcessSamples(const St_DataProcOption &options, int ladderIn
             matchLadder();
         }
     }
-    const bool hasLadder = ladderIndex >= 0 && ladderIndex < n;
     const auto reportLadder = [&] {
         if (hasLadder) {
             if (gate.Matched.valid()) {
