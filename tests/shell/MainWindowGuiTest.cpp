@@ -16,6 +16,9 @@
 #include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
+#include "model/io/TextTrace.h"
+#include "model/sample/Sample.h"
+#include "model/ui/Dlg_Text2SCF.h"
 #include "common/AbifTestTraces.h"
 #include "common/FileSizeLimit.h"
 #include "common/QtTestSupport.h"
@@ -61,6 +64,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -238,14 +242,14 @@ protected:
         dialogs.ChooseProjectToOpen = [this](const std::string &) { return openPath; };
         dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
         // The program's modules, as its entry registers them.
-        RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterOverlayModule});
+        RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterOverlayModule, RegisterTextConversionModule});
         window = std::make_unique<TFrmMain>(dialogs);
         ASSERT_TRUE(ShowMainWindow(*window, QSize(940, 640)));
     }
     void TearDown() override
     {
         CloseMainWindow(window);
-        for (const char *module : {"Raw Data", "Allele Call", "Overlay View"})
+        for (const char *module : {"Raw Data", "Allele Call", "Overlay View", "Text Conversion"})
             UnregisterModule(module);
         SetRunOptionsEditor({});
         GetPanelManager().Clear();
@@ -1581,8 +1585,7 @@ TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
     };
     const Case cases[] = {{"actMLPA", "Applications", "MLPA Analysis"},
                           {"actTilling", "Applications", "Tilling Analysis"},
-                          {"actLuminexMLPA", "&Tools", "Luminex MLPA Analysis"},
-                          {"actConvertText2SCF", "&Tools", "Convert Text to Binary Files"}};
+                          {"actLuminexMLPA", "&Tools", "Luminex MLPA Analysis"}};
     for (int stage = -1; stage <= 2; ++stage) {
         window->UpdateActions(stage);
         for (const Case &c : cases) {
@@ -1598,4 +1601,69 @@ TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
         EXPECT_EQ(window->Action("actOverlayView")->isEnabled(), stage >= 1);
     }
     window->UpdateActions(-1);
+}
+
+TEST_F(MainWindowGuiTest, ConvertTextOpensItsDialogFromTheToolsMenuAtEveryStageAndWithoutAProject)
+{
+    QAction *convert = window->Action("actConvertText2SCF");
+    ASSERT_NE(convert, nullptr);
+    QMenu *tools = nullptr;
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->text() == "&Tools")
+            tools = menu->menu();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->actions().contains(convert));
+    EXPECT_EQ(convert->text().toStdString(), "Convert Text to Binary Files");
+
+    // The main window is busy while the dialog is open, and free again after it.
+    const auto openAndClose = [&] {
+        bool busy = false;
+        ClWhenShown<TDlgText2SCF> closing([&](TDlgText2SCF &dialog) {
+            busy = !window->menuBar()->isEnabled();
+            dialog.reject();
+        });
+        convert->trigger();
+        EXPECT_EQ(closing.shown, 1);
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(window->menuBar()->isEnabled());
+    };
+    for (int stage = -1; stage <= 2; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        window->UpdateActions(stage);
+        EXPECT_TRUE(convert->isEnabled());
+        openAndClose();
+    }
+    window->UpdateActions(-1);
+
+    // Without a project: a text trace of three dyes becomes a run file the program reads.
+    window->Action("actCloseAll")->trigger();
+    ASSERT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(convert->isEnabled());
+    folder.WriteText("trace1.txt", "Blue\tGreen\tYellow\n10\t20\t30\n40\t50\t60\n70\t80\t90\n");
+    const std::string text = folder.File("trace1.txt");
+    const std::string out = folder.File("converted");
+    fs::create_directories(out);
+    TextTraceList.Clear();
+    messages.shown.clear();
+    ClWhenShown<TDlgText2SCF> converting([&](TDlgText2SCF &dialog) {
+        dialog.OpenTextFiles = [&] { return std::vector<std::string>{text}; };
+        dialog.BrowseForFolder = [&](const std::string &, std::string &chosen) {
+            chosen = out;
+            return true;
+        };
+        dialog.btnLoad->click();
+        EXPECT_EQ(dialog.lvTextFile->topLevelItemCount(), 1);
+        SaveScreenshot(dialog, "text_conversion_from_menu");
+        dialog.btnSave->click();
+        dialog.accept();
+    });
+    convert->trigger();
+    EXPECT_EQ(converting.shown, 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "1 BX1 files has been created!");
+    ClSample sample;
+    ASSERT_TRUE(sample.LoadSampleFile(out + "/trace1.txt.bx1")) << sample.GetLoadError();
+    EXPECT_EQ(sample.RawData.Traces.GetMatrix().GetRowCount(), 3);
+    EXPECT_EQ(sample.RawData.Traces.GetMatrix().GetColCount(), 3);
+    TextTraceList.Clear();
 }
