@@ -49,6 +49,7 @@
 #include <QLocale>
 #include <QLabel>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
@@ -155,6 +156,15 @@ void Choose(QComboBox *combo, const std::string &text)
     ASSERT_GE(index, 0) << text;
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+// The menu of the menu bar with that caption, or null.
+QMenu *MenuOf(const QMainWindow &window, const QString &caption)
+{
+    for (QAction *menu : window.menuBar()->actions())
+        if (menu->text() == caption)
+            return menu->menu();
+    return nullptr;
 }
 
 std::vector<std::string> TreeTexts(const TNavigatorFrame &frame)
@@ -579,7 +589,8 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
     const std::set<std::string> always = {"actOpenProject", "actExit",    "actImportData", "actCloseAll",
                                           "actShowNavigate", "actAbout",  "actShowReport", "actMagicWizard",
                                           "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount",
-                                          "actPanelEditor", "actSizeEditor", "actExportElectropherogram"};
+                                          "actPanelEditor", "actSizeEditor", "actExportElectropherogram",
+                                          "actConvertText2SCF"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
                  "actAddSamples", "actSampleGrouping", "actOutputTraceData"});
@@ -1413,10 +1424,7 @@ TEST_F(MainWindowGuiTest, ToolBarToolsAndTreeCommandsFollowTheStageAndTheSelecti
     QAction *exportImages = window->Action("actExportElectropherogram");
     EXPECT_TRUE(window->ToolBar->actions().contains(print));
     EXPECT_EQ(window->btnPrint, print);
-    QMenu *tools = nullptr;
-    for (QAction *menu : window->menuBar()->actions())
-        if (menu->text() == "&Tools")
-            tools = menu->menu();
+    QMenu *tools = MenuOf(*window, "&Tools");
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->actions().contains(exportImages));
     EXPECT_EQ(exportImages->text().toStdString(), "Export Electropherogram ...");
@@ -1572,12 +1580,6 @@ TEST_F(MainWindowGuiTest, PrintReportUsesTheAlleleViewAndHidesTheStartGuide)
 
 TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
 {
-    const auto menuOf = [this](const QString &caption) -> QMenu * {
-        for (QAction *menu : window->menuBar()->actions())
-            if (menu->text() == caption)
-                return menu->menu();
-        return nullptr;
-    };
     struct Case {
         const char *name;
         const char *menu;
@@ -1594,8 +1596,8 @@ TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
             ASSERT_NE(action, nullptr);
             EXPECT_EQ(action->text().toStdString(), c.caption);
             EXPECT_FALSE(action->isEnabled());
-            ASSERT_NE(menuOf(c.menu), nullptr);
-            EXPECT_TRUE(menuOf(c.menu)->actions().contains(action));
+            ASSERT_NE(MenuOf(*window, c.menu), nullptr);
+            EXPECT_TRUE(MenuOf(*window, c.menu)->actions().contains(action));
         }
         // The registered overlay view follows its stage rule.
         EXPECT_EQ(window->Action("actOverlayView")->isEnabled(), stage >= 1);
@@ -1607,10 +1609,7 @@ TEST_F(MainWindowGuiTest, ConvertTextOpensItsDialogFromTheToolsMenuAtEveryStageA
 {
     QAction *convert = window->Action("actConvertText2SCF");
     ASSERT_NE(convert, nullptr);
-    QMenu *tools = nullptr;
-    for (QAction *menu : window->menuBar()->actions())
-        if (menu->text() == "&Tools")
-            tools = menu->menu();
+    QMenu *tools = MenuOf(*window, "&Tools");
     ASSERT_NE(tools, nullptr);
     ASSERT_TRUE(tools->actions().contains(convert));
     EXPECT_EQ(convert->text().toStdString(), "Convert Text to Binary Files");
