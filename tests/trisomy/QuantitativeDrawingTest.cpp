@@ -1,10 +1,11 @@
-// The Curtain drawing of the quantitative chart on a short synthetic trace:
-// which bound marks are drawn and in which colour, and the outline of each
-// hatched area inside the shown range.
+// What the quantitative chart draws on short synthetic data: the Curtain
+// bound marks, in which colour, and the outline of each hatched area inside
+// the shown range; the fitted Gaussians over the shown region.
 #include "modules/trisomy/forms/QuantitativeDrawing.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,65 @@ TEST(QuantitativeCurtainDrawing, MarksAndAreasFollowTheShownRange)
             EXPECT_DOUBLE_EQ(down.Y, 0);
             EXPECT_DOUBLE_EQ(back.X, want.From * 0.1);
             EXPECT_DOUBLE_EQ(back.Y, 0);
+        }
+    }
+}
+
+namespace {
+
+struct FittedCase {
+    const char *name;
+    bool complex, individual;
+    double axisMin, axisMax;
+    int firstComplex, lastComplex; // points of the sum; -1 when none
+    int firstIndividual, lastIndividual; // points of the single curve
+};
+
+} // namespace
+
+TEST(QuantitativeFittedCurves, CurvesCoverTheShownRegionAndCutFarTerms)
+{
+    // One Gaussian at point 20, sigma 2, height 1000, in the region [5, 35):
+    // its exponent (k - 20)^2 / 8 is at most 5 for the points 14 to 26.
+    const FittedCase cases[] = {
+        {"whole region", true, true, 0.0, 9.9, 5, 34, 14, 26},
+        {"the axis cuts both ends", true, true, 1.45, 2.45, 15, 24, 15, 24},
+        {"the sum only", true, false, 0.0, 9.9, 5, 34, -1, -1},
+        {"the single curves only", false, true, 0.0, 9.9, -1, -1, 14, 26},
+    };
+    for (const FittedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        St_QuantitativeAnalysis::St_DeconvolutedData d;
+        d.RegionStart = 5;
+        d.RegionEnd = 35;
+        d.Positions = {20};
+        d.FitHeights = {1000};
+        d.Widths = {2};
+        St_QuantitativeDrawing drawing;
+        BuildFittedCurves(d, c.complex, c.individual, c.axisMin, c.axisMax, drawing);
+        const auto expected = [](int k) {
+            const double e = (k - 20) * (k - 20) / 8.0;
+            return e <= 5 ? 1000 * std::exp(-e) : 0.0;
+        };
+        if (c.firstComplex < 0) {
+            EXPECT_TRUE(drawing.Complex.empty());
+        } else {
+            ASSERT_EQ(drawing.Complex.size(), size_t(c.lastComplex - c.firstComplex + 1));
+            for (int k = c.firstComplex; k <= c.lastComplex; ++k) {
+                EXPECT_DOUBLE_EQ(drawing.Complex[size_t(k - c.firstComplex)].X, k * 0.1);
+                EXPECT_NEAR(drawing.Complex[size_t(k - c.firstComplex)].Y, expected(k), 1e-9) << k;
+            }
+        }
+        if (c.firstIndividual < 0) {
+            EXPECT_TRUE(drawing.Individual.empty());
+        } else {
+            ASSERT_EQ(drawing.Individual.size(), 1u);
+            const TQuantitativeLine &line = drawing.Individual[0];
+            ASSERT_EQ(line.size(), size_t(c.lastIndividual - c.firstIndividual + 1));
+            EXPECT_DOUBLE_EQ(line.front().X, c.firstIndividual * 0.1);
+            EXPECT_DOUBLE_EQ(line.back().X, c.lastIndividual * 0.1);
+            for (const St_QuantitativePoint &p : line)
+                EXPECT_GT(p.Y, 0);
         }
     }
 }
