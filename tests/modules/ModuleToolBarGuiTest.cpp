@@ -92,30 +92,18 @@ TEST(ModuleToolBar, TheModuleViewersHideCalibrationPeakTableAndRecall)
     const std::vector<std::string> reduced = {"Show Color", "Zoom In", "Zoom Out", "Set Axis", "Browse by All Color",
                                               "|", "Show Chart/Table", "|", "Marker:"};
     const ViewerCase cases[] = {
-        {"allele viewer",
+        {"allele",
          [](QWidget *owner, St_ModuleSets &, ClSampleArray *samples) { return new TAlleleViewerFrame(owner, samples); },
          {"Show Color", "Zoom In", "Zoom Out", "Set Axis", "Browse by All Color", "|", "Size Calibration",
           "Show Chart/Table", "Save Peak Table", "|", "Call Allele - All Samples", "|", "Marker:"}},
-        {"MSI",
-         [](QWidget *owner, St_ModuleSets &sets, ClSampleArray *samples) {
-             return new TMSIViewerFrame(owner, &sets.Msi, samples);
-         },
-         reduced},
-        {"LOH",
-         [](QWidget *owner, St_ModuleSets &sets, ClSampleArray *samples) {
-             return new TLOHViewerFrame(owner, &sets.Loh, samples);
-         },
-         reduced},
-        {"MS-MLPA",
-         [](QWidget *owner, St_ModuleSets &sets, ClSampleArray *samples) {
-             return new TMSMLPA_ViewerFrame(owner, &sets.MsMlpa, samples);
-         },
-         reduced},
-        {"trisomy",
-         [](QWidget *owner, St_ModuleSets &sets, ClSampleArray *samples) {
-             return new TTrisomyViewFrame(owner, &sets.Trisomy, samples);
-         },
-         reduced},
+        {"MSI", [](QWidget *o, St_ModuleSets &s, ClSampleArray *a) -> TSampleViewerFrame * {
+             return new TMSIViewerFrame(o, &s.Msi, a); }, reduced},
+        {"LOH", [](QWidget *o, St_ModuleSets &s, ClSampleArray *a) -> TSampleViewerFrame * {
+             return new TLOHViewerFrame(o, &s.Loh, a); }, reduced},
+        {"MS-MLPA", [](QWidget *o, St_ModuleSets &s, ClSampleArray *a) -> TSampleViewerFrame * {
+             return new TMSMLPA_ViewerFrame(o, &s.MsMlpa, a); }, reduced},
+        {"trisomy", [](QWidget *o, St_ModuleSets &s, ClSampleArray *a) -> TSampleViewerFrame * {
+             return new TTrisomyViewFrame(o, &s.Trisomy, a); }, reduced},
     };
     for (const ViewerCase &c : cases) {
         SCOPED_TRACE(c.name);
