@@ -19,6 +19,7 @@
 #include "editors/sample_qt/SortSampleDialog.h"
 #include "editors/sizestd_qt/DlgSizeManager.h"
 #include "model/sample/OldCalibrationQuestion.h"
+#include "model/ui/Dlg_Text2SCF.h"
 #include "model/wmbind/WavemillBinding.h"
 #include "modules/Module.h"
 #include "modules/clustering/ui/ClusteringModule.h"
@@ -130,6 +131,7 @@ int main(int argc, char **argv)
         RegisterLOHModule,
         RegisterMSMLPAModule,
         RegisterMLPAViewModule,
+        RegisterTextConversionModule,
     });
     ClPlexoApplication app(argc, argv);
     ShowSplash();

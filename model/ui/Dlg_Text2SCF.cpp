@@ -1,6 +1,7 @@
 #include "model/ui/Dlg_Text2SCF.h"
 
 #include "model/io/TextTrace.h"
+#include "modules/Module.h"
 #include "platform/messages/Messages.h"
 
 #include <QActionGroup>
@@ -193,4 +194,12 @@ void ShowTextConversionDialog()
     TDlgText2SCF dialog;
     dialog.RefreshTextFileList();
     dialog.exec();
+}
+
+void RegisterTextConversionModule(St_Module &module)
+{
+    module.Name = "Text Conversion";
+    module.Views.Actions.push_back({{"actConvertText2SCF", "Convert Text to Binary Files", "", En_ActionRule::Always},
+                                    "&Tools",
+                                    [](const St_ActionContext &) { ShowTextConversionDialog(); }});
 }

@@ -60,3 +60,8 @@ public:
 
 // Shows the dialog modally over the loaded traces.
 void ShowTextConversionDialog();
+
+struct St_Module;
+// The Tools action "Convert Text to Binary Files", which opens the dialog
+// with or without a project.
+void RegisterTextConversionModule(St_Module &module);

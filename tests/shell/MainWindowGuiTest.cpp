@@ -16,6 +16,9 @@
 #include "views/stage_qt/StageViewFrame.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
+#include "model/io/TextTrace.h"
+#include "model/sample/Sample.h"
+#include "model/ui/Dlg_Text2SCF.h"
 #include "common/AbifTestTraces.h"
 #include "common/FileSizeLimit.h"
 #include "common/QtTestSupport.h"
@@ -46,6 +49,7 @@
 #include <QLocale>
 #include <QLabel>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolBar>
@@ -61,6 +65,7 @@
 #include <QTimer>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -153,6 +158,15 @@ void Choose(QComboBox *combo, const std::string &text)
     emit combo->activated(index);
 }
 
+// The menu of the menu bar with that caption, or null.
+QMenu *MenuOf(const QMainWindow &window, const QString &caption)
+{
+    for (QAction *menu : window.menuBar()->actions())
+        if (menu->text() == caption)
+            return menu->menu();
+    return nullptr;
+}
+
 std::vector<std::string> TreeTexts(const TNavigatorFrame &frame)
 {
     std::vector<std::string> texts;
@@ -238,14 +252,14 @@ protected:
         dialogs.ChooseProjectToOpen = [this](const std::string &) { return openPath; };
         dialogs.MakeCover = [](QWidget *parent) -> QWidget * { return new TProgramCover(parent); };
         // The program's modules, as its entry registers them.
-        RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterOverlayModule});
+        RegisterModules({RegisterRawDataModule, RegisterAlleleModule, RegisterOverlayModule, RegisterTextConversionModule});
         window = std::make_unique<TFrmMain>(dialogs);
         ASSERT_TRUE(ShowMainWindow(*window, QSize(940, 640)));
     }
     void TearDown() override
     {
         CloseMainWindow(window);
-        for (const char *module : {"Raw Data", "Allele Call", "Overlay View"})
+        for (const char *module : {"Raw Data", "Allele Call", "Overlay View", "Text Conversion"})
             UnregisterModule(module);
         SetRunOptionsEditor({});
         GetPanelManager().Clear();
@@ -575,7 +589,8 @@ TEST_F(MainWindowGuiTest, EnabledActionsFollowTheStage)
     const std::set<std::string> always = {"actOpenProject", "actExit",    "actImportData", "actCloseAll",
                                           "actShowNavigate", "actAbout",  "actShowReport", "actMagicWizard",
                                           "actPedFileNameMatch", "actLastEvent", "actHelp", "actAccount",
-                                          "actPanelEditor", "actSizeEditor", "actExportElectropherogram"};
+                                          "actPanelEditor", "actSizeEditor", "actExportElectropherogram",
+                                          "actConvertText2SCF"};
     std::set<std::string> open = always;
     open.insert({"actSaveProject", "actShowGelImage", "actSettings", "actRunProject", "actAutoRun",
                  "actAddSamples", "actSampleGrouping", "actOutputTraceData"});
@@ -1409,10 +1424,7 @@ TEST_F(MainWindowGuiTest, ToolBarToolsAndTreeCommandsFollowTheStageAndTheSelecti
     QAction *exportImages = window->Action("actExportElectropherogram");
     EXPECT_TRUE(window->ToolBar->actions().contains(print));
     EXPECT_EQ(window->btnPrint, print);
-    QMenu *tools = nullptr;
-    for (QAction *menu : window->menuBar()->actions())
-        if (menu->text() == "&Tools")
-            tools = menu->menu();
+    QMenu *tools = MenuOf(*window, "&Tools");
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(tools->actions().contains(exportImages));
     EXPECT_EQ(exportImages->text().toStdString(), "Export Electropherogram ...");
@@ -1568,12 +1580,6 @@ TEST_F(MainWindowGuiTest, PrintReportUsesTheAlleleViewAndHidesTheStartGuide)
 
 TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
 {
-    const auto menuOf = [this](const QString &caption) -> QMenu * {
-        for (QAction *menu : window->menuBar()->actions())
-            if (menu->text() == caption)
-                return menu->menu();
-        return nullptr;
-    };
     struct Case {
         const char *name;
         const char *menu;
@@ -1581,8 +1587,7 @@ TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
     };
     const Case cases[] = {{"actMLPA", "Applications", "MLPA Analysis"},
                           {"actTilling", "Applications", "Tilling Analysis"},
-                          {"actLuminexMLPA", "&Tools", "Luminex MLPA Analysis"},
-                          {"actConvertText2SCF", "&Tools", "Convert Text to Binary Files"}};
+                          {"actLuminexMLPA", "&Tools", "Luminex MLPA Analysis"}};
     for (int stage = -1; stage <= 2; ++stage) {
         window->UpdateActions(stage);
         for (const Case &c : cases) {
@@ -1591,11 +1596,73 @@ TEST_F(MainWindowGuiTest, LaunchersOfModulesNotLandedStayInTheirMenusDisabled)
             ASSERT_NE(action, nullptr);
             EXPECT_EQ(action->text().toStdString(), c.caption);
             EXPECT_FALSE(action->isEnabled());
-            ASSERT_NE(menuOf(c.menu), nullptr);
-            EXPECT_TRUE(menuOf(c.menu)->actions().contains(action));
+            ASSERT_NE(MenuOf(*window, c.menu), nullptr);
+            EXPECT_TRUE(MenuOf(*window, c.menu)->actions().contains(action));
         }
         // The registered overlay view follows its stage rule.
         EXPECT_EQ(window->Action("actOverlayView")->isEnabled(), stage >= 1);
     }
     window->UpdateActions(-1);
+}
+
+TEST_F(MainWindowGuiTest, ConvertTextOpensItsDialogFromTheToolsMenuAtEveryStageAndWithoutAProject)
+{
+    QAction *convert = window->Action("actConvertText2SCF");
+    ASSERT_NE(convert, nullptr);
+    QMenu *tools = MenuOf(*window, "&Tools");
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(tools->actions().contains(convert));
+    EXPECT_EQ(convert->text().toStdString(), "Convert Text to Binary Files");
+
+    // The main window is busy while the dialog is open, and free again after it.
+    const auto openAndClose = [&] {
+        bool busy = false;
+        ClWhenShown<TDlgText2SCF> closing([&](TDlgText2SCF &dialog) {
+            busy = !window->menuBar()->isEnabled();
+            dialog.reject();
+        });
+        convert->trigger();
+        EXPECT_EQ(closing.shown, 1);
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(window->menuBar()->isEnabled());
+    };
+    for (int stage = -1; stage <= 2; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        window->UpdateActions(stage);
+        EXPECT_TRUE(convert->isEnabled());
+        openAndClose();
+    }
+    window->UpdateActions(-1);
+
+    // Without a project: a text trace of three dyes becomes a run file the program reads.
+    window->Action("actCloseAll")->trigger();
+    ASSERT_EQ(window->GetNavigator(), nullptr);
+    EXPECT_TRUE(convert->isEnabled());
+    folder.WriteText("trace1.txt", "Blue\tGreen\tYellow\n10\t20\t30\n40\t50\t60\n70\t80\t90\n");
+    const std::string text = folder.File("trace1.txt");
+    const std::string out = folder.File("converted");
+    fs::create_directories(out);
+    TextTraceList.Clear();
+    messages.shown.clear();
+    ClWhenShown<TDlgText2SCF> converting([&](TDlgText2SCF &dialog) {
+        dialog.OpenTextFiles = [&] { return std::vector<std::string>{text}; };
+        dialog.BrowseForFolder = [&](const std::string &, std::string &chosen) {
+            chosen = out;
+            return true;
+        };
+        dialog.btnLoad->click();
+        EXPECT_EQ(dialog.lvTextFile->topLevelItemCount(), 1);
+        SaveScreenshot(dialog, "text_conversion_from_menu");
+        dialog.btnSave->click();
+        dialog.accept();
+    });
+    convert->trigger();
+    EXPECT_EQ(converting.shown, 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "1 BX1 files has been created!");
+    ClSample sample;
+    ASSERT_TRUE(sample.LoadSampleFile(out + "/trace1.txt.bx1")) << sample.GetLoadError();
+    EXPECT_EQ(sample.RawData.Traces.GetMatrix().GetRowCount(), 3);
+    EXPECT_EQ(sample.RawData.Traces.GetMatrix().GetColCount(), 3);
+    TextTraceList.Clear();
 }
