@@ -126,13 +126,15 @@ enum class En_PipelinePoint {
     AfterProcessing, // a whole-list run, unless cancelled
     AfterNewSamples, // samples added to a processed list
     AfterCalling,    // allele calling of a list of samples
+    AfterRecalibration, // a sample's new calibration applied in the review
 };
 
 struct St_PipelineContext {
     ClSampleArray *Samples = nullptr;
     const St_DataProcOption *Options = nullptr;
     int32_t AnalysisType = 0;
-    // The samples of the step: every sample, the new ones or the called ones.
+    // The samples of the step: every sample, the new ones, the called ones or
+    // the recalibrated one.
     const std::vector<ClSample *> *Listed = nullptr;
     // The progress bar reached by the processing steps (percent).
     int32_t Span = 0;

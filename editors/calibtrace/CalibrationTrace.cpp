@@ -6,6 +6,7 @@
 #include "app/project/SampleArray.h"
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
+#include "modules/Module.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"
@@ -84,7 +85,7 @@ bool RecordCalibrationEdit(ClSample &sample, const std::vector<St_Point> &before
 }
 
 void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, int analysisType,
-                            const ClSizeData *processed)
+                            const ClSizeData *processed, ClSampleArray *samples)
 {
     sample.Status.SizeCallScore = int16_t(SizeMatchQuality(sample.MatchedPoints, EnabledCount(sample.SizeStandard)));
     ClSizeData &sized = sample.SizeData;
@@ -106,6 +107,10 @@ void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, 
         sample.Disable("Size Call Failed", 0);
     else if (sample.Status.Disabled)
         sample.Enable();
+    if (samples) {
+        const std::vector<ClSample *> recalibrated{&sample};
+        RunPipelineHooks(En_PipelinePoint::AfterRecalibration, {samples, &options, analysisType, &recalibrated, 0});
+    }
 }
 
 ClCalibrationTrace::ClCalibrationTrace(ClSampleArray *samples) : m_samples(samples)
@@ -878,7 +883,7 @@ void ClCalibrationTrace::ApplyCalibration()
         m_processed.CopySizeDataFrom(m_sample->SizeData);
         m_processedSample = m_sample;
     }
-    ApplySampleCalibration(*m_sample, Options(), AnalysisType(), &m_processed);
+    ApplySampleCalibration(*m_sample, Options(), AnalysisType(), &m_processed, m_samples);
     SampleChanged();
     Repaint();
 }

@@ -121,9 +121,10 @@ bool RecordCalibrationEdit(ClSample &sample, const std::vector<St_Point> &before
 // given, processed before from the same raw data and options) and mapped onto
 // the size axis, the usable range between the first and last point, the
 // allele layer from the sized one and the allele calls; a score below 1
-// disables the sample ("Size Call Failed"), otherwise it is enabled.
+// disables the sample ("Size Call Failed"), otherwise it is enabled. Then,
+// given the sample's list, the modules' steps after a recalibration run.
 void ApplySampleCalibration(ClSample &sample, const St_DataProcOption &options, int analysisType,
-                            const ClSizeData *processed = nullptr);
+                            const ClSizeData *processed = nullptr, ClSampleArray *samples = nullptr);
 
 // The clipboard text of the matched points: scan, tab, tenths, line feed.
 std::string CalibrationPointsText(const std::vector<St_Point> &points);

@@ -5,6 +5,7 @@
 #include "model/base/PeakSites.h"
 #include "platform/bytes/ByteStream.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <istream>
@@ -132,6 +133,13 @@ void WriteCount(std::ostream &out, int count)
 }
 
 } // namespace
+
+uint64_t St_AllelePeakTable::NewStamp()
+{
+    // Tables are filled and emptied on the workers too.
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 const char *GetDyeName(int dye) { return Lookup(DyeNames, dye); }
 const char *GetQualityClassName(int qualityClass) { return Lookup(QualityClassNames, qualityClass); }

@@ -136,7 +136,29 @@ struct St_AllelePeak : St_AllelePeakData {
 
 using St_PeakTable = ClPointerArray<St_Peak>;
 using St_SizePeakTable = ClPointerArray<St_SizePeak>;
-using St_AllelePeakTable = ClPointerArray<St_AllelePeak>;
+// The allele peaks of a layer. Its stamp is new whenever a peak is freed and
+// in every copy, so that whoever keeps pointers to its peaks can tell whether
+// they may be gone; no two tables share a stamp.
+class St_AllelePeakTable : public ClPointerArray<St_AllelePeak> {
+public:
+    St_AllelePeakTable() = default;
+    St_AllelePeakTable(const St_AllelePeakTable &source) : ClPointerArray(source) {}
+    St_AllelePeakTable &operator=(const St_AllelePeakTable &source)
+    {
+        ClPointerArray::operator=(source);
+        return *this;
+    }
+
+    uint64_t Stamp() const { return m_stamp; }
+
+protected:
+    void OnRemove(int, St_AllelePeak *) override { m_stamp = NewStamp(); }
+    void OnClear() override { m_stamp = NewStamp(); }
+
+private:
+    static uint64_t NewStamp();
+    uint64_t m_stamp = NewStamp();
+};
 
 // Score limits of the open project's processing options.
 struct St_ScoreLimits {

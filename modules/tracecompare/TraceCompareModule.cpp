@@ -72,6 +72,22 @@ void HandListToSyntheticControl(ClTraceCompareSet &set, const St_PipelineContext
     set.SyntheticSample.Project = {samples.StandardDye, standard, context.Options};
 }
 
+// Whether the unit can be compared again without reading a freed peak: the
+// reference's peaks are current and, when the unit is the reference (the sites
+// are then rebuilt from every unit), so are those of every other unit.
+bool CanCompareAgain(const ClTraceCompareSet &set, const ClTraceCompareUnit &unit)
+{
+    const ClTraceCompareUnit *reference = set.Reference.ReferenceUnit;
+    if (!reference)
+        return false;
+    if (reference != &unit)
+        return reference->HasCurrentPeaks();
+    for (const ClTraceCompareUnit *other : set.GetVector())
+        if (other != &unit && !other->HasCurrentPeaks())
+            return false;
+    return true;
+}
+
 } // namespace
 
 void HandProjectToSyntheticControl(ClTraceCompareSet &set, ClProject &project)
@@ -188,6 +204,40 @@ void NormalizeMLPANewSamples(const St_PipelineContext &context)
     progress.EndEvent(true);
 }
 
+void CompareMLPARecalibrated(const St_PipelineContext &context)
+{
+    if (!IsMLPA(context.AnalysisType) || !context.Listed)
+        return;
+    auto *sets = dynamic_cast<ClTraceCompareSets *>(context.Samples->Results.Get(TraceCompareResultKey));
+    if (!sets || !sets->MLPA)
+        return;
+    ClMLPACompareSet &set = *sets->MLPA;
+    for (ClSample *sample : *context.Listed) {
+        ClTraceCompareUnit *unit = set.FindUnit(sample);
+        if (!unit || !CanCompareAgain(set, *unit))
+            continue;
+        const bool isReference = set.Reference.ReferenceUnit == unit;
+        // The reference's sites point at its compare peaks.
+        const auto rebuildPeaks = [&] {
+            unit->BuildComparePeaks();
+            if (isReference)
+                set.SetReference(sample);
+        };
+        // The trace normalised as a processing run normalises it.
+        rebuildPeaks();
+        unit->NormalizeOnOwnCurves(set.Option.NormalizeBy == 0);
+        RecallAlleles({sample}, *context.Options, context.AnalysisType);
+        rebuildPeaks();
+        unit->NormalizeToReference();
+        RecallAlleles({sample}, *context.Options, context.AnalysisType);
+        rebuildPeaks();
+        if (isReference)
+            set.Compare(nullptr);
+        else
+            unit->Compare();
+    }
+}
+
 void RunPlusAStep(const St_PipelineContext &context)
 {
     if (!IsAnalysisType(context.AnalysisType, En_AnalysisType::FragmentAnimal) || !context.Listed)
@@ -213,6 +263,7 @@ void RegisterTraceCompareModule(St_Module &module)
         {En_PipelinePoint::AfterProcessing, NormalizeMLPAProcessed},
         {En_PipelinePoint::AfterNewSamples, NormalizeMLPANewSamples},
         {En_PipelinePoint::AfterCalling, RunPlusAStep},
+        {En_PipelinePoint::AfterRecalibration, CompareMLPARecalibrated},
     };
     // The main window then runs the stages 1 to 2 and shows them.
     module.Views.Actions.push_back({{"actTraceCompare", "Trace Comparison", "", En_ActionRule::Called},

@@ -1,7 +1,7 @@
 #pragma once
 // The trace-comparison module: the compare stage after allele calling over
-// the sample list's compare sets, and the pipeline's MLPA normalisation and
-// plus-A steps.
+// the sample list's compare sets, and the pipeline's MLPA normalisation,
+// MLPA comparison after a recalibration and plus-A steps.
 
 #include <vector>
 
@@ -35,6 +35,11 @@ bool RunTraceCompareStage(ClProject &project);
 // of the samples added to it.
 void NormalizeMLPAProcessed(const St_PipelineContext &context);
 void NormalizeMLPANewSamples(const St_PipelineContext &context);
+// The recalibrated samples' units of the MLPA set in an MLPA project: their
+// traces normalised again, their alleles called again and compared with the
+// reference. A unit is left alone when that would read a peak freed since
+// the set was built (the set a processing run leaves).
+void CompareMLPARecalibrated(const St_PipelineContext &context);
 // The plus-A statistics of the listed samples (analysis type 0); an exception
 // is ignored.
 void RunPlusAStep(const St_PipelineContext &context);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <algorithm>
 #include <random>
@@ -378,6 +379,43 @@ TEST_F(PeakRecordsTest, SortByDyeAndSize)
     std::vector<St_AllelePeak *> sortedBefore = before;
     std::sort(sortedBefore.begin(), sortedBefore.end());
     EXPECT_EQ(after, sortedBefore);
+}
+
+// The stamp is new whenever a peak may have been freed, and only then.
+TEST_F(PeakRecordsTest, AllelePeakTableStampFollowsFreedPeaks)
+{
+    St_AllelePeakTable other;
+    other.New();
+    struct St_Case {
+        const char *name;
+        std::function<void(St_AllelePeakTable &)> change;
+        bool renewed;
+    };
+    const St_Case cases[] = {
+        {"add", [](St_AllelePeakTable &t) { t.New(); }, false},
+        {"sort", [](St_AllelePeakTable &t) { SortPeaksByDyeAndSize(t); }, false},
+        {"delete", [](St_AllelePeakTable &t) { t.Delete(t.GetItem(0)); }, true},
+        {"delete at", [](St_AllelePeakTable &t) { t.DeleteAt(1); }, true},
+        {"clear", [](St_AllelePeakTable &t) { t.Clear(); }, true},
+        {"assign", [&](St_AllelePeakTable &t) { t = other; }, true},
+        {"assign itself",
+         [](St_AllelePeakTable &t) {
+             const St_AllelePeakTable &same = t;
+             t = same;
+         },
+         false},
+    };
+    for (const St_Case &c : cases) {
+        St_AllelePeakTable table;
+        table.New()->Size = 100.0f;
+        table.New()->Size = 50.0f;
+        const uint64_t stamp = table.Stamp();
+        c.change(table);
+        EXPECT_EQ(table.Stamp() != stamp, c.renewed) << c.name;
+        EXPECT_NE(table.Stamp(), other.Stamp()) << c.name;
+    }
+    const St_AllelePeakTable copy(other);
+    EXPECT_NE(copy.Stamp(), other.Stamp());
 }
 
 std::string Bytes(const std::string &s, size_t from, size_t n) { return s.substr(from, n); }

@@ -47,15 +47,23 @@ void ClTraceCompareUnit::BuildComparePeaks()
 {
     if (!Sample) {
         ComparePeaks.Clear();
+        AllelePeakStamp = 0;
         return;
     }
     BuildComparePeaksFrom(Sample->AlleleData.AllelePeaks.GetVector());
+    AllelePeakStamp = Sample->AlleleData.AllelePeaks.Stamp();
+}
+
+bool ClTraceCompareUnit::HasCurrentPeaks() const
+{
+    return Sample && AllelePeakStamp != 0 && AllelePeakStamp == Sample->AlleleData.AllelePeaks.Stamp();
 }
 
 void ClTraceCompareUnit::BuildComparePeaksFrom(const std::vector<St_AllelePeak *> &allelePeaks)
 {
     ComparePeaks.Clear();
     PeakProbabilitiesScored = false;
+    AllelePeakStamp = 0;
     if (!Sample || Sample->Status.Disabled)
         return;
     const int channels = Sample->AlleleData.Traces.GetRowCount();

@@ -52,6 +52,9 @@ public:
 
     // The sample's allele peaks (not deleted) as compare peaks, by dye and table order.
     virtual void BuildComparePeaks();
+    // Whether the compare peaks were built by BuildComparePeaks from the
+    // sample's allele peaks as they still are (none of them freed since).
+    bool HasCurrentPeaks() const;
     // The compare peaks' Probability, which only the Poisson difference reads:
     // scored from the trace on first use after BuildComparePeaks (Compare of
     // that type scores the unit's and the reference unit's).
@@ -160,6 +163,7 @@ private:
     St_LaneTraceCache *LaneCache = &OwnLaneCache;
     bool LaneScoresPending = false;
     bool PeakProbabilitiesScored = false;
+    uint64_t AllelePeakStamp = 0; // of the table the peaks were built from; 0 none
 };
 
 // Values of compare records.

@@ -1,0 +1,178 @@
+// A recalibration in an MLPA project of the copy-number runs: the sample's
+// unit in the MLPA comparison (K6 the reference) is normalised, called and
+// compared again as a fresh run of the project with the same calibration
+// would; a comparison left by a processing run, whose peaks are gone, is not
+// read.
+
+#include "PrtCnvMLPAProject.h"
+
+#include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
+#include "editors/calibtrace/CalibrationTrace.h"
+#include "model/sample/OldCalibrationQuestion.h"
+#include "modules/Module.h"
+#include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "platform/messages/Messages.h"
+#include "settings/FragConfig.h"
+#include "tests/common/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int K3 = 2;
+constexpr int Prt2Reference = PrtCnvPrt2Variable - 1;
+
+// Per sample, the ratio of every site against the set's reference.
+using TRatios = std::vector<std::vector<float>>;
+
+class MLPARecalibration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgressDlg->Close();
+        RegisterModule(RegisterTraceCompareModule);
+        RegisterModule(RegisterMLPAModule);
+        saved = MLPADialogs();
+        MLPADialogs() = St_MLPADialogs();
+        MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = ctMLPARatio;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        MLPADialogs() = saved;
+        SetUseOldCalibrationAsker(nullptr);
+        FragConfig.KeepOldCalibration = false;
+        FragConfig.OldCalibrationAnswered = false;
+        UnregisterModule("MLPA");
+        UnregisterModule("Trace Compare");
+    }
+
+    // The MLPA analysis of the project with K6 as the reference.
+    static void CompareAgainstK6(ClProject &project)
+    {
+        ASSERT_EQ(project.RunMLPA(), 1);
+        ClMLPACompareSet &set = GetMLPACompareSet(project.Samples);
+        set.SetReference(project.Samples.GetItem(PrtCnvK6));
+        set.Compare(nullptr);
+    }
+    static TRatios Ratios(ClProject &project)
+    {
+        TRatios ratios;
+        const ClMLPACompareSet &set = GetMLPACompareSet(project.Samples);
+        for (int k = 0; k < project.Samples.GetCount(); ++k) {
+            ratios.emplace_back();
+            for (const St_CompareData *datum : set.FindUnit(project.Samples.GetItem(k))->GetCompareDataList().GetVector())
+                ratios.back().push_back(datum->Ratio);
+        }
+        return ratios;
+    }
+    // The sample's matched point at the size moved by the scans.
+    static void MovePoint(ClSample &sample, int tenths, int scans)
+    {
+        for (St_Point &p : sample.MatchedPoints)
+            if (p.y == tenths) {
+                p.x += scans;
+                return;
+            }
+        ADD_FAILURE() << "no matched point at " << tenths;
+    }
+    // The project processed again, every sample keeping its calibration.
+    static void RunAgainKeepingCalibrations(ClProject &project)
+    {
+        SetUseOldCalibrationAsker([](uint8_t &keep) {
+            keep = 1;
+            return uint8_t(1);
+        });
+        ASSERT_EQ(project.RunStages(0, 1), 1);
+    }
+
+    TempProgramFolder folder;
+    ClRecordingMessageSink messages;
+    St_MLPADialogs saved;
+};
+
+// The 200 bp point moved by 3 scans, on K3 and on the reference K6 itself
+// (every sample is then compared again).
+TEST_F(MLPARecalibration, TheSampleIsComparedAsInAFreshRunWithItsCalibration)
+{
+    for (const int moved : {K3, PrtCnvK6}) {
+        SCOPED_TRACE("K" + std::to_string(moved + 1));
+        ClProject project, fresh;
+        ASSERT_TRUE(LoadPrtCnvMLPAProject(project));
+        CompareAgainstK6(project);
+        const TRatios before = Ratios(project);
+        EXPECT_NEAR(before[K3][PrtCnvPrt2Variable], 2.893f, 0.005f);
+        EXPECT_NEAR(before[K3][Prt2Reference], 1.287f, 0.005f);
+
+        ClSample &sample = *project.Samples.GetItem(moved);
+        MovePoint(sample, 2000, 3);
+        ApplySampleCalibration(sample, project.Options, project.AnalysisType, nullptr, &project.Samples);
+        const TRatios after = Ratios(project);
+
+        ASSERT_TRUE(LoadPrtCnvMLPAProject(fresh));
+        fresh.Samples.GetItem(moved)->MatchedPoints = sample.MatchedPoints;
+        RunAgainKeepingCalibrations(fresh);
+        CompareAgainstK6(fresh);
+        const TRatios expected = Ratios(fresh);
+
+        ASSERT_EQ(after.size(), expected.size());
+        for (size_t k = 0; k < after.size(); ++k) {
+            ASSERT_EQ(after[k].size(), 11u);
+            ASSERT_EQ(after[k].size(), expected[k].size());
+            for (size_t i = 0; i < after[k].size(); ++i) {
+                // K3's within 0.001; the others within 0.1 % above 1, as the
+                // recalibrated trace differs from a processed one by a few units.
+                const float tolerance = k == size_t(K3) ? 0.001f : 0.001f * std::max(1.0f, expected[k][i]);
+                EXPECT_NEAR(after[k][i], expected[k][i], tolerance) << "K" << k + 1 << " site " << i;
+            }
+        }
+        if (moved == K3) {
+            EXPECT_GT(std::fabs(after[K3][PrtCnvPrt2Variable] - before[K3][PrtCnvPrt2Variable]), 0.01f);
+            EXPECT_GT(std::fabs(after[K3][Prt2Reference] - before[K3][Prt2Reference]), 0.01f);
+        }
+    }
+}
+
+// The processing run's comparison points at allele peaks that its last
+// allele call freed: a recalibration of K3 or of the comparison's reference
+// (whose sites would be rebuilt from every unit) leaves it alone, and the
+// sample's trace is the recalibration's alone.
+TEST_F(MLPARecalibration, AComparisonWhosePeaksAreGoneIsNotRead)
+{
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "the reference" : "K3");
+        ClProject project;
+        ASSERT_TRUE(LoadPrtCnvMLPAProject(project));
+        ClMLPACompareSet &set = GetMLPACompareSet(project.Samples);
+        ASSERT_NE(set.Reference.ReferenceUnit, nullptr);
+        EXPECT_FALSE(set.Reference.ReferenceUnit->HasCurrentPeaks());
+        ClSample &sample = reference ? *set.GetReferenceSample() : *project.Samples.GetItem(K3);
+        ASSERT_NE(project.Samples.IndexOf(&sample), -1) << "a sample of the list";
+        ASSERT_NE(reference, &sample == project.Samples.GetItem(K3));
+        ASSERT_NE(set.FindUnit(&sample), nullptr);
+
+        MovePoint(sample, 2000, 3);
+        ApplySampleCalibration(sample, project.Options, project.AnalysisType, nullptr, &project.Samples);
+        const DynMatrix traces = sample.AlleleData.Traces;
+        ApplySampleCalibration(sample, project.Options, project.AnalysisType);
+        EXPECT_TRUE(std::equal(traces.GetRow(0), traces.GetRow(0) + traces.GetColCount(),
+                               sample.AlleleData.Traces.GetRow(0)));
+
+        // Compared afresh, the set is current again.
+        CompareAgainstK6(project);
+        for (const ClTraceCompareUnit *unit : set.GetVector())
+            EXPECT_TRUE(unit->HasCurrentPeaks());
+    }
+}
+
+} // namespace
