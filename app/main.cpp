@@ -21,7 +21,7 @@
 #include "model/sample/OldCalibrationQuestion.h"
 #include "model/ui/Dlg_Text2SCF.h"
 #include "model/wmbind/WavemillBinding.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/clustering/ui/ClusteringModule.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "modules/instability/loh_qt/LOHModule.h"

@@ -3,8 +3,11 @@
 
 Usage: check_layers.py <source folder> [<QtWidgets include folder>]
 
-- model/, analysis/, panels/, security/ and settings/ never include a header of
-  app/, views/, editors/ or reports/.
+- model/, analysis/, panels/, security/, settings/ and the module seam
+  (moduleseam/) never include a header of app/, views/, editors/ or reports/.
+- Only the modules themselves, the program's entry (app/main.cpp), which
+  registers them, and tests/ include a header of modules/; the rest of the
+  program reaches them through moduleseam/.
 - wavemill/ includes only its own headers, platform/cpu/, the compiler's
   intrinsics headers and the standard library.
 - Qt Widgets headers are included only in the Qt folders (ui/, *_qt/), the
@@ -19,9 +22,10 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
-LOWER = ("model", "analysis", "panels", "security", "settings")
+LOWER = ("model", "analysis", "panels", "security", "settings", "moduleseam")
 HIGHER = ("app", "views", "editors", "reports")
 WIDGET_ENTRIES = {"app/main.cpp"}
+MODULE_ENTRIES = {"app/main.cpp"}
 
 INTRINSICS = {
     "immintrin.h", "emmintrin.h", "xmmintrin.h", "pmmintrin.h", "tmmintrin.h", "smmintrin.h", "nmmintrin.h",
@@ -78,6 +82,10 @@ def main():
             for kind, include in INCLUDE.findall(text):
                 if kind == '"' and layer in LOWER and top(include) in HIGHER:
                     problems.append(f"{rel}: {layer}/ includes \"{include}\" of the higher layer {top(include)}/")
+                if (kind == '"' and top(include) == "modules" and layer not in ("modules", "tests")
+                        and rel not in MODULE_ENTRIES):
+                    problems.append(f"{rel}: {layer}/ includes \"{include}\" of modules/, which only the modules, "
+                                    "app/main.cpp and tests/ include")
                 if layer == "wavemill":
                     own = kind == '"' and (include.startswith("wavemill/") or include.startswith("platform/cpu/"))
                     system = kind == "<" and (include in STANDARD or include in INTRINSICS)

@@ -10,7 +10,7 @@
 
 class ClIniFile;
 
-// The name of an analysis type (modules/AnalysisTypes.h), which builds its
+// The name of an analysis type (moduleseam/AnalysisTypes.h), which builds its
 // option set's name ("Default_" + name); empty for an unknown code.
 std::string GetAnalysisTypeName(int analysisType);
 

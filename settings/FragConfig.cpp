@@ -3,7 +3,7 @@
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 #include "model/base/DisplaySettings.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "platform/paths/ProgramPaths.h"

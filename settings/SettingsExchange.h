@@ -5,7 +5,7 @@
 // the range fix is applied before the value is written. The first failing
 // write ends the writing.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "platform/ini/IniFile.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "analysis/core/AllelePeaks.h"
 #include "analysis/core/PeakFinding.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "analysis/core/BinAssignment.h"
 
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "analysis/core/PointMasks.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 #include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
 #include "model/sample/ProjectHooks.h"
-#include "modules/AnalysisTypes.h"
-#include "modules/tracecompare/engine/MLPASettings.h"
+#include "moduleseam/AnalysisTypes.h"
+#include "moduleseam/Module.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
+#include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"
 #include "settings/FragConfig.h"
@@ -30,6 +31,35 @@ std::string &RememberedTemplate()
 {
     static std::string name;
     return name;
+}
+
+// The "IsByAllSignal" switch of the "MLPA" settings section, which the
+// trace-comparison module keeps; false, and not kept, while no module has it.
+constexpr const char *MLPASection = "MLPA";
+constexpr const char *ByAllSignalKey = "IsByAllSignal";
+
+const St_SettingsSectionDef *FindMLPASection()
+{
+    for (const St_SettingsSectionDef *section : RegisteredSettingsSections())
+        if (section->Name == MLPASection && section->Read && section->Write)
+            return section;
+    return nullptr;
+}
+
+bool ReadByAllSignal()
+{
+    const St_SettingsSectionDef *section = FindMLPASection();
+    ClIniFile ini{std::string()};
+    return section && section->Write(ini) && ini.ReadBool(MLPASection, ByAllSignalKey, false);
+}
+
+// The section's other values go through unchanged.
+void WriteByAllSignal(bool on)
+{
+    const St_SettingsSectionDef *section = FindMLPASection();
+    ClIniFile ini{std::string()};
+    if (section && section->Write(ini) && ini.WriteBool(MLPASection, ByAllSignalKey, on))
+        section->Read(ini);
 }
 
 int IndexOf(const std::vector<std::string> &items, const std::string &name, bool ignoreCase)
@@ -413,7 +443,7 @@ void ClRunOptionsModel::OptionsToForm(const St_DataProcOption &o)
     f.AutoSelectLadder = FragConfig.DoAutoSelectLadder;
     f.CreateVirtualPanel = FragConfig.DoAutoAdjustPanel;
     f.AflpScoreCheck = FragConfig.ConfidentNegativeCheck;
-    f.Advanced = MLPAConfig().IsByAllSignal;
+    f.Advanced = ReadByAllSignal();
     f.RejectText = ScoreText(o.RejectScore);
     f.ConfirmText = ScoreText(o.ConfirmScore);
     f.TypicalText = ScoreText(o.TypicalAlleleScore);
@@ -484,7 +514,7 @@ bool ClRunOptionsModel::FormToOptions(St_DataProcOption &o)
     o.DoDataNormalize = f.AflpNormalize ? 1 : 0;
     o.MLPANormalizeMethod = f.MlpaMethod == 0 ? 0 : 1;
 
-    MLPAConfig().IsByAllSignal = f.Advanced;
+    WriteByAllSignal(f.Advanced);
     FragConfig.DoAutoSelectLadder = f.AutoSelectLadder;
     FragConfig.DoAutoAdjustPanel = f.CreateVirtualPanel;
     FragConfig.ConfidentNegativeCheck = f.AflpScoreCheck;

@@ -1,7 +1,7 @@
 #include "app/navigator/ProjectNavigator.h"
 
 #include "app/project/ProgressModel.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/inputbox/InputBox.h"

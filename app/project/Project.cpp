@@ -3,7 +3,7 @@
 #include "app/project/ProgressModel.h"
 #include "model/base/RunDateTime.h"
 #include "model/sample/ProjectHooks.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "platform/messages/Messages.h"
 #include "settings/ProgramVersion.h"
 

@@ -5,7 +5,7 @@
 // (with their messages) and what the main window does afterwards. A launcher
 // whose module has not registered its action stays in its menu, disabled.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <functional>
 #include <string>

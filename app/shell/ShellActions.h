@@ -3,7 +3,7 @@
 // is enabled and the user right it asks for. UpdateActions enables them from
 // this table only.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "app/shell/ShellActions.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ErrorProcessDlg.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "panels/library/ShippedSizeStandards.h"

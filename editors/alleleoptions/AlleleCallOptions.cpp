@@ -4,7 +4,7 @@
 #include "app/project/SampleArray.h"
 #include "app/runsettings/ProjectSettings.h"
 #include "model/sample/Sample.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "settings/FragConfig.h"
 

@@ -6,7 +6,7 @@
 #include "app/project/SampleArray.h"
 #include "editors/panelcmd/ModifyPanel.h"
 #include "editors/panelmanager/PanelEditorLink.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/library/PanelManager.h"
 #include "panels/model/PanelXml.h"
 #include "platform/inputbox/InputBox.h"

@@ -8,7 +8,7 @@
 #include "analysis/core/StandardPeaks.h"
 #include "analysis/text/CommentTags.h"
 #include "model/sample/AlleleData.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 #include "settings/DataProcOption.h"
 

@@ -10,7 +10,7 @@
 #include "analysis/core/SizePoint.h"
 #include "model/sample/SampleInfo.h"
 #include "model/sample/SizeData.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <cstddef>
 #include <cstdint>

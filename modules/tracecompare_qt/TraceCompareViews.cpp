@@ -1,7 +1,7 @@
 #include "modules/tracecompare_qt/TraceCompareViews.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare_qt/TraceCompareReportFrame.h"
 #include "modules/tracecompare_qt/TraceCompareViewFrame.h"

@@ -1,6 +1,6 @@
 #include "panels/markers/MarkerCreation.h"
 
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/markers/RepeatEstimation.h"
 #include "panels/markers/SummaryCurves.h"
 #include "model/base/PeakSites.h"

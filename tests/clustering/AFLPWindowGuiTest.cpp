@@ -13,7 +13,7 @@
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
 #include "tests/modules/ModuleActions.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/clustering/ui/ClusteringModule.h"
 #include "modules/clustering/ui/DlgAFLPCluster.h"
 #include "platform/messages/Messages.h"

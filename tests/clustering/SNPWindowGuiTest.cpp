@@ -19,7 +19,7 @@
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
 #include "tests/modules/ModuleActions.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "platform/messages/Messages.h"
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"

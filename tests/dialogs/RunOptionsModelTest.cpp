@@ -1,6 +1,8 @@
 #include "app/dialogs/RunOptionsModel.h"
 
 #include "app/project/Project.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
+#include "moduleseam/Module.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
 #include "platform/messages/Messages.h"
@@ -173,6 +175,42 @@ TEST_F(RunOptionsModelTest, AcceptStoresTheRunSettings)
     EXPECT_EQ(project.Options.ValidDataStart, 1200);
     EXPECT_EQ(project.Options.ValidDataEnd, 9000u);
     EXPECT_EQ(project.StdColor, 3);
+}
+
+// "Advanced" is the "IsByAllSignal" switch of the "MLPA" section, reached through
+// the registered section; the section's other values stay as they were.
+TEST_F(RunOptionsModelTest, AdvancedIsTheByAllSignalSwitchOfTheMLPASection)
+{
+    const St_MLPAConfig saved = MLPAConfig();
+    St_DataProcOption options;
+    ClRunOptionsModel model(&project);
+
+    MLPAConfig().IsByAllSignal = true;
+    model.OptionsToForm(options);
+    EXPECT_FALSE(model.Form.Advanced) << "no module keeps the section";
+
+    RegisterModule([](St_Module &module) {
+        module.Name = "MLPA settings";
+        module.SettingsSections.push_back(MLPASettingsSection());
+    });
+    model.OptionsToForm(options);
+    EXPECT_TRUE(model.Form.Advanced);
+    MLPAConfig().MinDosageRatio = 0.123456789f;
+    MLPAConfig().MaxDosageRatio = 49.99999f;
+    MLPAConfig().RegressChartRow = 7;
+    for (const bool advanced : {false, true}) {
+        model.Form.Advanced = advanced;
+        ASSERT_TRUE(model.FormToOptions(options));
+        EXPECT_EQ(MLPAConfig().IsByAllSignal, advanced);
+        EXPECT_EQ(MLPAConfig().MinDosageRatio, 0.123456789f);
+        EXPECT_EQ(MLPAConfig().MaxDosageRatio, 49.99999f);
+        EXPECT_EQ(MLPAConfig().RegressChartRow, 7);
+        model.Form.Advanced = !advanced;
+        model.OptionsToForm(options);
+        EXPECT_EQ(model.Form.Advanced, advanced);
+    }
+    EXPECT_TRUE(UnregisterModule("MLPA settings"));
+    MLPAConfig() = saved;
 }
 
 TEST_F(RunOptionsModelTest, DeleteRemovesTheSelectedTemplateAfterConfirmation)

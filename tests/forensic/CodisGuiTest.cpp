@@ -10,7 +10,7 @@
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
 #include "app/shell/ShellActions.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 #include "platform/messages/Messages.h"
 #include "project/RealPlate.h"

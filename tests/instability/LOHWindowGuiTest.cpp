@@ -9,7 +9,7 @@
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "tests/modules/ModuleActions.h"
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHSettings.h"

@@ -6,7 +6,7 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"

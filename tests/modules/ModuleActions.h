@@ -1,7 +1,7 @@
 #pragma once
 // Test support: a registered module action by its name.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <string>
 

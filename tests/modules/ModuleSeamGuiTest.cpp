@@ -9,7 +9,7 @@
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "shell/MainWindowSupport.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "modules/PeakCountModule.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"

@@ -5,7 +5,7 @@
 // generic report frame, a print form, an action in "Applications", a settings
 // section and the per-sample chunk "PkCt" in project files.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <string>
 #include <vector>

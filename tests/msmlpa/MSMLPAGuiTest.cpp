@@ -7,7 +7,7 @@
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "tests/modules/ModuleActions.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa/MSMLPAReport.h"

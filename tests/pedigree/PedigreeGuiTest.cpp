@@ -21,7 +21,7 @@
 #include "model/sample/Sample.h"
 #include "common/TestFiles.h"
 #include "tests/modules/ModuleActions.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/pedigree/core/GeneticRecords.h"
 #include "platform/messages/Messages.h"
 #include "sample/SampleFixtures.h"

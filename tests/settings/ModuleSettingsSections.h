@@ -3,7 +3,7 @@
 // their registrations add them, registered as one module for the store's
 // tests, benchmarks and fuzz target.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/msi/MSISettings.h"

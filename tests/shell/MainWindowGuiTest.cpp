@@ -25,7 +25,7 @@
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
 #include "MainWindowSupport.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/trisomy/ui/DlgTrisomy.h"
 #include "modules/trisomy/ui/TrisomyModule.h"
 #include "modules/trisomy/ui/TrisomyReportFrame.h"

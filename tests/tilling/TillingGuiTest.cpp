@@ -18,7 +18,7 @@
 #include "common/TestFiles.h"
 #include "model/sample/Sample.h"
 #include "tests/modules/ModuleActions.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "panels/model/SizeStandardXml.h"
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"

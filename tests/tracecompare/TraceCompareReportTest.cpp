@@ -4,7 +4,7 @@
 #include "app/project/Project.h"
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"

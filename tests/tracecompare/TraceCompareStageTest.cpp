@@ -2,7 +2,7 @@
 #include "app/project/Project.h"
 #include "common/AbifTestTraces.h"
 #include "common/TempProgramFolder.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/MLPASettings.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"

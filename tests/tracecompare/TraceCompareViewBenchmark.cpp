@@ -3,7 +3,7 @@
 // chart's cache, on the Identifiler runs compared at stage 2.
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare_qt/TraceCompareFrame.h"

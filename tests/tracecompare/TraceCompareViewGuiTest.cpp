@@ -11,7 +11,7 @@
 #include "app/navigator/ProjectNavigator.h"
 #include "app/project/Project.h"
 #include "app/ui/FrmMain.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare_qt/DlgSynRefSampleEdit.h"

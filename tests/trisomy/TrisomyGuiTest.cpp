@@ -17,7 +17,7 @@
 #include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "model/sample/Sample.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "tests/modules/ModuleActions.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"

@@ -6,7 +6,7 @@
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
 #include "model/sites/PeakSite.h"
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "panels/model/Panel.h"
 #include "settings/FragConfig.h"
 #include "views/alleleedit/AlleleEditCommands.h"

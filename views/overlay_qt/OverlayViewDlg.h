@@ -3,7 +3,7 @@
 // 2D offset or 3D percent, marker), the sample and line lists and the chart
 // frame, over the logic of ClOverlayView (views/overlay/OverlayView.h).
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "views/overlay/OverlayView.h"
 
 #include <QDialog>

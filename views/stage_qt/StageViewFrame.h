@@ -5,7 +5,7 @@
 // are modules of the program, registered like every other.
 
 #include "app/navigator/StageView.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <QWidget>
 

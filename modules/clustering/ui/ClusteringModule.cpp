@@ -1,7 +1,7 @@
 #include "modules/clustering/ui/ClusteringModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/clustering/snpview/SNPAnalysisForms.h"
 #include "modules/clustering/ui/DlgAFLPCluster.h"
 #include "modules/clustering/ui/DlgSNPAnalysis.h"

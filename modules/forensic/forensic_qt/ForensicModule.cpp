@@ -1,6 +1,6 @@
 #include "modules/forensic/forensic_qt/ForensicModule.h"
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/forensic/codis_qt/FormCodis.h"
 #include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "modules/forensic/prjcompare_qt/DlgProjectCompare.h"

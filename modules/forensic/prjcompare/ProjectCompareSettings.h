@@ -3,7 +3,7 @@
 // shows them, which edits are enabled, and the check on OK; the "PrjCompare"
 // section of the settings file, the options of the last comparison.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/forensic/prjcompare/ProjectCompare.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // The "LOH" section of the settings file, kept by the LOH module: the window's
 // layout and display values and the last analysis options.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <string>
 

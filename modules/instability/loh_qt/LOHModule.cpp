@@ -1,7 +1,7 @@
 #include "modules/instability/loh_qt/LOHModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh_qt/DlgLOHAnalysis.h"

@@ -2,7 +2,7 @@
 // The "MSI" section of the settings file, kept by the MSI module: the last
 // analysis options and the window's display values.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <string>
 

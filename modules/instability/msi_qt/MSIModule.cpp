@@ -1,7 +1,7 @@
 #include "modules/instability/msi_qt/MSIModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/instability/msi/MSIForms.h"
 #include "modules/instability/msi/MSISettings.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"

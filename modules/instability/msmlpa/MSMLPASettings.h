@@ -3,7 +3,7 @@
 // the values of it that the MS-MLPA views use directly, outside the option
 // record.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_qt/DlgMSMLPAAnalysis.h"

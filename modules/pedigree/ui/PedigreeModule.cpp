@@ -1,7 +1,7 @@
 #include "modules/pedigree/ui/PedigreeModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/pedigree/ui/DlgLoadPedigree.h"
 #include "modules/pedigree/ui/DlgLociDescription.h"
 #include "modules/pedigree/ui/DlgPedigreeEdit.h"

@@ -2,7 +2,7 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/core/TillingForms.h"
 #include "modules/tilling/ui/DlgTilling.h"

@@ -4,7 +4,7 @@
 // (St_TraceCompareOption::LoadFromSettings), kept by the trace-comparison
 // module.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 struct St_MLPAConfig {
     float SampleListWidthPercent = 20.0f; // 1 to 99

@@ -1,7 +1,7 @@
 #include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
 #include "modules/tracecompare/mlpa_qt/DlgLuminexData.h"
 #include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"

@@ -2,7 +2,7 @@
 // The trisomy module's settings: analysis options, report switches and print
 // switches, with defaults for the two analysis styles (0 Classic, 1 QST*R).
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "reports/settings/ReportSettings.h"
 
 #include <cstdint>

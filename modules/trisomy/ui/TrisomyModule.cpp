@@ -1,7 +1,7 @@
 #include "modules/trisomy/ui/TrisomyModule.h"
 
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/trisomy/settings/TrisomySettings.h"
 #include "modules/trisomy/ui/DlgQuantitativeAnalysis.h"
 #include "modules/trisomy/ui/DlgTrisomy.h"

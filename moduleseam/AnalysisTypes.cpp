@@ -1,4 +1,4 @@
-#include "modules/AnalysisTypes.h"
+#include "moduleseam/AnalysisTypes.h"
 
 #include <algorithm>
 

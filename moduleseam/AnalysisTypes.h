@@ -4,7 +4,7 @@
 // stages a run of it goes through, its report stage and print forms. The
 // numbers are stored in project files, templates and settings and never change.
 
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 
 #include <algorithm>
 
