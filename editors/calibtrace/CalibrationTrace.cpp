@@ -6,7 +6,7 @@
 #include "app/project/SampleArray.h"
 #include "model/sample/ProjectHooks.h"
 #include "model/sample/Sample.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
 #include "security/core/AccessRights.h"

@@ -1,7 +1,7 @@
 #include "model/ui/Dlg_Text2SCF.h"
 
 #include "model/io/TextTrace.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "platform/messages/Messages.h"
 
 #include <QActionGroup>

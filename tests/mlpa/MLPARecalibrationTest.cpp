@@ -10,7 +10,7 @@
 #include "app/project/Project.h"
 #include "editors/calibtrace/CalibrationTrace.h"
 #include "model/sample/OldCalibrationQuestion.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tracecompare/TraceCompareModule.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "modules/tracecompare/mlpa/MLPAAnalysis.h"
