@@ -1450,8 +1450,16 @@ TEST_F(MainWindowGuiTest, AnOpenedProjectListsItsMarkersInTheMarkerSelector)
         for (int i = 0; i < selector->count(); ++i)
             listed << selector->itemText(i);
         EXPECT_EQ(listed.join(", ").toStdString(), markers.join(", ").toStdString());
-        if (size.width() != 940)
+        if (size.width() != 940) {
+            selector->showPopup();
+            QTest::qWait(50);
+            QImage picture = window->grab().toImage();
+            QWidget *list = selector->view()->window();
+            QPainter(&picture).drawPixmap(selector->mapTo(window.get(), QPoint(0, selector->height())), list->grab());
+            SaveScreenshot(picture, "main_opened_project_marker_selector_1600");
+            selector->hidePopup();
             continue;
+        }
         QStringList inOverflow{"--None--"};
         EXPECT_TRUE(InspectOverflow(*tools, [&](QMenu &overflow) {
             for (QAction *a : overflow.actions())
@@ -1460,6 +1468,13 @@ TEST_F(MainWindowGuiTest, AnOpenedProjectListsItsMarkersInTheMarkerSelector)
                     for (QAction *item : a->menu()->actions())
                         if (!item->isSeparator() && item->text() != "--None--")
                             inOverflow << item->text();
+                    QImage picture = window->grab().toImage();
+                    QPainter painter(&picture);
+                    const QPoint at = window->mapFromGlobal(overflow.pos());
+                    painter.drawPixmap(at, overflow.grab());
+                    painter.drawPixmap(at + QPoint(overflow.width(), overflow.actionGeometry(a).top()),
+                                       a->menu()->grab());
+                    SaveScreenshot(picture, "main_opened_project_marker_overflow_940");
                 }
         }));
         EXPECT_EQ(inOverflow.join(", ").toStdString(), markers.join(", ").toStdString());
@@ -1492,6 +1507,7 @@ TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
     };
     TFrmMagic *startGuide = nullptr;
     SetStartGuideHooks(dialogs, startGuide);
+    InstallStageViews();
     RebuildWindow(QSize(1600, 1000));
     ClStartGuideHost host(*window);
     auto guide = std::make_unique<TFrmMagic>(host, window.get());
@@ -1512,6 +1528,7 @@ TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
     EXPECT_EQ(guide->State().Station, 3);
     ASSERT_TRUE(guide->lnkApplication->isVisible());
     EXPECT_EQ(guide->lnkApplication->text(), "MLPA Analysis");
+    QTest::qWait(50);
     SaveScreenshot(WindowWithGuide(*window, *guide), "start_guide_mlpa_link_1600");
     SaveScreenshot(*guide, "start_guide_mlpa_link");
     QTest::mouseClick(guide->lnkApplication, Qt::LeftButton);
@@ -1527,6 +1544,8 @@ TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
     startGuide = nullptr;
     guide.reset();
     CloseMainWindow(window);
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
     MLPADialogs() = savedDialogs;
     UnregisterModule("MLPA");
     UnregisterModule("Trace Compare");
