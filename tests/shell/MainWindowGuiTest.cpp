@@ -261,6 +261,15 @@ protected:
 
     ClProject &Project() { return window->GetNavigator()->Project; }
 
+    // The four runs opened and run through the wizard's fixed answers.
+    void ImportAndRunThePlate()
+    {
+        importList = runs;
+        window->Action("actImportData")->trigger();
+        window->Action("actRunProject")->trigger();
+        ASSERT_EQ(window->GetCurrentStage(), 1);
+    }
+
     // A new window over the fixture's dialogs as changed by the test.
     void RebuildWindow(QSize size)
     {
@@ -506,10 +515,7 @@ TEST_F(MainWindowGuiTest, TheStageAreaShowsTheRawDataAndTheAlleleViews)
 
 TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
 {
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     messages.answers = {En_MsgResult::No};
     window->Action("actCloseAll")->trigger();
     ASSERT_EQ(window->GetNavigator(), nullptr);
@@ -1143,10 +1149,7 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
     ClStartGuideHost host(*window);
     auto guide = std::make_unique<TFrmMagic>(host, window.get());
     startGuide = guide.get();
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     if (!window->Action("actShowReport")->isChecked())
         window->Action("actShowReport")->trigger();
     auto *mainReport = dynamic_cast<TReportFrame *>(window->GetNavigator()->GetCurrentReport());
@@ -1210,10 +1213,7 @@ TEST_F(MainWindowGuiTest, AModuleRunWithoutTheStartGuideLeavesTheReportsDrawing)
     const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
     TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
     RebuildWindow(QSize(940, 640));
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     bool suspendedWhileShown = true;
     const ClWhenShown<TDlgTrisomyAnalysis> whenShown([&](TDlgTrisomyAnalysis &dialog) {
         suspendedWhileShown = ReportDrawingSuspended;
@@ -1342,10 +1342,7 @@ bool InspectOverflow(QToolBar &tools, const std::function<void(QMenu &)> &inspec
 TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
 {
     InstallStageViews();
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     QTest::qWait(50);
     QToolBar *tools = ShownAlleleToolBar(*window);
     ASSERT_NE(tools, nullptr);
@@ -1422,10 +1419,7 @@ TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
 TEST_F(MainWindowGuiTest, AnOpenedProjectListsItsMarkersInTheMarkerSelector)
 {
     InstallStageViews();
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     savePath = openPath = folder.File("plate.BXF");
     window->Action("actSaveProject")->trigger();
     ASSERT_TRUE(fs::exists(savePath));
@@ -1514,10 +1508,7 @@ TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
     startGuide = guide.get();
     QTest::qWait(20);
 
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     EXPECT_EQ(guide->State().Station, 3);
     EXPECT_FALSE(guide->lnkApplication->isVisible()) << "Identifiler";
     Project().Modified = false;
