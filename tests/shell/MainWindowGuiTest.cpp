@@ -249,7 +249,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseMainWindow(window);
+        CloseGuideAndWindow();
         for (const char *module : {"Raw Data", "Allele Call", "Overlay View"})
             UnregisterModule(module);
         SetRunOptionsEditor({});
@@ -278,6 +278,27 @@ protected:
         ASSERT_TRUE(ShowMainWindow(*window, size));
     }
 
+    // A new window with the stage views and the start guide, as the program
+    // builds them.
+    void RebuildWindowWithGuide(QSize size)
+    {
+        SetStartGuideHooks(dialogs, guideOfHooks);
+        InstallStageViews();
+        RebuildWindow(size);
+        guideHost = std::make_unique<ClStartGuideHost>(*window);
+        guide = std::make_unique<TFrmMagic>(*guideHost, window.get());
+        guideOfHooks = guide.get();
+    }
+
+    // The guide goes first: the window's hooks reach it until then.
+    void CloseGuideAndWindow()
+    {
+        guideOfHooks = nullptr;
+        guide.reset();
+        guideHost.reset();
+        CloseMainWindow(window);
+    }
+
     TempProgramFolder folder;
     St_ShellDialogs dialogs;
     ClRecordingMessageSink messages;
@@ -289,6 +310,9 @@ protected:
     int wizardShown = 0;
     TDlgDataImport *useImportDialog = nullptr;
     std::vector<std::string> lastOffered;
+    TFrmMagic *guideOfHooks = nullptr;
+    std::unique_ptr<ClStartGuideHost> guideHost;
+    std::unique_ptr<TFrmMagic> guide;
 };
 
 TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
@@ -1142,13 +1166,7 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
     RegisterModule(RegisterTrisomyAnalysisModule);
     const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
     TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
-    TFrmMagic *startGuide = nullptr;
-    SetStartGuideHooks(dialogs, startGuide);
-    InstallStageViews();
-    RebuildWindow(QSize(1600, 1000));
-    ClStartGuideHost host(*window);
-    auto guide = std::make_unique<TFrmMagic>(host, window.get());
-    startGuide = guide.get();
+    RebuildWindowWithGuide(QSize(1600, 1000));
     ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     if (!window->Action("actShowReport")->isChecked())
         window->Action("actShowReport")->trigger();
@@ -1197,9 +1215,7 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
 
     TrisomyDialogs() = savedDialogs;
     Project().Modified = false;
-    startGuide = nullptr;
-    guide.reset();
-    CloseMainWindow(window);
+    CloseGuideAndWindow();
     SetStageViewFactory({});
     SetReportFrameFactory({});
     UnregisterModule("Trisomy");
@@ -1499,13 +1515,7 @@ TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
         windows.emplace_back(&project, GetMLPACompareSet(project.Samples).GetUnitCount());
         return true;
     };
-    TFrmMagic *startGuide = nullptr;
-    SetStartGuideHooks(dialogs, startGuide);
-    InstallStageViews();
-    RebuildWindow(QSize(1600, 1000));
-    ClStartGuideHost host(*window);
-    auto guide = std::make_unique<TFrmMagic>(host, window.get());
-    startGuide = guide.get();
+    RebuildWindowWithGuide(QSize(1600, 1000));
     QTest::qWait(20);
 
     ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
@@ -1532,9 +1542,7 @@ TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
     window->Action("actCloseAll")->trigger();
     EXPECT_FALSE(guide->lnkApplication->isVisible()) << "no project";
 
-    startGuide = nullptr;
-    guide.reset();
-    CloseMainWindow(window);
+    CloseGuideAndWindow();
     SetStageViewFactory({});
     SetReportFrameFactory({});
     MLPADialogs() = savedDialogs;
