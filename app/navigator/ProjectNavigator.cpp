@@ -409,17 +409,21 @@ bool ClProjectNavigator::AddSamples(const std::vector<std::string> &paths, std::
     return true;
 }
 
-bool ClProjectNavigator::OpenProject(const std::string &path)
+bool ClProjectNavigator::ReadProject(const std::string &path)
 {
     if (!ReadProjectFile(Project, path))
         return false;
-    NotifyEnabled = false;
     CurrentStage = 0;
     BuildTree();
+    return true;
+}
+
+void ClProjectNavigator::ShowReadProject()
+{
+    NotifyEnabled = false;
     RefreshStagesUpTo(Project.GetStage());
     ShowStageView(true);
     NotifyEnabled = true;
-    return true;
 }
 
 bool ClProjectNavigator::EditRunOptions(bool wizard)

@@ -55,7 +55,11 @@ public:
     // Project commands.
     bool CreateProject(const std::vector<std::string> &paths, std::vector<int16_t> &flags);
     bool AddSamples(const std::vector<std::string> &paths, std::vector<int16_t> &flags);
-    bool OpenProject(const std::string &path);
+    // Reads the project file and builds the tree; the views are left alone.
+    bool ReadProject(const std::string &path);
+    // Fills the views with the project read, once it is the current project
+    // (the views read the current project's panel).
+    void ShowReadProject();
     bool EditRunOptions(bool wizard);
     bool RunProject();
     bool RunStagesAndShow(int from, int to);

@@ -6,6 +6,7 @@
 #include "app/shell/ShellActions.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ErrorProcessDlg.h"
+#include "moduleseam/AnalysisTypes.h"
 #include "moduleseam/Module.h"
 #include "panels/library/PanelManager.h"
 #include "panels/library/SizeManager.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
@@ -528,6 +530,20 @@ bool TFrmMain::UpdateActions(int stage)
         }
         ApplyShowReport();
     }
+    if (m_dialogs.StartGuideApplicationLink) {
+        // A called MLPA project offers its analysis from the guide.
+        QPointer<QAction> mlpa;
+        if (stage >= 1 && CurrentNavigator &&
+            IsAnalysisType(CurrentNavigator->Project.AnalysisType, En_AnalysisType::MLPA))
+            mlpa = Action("actMLPA");
+        if (mlpa)
+            m_dialogs.StartGuideApplicationLink(mlpa->text().toStdString(), [mlpa] {
+                if (mlpa)
+                    mlpa->trigger();
+            });
+        else
+            m_dialogs.StartGuideApplicationLink({}, nullptr);
+    }
     for (const St_ActionDef &def : ShellActions())
         if (QAction *action = Action(def.Name))
             action->setEnabled(IsActionEnabledAt(def, stage));
@@ -612,7 +628,7 @@ bool TFrmMain::OpenProjectFile(const std::string &path)
     // be read leaves the open project as it was.
     const bool wasModified = CurrentNavigator && CurrentNavigator->Project.Modified;
     auto navigator = std::make_unique<ClProjectNavigator>(pnSampleView);
-    if (!navigator->OpenProject(path)) {
+    if (!navigator->ReadProject(path)) {
         navigator.reset();
         if (CurrentNavigator) {
             CurrentNavigator->MakeCurrent();
@@ -623,6 +639,7 @@ bool TFrmMain::OpenProjectFile(const std::string &path)
     }
     CloseProject(false);
     InstallNavigator(std::move(navigator));
+    CurrentNavigator->ShowReadProject();
     if (m_dialogs.LibraryProjectChanged)
         m_dialogs.LibraryProjectChanged(&CurrentNavigator->Project);
     UpdateActions(CurrentNavigator->Project.GetStage());

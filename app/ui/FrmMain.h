@@ -65,6 +65,9 @@ struct St_ShellDialogs {
     std::function<void(bool visible)> ShowStartGuide;
     std::function<void(bool busy)> StartGuideBusy;
     std::function<void(int step, int reached)> StartGuideStep;
+    // The guide's application link: the caption and the command it runs; no
+    // command hides it.
+    std::function<void(const std::string &caption, std::function<void()> command)> StartGuideApplicationLink;
     std::function<QWidget *(QWidget *parent)> MakeCover;
     std::function<void(const std::string &text)> SplashInfo;
     // Prints the project's report from the allele view.

@@ -96,4 +96,8 @@ void SetStartGuideHooks(St_ShellDialogs &dialogs, TFrmMagic *const &guide)
         if (guide)
             guide->ShowStep(step, reached);
     };
+    dialogs.StartGuideApplicationLink = [&guide](const std::string &caption, std::function<void()> command) {
+        if (guide)
+            guide->SetApplicationLink(caption, std::move(command));
+    };
 }

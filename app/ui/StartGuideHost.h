@@ -35,6 +35,6 @@ private:
     TFrmMain &m_window;
 };
 
-// The main window's hooks of the start guide: its visibility, its busy state
-// and its stations. The guide is given once it exists; until then the hooks do nothing.
+// The main window's hooks of the start guide: its visibility, its busy state,
+// its stations and its application link. The guide is given once it exists; until then the hooks do nothing.
 void SetStartGuideHooks(St_ShellDialogs &dialogs, TFrmMagic *const &guide);

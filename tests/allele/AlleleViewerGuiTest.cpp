@@ -190,54 +190,105 @@ TEST_F(AlleleViewer, KeysOnTheChartDeleteAndUndeleteTheSelectedPeak)
         }
 }
 
-// The chart's edit menu opens on a right click on a called peak, acting on
-// that peak, and on a right click on the allele label under it.
-TEST_F(AlleleViewer, ARightClickOnAPeakOrOnItsLabelOpensTheEditMenu)
+// The peak whose allele label is drawn under the plot at the peak's x.
+const St_OverlayItem *LabelUnder(const TOverlayList &items, const St_OverlayGeometry &g, int x)
 {
-    view->ZoomToLocus(plate.Project->Panel.FindLocus("D21S11"), true);
-    TAlleleChartWidget *chart = Chart(1);
-    chart->resize(1400, 400);
-    QApplication::processEvents();
-    // The positive control is 30,30 at D21S11.
-    St_AllelePeak *peak = nullptr;
-    for (St_AllelePeak *p : chart->GetDisplayPeaks())
-        if (!p->Deleted && p->GetLabel() == "30")
-            peak = p;
-    ASSERT_NE(peak, nullptr);
-    double margin = 0;
-    const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
-    const St_OverlayGeometry g = chart->Geometry();
-    const int x = g.XPixel(peak->Size);
     const auto label = std::find_if(items.begin(), items.end(), [&](const St_OverlayItem &item) {
         return item.Kind == St_OverlayItem::Rect && item.Framed && item.Y1 > g.Plot.Bottom() && item.X1 <= x &&
                item.X2 >= x;
     });
-    ASSERT_NE(label, items.end());
+    return label == items.end() ? nullptr : &*label;
+}
 
+// The chart's edit menu opens on a right click in the plot, acting on the peak
+// under it. Under the plot, on an allele label, a right click opens nothing and
+// keeps the selection, so the menu's "Edit Allele" never reaches a peak other
+// than the one clicked (the mixture: D8S1179 11 selected, then D21S11's "30").
+TEST_F(AlleleViewer, TheEditMenuOpensOnAPeakInThePlotAndNotUnderThePlot)
+{
+    ClSample *mixture = nullptr;
+    for (ClSample *sample : plate.Project->Samples.GetVector())
+        if (sample->GetDisplayName(false).find("MIX05") != std::string::npos)
+            mixture = sample;
+    ASSERT_NE(mixture, nullptr);
+    auto *chart = dynamic_cast<TAlleleChartWidget *>(view->ShowSample(mixture, 0));
+    ASSERT_NE(chart, nullptr);
+    view->ZoomToLoci(plate.Project->Panel.FindLocus("D8S1179"), plate.Project->Panel.FindLocus("D21S11"), true);
+    chart->resize(1400, 400);
+    QApplication::processEvents();
+    const auto called = [&](const char *marker, const char *allele) -> St_AllelePeak * {
+        for (St_AllelePeak *p : chart->GetDisplayPeaks())
+            if (!p->Deleted && std::string(p->MarkerName) == marker && p->GetLabel() == allele)
+                return p;
+        return nullptr;
+    };
+    St_AllelePeak *d8 = called("D8S1179", "11");
+    St_AllelePeak *d21 = called("D21S11", "30");
+    ASSERT_TRUE(d8 && d21);
+    double margin = 0;
+    const TOverlayList items = chart->BuildOverlay(ClQtTextMetrics(), margin);
+    const St_OverlayGeometry g = chart->Geometry();
+    const int x8 = g.XPixel(d8->Size), x21 = g.XPixel(d21->Size);
+    const St_OverlayItem *label = LabelUnder(items, g, x21);
+    ASSERT_NE(label, nullptr);
+    const QPoint onLabel((label->X1 + label->X2) / 2, (label->Y1 + label->Y2) / 2);
+    const QPoint underPlot(x21, g.Plot.Bottom() + 3);
+
+    // The editor is given a copy of the peak: told by its call and size.
+    const auto call = [](const St_AllelePeak &peak) {
+        return std::string(peak.MarkerName) + " " + peak.AlleleName + " at " + std::to_string(peak.Size);
+    };
+    std::vector<std::string> edited;
+    TAlleleEditorHook previous = SetAlleleEditorHook([&](St_AllelePeak &peak, ClPanel *, const char *, bool) {
+        edited.push_back(call(peak));
+        return false;
+    });
+    QMenu *menu = chart->EditMenu();
+    const auto editAllele = [&] {
+        for (QAction *a : menu->actions())
+            if (a->text() == "Edit Allele")
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
     struct Case {
         const char *what;
         QPoint at;
+        bool menuOpens;
+        St_AllelePeak *selected;
     };
-    const Case cases[] = {{"peak", QPoint(x, g.Plot.Top + g.Plot.Height / 2)},
-                          {"label", QPoint((label->X1 + label->X2) / 2, (label->Y1 + label->Y2) / 2)}};
-    QMenu *menu = chart->EditMenu();
-    chart->SelectPeak(nullptr);
+    const Case cases[] = {{"D8S1179 11 in the plot", QPoint(x8, g.Plot.Top + g.Plot.Height / 2), true, d8},
+                          {"label 30 under the plot", onLabel, false, d8},
+                          {"just under the plot", underPlot, false, d8},
+                          {"D21S11 30 in the plot", QPoint(x21, g.Plot.Top + g.Plot.Height / 2), true, d21}};
+    const int peakCount = mixture->AlleleData.AllelePeaks.GetCount();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string before = call(*d21);
         QTest::mouseClick(&chart->Chart(), Qt::RightButton, Qt::NoModifier, c.at);
         QApplication::processEvents();
-        EXPECT_TRUE(menu->isVisible());
-        EXPECT_EQ(chart->GetSelectedPeak(), peak);
+        EXPECT_EQ(menu->isVisible(), c.menuOpens);
+        EXPECT_EQ(chart->GetSelectedPeak(), c.selected);
+        EXPECT_EQ(call(*d21), before);
+        EXPECT_FALSE(d21->Deleted);
+        if (!menu->isVisible())
+            continue;
         for (QAction *a : menu->actions())
             if (a->text() == "Edit Allele" || a->text() == "Delete" || a->text() == "View History...") {
                 EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
             }
         QImage picture = chart->grab().toImage();
         QPainter(&picture).drawPixmap(chart->mapFromGlobal(menu->pos()), menu->grab());
-        SaveScreenshot(picture, (std::string("allele_chart_menu_on_") + c.what).c_str());
+        SaveScreenshot(picture, c.selected == d21 ? "allele_chart_menu_on_peak" : "allele_chart_menu_on_d8");
+        // The menu's Edit Allele opens the editor on the peak clicked.
+        editAllele()->trigger();
+        ASSERT_FALSE(edited.empty());
+        EXPECT_EQ(edited.back(), call(*c.selected));
         menu->close();
         QApplication::processEvents();
     }
+    EXPECT_EQ(edited.size(), 2u);
+    EXPECT_EQ(mixture->AlleleData.AllelePeaks.GetCount(), peakCount);
+    SetAlleleEditorHook(std::move(previous));
 }
 
 // The contrast of two colours by the relative luminance of sRGB (WCAG 2).

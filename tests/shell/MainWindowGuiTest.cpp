@@ -25,7 +25,12 @@
 #include "common/TempProgramFolder.h"
 #include "common/TestFiles.h"
 #include "MainWindowSupport.h"
+#include "mlpa/PrtCnvMLPAProject.h"
 #include "moduleseam/Module.h"
+#include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 #include "modules/trisomy/ui/DlgTrisomy.h"
 #include "modules/trisomy/ui/TrisomyModule.h"
 #include "modules/trisomy/ui/TrisomyReportFrame.h"
@@ -258,7 +263,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseMainWindow(window);
+        CloseGuideAndWindow();
         for (const char *module : {"Raw Data", "Allele Call", "Overlay View", "Text Conversion"})
             UnregisterModule(module);
         SetRunOptionsEditor({});
@@ -270,12 +275,42 @@ protected:
 
     ClProject &Project() { return window->GetNavigator()->Project; }
 
+    // The four runs opened and run through the wizard's fixed answers.
+    void ImportAndRunThePlate()
+    {
+        importList = runs;
+        window->Action("actImportData")->trigger();
+        window->Action("actRunProject")->trigger();
+        ASSERT_EQ(window->GetCurrentStage(), 1);
+    }
+
     // A new window over the fixture's dialogs as changed by the test.
     void RebuildWindow(QSize size)
     {
         window.reset();
         window = std::make_unique<TFrmMain>(dialogs);
         ASSERT_TRUE(ShowMainWindow(*window, size));
+    }
+
+    // A new window with the stage views and the start guide, as the program
+    // builds them.
+    void RebuildWindowWithGuide(QSize size)
+    {
+        SetStartGuideHooks(dialogs, guideOfHooks);
+        InstallStageViews();
+        RebuildWindow(size);
+        guideHost = std::make_unique<ClStartGuideHost>(*window);
+        guide = std::make_unique<TFrmMagic>(*guideHost, window.get());
+        guideOfHooks = guide.get();
+    }
+
+    // The guide goes first: the window's hooks reach it until then.
+    void CloseGuideAndWindow()
+    {
+        guideOfHooks = nullptr;
+        guide.reset();
+        guideHost.reset();
+        CloseMainWindow(window);
     }
 
     TempProgramFolder folder;
@@ -289,6 +324,9 @@ protected:
     int wizardShown = 0;
     TDlgDataImport *useImportDialog = nullptr;
     std::vector<std::string> lastOffered;
+    TFrmMagic *guideOfHooks = nullptr;
+    std::unique_ptr<ClStartGuideHost> guideHost;
+    std::unique_ptr<TFrmMagic> guide;
 };
 
 TEST_F(MainWindowGuiTest, MainRoadFromRunFilesToASavedProjectAndBack)
@@ -515,10 +553,7 @@ TEST_F(MainWindowGuiTest, TheStageAreaShowsTheRawDataAndTheAlleleViews)
 
 TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
 {
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     messages.answers = {En_MsgResult::No};
     window->Action("actCloseAll")->trigger();
     ASSERT_EQ(window->GetNavigator(), nullptr);
@@ -1146,17 +1181,8 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
     RegisterModule(RegisterTrisomyAnalysisModule);
     const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
     TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
-    TFrmMagic *startGuide = nullptr;
-    SetStartGuideHooks(dialogs, startGuide);
-    InstallStageViews();
-    RebuildWindow(QSize(1600, 1000));
-    ClStartGuideHost host(*window);
-    auto guide = std::make_unique<TFrmMagic>(host, window.get());
-    startGuide = guide.get();
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    RebuildWindowWithGuide(QSize(1600, 1000));
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     if (!window->Action("actShowReport")->isChecked())
         window->Action("actShowReport")->trigger();
     auto *mainReport = dynamic_cast<TReportFrame *>(window->GetNavigator()->GetCurrentReport());
@@ -1204,9 +1230,7 @@ TEST_F(MainWindowGuiTest, TrisomyAnalysisFromTheMenuDrawsItsGridAndLeavesTheMain
 
     TrisomyDialogs() = savedDialogs;
     Project().Modified = false;
-    startGuide = nullptr;
-    guide.reset();
-    CloseMainWindow(window);
+    CloseGuideAndWindow();
     SetStageViewFactory({});
     SetReportFrameFactory({});
     UnregisterModule("Trisomy");
@@ -1220,10 +1244,7 @@ TEST_F(MainWindowGuiTest, AModuleRunWithoutTheStartGuideLeavesTheReportsDrawing)
     const St_TrisomyDialogs savedDialogs = TrisomyDialogs();
     TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &, QWidget *) { return true; };
     RebuildWindow(QSize(940, 640));
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     bool suspendedWhileShown = true;
     const ClWhenShown<TDlgTrisomyAnalysis> whenShown([&](TDlgTrisomyAnalysis &dialog) {
         suspendedWhileShown = ReportDrawingSuspended;
@@ -1308,39 +1329,59 @@ TEST(StartGuideGuiTest, ItsDragAndCloseButtonWorkWhileADialogIsOpen)
     guide = nullptr;
 }
 
+// The shown allele view's tool bar in the main window; null when none shows.
+QToolBar *ShownAlleleToolBar(TFrmMain &window)
+{
+    for (QToolBar *bar : window.findChildren<QToolBar *>())
+        for (QAction *a : bar->actions())
+            if (a->text() == "Chart/Table" && bar->isVisible())
+                return bar;
+    return nullptr;
+}
+
+QComboBox *MarkerSelector(QToolBar &tools)
+{
+    for (QComboBox *box : tools.findChildren<QComboBox *>())
+        if (box->toolTip() == "Marker")
+            return box;
+    return nullptr;
+}
+
+// Opens the tool bar's overflow menu as the analyst does, with a press on its
+// button, and hands it to inspect; false when it did not open.
+bool InspectOverflow(QToolBar &tools, const std::function<void(QMenu &)> &inspect)
+{
+    auto *extension = tools.findChild<QToolButton *>("qt_toolbar_ext_button");
+    if (!extension || !extension->isVisible())
+        return false;
+    bool opened = false;
+    QTimer::singleShot(50, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            opened = true;
+            inspect(*menu);
+            menu->close();
+        }
+    });
+    QTest::mouseClick(extension, Qt::LeftButton);
+    QTest::qWait(80);
+    return opened;
+}
+
 // At 940x640 the allele tool bar has no room for all its tools: the hidden
 // ones are in its overflow menu, the widget tools too, so the recall command
 // with its modes and the marker selector stay reachable.
 TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
 {
     InstallStageViews();
-    importList = runs;
-    window->Action("actImportData")->trigger();
-    window->Action("actRunProject")->trigger();
-    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
     QTest::qWait(50);
-    QToolBar *tools = nullptr;
-    for (QToolBar *bar : window->findChildren<QToolBar *>())
-        for (QAction *a : bar->actions())
-            if (a->text() == "Chart/Table" && bar->isVisible())
-                tools = bar;
+    QToolBar *tools = ShownAlleleToolBar(*window);
     ASSERT_NE(tools, nullptr);
     auto *extension = tools->findChild<QToolButton *>("qt_toolbar_ext_button");
     ASSERT_NE(extension, nullptr);
     ASSERT_TRUE(extension->isVisible());
-    // Opened as the analyst opens it, with a press on the button.
     const auto openOverflow = [&](const std::function<void(QMenu &)> &inspect) {
-        bool opened = false;
-        QTimer::singleShot(50, [&] {
-            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
-                opened = true;
-                inspect(*menu);
-                menu->close();
-            }
-        });
-        QTest::mouseClick(extension, Qt::LeftButton);
-        QTest::qWait(80);
-        EXPECT_TRUE(opened);
+        EXPECT_TRUE(InspectOverflow(*tools, inspect));
     };
     const auto hiddenTools = [&] {
         int hidden = 0;
@@ -1388,10 +1429,7 @@ TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
             d8 = a;
     ASSERT_NE(d8, nullptr);
     d8->trigger();
-    QComboBox *markerBox = nullptr;
-    for (QComboBox *box : tools->findChildren<QComboBox *>())
-        if (box->toolTip() == "Marker")
-            markerBox = box;
+    QComboBox *markerBox = MarkerSelector(*tools);
     ASSERT_NE(markerBox, nullptr);
     EXPECT_EQ(markerBox->currentText(), "D8S1179");
     // The menu opens with its entries again after the chart changed.
@@ -1404,6 +1442,127 @@ TEST_F(MainWindowGuiTest, TheToolsTheToolBarHasNoRoomForAreInItsOverflowMenu)
     window.reset();
     SetStageViewFactory({});
     SetReportFrameFactory({});
+}
+
+// A saved project opened again, over the open project and in a program just
+// started, lists its panel's 16 markers in the allele view's marker selector;
+// at 940x640 the selector's entry in the overflow menu lists them too.
+TEST_F(MainWindowGuiTest, AnOpenedProjectListsItsMarkersInTheMarkerSelector)
+{
+    InstallStageViews();
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
+    savePath = openPath = folder.File("plate.BXF");
+    window->Action("actSaveProject")->trigger();
+    ASSERT_TRUE(fs::exists(savePath));
+    QStringList markers{"--None--"};
+    for (int m = 0; m < Project().Panel.Loci.GetCount(); ++m)
+        markers << QString::fromStdString(Project().Panel.Loci.GetItem(m)->GetMarkerTitle());
+    ASSERT_EQ(markers.size(), 17);
+
+    for (const QSize size : {QSize(940, 640), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        if (size.width() == 1600)
+            RebuildWindow(size);
+        window->Action("actOpenProject")->trigger();
+        ASSERT_EQ(window->GetCurrentStage(), 1);
+        QTest::qWait(50);
+        QToolBar *tools = ShownAlleleToolBar(*window);
+        QComboBox *selector = tools ? MarkerSelector(*tools) : nullptr;
+        EXPECT_NE(selector, nullptr) << "the allele tool bar with its marker selector shows";
+        if (!selector)
+            continue;
+        QStringList listed;
+        for (int i = 0; i < selector->count(); ++i)
+            listed << selector->itemText(i);
+        EXPECT_EQ(listed.join(", ").toStdString(), markers.join(", ").toStdString());
+        if (size.width() != 940) {
+            selector->showPopup();
+            QTest::qWait(50);
+            QImage picture = window->grab().toImage();
+            QWidget *list = selector->view()->window();
+            QPainter(&picture).drawPixmap(selector->mapTo(window.get(), QPoint(0, selector->height())), list->grab());
+            SaveScreenshot(picture, "main_opened_project_marker_selector_1600");
+            selector->hidePopup();
+            continue;
+        }
+        QStringList inOverflow{"--None--"};
+        EXPECT_TRUE(InspectOverflow(*tools, [&](QMenu &overflow) {
+            for (QAction *a : overflow.actions())
+                if (a->text() == "Marker" && a->menu()) {
+                    emit a->menu()->aboutToShow();
+                    for (QAction *item : a->menu()->actions())
+                        if (!item->isSeparator() && item->text() != "--None--")
+                            inOverflow << item->text();
+                    QImage picture = window->grab().toImage();
+                    QPainter painter(&picture);
+                    const QPoint at = window->mapFromGlobal(overflow.pos());
+                    painter.drawPixmap(at, overflow.grab());
+                    painter.drawPixmap(at + QPoint(overflow.width(), overflow.actionGeometry(a).top()),
+                                       a->menu()->grab());
+                    SaveScreenshot(picture, "main_opened_project_marker_overflow_940");
+                }
+        }));
+        EXPECT_EQ(inOverflow.join(", ").toStdString(), markers.join(", ").toStdString());
+    }
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
+}
+
+// An MLPA project past raw data offers "MLPA Analysis" at the start guide's
+// third station, and the link runs the MLPA analysis on it, up to its window;
+// an Identifiler project and no project offer no link.
+TEST_F(MainWindowGuiTest, TheStartGuideOffersTheMLPAAnalysisOfAnMLPAProject)
+{
+    const std::string mlpaPath = folder.File("copies.BXF");
+    {
+        ClProject copies;
+        ASSERT_TRUE(LoadPrtCnvMLPAProject(copies));
+        // A project file keeps a panel that has a name.
+        copies.Panel.PanelName = "PRT copy number";
+        ASSERT_TRUE(copies.WriteProjectFile(mlpaPath));
+    }
+    RegisterModules({RegisterTraceCompareModule, RegisterMLPAViewModule});
+    const St_MLPADialogs savedDialogs = MLPADialogs();
+    MLPADialogs().AnalysisSettings = {};
+    std::vector<std::pair<ClProject *, int>> windows;
+    MLPADialogs().Window = [&](ClProject &project, QWidget *) {
+        windows.emplace_back(&project, GetMLPACompareSet(project.Samples).GetUnitCount());
+        return true;
+    };
+    RebuildWindowWithGuide(QSize(1600, 1000));
+    QTest::qWait(20);
+
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
+    EXPECT_EQ(guide->State().Station, 3);
+    EXPECT_FALSE(guide->lnkApplication->isVisible()) << "Identifiler";
+    Project().Modified = false;
+
+    ASSERT_TRUE(window->OpenProjectFile(mlpaPath));
+    ASSERT_EQ(window->GetCurrentStage(), 1);
+    ASSERT_EQ(Project().AnalysisType, 3);
+    EXPECT_EQ(guide->State().Station, 3);
+    ASSERT_TRUE(guide->lnkApplication->isVisible());
+    EXPECT_EQ(guide->lnkApplication->text(), "MLPA Analysis");
+    QTest::qWait(50);
+    SaveScreenshot(WindowWithGuide(*window, *guide), "start_guide_mlpa_link_1600");
+    SaveScreenshot(*guide, "start_guide_mlpa_link");
+    QTest::mouseClick(guide->lnkApplication, Qt::LeftButton);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].first, &Project());
+    EXPECT_EQ(windows[0].second, 7) << "the seven runs compared";
+
+    Project().Modified = false;
+    window->Action("actCloseAll")->trigger();
+    EXPECT_FALSE(guide->lnkApplication->isVisible()) << "no project";
+
+    CloseGuideAndWindow();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
+    MLPADialogs() = savedDialogs;
+    UnregisterModule("MLPA");
+    UnregisterModule("Trace Compare");
 }
 
 // The tool bar's print button, the Tools menu's image export and the tree

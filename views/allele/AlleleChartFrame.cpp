@@ -649,10 +649,15 @@ St_AllelePeak *TAlleleChartFrame::HitTest(int x) const
     return best;
 }
 
-bool TAlleleChartFrame::PressAt(int x, int y)
+bool TAlleleChartFrame::InPlot(int x, int y) const
 {
     const St_SurfaceRect plot = Surface().GetPlotRect();
-    if (plot.Width < 1 || x < plot.Left || x > plot.Right() || y < plot.Top || y > plot.Bottom())
+    return plot.Width >= 1 && x >= plot.Left && x <= plot.Right() && y >= plot.Top && y <= plot.Bottom();
+}
+
+bool TAlleleChartFrame::PressAt(int x, int y)
+{
+    if (!InPlot(x, y))
         return false;
     St_AllelePeak *hit = HitTest(x);
     if (hit)

@@ -128,7 +128,9 @@ public:
     St_PeakSite *GetSelectedSite() const { return m_selectedSite; }
     // The peak under the pixel x of a press, or null.
     St_AllelePeak *HitTest(int x) const;
-    // A press on the chart: selects the peak under it; true when one was hit.
+    // Whether the pixel lies in the plot (a plot under 1 pixel wide holds none).
+    bool InPlot(int x, int y) const;
+    // A press in the plot: selects the peak under it; true when one was hit.
     bool PressAt(int x, int y);
     bool SelectionFromChart() const { return m_fromChart; }
 

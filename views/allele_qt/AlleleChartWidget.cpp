@@ -301,6 +301,10 @@ void TAlleleChartWidget::BindEvents()
         m_pressX = e.X;
         m_pressY = e.Y;
         m_lastPressX = e.X;
+        m_popupAllowed = false;
+        // Beside the plot (axes, allele labels) a press selects nothing.
+        if (!InPlot(e.X, e.Y))
+            return;
         if (e.Button == Qt::LeftButton && (e.Modifiers & Qt::ControlModifier)) {
             m_ranging = true;
             ClearRangeSelection();
@@ -311,6 +315,7 @@ void TAlleleChartWidget::BindEvents()
             ClearRangeSelection();
             RepaintChart();
         }
+        m_popupAllowed = true;
         if (e.Button == Qt::RightButton && HasRangeSelection())
             return;
         const bool hit = PressAt(e.X, e.Y);
@@ -335,7 +340,7 @@ void TAlleleChartWidget::BindEvents()
             SetRangeSelection(m_pressX, e.X);
             ChartWidget->RepaintChart();
         }
-        if (e.Button == Qt::RightButton && click && m_editMenuEnabled)
+        if (e.Button == Qt::RightButton && click && m_popupAllowed && m_editMenuEnabled)
             EditMenu()->popup(ChartWidget->mapToGlobal(QPoint(e.X, e.Y)));
     };
     connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {

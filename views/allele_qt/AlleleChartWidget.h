@@ -84,6 +84,8 @@ private:
     QMenu *m_menu;
     bool m_fillingTable = false;
     bool m_editMenuEnabled = true;
+    // Set by a press in the plot: the right button's release may open the menu.
+    bool m_popupAllowed = false;
     bool m_ranging = false;
     int m_pressX = 0;
     int m_pressY = 0;
