@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev libpugixml-dev zlib1g-dev libjpeg-dev libsodium-dev
+  libsqlite3-dev libpugixml-dev zlib1g-dev libjpeg-dev libsodium-dev libqpdf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <QPainter>
 
@@ -372,7 +374,7 @@ TEST(PrintOutput, ALongReportWrittenInPartsSideBySideReadsAndRendersAsTheWholeOn
     }
 }
 
-TEST(PrintOutput, DocumentsThatAreNotWholeWriterOutputAreNotJoined)
+TEST(PrintOutput, CutOrMisdirectedDocumentsAreNotJoined)
 {
     const std::vector<St_PrintedPage> pages = NumberedPages(2);
     TempFolder folder;
@@ -400,6 +402,111 @@ TEST(PrintOutput, DocumentsThatAreNotWholeWriterOutputAreNotJoined)
     const std::string info = CommandOutput("pdfinfo '" + folder.File("three.pdf") + "' 2>&1");
     EXPECT_NE(info.find("Pages:           6"), std::string::npos) << info;
     EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+}
+
+// A one-page document showing text: catalogue 1, page tree 2, page 3, font 4,
+// content 5, information 6, as the objects' bodies.
+std::vector<std::string> TinyObjects(const std::string &text)
+{
+    const std::string content = "BT /F1 12 Tf 20 100 Td (" + text + ") Tj ET";
+    return {"<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 4 0 R >> >> "
+            "/Contents 5 0 R >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+            "<< /Title (" + text + ") >>"};
+}
+
+// The objects as a PDF with a true cross-reference table; the table's first
+// number and the trailer's size may be set.
+std::string TinyPdf(const std::vector<std::string> &objects, const std::string &firstNumber = "0",
+                    const std::string &size = "")
+{
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(k + 1) + " 0 obj\n" + objects[k] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n" + firstNumber + " " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (size_t offset : offsets) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + (size.empty() ? std::to_string(objects.size() + 1) : size) +
+           " /Root 1 0 R /Info 6 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+long PeakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(PrintOutput, DamagedSmallDocumentsAreRefusedOrJoinedWithEachPageItsOwnContent)
+{
+    const std::string one = TinyPdf(TinyObjects("Part one"));
+    const std::string two = TinyPdf(TinyObjects("Part two"));
+    const auto withPage = [](const std::string &text, size_t object, const std::string &body) {
+        std::vector<std::string> objects = TinyObjects(text);
+        objects[object] = body;
+        return TinyPdf(objects);
+    };
+    struct Case {
+        const char *name;
+        std::string first, second;
+        std::vector<std::string> pages; // none: refused
+    };
+    const std::vector<Case> cases = {
+        {"sound parts", one, two, {"Part one", "Part two"}},
+        {"a later part whose page tree names its catalogue", one,
+         withPage("Part two", 1, "<< /Type /Pages /Kids [3 0 R 1 0 R] /Count 2 >>"), {}},
+        {"a later part whose page tree names its information", one,
+         withPage("Part two", 1, "<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>"), {}},
+        {"a size of two thousand million objects", TinyPdf(TinyObjects("Part one"), "0", "2000000000"), two, {}},
+        {"a table section starting next to the largest number", one,
+         TinyPdf(TinyObjects("Part two"), "9223372036854775806"), {}},
+        {"the word stream and a line end in a string before the content", one,
+         withPage("Part two", 2,
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /T (a stream\n) "
+                  "/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>"),
+         {"Part one", "Part two"}},
+        {"the page count before the pages in the first part",
+         withPage("Part one", 1, "<< /Type /Pages /Count 1 /Kids [3 0 R] >>"), two, {"Part one", "Part two"}},
+    };
+    TempFolder folder;
+    const long memoryBefore = PeakMemoryKiB();
+    for (const Case &c : cases) {
+        std::string joined = "kept";
+        std::string error;
+        const bool ok = JoinPdfDocuments({c.first, c.second}, joined, &error);
+        if (c.pages.empty()) {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_FALSE(error.empty()) << c.name;
+            EXPECT_EQ(joined, "kept") << c.name;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.name << ": " << error;
+        const std::string path = folder.File("joined.pdf");
+        WriteFileText(path, joined);
+        const std::string info = CommandOutput("pdfinfo '" + path + "' 2>&1");
+        EXPECT_NE(info.find("Pages:           " + std::to_string(c.pages.size()) + "\n"), std::string::npos)
+            << c.name << "\n" << info;
+        EXPECT_EQ(info.find("rror"), std::string::npos) << c.name << "\n" << info;
+        // pdftotext ends every page with a form feed.
+        std::vector<std::string> texts;
+        std::istringstream text(CommandOutput("pdftotext '" + path + "' - 2>&1"));
+        for (std::string page; std::getline(text, page, '\f');)
+            if (page.find_first_not_of("\n") != std::string::npos)
+                texts.push_back(page.substr(0, page.find('\n')));
+        EXPECT_EQ(texts, c.pages) << c.name;
+    }
+    EXPECT_LT(PeakMemoryKiB() - memoryBefore, 256 * 1024) << "KiB more at the peak";
 }
 
 TEST(PrintOutput, PageImagesHaveThePaperSizeAndShowTheContent)
