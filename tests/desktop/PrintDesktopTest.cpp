@@ -1,0 +1,317 @@
+// Printing from the modal MLPA and MSI windows on an X display with a window
+// manager, driven by real mouse clicks and keys (xdotool): the preview comes
+// up above the window and takes the clicks, closes by the window manager and
+// by its own button, and "Ok" prints straight to the PDF printer; each time
+// the analysis window takes input again. Run by scripts/desktop-test.sh.
+
+#include "tests/mlpa/PrtCnvMLPAProject.h"
+#include "tracecompare/IdentifilerRuns.h"
+
+#include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
+#include "modules/Module.h"
+#include "modules/instability/msi/MSIForms.h"
+#include "modules/instability/msi_qt/DlgMSIAnalysis.h"
+#include "modules/instability/msi_qt/MSIModule.h"
+#include "modules/tracecompare/TraceCompareModule.h"
+#include "modules/tracecompare/mlpa/MLPAAnalysis.h"
+#include "modules/tracecompare/engine/MLPASettings.h"
+#include "modules/tracecompare/engine/TraceCompareSet.h"
+#include "modules/tracecompare/mlpa_qt/DlgMLPAAnalysis.h"
+#include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
+#include "panels/model/Panel.h"
+#include "platform/messages/Messages.h"
+#include "reports/print_qt/PrintPreview.h"
+#include "tests/common/QtTestSupport.h"
+#include "tests/common/TempFolder.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const g_qt =
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("print_desktop_tests"));
+
+// A real click (through the X server) at the middle of the widget.
+void Click(QWidget &widget)
+{
+    const QPoint at = widget.mapToGlobal(widget.rect().center());
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+                                  "1"});
+}
+
+void Key(const QString &keys) { QProcess::execute("xdotool", {"key", keys}); }
+
+template <typename T> T *FindButton(QWidget *window, const QString &text)
+{
+    if (!window)
+        return nullptr;
+    for (T *button : window->findChildren<T *>())
+        if (button->text() == text && button->isVisible())
+            return button;
+    return nullptr;
+}
+
+QAbstractButton *ToolButton(QWidget *window, const QString &text)
+{
+    return FindButton<QToolButton>(window, text);
+}
+
+// The steps of a script run from a timer, so that they go on inside every
+// modal loop the program opens: each waits for its condition (at most the
+// limit), then acts. A step that waits too long fails the test and closes
+// the modal windows, so that the program's loops end.
+class ClDesktopScript {
+public:
+    struct St_Step {
+        std::string What;
+        std::function<bool()> Ready;
+        std::function<void()> Act;
+    };
+
+    void Add(std::string what, std::function<bool()> ready, std::function<void()> act = {})
+    {
+        m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
+    }
+
+    // Starts the script, then runs start (which opens the modal window).
+    void Run(const std::function<void()> &start)
+    {
+        QTimer timer;
+        timer.setInterval(40);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (m_next >= m_steps.size() || m_acting)
+                return;
+            const St_Step &step = m_steps[m_next];
+            if (!step.Ready()) {
+                if (waited.elapsed() > LimitMs) {
+                    ADD_FAILURE() << "waited in vain: " << step.What;
+                    m_next = m_steps.size();
+                    CloseModals();
+                }
+                return;
+            }
+            ++m_next;
+            waited.restart();
+            if (step.Act) {
+                // An action may open a modal loop; the timer goes on inside it.
+                m_acting = true;
+                step.Act();
+                m_acting = false;
+            }
+        });
+        timer.start();
+        start();
+        timer.stop();
+        EXPECT_EQ(m_next, m_steps.size()) << "the script did not end";
+    }
+
+    // True once the step of that name has been passed.
+    bool Passed(const std::string &what) const
+    {
+        for (size_t i = 0; i < m_next && i < m_steps.size(); ++i)
+            if (m_steps[i].What == what)
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr qint64 LimitMs = 30000;
+
+    static void CloseModals()
+    {
+        if (FrmPrintPreview && FrmPrintPreview->isVisible())
+            FrmPrintPreview->close();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                dialog->reject();
+    }
+
+    std::vector<St_Step> m_steps;
+    size_t m_next = 0;
+    bool m_acting = false;
+};
+
+// The page count pdfinfo reads from the file; 0 without a readable file.
+int PdfPages(const std::string &path)
+{
+    if (!QFile::exists(QString::fromStdString(path)))
+        return 0;
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(path)});
+    if (!info.waitForFinished(10000) || info.exitCode() != 0)
+        return 0;
+    const QRegularExpressionMatch pages =
+        QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption).match(info.readAllStandardOutput());
+    return pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
+
+class PrintDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProgressDlg->Close();
+        savedPrinter = PrinterDialog();
+        // The chosen printer: a PDF file, one per print.
+        PrinterDialog() = [this](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(Printed(++printerCalls)));
+            return true;
+        };
+        main.setWindowTitle("Plexotrace");
+        main.resize(1600, 1000);
+        main.show();
+    }
+    void TearDown() override { PrinterDialog() = savedPrinter; }
+
+    std::string Printed(int n) { return folder.File("print" + std::to_string(n) + ".pdf"); }
+
+    // The print of the window through its options dialog: "Preview" with the
+    // page turned and printed in the preview, closed by closing (alt+F4 the
+    // window manager's close, else the preview's own button); or "Ok".
+    void AddPrint(ClDesktopScript &script, const std::function<QWidget *()> &window, const QString &printButton,
+                  bool preview, bool closeByWindowManager)
+    {
+        const std::string tag = preview ? "preview" : "ok";
+        script.Add("the window takes input: " + tag, [=] {
+            QWidget *w = window();
+            return w && w->isVisible() && w->isEnabled() && w->isActiveWindow() && ToolButton(w, printButton);
+        }, [=] { Click(*ToolButton(window(), printButton)); });
+        const QString choice = preview ? "&Preview" : "&Ok      ";
+        script.Add("the options dialog: " + tag, [=] {
+            return FindButton<QPushButton>(QApplication::activeModalWidget(), choice) != nullptr &&
+                   QApplication::activeModalWidget()->isActiveWindow();
+        }, [=] { Click(*FindButton<QPushButton>(QApplication::activeModalWidget(), choice)); });
+        if (preview) {
+            script.Add("the preview is shown with its pages", [] {
+                return FrmPrintPreview->isVisible() && FrmPrintPreview->isActiveWindow() &&
+                       FrmPrintPreview->State.Status == En_PagingStatus::Done && FrmPrintPreview->State.PageCount > 1;
+            }, [] { Click(*FindButton<QPushButton>(FrmPrintPreview, ">")); });
+            script.Add("the preview takes the click on \">\"", [] { return FrmPrintPreview->State.CurrentPage == 2; },
+                       [] { Click(*ToolButton(FrmPrintPreview, "Print")); });
+            const int file = printed + 1;
+            script.Add("the preview's Print prints", [this, file] { return PdfPages(Printed(file)) > 0; }, [=] {
+                if (closeByWindowManager)
+                    Key("alt+F4");
+                else
+                    Click(*FindButton<QPushButton>(FrmPrintPreview, "&Close"));
+            });
+            script.Add("the preview closes", [] { return !FrmPrintPreview->isVisible(); });
+        } else {
+            const int file = printed + 1;
+            script.Add("\"Ok\" prints", [this, file] { return PdfPages(Printed(file)) > 0; });
+            ++printed;
+        }
+        if (preview)
+            ++printed;
+        script.Add("the window is enabled again: " + tag, [=] {
+            QWidget *w = window();
+            return w && w->isEnabled() && QApplication::activeModalWidget() == w;
+        });
+    }
+
+    TempFolder folder;
+    ClRecordingMessageSink messages;
+    std::function<bool(QPrinter &, QWidget *)> savedPrinter;
+    TFrmPrintPreview preview;
+    QWidget main;
+    // The prints the script asks for, and those the printer dialog saw.
+    int printed = 0;
+    int printerCalls = 0;
+};
+
+TEST_F(PrintDesktop, TheMLPAReportThroughThePreviewAndThroughOk)
+{
+    RegisterModule(RegisterTraceCompareModule);
+    RegisterModule(RegisterMLPAViewModule);
+    {
+        ClProject project;
+        ASSERT_TRUE(LoadPrtCnvMLPAProject(project));
+        const St_MLPADialogs savedDialogs = MLPADialogs();
+        MLPADialogs().AnalysisSettings = [](St_TraceCompareOption &options, QWidget *) {
+            options.CompareType = 1;
+            return true;
+        };
+        ASSERT_EQ(project.RunMLPA(), 1);
+        ClMLPACompareSet &set = GetMLPACompareSet(project.Samples);
+        set.SetReference(project.Samples.GetItem(PrtCnvK6));
+        set.Compare(nullptr);
+        MLPADialogs() = savedDialogs;
+
+        ClDesktopScript script;
+        const auto window = [] { return dynamic_cast<TDlgMLPAAnalysis *>(QApplication::activeModalWidget()); };
+        const auto anyWindow = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *w = dynamic_cast<TDlgMLPAAnalysis *>(top); w && w->isVisible())
+                    return static_cast<QWidget *>(w);
+            return static_cast<QWidget *>(nullptr);
+        };
+        AddPrint(script, anyWindow, "Print Report", true, true);
+        AddPrint(script, anyWindow, "Print Report", false, false);
+        AddPrint(script, anyWindow, "Print Report", true, false);
+        script.Add("the window closes by Escape", [=] { return window() && window()->isEnabled(); },
+                   [] { Key("Escape"); });
+        script.Run([&] { ShowMLPAAnalysisWindow(project, &main); });
+        EXPECT_EQ(printerCalls, 3);
+        EXPECT_TRUE(main.isEnabled());
+        EXPECT_FALSE(preview.isVisible());
+    }
+    UnregisterModule("MLPA");
+    UnregisterModule("Trace Compare");
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+TEST_F(PrintDesktop, TheMSIReportThroughThePreviewAndThroughOk)
+{
+    RegisterModule(RegisterMSIModule);
+    St_IdentifilerProject runs;
+    runs.AddRun("Positive Control.fsa", SampleType_Normal, "Positive Control copy.fsa", IdentifilerAnalysisType);
+    ClProject project;
+    for (std::unique_ptr<ClSample> &s : runs.Samples)
+        project.Samples.Add(s.release());
+    project.SetPanel(runs.Panel.get());
+    project.FileName = folder.File("msi run.bfp");
+    ClMSISet set;
+    const std::string groups = folder.File("groups.txt");
+    // The positive control as reference of its copy and the mixture: two pages.
+    std::ofstream(groups) << project.Samples.GetItem(1)->GetDisplayName(true) << "\t"
+                          << project.Samples.GetItem(4)->GetDisplayName(true) << "\t"
+                          << project.Samples.GetItem(3)->GetDisplayName(true) << "\n";
+    set.Options.GroupFileName = groups;
+
+    ClDesktopScript script;
+    const auto window = [] { return dynamic_cast<TDlgMSIAnalysis *>(QApplication::activeModalWidget()); };
+    const auto anyWindow = [] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *w = dynamic_cast<TDlgMSIAnalysis *>(top); w && w->isVisible())
+                return static_cast<QWidget *>(w);
+        return static_cast<QWidget *>(nullptr);
+    };
+    AddPrint(script, anyWindow, "Print", true, false);
+    AddPrint(script, anyWindow, "Print", false, false);
+    AddPrint(script, anyWindow, "Print", true, true);
+    script.Add("the window closes by Escape", [=] { return window() && window()->isEnabled(); },
+               [] { Key("Escape"); });
+    script.Run([&] { MSIDialogs().Window(set, project, &main); });
+    UnregisterModule("MSI");
+    EXPECT_EQ(printerCalls, 3);
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+} // namespace
