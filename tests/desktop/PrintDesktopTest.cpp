@@ -35,8 +35,10 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -198,14 +200,19 @@ protected:
                    QApplication::activeModalWidget()->isActiveWindow();
         }, [=] { Click(*FindButton<QPushButton>(QApplication::activeModalWidget(), choice)); });
         if (preview) {
+            auto pages = std::make_shared<int>(0);
             script.Add("the preview is shown with its pages", [] {
                 return FrmPrintPreview->isVisible() && FrmPrintPreview->isActiveWindow() &&
                        FrmPrintPreview->State.Status == En_PagingStatus::Done && FrmPrintPreview->State.PageCount > 1;
-            }, [] { Click(*FindButton<QPushButton>(FrmPrintPreview, ">")); });
+            }, [pages] {
+                *pages = FrmPrintPreview->State.PageCount;
+                Click(*FindButton<QPushButton>(FrmPrintPreview, ">"));
+            });
             script.Add("the preview takes the click on \">\"", [] { return FrmPrintPreview->State.CurrentPage == 2; },
                        [] { Click(*ToolButton(FrmPrintPreview, "Print")); });
             const int file = printed + 1;
-            script.Add("the preview's Print prints", [this, file] { return PdfPages(Printed(file)) > 0; }, [=] {
+            script.Add("the preview's Print prints every page",
+                       [this, file, pages] { return PdfPages(Printed(file)) == *pages; }, [=] {
                 if (closeByWindowManager)
                     Key("alt+F4");
                 else
@@ -270,6 +277,9 @@ TEST_F(PrintDesktop, TheMLPAReportThroughThePreviewAndThroughOk)
         EXPECT_EQ(printerCalls, 3);
         EXPECT_TRUE(main.isEnabled());
         EXPECT_FALSE(preview.isVisible());
+        // The page "Ok" printed, for a look.
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            QFile::copy(QString::fromStdString(Printed(2)), QString(dir) + "/mlpa_printed.pdf");
     }
     UnregisterModule("MLPA");
     UnregisterModule("Trace Compare");

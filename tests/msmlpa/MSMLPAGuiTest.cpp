@@ -314,7 +314,7 @@ TEST_F(MSMLPAWindowTest, PrintFillsTheOptionsAndWorksWithAOneUnitGroup)
         window.tbPrint->trigger();
         PrinterDialog() = savedPrinter;
         EXPECT_EQ(asked, 1) << c.what;
-        EXPECT_EQ(printerAsked, c.samples ? 1u : 0u) << c.what << ": the printer is asked for";
+        EXPECT_EQ(printerAsked, 1u) << c.what << ": the printer is asked for";
         EXPECT_TRUE(window.isEnabled()) << c.what;
         EXPECT_TRUE(sink.shown.empty()) << c.what;
     }
