@@ -204,8 +204,12 @@ protected:
             script.Add("the preview is shown with its pages", [] {
                 return FrmPrintPreview->isVisible() && FrmPrintPreview->isActiveWindow() &&
                        FrmPrintPreview->State.Status == En_PagingStatus::Done && FrmPrintPreview->State.PageCount > 1;
-            }, [pages] {
+            }, [pages, window] {
                 *pages = FrmPrintPreview->State.PageCount;
+                // The screen as it is, for a look.
+                if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+                    QProcess::execute("import", {"-window", "root", QString(dir) + "/desktop_preview_over_" +
+                                                     window()->windowTitle() + ".png"});
                 Click(*FindButton<QPushButton>(FrmPrintPreview, ">"));
             });
             script.Add("the preview takes the click on \">\"", [] { return FrmPrintPreview->State.CurrentPage == 2; },
