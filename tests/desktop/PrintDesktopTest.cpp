@@ -123,15 +123,6 @@ public:
         EXPECT_EQ(m_next, m_steps.size()) << "the script did not end";
     }
 
-    // True once the step of that name has been passed.
-    bool Passed(const std::string &what) const
-    {
-        for (size_t i = 0; i < m_next && i < m_steps.size(); ++i)
-            if (m_steps[i].What == what)
-                return true;
-        return false;
-    }
-
 private:
     static constexpr qint64 LimitMs = 30000;
 
@@ -236,6 +227,25 @@ protected:
         });
     }
 
+    // Three prints from the analysis window of type T: the preview closed by
+    // the window manager, "Ok", the preview closed by its button; then Escape
+    // closes the window.
+    template <typename T> void AddPrintsAndClose(ClDesktopScript &script, const QString &printButton)
+    {
+        const auto window = []() -> QWidget * {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *w = dynamic_cast<T *>(top); w && w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        AddPrint(script, window, printButton, true, true);
+        AddPrint(script, window, printButton, false, false);
+        AddPrint(script, window, printButton, true, false);
+        script.Add("the window closes by Escape",
+                   [=] { return window() && window()->isEnabled() && QApplication::activeModalWidget() == window(); },
+                   [] { Key("Escape"); });
+    }
+
     TempFolder folder;
     ClRecordingMessageSink messages;
     std::function<bool(QPrinter &, QWidget *)> savedPrinter;
@@ -265,18 +275,7 @@ TEST_F(PrintDesktop, TheMLPAReportThroughThePreviewAndThroughOk)
         MLPADialogs() = savedDialogs;
 
         ClDesktopScript script;
-        const auto window = [] { return dynamic_cast<TDlgMLPAAnalysis *>(QApplication::activeModalWidget()); };
-        const auto anyWindow = [] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *w = dynamic_cast<TDlgMLPAAnalysis *>(top); w && w->isVisible())
-                    return static_cast<QWidget *>(w);
-            return static_cast<QWidget *>(nullptr);
-        };
-        AddPrint(script, anyWindow, "Print Report", true, true);
-        AddPrint(script, anyWindow, "Print Report", false, false);
-        AddPrint(script, anyWindow, "Print Report", true, false);
-        script.Add("the window closes by Escape", [=] { return window() && window()->isEnabled(); },
-                   [] { Key("Escape"); });
+        AddPrintsAndClose<TDlgMLPAAnalysis>(script, "Print Report");
         script.Run([&] { ShowMLPAAnalysisWindow(project, &main); });
         EXPECT_EQ(printerCalls, 3);
         EXPECT_TRUE(main.isEnabled());
@@ -309,18 +308,7 @@ TEST_F(PrintDesktop, TheMSIReportThroughThePreviewAndThroughOk)
     set.Options.GroupFileName = groups;
 
     ClDesktopScript script;
-    const auto window = [] { return dynamic_cast<TDlgMSIAnalysis *>(QApplication::activeModalWidget()); };
-    const auto anyWindow = [] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *w = dynamic_cast<TDlgMSIAnalysis *>(top); w && w->isVisible())
-                return static_cast<QWidget *>(w);
-        return static_cast<QWidget *>(nullptr);
-    };
-    AddPrint(script, anyWindow, "Print", true, false);
-    AddPrint(script, anyWindow, "Print", false, false);
-    AddPrint(script, anyWindow, "Print", true, true);
-    script.Add("the window closes by Escape", [=] { return window() && window()->isEnabled(); },
-               [] { Key("Escape"); });
+    AddPrintsAndClose<TDlgMSIAnalysis>(script, "Print");
     script.Run([&] { MSIDialogs().Window(set, project, &main); });
     UnregisterModule("MSI");
     EXPECT_EQ(printerCalls, 3);
