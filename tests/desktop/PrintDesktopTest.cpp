@@ -228,8 +228,8 @@ protected:
     }
 
     // Three prints from the analysis window of type T: the preview closed by
-    // the window manager, "Ok", the preview closed by its button; then Escape
-    // closes the window.
+    // the window manager, "Ok", the preview closed by its button; a print
+    // cancelled by Escape; then Escape closes the window.
     template <typename T> void AddPrintsAndClose(ClDesktopScript &script, const QString &printButton)
     {
         const auto window = []() -> QWidget * {
@@ -241,8 +241,20 @@ protected:
         AddPrint(script, window, printButton, true, true);
         AddPrint(script, window, printButton, false, false);
         AddPrint(script, window, printButton, true, false);
+        // Escape in the options dialog cancels the print.
+        script.Add("the window takes input: cancel", [=] {
+            QWidget *w = window();
+            return w && w->isEnabled() && w->isActiveWindow() && ToolButton(w, printButton);
+        }, [=] { Click(*ToolButton(window(), printButton)); });
+        script.Add("the options dialog: cancel", [] {
+            return FindButton<QPushButton>(QApplication::activeModalWidget(), "&Cancel") != nullptr &&
+                   QApplication::activeModalWidget()->isActiveWindow();
+        }, [] { Key("Escape"); });
         script.Add("the window closes by Escape",
-                   [=] { return window() && window()->isEnabled() && QApplication::activeModalWidget() == window(); },
+                   [=] {
+                       return window() && window()->isEnabled() && window()->isActiveWindow() &&
+                              QApplication::activeModalWidget() == window();
+                   },
                    [] { Key("Escape"); });
     }
 
