@@ -24,6 +24,7 @@
 #include "reports/print_qt/PrintPreview.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempFolder.h"
+#include "tests/desktop/DesktopScript.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -45,100 +46,7 @@
 namespace {
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
-    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("print_desktop_tests"));
-
-// A real click (through the X server) at the middle of the widget.
-void Click(QWidget &widget)
-{
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-                                  "1"});
-}
-
-void Key(const QString &keys) { QProcess::execute("xdotool", {"key", keys}); }
-
-template <typename T> T *FindButton(QWidget *window, const QString &text)
-{
-    if (!window)
-        return nullptr;
-    for (T *button : window->findChildren<T *>())
-        if (button->text() == text && button->isVisible())
-            return button;
-    return nullptr;
-}
-
-QAbstractButton *ToolButton(QWidget *window, const QString &text)
-{
-    return FindButton<QToolButton>(window, text);
-}
-
-// The steps of a script run from a timer, so that they go on inside every
-// modal loop the program opens: each waits for its condition (at most the
-// limit), then acts. A step that waits too long fails the test and closes
-// the modal windows, so that the program's loops end.
-class ClDesktopScript {
-public:
-    struct St_Step {
-        std::string What;
-        std::function<bool()> Ready;
-        std::function<void()> Act;
-    };
-
-    void Add(std::string what, std::function<bool()> ready, std::function<void()> act = {})
-    {
-        m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
-    }
-
-    // Starts the script, then runs start (which opens the modal window).
-    void Run(const std::function<void()> &start)
-    {
-        QTimer timer;
-        timer.setInterval(40);
-        QElapsedTimer waited;
-        waited.start();
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (m_next >= m_steps.size() || m_acting)
-                return;
-            const St_Step &step = m_steps[m_next];
-            if (!step.Ready()) {
-                if (waited.elapsed() > LimitMs) {
-                    ADD_FAILURE() << "waited in vain: " << step.What;
-                    m_next = m_steps.size();
-                    CloseModals();
-                }
-                return;
-            }
-            ++m_next;
-            waited.restart();
-            if (step.Act) {
-                // An action may open a modal loop; the timer goes on inside it.
-                m_acting = true;
-                step.Act();
-                m_acting = false;
-            }
-        });
-        timer.start();
-        start();
-        timer.stop();
-        EXPECT_EQ(m_next, m_steps.size()) << "the script did not end";
-    }
-
-private:
-    static constexpr qint64 LimitMs = 30000;
-
-    static void CloseModals()
-    {
-        if (FrmPrintPreview && FrmPrintPreview->isVisible())
-            FrmPrintPreview->close();
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
-                dialog->reject();
-    }
-
-    std::vector<St_Step> m_steps;
-    size_t m_next = 0;
-    bool m_acting = false;
-};
+    ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("desktop_gui_tests"));
 
 // The page count pdfinfo reads from the file; 0 without a readable file.
 int PdfPages(const std::string &path)
