@@ -1,14 +1,16 @@
 // The TILLING window run from the main window's action on the AFLP runs, on
 // an X display with a window manager: closed by its close button, by Escape,
 // and maximised after a re-run with a changed option by the window manager;
-// each time the main window takes input again.
+// each time the main window takes input again and the start guide is back.
 
 #include "sample/SampleFixtures.h"
 
 #include "app/navigator/ProjectNavigator.h"
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
+#include "app/dialogs_qt/StartGuide.h"
 #include "app/ui/FrmMain.h"
+#include "app/ui/StartGuideHost.h"
 #include "modules/Module.h"
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/ui/DlgTilling.h"
@@ -62,19 +64,26 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
             request.Files.push_back(TestDataPath(std::string("runs/aflp/") + name));
         return true;
     };
+    TFrmMagic *guide = nullptr;
+    SetStartGuideHooks(dialogs, guide);
     {
         TFrmMain main(dialogs);
+        ClStartGuideHost guideHost(main);
+        TFrmMagic startGuide(guideHost, &main);
+        guide = &startGuide;
         main.resize(1200, 800);
         main.show();
+        main.SetWizardVisible(true);
         main.Action("actImportData")->trigger();
         ASSERT_NE(main.GetNavigator(), nullptr);
         ASSERT_EQ(main.GetNavigator()->Project.Samples.GetCount(), 9);
         QAction *tilling = main.Action("actTilling");
         ASSERT_NE(tilling, nullptr);
         const auto mainTakesInput = [&] {
-            return main.centralWidget()->isEnabled() && main.menuBar()->isEnabled() &&
+            return main.centralWidget()->isEnabled() && main.menuBar()->isEnabled() && startGuide.isVisible() &&
                    QApplication::activeModalWidget() == nullptr;
         };
+        ASSERT_TRUE(mainTakesInput()) << "the start guide is shown";
         struct St_Way {
             const char *What;
             bool MaximiseAndRerun;
@@ -111,9 +120,10 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
                        [&] { way.Close(*TillingWindow()); });
             script.Run([&] { tilling->trigger(); });
             EXPECT_EQ(TillingWindow(), nullptr);
-            EXPECT_TRUE(mainTakesInput()) << "the main window is left busy or blocked";
+            EXPECT_TRUE(mainTakesInput()) << "the main window is left busy or blocked, or the guide hidden";
         }
         main.GetNavigator()->Project.Modified = false;
+        guide = nullptr;
     }
     SetRunOptionsEditor({});
     TillingDialogs() = savedDialogs;
