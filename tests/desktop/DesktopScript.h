@@ -39,6 +39,15 @@ template <typename T> T *FindButton(QWidget *window, const QString &text)
     return nullptr;
 }
 
+// The shown top-level window of type T; null when there is none.
+template <typename T> T *VisibleWindow()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *window = dynamic_cast<T *>(top); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
 inline QAbstractButton *ToolButton(QWidget *window, const QString &text)
 {
     return FindButton<QToolButton>(window, text);

@@ -140,12 +140,7 @@ protected:
     // cancelled by Escape; then Escape closes the window.
     template <typename T> void AddPrintsAndClose(ClDesktopScript &script, const QString &printButton)
     {
-        const auto window = []() -> QWidget * {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *w = dynamic_cast<T *>(top); w && w->isVisible())
-                    return w;
-            return nullptr;
-        };
+        const auto window = []() -> QWidget * { return VisibleWindow<T>(); };
         AddPrint(script, window, printButton, true, true);
         AddPrint(script, window, printButton, false, false);
         AddPrint(script, window, printButton, true, false);

@@ -28,13 +28,7 @@
 
 namespace {
 
-TDlgTilling *TillingWindow()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *w = dynamic_cast<TDlgTilling *>(top); w && w->isVisible())
-            return w;
-    return nullptr;
-}
+TDlgTilling *TillingWindow() { return VisibleWindow<TDlgTilling>(); }
 
 TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
 {
