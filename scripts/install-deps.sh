@@ -11,7 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   staden-io-lib-utils libxml2-utils
   plink1.9 fastlink
-  xvfb xauth xdotool fonts-dejavu-core poppler-utils imagemagick
+  xvfb xauth xdotool openbox x11-utils fonts-dejavu-core poppler-utils imagemagick
   python3 python3-scipy
 )
 missing=()

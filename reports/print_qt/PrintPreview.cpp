@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -21,10 +22,34 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 
 TFrmPrintPreview *FrmPrintPreview = nullptr;
+
+namespace {
+
+QPointer<QWidget> &PrintWindowPointer()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
+
+QWidget *PrintWindow() { return PrintWindowPointer(); }
+
+void SetPrintWindow(QWidget *window) { PrintWindowPointer() = window; }
+
+std::function<bool(QPrinter &printer, QWidget *parent)> &PrinterDialog()
+{
+    static std::function<bool(QPrinter &, QWidget *)> chooser = [](QPrinter &printer, QWidget *parent) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    return chooser;
+}
 
 // The current page on a grey desk, at the preview's zoom.
 class ClPreviewPage : public QWidget {
@@ -61,7 +86,10 @@ private:
     double m_scale = 1;
 };
 
-TFrmPrintPreview::TFrmPrintPreview(QWidget *parent) : QWidget(parent, Qt::Window)
+// A dialog-type window, so that window managers keep it above the window it is transient for.
+TFrmPrintPreview::TFrmPrintPreview(QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint)
 {
     setWindowTitle("Preview");
     auto *toolbar = new QToolBar;
@@ -225,6 +253,8 @@ bool TFrmPrintPreview::Generate()
     if (!m_report)
         return false;
     ApplyPageSetup();
+    // Only a close during this paging cancels it, not an earlier close of the window.
+    m_closeRequested = false;
     State.Status = En_PagingStatus::Paging;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     UpdateStatus();
@@ -248,7 +278,15 @@ void TFrmPrintPreview::Preview(ClPrintReport *report, Callback options, Callback
 {
     m_closeRequested = false;
     AttachReport(report, std::move(options), std::move(relayout));
+    // Above the print's window, which may run modal: transient for it and the
+    // latest modal window, so that the preview takes the input.
+    QWidget *owner = PrintWindow() ? PrintWindow()->window() : nullptr;
+    winId();
+    windowHandle()->setTransientParent(owner && owner != this ? owner->windowHandle() : nullptr);
+    setWindowModality(Qt::ApplicationModal);
     showMaximized();
+    raise();
+    activateWindow();
     m_inPreview = true;
     Generate();
     if (!m_closeRequested) {
@@ -260,6 +298,8 @@ void TFrmPrintPreview::Preview(ClPrintReport *report, Callback options, Callback
     m_inPreview = false;
     DetachReport();
     hide();
+    setWindowModality(Qt::NonModal);
+    windowHandle()->setTransientParent(nullptr);
 }
 
 bool TFrmPrintPreview::EditPageSetup()
@@ -390,8 +430,7 @@ void TFrmPrintPreview::resizeEvent(QResizeEvent *event)
 bool PrintPagesOnPrinter(const ClPrintReport &report, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!PrinterDialog() || !PrinterDialog()(printer, parent))
         return false;
     return PrintReportPages(printer, report);
 }

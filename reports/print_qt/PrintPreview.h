@@ -36,7 +36,8 @@ public:
     // Lays the attached report out again and generates its pages; false when
     // the window was closed while paging.
     bool Generate();
-    // Attaches, generates, shows the window and waits until it is closed.
+    // Attaches, generates, shows the window above the print's window
+    // (application modal while shown) and waits until it is closed.
     void Preview(ClPrintReport *report, Callback options = {}, Callback relayout = {});
     // The page setup dialog, once paging has finished; true when changed.
     bool EditPageSetup();
@@ -92,6 +93,15 @@ private:
 
 // The program-wide preview; made at start-up, null before.
 extern TFrmPrintPreview *FrmPrintPreview;
+
+// The window a print was started from (null when none): the preview shows
+// above it and takes the input, also when that window runs modal.
+QWidget *PrintWindow();
+void SetPrintWindow(QWidget *window);
+
+// The print dialog on the printer; true when the user chose to print.
+// Replaceable, so that tests print to a PDF printer.
+std::function<bool(QPrinter &printer, QWidget *parent)> &PrinterDialog();
 
 // Prints the pages on the chosen printer without the preview; false when the
 // user cancelled or the printer failed (said in a message).

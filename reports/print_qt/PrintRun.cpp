@@ -31,12 +31,15 @@ ClPrintForegroundGuard::ClPrintForegroundGuard() : m_guide(StartGuide()), m_repo
         m_window = m_guide->parentWidget() ? m_guide->parentWidget()->window() : nullptr;
     if (m_window)
         m_window->setEnabled(false);
+    m_outerWindow = PrintWindow();
+    SetPrintWindow(m_window);
     CurrentReportFrame = nullptr;
 }
 
 ClPrintForegroundGuard::~ClPrintForegroundGuard()
 {
     CurrentReportFrame = m_report;
+    SetPrintWindow(m_outerWindow);
     if (m_window) {
         m_window->setEnabled(true);
         m_window->activateWindow();
@@ -61,8 +64,18 @@ bool RunAnalysisPrint(const St_AnalysisPrintSteps &steps)
     try {
         if (steps.Prepare)
             steps.Prepare(preview);
-        if ((!steps.Output || steps.Output() == 0) && steps.Preview)
-            steps.Preview(preview);
+        if (!steps.Output || steps.Output() == 0) {
+            if (steps.Preview)
+                steps.Preview(preview);
+        } else if (ClPrintReport *report = steps.Printed ? steps.Printed() : nullptr) {
+            report->PageNames.clear();
+            preview.AttachReport(report, {}, {});
+            const bool generated = preview.Generate();
+            preview.DetachReport();
+            if (generated && !report->Pages().empty())
+                shown = steps.PrintPages ? steps.PrintPages(*report, foreground.Window())
+                                         : PrintPagesOnPrinter(*report, foreground.Window());
+        }
     } catch (const std::exception &e) {
         ShowError(e.what());
         shown = false;

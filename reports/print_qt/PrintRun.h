@@ -13,7 +13,8 @@ class IReportFrame;
 class TFrmPrintPreview;
 
 // For the run of a print: the start guide is hidden, the window that started
-// the print disabled and no report frame current; all come back afterwards.
+// the print disabled, named the print's window (PrintWindow) and no report
+// frame current; all come back afterwards.
 class ClPrintForegroundGuard {
 public:
     ClPrintForegroundGuard();
@@ -21,11 +22,14 @@ public:
     ClPrintForegroundGuard(const ClPrintForegroundGuard &) = delete;
     ClPrintForegroundGuard &operator=(const ClPrintForegroundGuard &) = delete;
 
+    QWidget *Window() const { return m_window; }
+
 private:
     QPointer<QWidget> m_guide;
     IReportFrame *m_report;
     bool m_guideVisible = false;
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_outerWindow;
 };
 
 // The start guide, hidden while a print runs and shown again after it when it was visible.
@@ -36,18 +40,23 @@ void SetPrintStartGuide(QWidget *guide);
 struct St_AnalysisPrintSteps {
     // The module's print-option dialog; false when it was cancelled.
     std::function<bool()> ShowOptions;
-    // The output the dialog chose: 0 the preview; anything else prints nothing
-    // here (printing goes through the preview's own command).
+    // The output the dialog chose: 0 the preview, anything else the printer.
     std::function<int()> Output;
     std::function<void(TFrmPrintPreview &)> Prepare;
     // Runs the preview, typically through ShowAnalysisPreview.
     std::function<void(TFrmPrintPreview &)> Preview;
+    // The prepared report the printer output prints; null prints nothing.
+    std::function<ClPrintReport *()> Printed;
+    // Prints the generated pages (PrintPagesOnPrinter when empty).
+    std::function<bool(const ClPrintReport &report, QWidget *parent)> PrintPages;
     std::function<void()> Reset;
 };
 
 // Margins 12 / 13 / 12 / 13 mm, the option dialog, then on confirmation
-// prepare, preview and reset inside a handler that shows any failure (and
-// still resets). False when the dialog was cancelled or a step failed.
+// prepare, the preview or the printer (the pages generated on the preview's
+// page setup, the preview not shown) and reset inside a handler that shows
+// any failure (and still resets). False when the dialog was cancelled or a
+// step failed.
 bool RunAnalysisPrint(const St_AnalysisPrintSteps &steps);
 
 // The preview step of an analysis print form: the page names emptied (the

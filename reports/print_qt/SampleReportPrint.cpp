@@ -8,7 +8,6 @@
 #include "reports/sampleprint/ReportPrintForm.h"
 #include "reports/sampleprint/TraceChartPainter.h"
 
-#include <QApplication>
 
 #include <exception>
 #include <memory>
@@ -57,7 +56,7 @@ bool RunSampleReport(ClProject *project, const std::vector<ClSample *> &selected
             if (settings.Action == 1) {
                 form.Report().Page = preview.State.PageSetup();
                 form.Report().Generate();
-                printed = PrintPagesOnPrinter(form.Report(), QApplication::activeWindow());
+                printed = PrintPagesOnPrinter(form.Report(), foreground.Window());
             } else {
                 const auto options = [&] {
                     if (preview.State.Status != En_PagingStatus::Done || !ShowReportSetupDialog(settings, false))

@@ -17,6 +17,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPAChartFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
 #include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
+#include "reports/print_qt/PrintPreview.h"
 #include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
@@ -300,12 +301,21 @@ TEST_F(MSMLPAWindowTest, PrintFillsTheOptionsAndWorksWithAOneUnitGroup)
                 EXPECT_FALSE(option.Samples[1].Selected) << c.what;
             }
             EXPECT_EQ(option.Dyes.size(), 1u) << c.what;
-            option.Output = 1; // prints nothing: printing goes through the preview
+            option.Output = 1; // "&Ok": the pages go to the chosen printer
             return true;
+        };
+        const auto savedPrinter = PrinterDialog();
+        size_t printerAsked = 0;
+        PrinterDialog() = [&](QPrinter &, QWidget *) {
+            ++printerAsked;
+            return false;
         };
         ClRecordingMessageSink sink;
         window.tbPrint->trigger();
+        PrinterDialog() = savedPrinter;
         EXPECT_EQ(asked, 1) << c.what;
+        EXPECT_EQ(printerAsked, 1u) << c.what << ": the printer is asked for";
+        EXPECT_TRUE(window.isEnabled()) << c.what;
         EXPECT_TRUE(sink.shown.empty()) << c.what;
     }
 }

@@ -366,3 +366,52 @@ TEST(AnalysisPrintRun, ThePreviewEmptiesThePageNamesAndOffersOptionsOncePaged)
     EXPECT_EQ(optionsCalls, 1);
     EXPECT_EQ(preview.Report(), nullptr);
 }
+
+// "Ok" generates the pages on the preview's page setup without showing it and
+// prints them on the printer dialog's printer, the print's window its parent;
+// a cancelled printer dialog makes the run false. A preview closed before does
+// not cancel that paging.
+TEST(AnalysisPrintRun, OkPrintsTheGeneratedPagesWithoutThePreview)
+{
+    TempFolder folder;
+    TFrmPrintPreview preview;
+    preview.show();
+    preview.close();
+    const auto savedPrinter = PrinterDialog();
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose);
+        ClRecordingMessageSink sink;
+        QWidget window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ClPrintReport report;
+        BuildReport(report);
+        report.PageNames = {"stale"};
+        const std::string pdf = folder.File(choose ? "chosen.pdf" : "cancelled.pdf");
+        QWidget *parent = nullptr, *printWindow = nullptr;
+        PrinterDialog() = [&](QPrinter &printer, QWidget *p) {
+            parent = p;
+            printWindow = PrintWindow();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return choose;
+        };
+        St_AnalysisPrintSteps run;
+        run.ShowOptions = [] { return true; };
+        run.Output = [] { return 1; };
+        run.Preview = [](TFrmPrintPreview &) { ADD_FAILURE() << "no preview"; };
+        run.Printed = [&] { return &report; };
+        EXPECT_EQ(RunAnalysisPrint(run), choose);
+        EXPECT_EQ(parent, &window);
+        EXPECT_EQ(printWindow, &window) << "the print's window while it runs";
+        EXPECT_EQ(PrintWindow(), nullptr);
+        EXPECT_FALSE(preview.isVisible());
+        EXPECT_EQ(preview.Report(), nullptr);
+        ASSERT_GT(report.Pages().size(), 0u) << "paged, not cancelled by the earlier close";
+        EXPECT_TRUE(report.Page.Width == preview.State.PageSetup().Width);
+        EXPECT_EQ(std::filesystem::exists(pdf), choose);
+        EXPECT_TRUE(window.isEnabled());
+        EXPECT_TRUE(sink.shown.empty());
+    }
+    PrinterDialog() = savedPrinter;
+}

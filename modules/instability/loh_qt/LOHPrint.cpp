@@ -82,15 +82,7 @@ bool PrintLOHReport(ClProject &project, ClLOHCompareGroup &group, ClLOHCompareUn
     St_AnalysisPrintSteps steps;
     steps.ShowOptions = [&] { return LOHPrintSteps().Options(option, parent); };
     steps.Output = [&] { return int(option.Output); };
-    steps.Prepare = [&](TFrmPrintPreview &preview) {
-        prepare(preview);
-        // "&Ok      " prints the pages on the chosen printer.
-        if (option.Output == 1) {
-            form.Report().PageNames.clear();
-            form.Report().Generate();
-            LOHPrintSteps().PrintPages(form.Report(), parent);
-        }
-    };
+    steps.Prepare = prepare;
     steps.Preview = [&](TFrmPrintPreview &preview) {
         if (LOHPrintSteps().Preview) {
             LOHPrintSteps().Preview(form);
@@ -106,6 +98,9 @@ bool PrintLOHReport(ClProject &project, ClLOHCompareGroup &group, ClLOHCompareUn
             },
             [&] { prepare(preview); });
     };
+    // "&Ok      " prints the pages on the chosen printer.
+    steps.Printed = [&] { return &form.Report(); };
+    steps.PrintPages = LOHPrintSteps().PrintPages;
     steps.Reset = [&] { form.ReleaseData(); };
     RunAnalysisPrint(steps);
     return true;

@@ -80,21 +80,13 @@ bool PrintMSIReport(ClProject &project, ClMSISet &set, ClMSIUnit *unit, ClChartC
     };
     St_AnalysisPrintSteps steps;
     steps.ShowOptions = showOptions;
-    // Both outputs run the preview step: it previews, or prints the pages directly.
-    steps.Output = [] { return 0; };
+    steps.Output = [&] { return option.Output == St_MSIPrintOption::OutputPrint ? 1 : 0; };
     steps.Prepare = [&](TFrmPrintPreview &preview) {
         form.PrepareReport(option);
         preview.SetPortrait(false);
     };
     steps.Preview = [&](TFrmPrintPreview &preview) {
         const auto relayout = [&] { form.PrepareReport(option); };
-        if (option.Output == St_MSIPrintOption::OutputPrint) {
-            preview.AttachReport(&form.Report, {}, relayout);
-            if (preview.Generate())
-                MSIPrintHooks().PrintPages(form.Report, parent);
-            preview.DetachReport();
-            return;
-        }
         const auto options = [&] {
             if (!MSIPrintHooks().Options(option, &preview))
                 return;
@@ -103,6 +95,8 @@ bool PrintMSIReport(ClProject &project, ClMSISet &set, ClMSIUnit *unit, ClChartC
         };
         MSIPrintHooks().Preview(preview, form.Report, options, relayout);
     };
+    steps.Printed = [&] { return &form.Report; };
+    steps.PrintPages = MSIPrintHooks().PrintPages;
     steps.Reset = [&] { form.Reset(); };
     RunAnalysisPrint(steps);
     return true;

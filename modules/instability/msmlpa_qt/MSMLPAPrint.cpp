@@ -100,6 +100,7 @@ int PrintMSMLPAReport(ClProject &project, ClMSMLPA_Set &set, ClMSMLPA_Unit *curr
             },
             [&] { form.PrepareReport(); });
     };
+    steps.Printed = [&] { return &form.Report; };
     steps.Reset = [&] { form.Reset(); };
     RunAnalysisPrint(steps);
     return 1;

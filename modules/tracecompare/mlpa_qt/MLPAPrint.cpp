@@ -91,7 +91,6 @@ PrintPaintFn MLPATracePainter(const St_MLPATraceRequest &request)
 
 bool PrintMLPAReport(ClProject &project, ClTraceCompareUnit *current, ClChartController *controller, QWidget *window)
 {
-    ClPrintForegroundGuard guard;
     ClTraceCompareSet &set = GetMLPACompareSet(project.Samples);
     St_MLPAPrintOption &option = MLPAPrintOption();
     bool shown[5] = {};
@@ -126,11 +125,12 @@ bool PrintMLPAReport(ClProject &project, ClTraceCompareUnit *current, ClChartCon
             return;
         dialogs.Preview(preview, form.Report,
                         [&] {
-                            if (dialogs.Options(option, false, window))
+                            if (dialogs.Options(option, false, &preview))
                                 prepare();
                         },
                         prepare);
     };
+    steps.Printed = [&]() -> ClPrintReport * { return prepared ? &form.Report : nullptr; };
     steps.Reset = [] {};
     RunAnalysisPrint(steps);
     return true;

@@ -31,6 +31,7 @@ St_MLPAPrintDialogs &MLPAPrintDialogs();
 
 // The options from the compare set and the viewer's charts, the dialog,
 // then the pages. A selection without a sample or a dye says "Nothing to
-// print" and prints nothing. The window is disabled while it runs.
+// print" and prints nothing. The window is disabled while it runs; the
+// preview shows above it.
 bool PrintMLPAReport(ClProject &project, ClTraceCompareUnit *current, ClChartController *controller,
                      QWidget *window = nullptr);

@@ -234,23 +234,18 @@ bool RunTrisomyPrint(ClTrisomyPrintFormBase &form, St_TrisomyPrintOption &option
     steps.Prepare = [&](TFrmPrintPreview &preview) {
         preview.SetPortrait(false);
         form.PrepareReport();
-        // "&Ok" prints through the preview's print command.
-        if (option.m_Action == 1) {
-            preview.AttachReport(&form.Report, {}, {});
-            if (preview.Generate())
-                preview.PrintClicked();
-            preview.DetachReport();
-        }
     };
     steps.Preview = [&](TFrmPrintPreview &preview) {
         std::function<void()> options = [&] {
-            if (ShowTrisomyPrintOptions(option, offerRatioPlot)) {
+            if (ShowTrisomyPrintOptions(option, offerRatioPlot, &preview)) {
                 form.PrepareReport();
                 preview.Generate();
             }
         };
         ShowAnalysisPreview(preview, form.Report, options, [&] { form.PrepareReport(); });
     };
+    // "&Ok" prints on the chosen printer.
+    steps.Printed = [&] { return &form.Report; };
     steps.Reset = [&] { form.Reset(); };
     RunAnalysisPrint(steps);
     return true;

@@ -1,0 +1,128 @@
+// The TILLING window run from the main window's action on the AFLP runs, on
+// an X display with a window manager: closed by its close button, by Escape,
+// and maximised after a re-run with a changed option by the window manager;
+// each time the main window takes input again and the start guide is back.
+
+#include "sample/SampleFixtures.h"
+
+#include "app/navigator/ProjectNavigator.h"
+#include "app/project/ProgressModel.h"
+#include "app/project/Project.h"
+#include "app/dialogs_qt/StartGuide.h"
+#include "app/ui/FrmMain.h"
+#include "app/ui/StartGuideHost.h"
+#include "modules/Module.h"
+#include "modules/tilling/core/Tilling.h"
+#include "modules/tilling/ui/DlgTilling.h"
+#include "modules/tilling/ui/TillingModule.h"
+#include "panels/model/SizeStandardXml.h"
+#include "platform/messages/Messages.h"
+#include "tests/common/AbifTestTraces.h"
+#include "tests/common/TempProgramFolder.h"
+#include "tests/common/TestFiles.h"
+#include "tests/desktop/DesktopScript.h"
+
+#include <QMenuBar>
+
+#include <filesystem>
+
+namespace {
+
+TDlgTilling *TillingWindow() { return VisibleWindow<TDlgTilling>(); }
+
+TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
+{
+    TempProgramFolder program;
+    std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
+                               program.File("UserDatabase.sql"));
+    ProgressDlg->Close();
+    ClRecordingMessageSink messages;
+    RegisterModule(RegisterTillingModule);
+    const St_TillingDialogs savedDialogs = TillingDialogs();
+    const std::string standard = program.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    int runs = 0;
+    // Every confirmation changes the range's end.
+    TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
+        options.SizeStdFile = standard;
+        options.SizeStdDye = 4;
+        options.StartSize = 60;
+        options.EndSize = ++runs % 2 ? 480 : 470;
+        options.WholeLength = 520;
+        return true;
+    };
+    SetRunOptionsEditor([](ClProject &, bool) { return true; });
+    St_ShellDialogs dialogs;
+    dialogs.ImportData = [](St_ImportRequest &request) {
+        for (const char *name : AflpRuns)
+            request.Files.push_back(TestDataPath(std::string("runs/aflp/") + name));
+        return true;
+    };
+    TFrmMagic *guide = nullptr;
+    SetStartGuideHooks(dialogs, guide);
+    {
+        TFrmMain main(dialogs);
+        ClStartGuideHost guideHost(main);
+        TFrmMagic startGuide(guideHost, &main);
+        guide = &startGuide;
+        main.resize(1200, 800);
+        main.show();
+        main.SetWizardVisible(true);
+        main.Action("actImportData")->trigger();
+        ASSERT_NE(main.GetNavigator(), nullptr);
+        ASSERT_EQ(main.GetNavigator()->Project.Samples.GetCount(), 9);
+        QAction *tilling = main.Action("actTilling");
+        ASSERT_NE(tilling, nullptr);
+        const auto mainTakesInput = [&] {
+            return main.centralWidget()->isEnabled() && main.menuBar()->isEnabled() && startGuide.isVisible() &&
+                   QApplication::activeModalWidget() == nullptr;
+        };
+        ASSERT_TRUE(mainTakesInput()) << "the start guide is shown";
+        struct St_Way {
+            const char *What;
+            bool MaximiseAndRerun;
+            std::function<void(TDlgTilling &)> Close;
+        };
+        const St_Way ways[] = {
+            {"the window manager's close, maximised after a re-run", true, [](TDlgTilling &) { Key("alt+F4"); }},
+            {"Escape", false, [](TDlgTilling &) { Key("Escape"); }},
+            {"the window manager's close", false, [](TDlgTilling &) { Key("alt+F4"); }},
+        };
+        for (const St_Way &way : ways) {
+            SCOPED_TRACE(way.What);
+            ClDesktopScript script;
+            script.Add("the window is shown", [] {
+                return TillingWindow() && TillingWindow()->isActiveWindow();
+            }, [&] {
+                if (way.MaximiseAndRerun)
+                    TillingWindow()->showMaximized();
+            });
+            if (way.MaximiseAndRerun) {
+                script.Add("the window is maximised", [] {
+                    // Laid out at the screen's width, so that the click meets the button.
+                    return TillingWindow()->isMaximized() && TillingWindow()->width() > 1500 &&
+                           TillingWindow()->isActiveWindow() &&
+                           ToolButton(TillingWindow(), "Analysis Settings");
+                }, [] { Click(*ToolButton(TillingWindow(), "Analysis Settings")); });
+                const int before = runs + 1;
+                script.Add("the re-run is done", [&runs, before] {
+                    return runs > before && TillingWindow() && TillingWindow()->isActiveWindow() &&
+                           QApplication::activeModalWidget() == TillingWindow();
+                });
+            }
+            script.Add("the window closes", [] { return TillingWindow() && TillingWindow()->isActiveWindow(); },
+                       [&] { way.Close(*TillingWindow()); });
+            script.Run([&] { tilling->trigger(); });
+            EXPECT_EQ(TillingWindow(), nullptr);
+            EXPECT_TRUE(mainTakesInput()) << "the main window is left busy or blocked, or the guide hidden";
+        }
+        main.GetNavigator()->Project.Modified = false;
+        guide = nullptr;
+    }
+    SetRunOptionsEditor({});
+    TillingDialogs() = savedDialogs;
+    UnregisterModule("Tilling");
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+} // namespace
