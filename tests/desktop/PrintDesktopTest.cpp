@@ -9,7 +9,7 @@
 
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/instability/msi/MSIForms.h"
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
 #include "modules/instability/msi_qt/MSIModule.h"

@@ -11,7 +11,7 @@
 #include "app/dialogs_qt/StartGuide.h"
 #include "app/ui/FrmMain.h"
 #include "app/ui/StartGuideHost.h"
-#include "modules/Module.h"
+#include "moduleseam/Module.h"
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/ui/DlgTilling.h"
 #include "modules/tilling/ui/TillingModule.h"
