@@ -268,9 +268,10 @@ const St_PrintedAlleleChart &ClPrintedAlleleChartPaint::Chart() const
     return *m_state->Chart;
 }
 
-void PlayChartPicture(QPainter &painter, const QRectF &rect, const QPicture &picture, QSize size)
+void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect) const
 {
-    if (size.isEmpty())
+    const St_PrintedAlleleChart &chart = Chart();
+    if (!chart.Picture || chart.Size.isEmpty())
         return;
     // The picture plays back at the device's resolution; a rectangle of
     // another size stretches it to fit.
@@ -278,16 +279,9 @@ void PlayChartPicture(QPainter &painter, const QRectF &rect, const QPicture &pic
     const double scale = dpi > 0 ? dpi / ScreenDpi : 1.0;
     painter.save();
     painter.translate(rect.topLeft());
-    painter.scale(rect.width() / (size.width() * scale), rect.height() / (size.height() * scale));
-    painter.drawPicture(0, 0, picture);
+    painter.scale(rect.width() / (chart.Size.width() * scale), rect.height() / (chart.Size.height() * scale));
+    painter.drawPicture(0, 0, *chart.Picture);
     painter.restore();
-}
-
-void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect) const
-{
-    const St_PrintedAlleleChart &chart = Chart();
-    if (chart.Picture)
-        PlayChartPicture(painter, rect, *chart.Picture, chart.Size);
 }
 
 std::shared_ptr<St_PrintedAlleleChart> ClTraceChartPainter::Record(const St_ReportChartRequest &request)

@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
-#include <QPicture>
 
 #include <algorithm>
 #include <ctime>
@@ -303,7 +302,6 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         ClPrintImage *strip = strips[j];
         strip->Enabled = j < dyes.size();
         strip->Paint = {};
-        strip->Prepare = {};
         if (!strip->Enabled)
             continue;
         strip->Height = m_stripHeight / float(dyes.size());
@@ -316,17 +314,10 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         auto plot = std::make_shared<ClTrisomyRatioPlot>();
         plot->SetData(m_plotSamples, stats, shapes, current);
         plot->ShowXAxisTitle(j + 1 == dyes.size());
-        // Recorded once, on the writing thread before the pages are painted
-        // or at the first paint.
         const QSizeF mm(strip->Width, strip->Height);
-        auto recorded = std::make_shared<std::shared_ptr<QPicture>>();
-        strip->Prepare = [plot, mm, recorded] {
-            if (!*recorded)
-                *recorded = plot->Record(mm);
-        };
-        strip->Paint = [prepare = strip->Prepare, mm, recorded](QPainter &painter, const QRectF &rect) {
-            prepare();
-            PlayChartPicture(painter, rect, **recorded, ClTrisomyRatioPlot::PixelSize(mm));
+        strip->Paint = [plot, mm](QPainter &painter, const QRectF &rect) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect, plot->Image(mm));
         };
     }
 }

@@ -6,7 +6,6 @@
 #include "views/chart/ChartRenderer.h"
 
 #include <QPainter>
-#include <QPicture>
 #include <QPolygon>
 
 #include <algorithm>
@@ -196,16 +195,19 @@ void ClTrisomyRatioPlot::Paint(QPainter &painter, const QRect &bounds) const
     RenderChart(model, painter, bounds, false);
 }
 
-QSize ClTrisomyRatioPlot::PixelSize(const QSizeF &mm)
+QImage ClTrisomyRatioPlot::Image(const QSizeF &mm, int supersample) const
 {
-    return {std::max(1, int(std::lround(mm.width() * PixelsPerMm))),
-            std::max(1, int(std::lround(mm.height() * PixelsPerMm)))};
-}
-
-std::shared_ptr<QPicture> ClTrisomyRatioPlot::Record(const QSizeF &mm) const
-{
-    auto picture = std::make_shared<QPicture>();
-    QPainter painter(picture.get());
-    Paint(painter, QRect(QPoint(0, 0), PixelSize(mm)));
-    return picture;
+    const QSize pixels(std::max(1, int(std::lround(mm.width() * PixelsPerMm))),
+                       std::max(1, int(std::lround(mm.height() * PixelsPerMm))));
+    const int k = std::max(1, supersample);
+    QImage image(pixels * k, QImage::Format_RGB32);
+    // Point sizes of the labels and titles at the strip's own resolution.
+    const int dotsPerMetre = int(std::lround(PixelsPerMm * 1000));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    image.setDevicePixelRatio(k);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Paint(painter, QRect(QPoint(0, 0), pixels));
+    return image;
 }

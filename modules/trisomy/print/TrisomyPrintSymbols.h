@@ -7,21 +7,19 @@
 #include "modules/trisomy/model/Trisomy.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class ClChartModel;
 class QPainter;
-class QPicture;
 
 enum En_SymbolShape : uint8_t {
     ssCircle = 0,
@@ -71,10 +69,9 @@ public:
     void SetUpChart(ClChartModel &model) const;
     // The strip with its axes into the rectangle, in pixels at PixelsPerMm.
     void Paint(QPainter &painter, const QRect &bounds) const;
-    // The strip of a size in millimetres, recorded at PixelsPerMm: the
-    // picture keeps its texts as texts; PixelSize gives its size.
-    std::shared_ptr<QPicture> Record(const QSizeF &mm) const;
-    static QSize PixelSize(const QSizeF &mm);
+    // The strip of a size in millimetres, drawn at PixelsPerMm; the image
+    // holds supersample pixels per such pixel.
+    QImage Image(const QSizeF &mm, int supersample = 3) const;
 
     float XMin() const { return m_xMin; } // tenths of a base pair
     float XMax() const { return m_xMax; }
