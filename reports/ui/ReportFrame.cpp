@@ -138,7 +138,7 @@ void TReportFrame::ShowGrid()
     m_model->Refresh();
     if (int(m_fittedWidths.size()) != g.GetColCount())
         m_fittedWidths.assign(size_t(g.GetColCount()), -1);
-    FitHeaderColumns();
+    FitHeaderColumns(true);
     const St_GridRect sel = g.Selection;
     QItemSelectionModel *selection = grdReport->selectionModel();
     if (sel.Right >= sel.Left && sel.Bottom >= sel.Top)
@@ -157,7 +157,7 @@ void TReportFrame::ShowGrid()
     m_showing = false;
 }
 
-void TReportFrame::FitHeaderColumns()
+void TReportFrame::FitHeaderColumns(bool all)
 {
     const ClReportGrid &g = Core.Grid;
     const int count = std::min(g.GetColCount(), int(m_fittedWidths.size()));
@@ -177,7 +177,7 @@ void TReportFrame::FitHeaderColumns()
     // fallback.
     int room = std::max(grdReport->viewport()->width() / 2 - fixed, 0);
     const QFontMetrics metrics(grdReport->font());
-    for (int c = 0; c < count; ++c) {
+    for (int c = 0; c < (all ? count : std::min(count, g.FixedCols)); ++c) {
         int width = m_baseWidths[size_t(c)];
         if (c < g.FixedCols && width > 0 && room > 0) {
             const std::string *longest = nullptr;
@@ -345,7 +345,7 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show: UpdateFrozen(); return false;
     case QEvent::Resize:
         if (view == grdReport) {
-            FitHeaderColumns();
+            FitHeaderColumns(false);
             UpdateFrozen();
         }
         return false;

@@ -69,9 +69,9 @@ protected:
 
     // Lays the views of the fixed rows, the fixed columns and their corner over the grid.
     void UpdateFrozen();
-    // Widens the header columns to their texts within the window and tells the
-    // core the window's extent.
-    void FitHeaderColumns();
+    // Widens the header columns to their texts within the window, sets every
+    // column's width when all, and tells the core the window's extent.
+    void FitHeaderColumns(bool all);
     void SetColumnWidth(int col, int width);
     QTableView *ViewOf(QObject *viewport) const;
 
