@@ -27,7 +27,7 @@ void PaintReportCellText(QPainter &painter, const QStyleOptionViewItem &option, 
     if (centred && QFontMetrics(option.font).horizontalAdvance(text) < option.rect.width())
         painter.drawText(option.rect, Qt::AlignCenter, text);
     else
-        painter.drawText(option.rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+        painter.drawText(option.rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
     painter.restore();
 }
 
