@@ -10,6 +10,7 @@
 
 #include "model/base/PointerArray.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <iosfwd>
@@ -171,11 +172,13 @@ protected:
     ClProject *Project = nullptr;
     ClLocus *MarkerFilter = nullptr;
     std::vector<std::unique_ptr<St_AlleleCellData>> Cells;
-    int VisibleRows = 30, VisibleCols = 10; // set by the window
+    int VisibleRows = 30, VisibleWidth = 500; // set by the window
 public:
-    void SetVisibleExtent(int rows, int cols)
+    // The whole data rows that show below the fixed rows, and the width in
+    // pixels of the window, fixed columns included.
+    void SetVisibleExtent(int rows, int width)
     {
         VisibleRows = rows > 0 ? rows : 1;
-        VisibleCols = cols > 0 ? cols : 1;
+        VisibleWidth = std::max(width, 0);
     }
 };

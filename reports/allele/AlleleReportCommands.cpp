@@ -90,12 +90,23 @@ void ClAlleleReport::ScrollIntoView()
         Grid.TopRow = Grid.Row;
     else if (Grid.Row >= Grid.TopRow + VisibleRows)
         Grid.TopRow = Grid.Row - VisibleRows + 1;
-    if (Grid.Col < Grid.LeftCol)
-        Grid.LeftCol = Grid.Col;
-    else if (Grid.Col >= Grid.LeftCol + VisibleCols)
-        Grid.LeftCol = Grid.Col - VisibleCols + 1;
     Grid.TopRow = std::max(Grid.TopRow, Grid.FixedRows);
     Grid.LeftCol = std::max(Grid.LeftCol, Grid.FixedCols);
+    if (Grid.Col < Grid.FixedCols)
+        return;
+    if (Grid.Col < Grid.LeftCol) {
+        Grid.LeftCol = Grid.Col;
+        return;
+    }
+    // The current column lies whole right of the fixed columns; when it is
+    // wider than that room, it starts there.
+    int width = 0;
+    for (int c = 0; c < Grid.FixedCols; ++c)
+        width += Grid.GetColWidth(c);
+    for (int c = Grid.LeftCol; c <= Grid.Col; ++c)
+        width += Grid.GetColWidth(c);
+    while (Grid.LeftCol < Grid.Col && width > VisibleWidth)
+        width -= Grid.GetColWidth(Grid.LeftCol++);
 }
 
 void ClAlleleReport::LocateCell(ClSample *sample, St_AllelePeak *peak)

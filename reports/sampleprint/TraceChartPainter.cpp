@@ -268,10 +268,9 @@ const St_PrintedAlleleChart &ClPrintedAlleleChartPaint::Chart() const
     return *m_state->Chart;
 }
 
-void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect) const
+void PlayChartPicture(QPainter &painter, const QRectF &rect, const QPicture &picture, QSize size)
 {
-    const St_PrintedAlleleChart &chart = Chart();
-    if (!chart.Picture || chart.Size.isEmpty())
+    if (size.isEmpty())
         return;
     // The picture plays back at the device's resolution; a rectangle of
     // another size stretches it to fit.
@@ -279,9 +278,16 @@ void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect
     const double scale = dpi > 0 ? dpi / ScreenDpi : 1.0;
     painter.save();
     painter.translate(rect.topLeft());
-    painter.scale(rect.width() / (chart.Size.width() * scale), rect.height() / (chart.Size.height() * scale));
-    painter.drawPicture(0, 0, *chart.Picture);
+    painter.scale(rect.width() / (size.width() * scale), rect.height() / (size.height() * scale));
+    painter.drawPicture(0, 0, picture);
     painter.restore();
+}
+
+void ClPrintedAlleleChartPaint::operator()(QPainter &painter, const QRectF &rect) const
+{
+    const St_PrintedAlleleChart &chart = Chart();
+    if (chart.Picture)
+        PlayChartPicture(painter, rect, *chart.Picture, chart.Size);
 }
 
 std::shared_ptr<St_PrintedAlleleChart> ClTraceChartPainter::Record(const St_ReportChartRequest &request)

@@ -29,6 +29,10 @@ struct St_PrintedAlleleChart {
     std::vector<int> Multipliers;
 };
 
+// Plays a chart picture recorded at 96 pixels per inch, size pixels large,
+// back into the rectangle of the painter's device.
+void PlayChartPicture(QPainter &painter, const QRectF &rect, const QPicture &picture, QSize size);
+
 // The painter of an image control. The chart is laid out and recorded at its
 // first paint (or first Chart()), so generating the pages stays quick; every
 // copy of the painter shares the one recording. Tests reach it through

@@ -13,6 +13,24 @@
 
 QColor ReportSelectionBackground() { return Qt::black; }
 
+void PaintReportCellText(QPainter &painter, const QStyleOptionViewItem &option, const QString &text, QColor colour,
+                         QColor background, bool selected, bool centred)
+{
+    if (selected) {
+        background = ReportSelectionBackground();
+        colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+    }
+    painter.save();
+    painter.fillRect(option.rect, background);
+    painter.setFont(option.font);
+    painter.setPen(colour);
+    if (centred && QFontMetrics(option.font).horizontalAdvance(text) < option.rect.width())
+        painter.drawText(option.rect, Qt::AlignCenter, text);
+    else
+        painter.drawText(option.rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    painter.restore();
+}
+
 ClReportCellDelegate::ClReportCellDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 const QPixmap &ClReportCellDelegate::QualityIcon(int quality)

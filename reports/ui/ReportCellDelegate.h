@@ -18,6 +18,13 @@
 // and the grey, reads against it.
 QColor ReportSelectionBackground();
 
+// Paints a cell of a plain report table: the background, or the selection's
+// with the colour inverted; the text centred when narrower than the cell,
+// else (and when not centred) 1 pixel in from the left and top edges, cut at
+// the cell.
+void PaintReportCellText(QPainter &painter, const QStyleOptionViewItem &option, const QString &text, QColor colour,
+                         QColor background, bool selected, bool centred = true);
+
 class ClReportCellDelegate : public QStyledItemDelegate {
 public:
     static constexpr int IconWidth = 16;

@@ -1,6 +1,7 @@
 #include "reports/ui/ReportFrame.h"
 
 #include "reports/allele/ReportDrawing.h"
+#include "reports/ui/FrozenCells.h"
 #include "reports/ui/ReportCellDelegate.h"
 #include "reports/ui/ReportGridModel.h"
 
@@ -76,6 +77,7 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
         view->verticalHeader()->setDefaultSectionSize(18);
         view->verticalHeader()->setMinimumSectionSize(10);
         view->horizontalHeader()->setMinimumSectionSize(0);
+        view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         view->setSelectionMode(QAbstractItemView::ContiguousSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -93,23 +95,7 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
     };
     setUp(grdReport);
     grdReport->installEventFilter(this);
-    for (QTableView *&view : m_frozen) {
-        view = new QTableView(grdReport);
-        setUp(view);
-        view->setSelectionModel(grdReport->selectionModel());
-        view->setFocusPolicy(Qt::NoFocus);
-        // The current cell, shared through the selection, scrolls the grid only:
-        // the fixed rows and columns stay at its top and left edges.
-        view->setAutoScroll(false);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->hide();
-    }
-    connect(grdReport->horizontalScrollBar(), &QScrollBar::valueChanged, m_frozen[0]->horizontalScrollBar(),
-            &QScrollBar::setValue);
-    connect(grdReport->verticalScrollBar(), &QScrollBar::valueChanged, m_frozen[1]->verticalScrollBar(),
-            &QScrollBar::setValue);
+    m_frozen = MakeFrozenViews(*grdReport, [&](QTableView &view) { setUp(&view); });
     layout->addWidget(grdReport);
 
     pmnGrid = new QMenu(this);
@@ -150,38 +136,69 @@ void TReportFrame::ShowGrid()
     m_delegate->HeaderRows = Core.HeaderRows;
     m_delegate->HeaderCols = Core.HeaderCols;
     m_model->Refresh();
-    // A header column is widened to its longest text, so that the sample names
-    // are read whole. The grid's font is fixed-pitch: the longest text is the
-    // widest; one character more covers a proportional fallback.
-    const QFontMetrics metrics(grdReport->font());
-    for (int c = 0; c < g.GetColCount(); ++c) {
-        int width = g.GetColWidth(c);
-        if (c < g.FixedCols && width > 0) {
-            const std::string *longest = nullptr;
-            for (int r = 0; r < g.GetRowCount(); ++r)
-                if (!longest || g.GetText(c, r).size() > longest->size())
-                    longest = &g.GetText(c, r);
-            if (longest && !longest->empty())
-                width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(*longest)) +
-                                            metrics.averageCharWidth() + 4);
-        }
-        if (width != g.GetColWidth(c))
-            Core.Grid.SetColWidth(c, width);
-        SetColumnWidth(c, width);
-    }
+    if (int(m_fittedWidths.size()) != g.GetColCount())
+        m_fittedWidths.assign(size_t(g.GetColCount()), -1);
+    FitHeaderColumns(true);
     const St_GridRect sel = g.Selection;
     QItemSelectionModel *selection = grdReport->selectionModel();
     if (sel.Right >= sel.Left && sel.Bottom >= sel.Top)
         selection->select(QItemSelection(m_model->index(sel.Top, sel.Left), m_model->index(sel.Bottom, sel.Right)),
                           QItemSelectionModel::ClearAndSelect);
     selection->setCurrentIndex(m_model->index(g.Row, g.Col), QItemSelectionModel::NoUpdate);
+    // The view scrolls by pixels across: the core's left column starts at the
+    // right edge of the fixed columns.
+    grdReport->doItemsLayout();
+    int left = 0;
+    for (int c = g.FixedCols; c < g.LeftCol && c < g.GetColCount(); ++c)
+        left += grdReport->columnWidth(c);
     grdReport->verticalScrollBar()->setValue(g.TopRow - g.FixedRows);
-    grdReport->horizontalScrollBar()->setValue(g.LeftCol - g.FixedCols);
-    const int rowHeight = std::max(grdReport->verticalHeader()->defaultSectionSize(), 1);
-    Core.SetVisibleExtent(grdReport->viewport()->height() / rowHeight,
-                          std::max(grdReport->viewport()->width() / std::max(Core.ColumnUnit, 1), 1));
+    grdReport->horizontalScrollBar()->setValue(left);
     UpdateFrozen();
     m_showing = false;
+}
+
+void TReportFrame::FitHeaderColumns(bool all)
+{
+    const ClReportGrid &g = Core.Grid;
+    const int count = std::min(g.GetColCount(), int(m_fittedWidths.size()));
+    m_baseWidths.resize(m_fittedWidths.size());
+    int fixed = 0;
+    for (int c = 0; c < count; ++c) {
+        // A width that differs from the last fitted one is a builder's or a drag's.
+        if (g.GetColWidth(c) != m_fittedWidths[size_t(c)])
+            m_baseWidths[size_t(c)] = g.GetColWidth(c);
+        if (c < g.FixedCols)
+            fixed += m_baseWidths[size_t(c)];
+    }
+    // A header column is widened to its longest text, so that the sample names
+    // read whole, while the fixed columns together take at most half the
+    // window: the rest is the data's. The grid's font is fixed-pitch: the
+    // longest text is the widest; one character more covers a proportional
+    // fallback.
+    int room = std::max(grdReport->viewport()->width() / 2 - fixed, 0);
+    const QFontMetrics metrics(grdReport->font());
+    for (int c = 0; c < (all ? count : std::min(count, g.FixedCols)); ++c) {
+        int width = m_baseWidths[size_t(c)];
+        if (c < g.FixedCols && width > 0 && room > 0) {
+            const std::string *longest = nullptr;
+            for (int r = 0; r < g.GetRowCount(); ++r)
+                if (!longest || g.GetText(c, r).size() > longest->size())
+                    longest = &g.GetText(c, r);
+            if (longest && !longest->empty()) {
+                const int text =
+                    metrics.horizontalAdvance(QString::fromStdString(*longest)) + metrics.averageCharWidth() + 4;
+                const int extra = std::clamp(text - width, 0, room);
+                width += extra;
+                room -= extra;
+            }
+        }
+        m_fittedWidths[size_t(c)] = width;
+        if (width != g.GetColWidth(c))
+            Core.Grid.SetColWidth(c, width);
+        SetColumnWidth(c, width);
+    }
+    const int rowHeight = std::max(grdReport->verticalHeader()->defaultSectionSize(), 1);
+    Core.SetVisibleExtent(grdReport->viewport()->height() / rowHeight - g.FixedRows, grdReport->viewport()->width());
 }
 
 void TReportFrame::SetColumnWidth(int col, int width)
@@ -193,27 +210,7 @@ void TReportFrame::SetColumnWidth(int col, int width)
 
 void TReportFrame::UpdateFrozen()
 {
-    const ClReportGrid &g = Core.Grid;
-    const int rows = std::min(g.FixedRows, g.GetRowCount()), cols = std::min(g.FixedCols, g.GetColCount());
-    int height = 0, width = 0;
-    for (int r = 0; r < rows; ++r)
-        height += grdReport->rowHeight(r);
-    for (int c = 0; c < cols; ++c)
-        width += grdReport->columnWidth(c);
-    const QRect area = grdReport->viewport()->geometry();
-    const QRect places[] = {{area.x(), area.y(), area.width(), height},
-                            {area.x(), area.y(), width, area.height()},
-                            {area.x(), area.y(), width, height}};
-    const bool shown[] = {rows > 0, cols > 0, rows > 0 && cols > 0};
-    const int rowHeight = grdReport->verticalHeader()->defaultSectionSize();
-    for (size_t k = 0; k < m_frozen.size(); ++k) {
-        m_frozen[k]->verticalHeader()->setDefaultSectionSize(rowHeight);
-        m_frozen[k]->setVisible(shown[k]);
-        m_frozen[k]->setGeometry(places[k]);
-    }
-    m_frozen[0]->horizontalScrollBar()->setValue(grdReport->horizontalScrollBar()->value());
-    m_frozen[1]->verticalScrollBar()->setValue(grdReport->verticalScrollBar()->value());
-    m_frozen[2]->raise();
+    PlaceFrozenViews(*grdReport, m_frozen, Core.Grid.FixedRows, Core.Grid.FixedCols);
 }
 
 void TReportFrame::resizeEvent(QResizeEvent *event)
@@ -346,6 +343,12 @@ bool TReportFrame::eventFilter(QObject *watched, QEvent *event)
     QItemSelectionModel *selection = grdReport->selectionModel();
     switch (event->type()) {
     case QEvent::Show: UpdateFrozen(); return false;
+    case QEvent::Resize:
+        if (view == grdReport) {
+            FitHeaderColumns(false);
+            UpdateFrozen();
+        }
+        return false;
     case QEvent::MouseMove: {
         const QPoint mouse = static_cast<QMouseEvent *>(event)->position().toPoint();
         m_mouseIndex = view->indexAt(mouse);

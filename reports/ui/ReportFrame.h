@@ -8,11 +8,13 @@
 #include "app/navigator/StageView.h"
 #include "reports/allele/AlleleReport.h"
 #include "reports/allele/GridColumnResize.h"
+#include "reports/ui/FrozenCells.h"
 
 #include <QModelIndex>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class ClReportCellDelegate;
 class ClReportGridModel;
@@ -67,15 +69,19 @@ protected:
 
     // Lays the views of the fixed rows, the fixed columns and their corner over the grid.
     void UpdateFrozen();
+    // Widens the header columns to their texts within the window, sets every
+    // column's width when all, and tells the core the window's extent.
+    void FitHeaderColumns(bool all);
     void SetColumnWidth(int col, int width);
     QTableView *ViewOf(QObject *viewport) const;
 
     QHBoxLayout *m_panelLayout;
-    std::array<QTableView *, 3> m_frozen{}; // top rows, left columns, corner
+    FrozenViews m_frozen{}; // top rows, left columns, corner
     QModelIndex m_mouseIndex;               // the cell last under the mouse
     ClReportGridModel *m_model;
     ClReportCellDelegate *m_delegate;
     bool m_showing = false;
+    std::vector<int> m_baseWidths, m_fittedWidths; // per column: as built or dragged, and as fitted
     ClGridColumnResize m_columnResize;
     QTableView *m_resizeView = nullptr; // the view whose column edge is hovered over or dragged
 };

@@ -250,25 +250,35 @@ TEST(AFLPScale, TicksEveryStepAndEvery20BasePairsTitleInsideThePicture)
     EXPECT_EQ(AFLPScaleTitle(2), "Euclidian");
 
     // The title 10 pixels left of the scale's left end (originX + dx - 6 -
-    // maxX) where there is room, else from the picture's left edge; 6 pixels
-    // a character: "Euclidian" is 54 wide, "Percentage" 60.
+    // maxX) where there is room, else from the picture's left edge and, where
+    // it would meet the leftmost tick label there, below the tick labels (whose
+    // tops are at 25 - 6 - 10 - 2); 6 pixels a character: "Euclidian" is 54
+    // wide, "Percentage" 60, "0.8" 18.
     const struct {
-        int measure, originX, dx, x;
+        int measure, originX, dx, x, y;
     } cases[] = {
-        {2, 200, 0, 200 - 6 - 60 - 54 - 10},
-        {0, 200, -20, 200 - 20 - 6 - 60 - 60 - 10},
+        {2, 200, 0, 200 - 6 - 60 - 54 - 10, 25 - 10 - 2},
+        {0, 200, -20, 200 - 20 - 6 - 60 - 60 - 10, 25 - 10 - 2},
         // The window's margins leave 48 pixels left of the scale.
-        {2, 114, 0, 0},
-        {0, 114, -4, 0},
+        {2, 114, 0, 0, 25 - 6 - 2},
+        {0, 114, -4, 0, 25 - 6 - 2},
     };
     for (const auto &c : cases) {
         view.option.measure = c.measure;
         view.tree.originX = c.originX;
         const std::vector<St_AFLPLabel> texts = view.DrawScale(c.dx, 25).labels;
         ASSERT_FALSE(texts.empty());
-        EXPECT_EQ(texts.front().text, AFLPScaleTitle(c.measure));
-        EXPECT_EQ(texts.front().x, c.x) << c.measure << " " << c.originX << " " << c.dx;
-        EXPECT_EQ(texts.front().y, 25 - 10 - 2);
+        const St_AFLPLabel &title = texts.front();
+        EXPECT_EQ(title.text, AFLPScaleTitle(c.measure));
+        EXPECT_EQ(title.x, c.x) << c.measure << " " << c.originX << " " << c.dx;
+        EXPECT_EQ(title.y, c.y) << c.measure << " " << c.originX << " " << c.dx;
+        // The title's box meets no tick label's box.
+        const auto meet = [&](const St_AFLPLabel &a, const St_AFLPLabel &b) {
+            return a.x < b.x + metrics.TextWidth(b.text, 8) && b.x < a.x + metrics.TextWidth(a.text, 8) &&
+                   a.y < b.y + metrics.TextHeight(b.text, 8) && b.y < a.y + metrics.TextHeight(a.text, 8);
+        };
+        for (size_t k = 1; k < texts.size(); ++k)
+            EXPECT_FALSE(meet(title, texts[k])) << c.measure << " " << c.originX << " " << texts[k].text;
     }
 }
 

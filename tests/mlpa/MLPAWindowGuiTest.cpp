@@ -572,6 +572,51 @@ TEST_F(MLPAWindow, TheReportAndThePlotsFollowEachOther)
     SaveScreenshot(*window, "mlpa-window-report-linked_940x640");
 }
 
+// Choosing a sample in the list brings its column whole into the report's
+// view, right of the fixed columns, which leave the samples room: the
+// reference's long header widens its column within half the view only.
+TEST_F(MLPAWindow, TheChosenSamplesColumnLiesWholeRightOfTheFixedColumns)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(940, 640)}) {
+        SCOPED_TRACE(size.width());
+        Open(ctMLPARatio, size.width(), size.height());
+        auto *report = dynamic_cast<TTraceCompareReportFrame *>(window->Report());
+        ASSERT_NE(report, nullptr);
+        QTableView *view = report->grdReport;
+        const ClReportGrid &grid = report->GetReport().Grid;
+        ASSERT_EQ(grid.FixedCols, 3);
+        int fixed = 0, built = 0;
+        for (int c = 0; c < grid.FixedCols; ++c)
+            fixed += view->columnWidth(c);
+        for (const int width : {35, 60, 55})
+            built += width;
+        EXPECT_EQ(report->FrozenView(1)->width(), fixed);
+        EXPECT_LE(fixed, std::max(view->viewport()->width() / 2, built));
+        EXPECT_GE(view->columnWidth(2), 55);
+        QTreeWidget *list = window->SampleList();
+        // Far right, back to the first, and the neighbours of the control K6.
+        for (const int entry : {4, 0, 6, 2, 3, 1}) {
+            SCOPED_TRACE(entry);
+            list->setCurrentItem(list->topLevelItem(entry));
+            QApplication::processEvents();
+            ClSample *sample = project->Samples.GetItem(entry);
+            int col = -1;
+            for (int c = grid.FixedCols; c < grid.GetColCount() && col < 0; ++c)
+                if (const St_AlleleCellData *head = grid.GetObject(c, 0); head && head->Sample == sample)
+                    col = c;
+            ASSERT_GE(col, 0);
+            EXPECT_EQ(ReportCurrentSample(*report), sample);
+            const int left = view->columnViewportPosition(col), width = view->columnWidth(col);
+            EXPECT_EQ(width, grid.GetColWidth(col));
+            EXPECT_GE(left, fixed);
+            EXPECT_LE(left + width, view->viewport()->width());
+        }
+        const std::string name = "mlpa-window-chosen-column_" + std::to_string(size.width()) + "x" +
+                                 std::to_string(size.height());
+        SaveScreenshot(*window, name.c_str());
+    }
+}
+
 // The largest and smallest trace and reference-curve values over the markers
 // of the dye inside the chart's X window.
 struct St_ShownValues {

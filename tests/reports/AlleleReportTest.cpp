@@ -377,6 +377,59 @@ TEST_F(AlleleReportTest, LocatesTheBinSiteCellOfACalledAllele)
     }
 }
 
+// A located cell's column lies whole in the window right of the fixed
+// columns: the left column moves no further than that needs, and a column
+// wider than the room starts at the fixed columns' edge.
+TEST_F(AlleleReportTest, TheLocatedColumnLiesWholeRightOfTheFixedColumns)
+{
+    Build(arsMarkerTable);
+    ClReportGrid &grid = report.Grid;
+    ClSample *positive = FindSample(*project, "Positive Control.fsa");
+    const int last = grid.GetColCount() - 1;
+    ASSERT_GT(last, grid.FixedCols + 3);
+    grid.SetColWidth(last - 1, 300);
+    int fixed = 0;
+    for (int c = 0; c < grid.FixedCols; ++c)
+        fixed += grid.GetColWidth(c);
+    const auto span = [&](int from, int to) {
+        int width = fixed;
+        for (int c = from; c <= to; ++c)
+            width += grid.GetColWidth(c);
+        return width;
+    };
+    for (const int window : {fixed + grid.GetColWidth(last), fixed + grid.GetColWidth(last) + 299, fixed + 120,
+                             fixed + 2000, fixed + 10}) {
+        for (const int col : {last, last - 1, grid.FixedCols + 1}) {
+            SCOPED_TRACE(std::to_string(window) + " " + std::to_string(col));
+            St_AllelePeak *peak = nullptr;
+            int row = -1;
+            for (int r = grid.FixedRows; r < grid.GetRowCount() && !peak; ++r)
+                if (const St_AlleleCellData *cell = grid.GetObject(col, r);
+                    cell && cell->Sample == positive && cell->AllelePeak) {
+                    peak = cell->AllelePeak;
+                    row = r;
+                }
+            if (!peak)
+                continue;
+            grid.LeftCol = grid.FixedCols;
+            report.SetVisibleExtent(30, window);
+            report.LocateCell(positive, peak);
+            // A homozygous call's peak stands in two cells; the first is located.
+            const int at = grid.Col;
+            ASSERT_EQ(grid.GetObject(at, grid.Row)->AllelePeak, peak);
+            ASSERT_EQ(grid.Row, row);
+            ASSERT_LE(grid.LeftCol, at);
+            ASSERT_GE(grid.LeftCol, grid.FixedCols);
+            if (grid.LeftCol < at) {
+                EXPECT_LE(span(grid.LeftCol, at), window) << "whole in the window";
+            }
+            if (grid.LeftCol > grid.FixedCols) {
+                EXPECT_GT(span(grid.LeftCol - 1, at), window) << "no further than needed";
+            }
+        }
+    }
+}
+
 TEST_F(AlleleReportTest, ScrollingIsGuardedAgainstAnEmptyWindow)
 {
     Build(arsMarkerTable);

@@ -26,6 +26,7 @@
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 #include "views/core/ChartController.h"
+#include "views/core/DyeTables.h"
 #include "settings/FragConfig.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include <QSplitter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -840,4 +842,130 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("tilling_gui_tests"));
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// The leftmost and rightmost columns of a cell's image that hold a pixel
+// other than the cell's background (its top-left pixel); -1 when none do.
+std::pair<int, int> InkColumns(const QImage &image, const QRect &cell)
+{
+    const QRgb back = image.pixel(cell.topLeft());
+    int first = -1, last = -1;
+    for (int x = cell.left(); x <= cell.right(); ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (image.pixel(x, y) != back) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// The peak table keeps its header row and "No." column in place while it
+// scrolls; in every cell a text narrower than the cell is centred, a wider one
+// starts 1 pixel in; the selected row's data cells are inverted on black, its
+// fixed "No." cell is not.
+TEST_F(TillingWindowTest, ThePeakTableFixesItsHeadersCentresItsTextsAndInvertsTheSelection)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(940, 640)}) {
+        SCOPED_TRACE(size.width());
+        TDlgTilling window(model, project);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        TTillingChartFrame &frame = *window.ChartFrame;
+        // An added peak's comment is wider than its cell.
+        frame.AddPeakAt(0, 250.0);
+        St_TillingPeak *added = frame.GetSelectedPeak();
+        ASSERT_NE(added, nullptr);
+        QTableWidget *table = frame.grdPeakTable;
+        int row = -1;
+        for (int r = 1; r < table->rowCount(); ++r)
+            if (table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole).value<void *>() == added)
+                row = r;
+        ASSERT_GT(row, 0);
+        table->setCurrentCell(row, 3);
+        table->scrollToItem(table->item(row, 3), QAbstractItemView::PositionAtBottom);
+        table->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        // The table with its fixed views over the grid: the header row at the
+        // top, the "No." column at the left.
+        const QImage image = table->grab().toImage();
+        const QPoint origin = table->viewport()->pos();
+        const auto cellOf = [&](int r, int c) {
+            QRect cell = table->visualRect(table->model()->index(r, c));
+            if (r == 0)
+                cell.moveTop(0);
+            if (c == 0)
+                cell.moveLeft(0);
+            return cell.translated(origin);
+        };
+        const struct {
+            int row, col;
+            bool selected;
+        } cases[] = {{0, 0, false},  {0, 2, false},  {0, 6, false}, {0, 7, false}, {row, 0, false},
+                     {row, 1, true}, {row, 2, true}, {row, 5, true}, {row, 7, true}};
+        const QColor button = table->palette().color(QPalette::Button);
+        int wide = 0, narrow = 0;
+        for (const auto &c : cases) {
+            const QString text = table->item(c.row, c.col)->text();
+            SCOPED_TRACE(text.toStdString());
+            const QRect cell = cellOf(c.row, c.col);
+            ASSERT_TRUE(image.rect().contains(cell));
+            const bool fixed = c.row == 0 || c.col == 0;
+            EXPECT_EQ(image.pixelColor(cell.topLeft()), fixed ? button : c.selected ? QColor(Qt::black) : QColor(Qt::white));
+            const auto [first, last] = InkColumns(image, cell);
+            ASSERT_GE(first, 0);
+            if (table->fontMetrics().horizontalAdvance(text) >= cell.width()) {
+                ++wide;
+                EXPECT_LE(first - cell.left(), 2);
+            } else {
+                ++narrow;
+                EXPECT_NEAR(first - cell.left(), cell.right() - last, 2);
+            }
+        }
+        EXPECT_GT(wide, 0);
+        EXPECT_GT(narrow, 0);
+        // The "Dye" cell of the selected row: the dye colour inverted.
+        const QColor dye = ToQColor(DyeColorTable[added->Channel]);
+        const QColor inverted(255 - dye.red(), 255 - dye.green(), 255 - dye.blue());
+        bool found = false;
+        const QRect dyeCell = cellOf(row, 1);
+        for (int x = dyeCell.left(); x < dyeCell.right() && !found; ++x)
+            for (int y = dyeCell.top(); y < dyeCell.bottom() && !found; ++y)
+                found = image.pixelColor(x, y) == inverted;
+        EXPECT_TRUE(found) << "text in " << inverted.name().toStdString();
+
+        // Scrolled to the far corner, the header row and the "No." column stay in view.
+        table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+        table->horizontalScrollBar()->setValue(table->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        int shown = 0;
+        for (QTableView *view : table->findChildren<QTableView *>()) {
+            if (!view->isVisible())
+                continue;
+            ++shown;
+            EXPECT_EQ(view->geometry().topLeft(), table->viewport()->geometry().topLeft());
+            const bool rows = view->height() == table->rowHeight(0), cols = view->width() == table->columnWidth(0);
+            EXPECT_TRUE(rows || cols);
+            // Beside the last row and column the grid shows, it shows the
+            // header row, the "No." column or, in the corner, both.
+            const int lastRow = table->rowCount() - 1, lastCol = table->columnCount() - 1;
+            const QPoint end(rows && !cols ? table->columnViewportPosition(lastCol) + 2 : 2,
+                             cols && !rows ? table->rowViewportPosition(lastRow) + 2 : 2);
+            const QModelIndex at = view->indexAt(end);
+            EXPECT_EQ(at.row(), rows ? 0 : lastRow);
+            EXPECT_EQ(at.column(), cols ? 0 : lastCol);
+        }
+        EXPECT_EQ(shown, 3);
+        const std::string name = "tilling-peak-table_" + std::to_string(size.width()) + "x" + std::to_string(size.height());
+        table->verticalScrollBar()->setValue(0);
+        table->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        SaveScreenshot(window, name.c_str());
+    }
 }

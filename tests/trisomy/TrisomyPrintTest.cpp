@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -406,6 +409,27 @@ int InkRunsBelowAxis(const QImage &image, const QRect &strip)
     return runs;
 }
 
+// The Classic form on the second unit and the ratio-plot strips of its first
+// page: the images at the right margin.
+std::vector<const St_PageItem *> RatioPlotStrips(ClTrisomyPrintForm &form, ClProject *project, ClTrisomy *trisomy)
+{
+    std::vector<const St_PageItem *> strips;
+    if (!form.SetData(project, trisomy, trisomy->GetItem(1), &trisomy->GetMarkerStat(0)))
+        return strips;
+    form.FillOptionLists(100, 300, false);
+    St_TrisomyPrintOption &option = TrisomyPrintOption();
+    option.m_SampleMode = option.m_MarkerMode = option.m_RatioPlotMode = 0;
+    form.PrepareReport();
+    if (!form.Generate())
+        return strips;
+    const St_PageSetup &setup = form.Report.Page;
+    for (const St_PageItem &item : form.Report.Pages().front().Items)
+        if (item.Kind == St_PageItem::En_Kind::Image && item.Paint && item.Rect.height() > 10 &&
+            item.Rect.right() > setup.Width - setup.RightMargin - 1)
+            strips.push_back(&item);
+    return strips;
+}
+
 } // namespace
 
 // On paper the ratio-plot strips keep their labels and titles inside their own
@@ -414,18 +438,7 @@ int InkRunsBelowAxis(const QImage &image, const QRect &strip)
 TEST_F(TrisomyPrintFormTest, RatioPlotStripsKeepTheirLabelsInTheirPlace)
 {
     ClTrisomyPrintForm form;
-    ASSERT_TRUE(form.SetData(project, trisomy, trisomy->GetItem(1), &trisomy->GetMarkerStat(0)));
-    form.FillOptionLists(100, 300, false);
-    St_TrisomyPrintOption &option = TrisomyPrintOption();
-    option.m_SampleMode = option.m_MarkerMode = option.m_RatioPlotMode = 0;
-    form.PrepareReport();
-    ASSERT_TRUE(form.Generate());
-    const St_PageSetup &setup = form.Report.Page;
-    std::vector<const St_PageItem *> strips;
-    for (const St_PageItem &item : form.Report.Pages().front().Items)
-        if (item.Kind == St_PageItem::En_Kind::Image && item.Paint && item.Rect.height() > 10 &&
-            item.Rect.right() > setup.Width - setup.RightMargin - 1)
-            strips.push_back(&item);
+    const std::vector<const St_PageItem *> strips = RatioPlotStrips(form, project, trisomy);
     ASSERT_EQ(strips.size(), 4u) << "a strip per dye with markers";
 
     for (const double dpi : {96.0, 600.0}) {
@@ -458,5 +471,132 @@ TEST_F(TrisomyPrintFormTest, RatioPlotStripsKeepTheirLabelsInTheirPlace)
             EXPECT_EQ(runs[j], runs.front()) << "the upper strips alike";
         EXPECT_GT(runs.front(), 0);
         EXPECT_EQ(runs.back(), runs.front() + 1) << "the title apart from the labels";
+    }
+}
+
+// Each ratio strip's left title stands whole inside its strip, the bottom
+// strip's too, whose plot the distance axis makes lower than the title is
+// long: its ink, left of the ratio labels, stops short of the strip's edges
+// and is as long as the title.
+TEST_F(TrisomyPrintFormTest, EveryRatioStripsTitleStandsWholeInsideItsStrip)
+{
+    ClTrisomyPrintForm form;
+    const std::vector<const St_PageItem *> strips = RatioPlotStrips(form, project, trisomy);
+    ASSERT_EQ(strips.size(), 4u);
+    const double dpi = 600, scale = dpi / 25.4;
+    // The title's length at this resolution: bold, at the ratio labels' size.
+    ClChartModel model;
+    ClTrisomyRatioPlot().SetUpChart(model);
+    QFont bold;
+    bold.setPointSize(model.LeftAxis().GetLabelFontPointSize());
+    bold.setBold(true);
+    const double length = QFontMetricsF(bold).horizontalAdvance("Corrected Ratio") * dpi / 96;
+    for (size_t j = 0; j < strips.size(); ++j) {
+        SCOPED_TRACE(j);
+        const QSize size(int(strips[j]->Rect.width() * scale), int(strips[j]->Rect.height() * scale));
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            strips[j]->Paint(painter, QRectF(QPoint(0, 0), size));
+        }
+        // The title is the leftmost ink: the columns up to the first blank one.
+        int left = -1, top = image.height(), bottom = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            bool ink = false;
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ink = true;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            if (ink && left < 0)
+                left = x;
+            if (!ink && left >= 0)
+                break;
+        }
+        ASSERT_GE(left, 0);
+        EXPECT_GT(top, 0) << "cut at the strip's top";
+        EXPECT_LT(bottom, image.height() - 1) << "cut at the strip's bottom";
+        EXPECT_GE(bottom - top + 1, 0.95 * length);
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            image.save(QString("%1/ratio_strip_title_%2.png").arg(dir).arg(j + 1));
+    }
+}
+
+namespace {
+
+// The boxes, in points from the page's top-left corner, of every word of the
+// text on the PDF's first page, as pdftotext -bbox gives them.
+struct St_Word {
+    std::string Text;
+    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+};
+std::vector<St_Word> PdfWords(const std::string &pdf)
+{
+    const std::string html = RunCommand("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
+    std::vector<St_Word> words;
+    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        St_Word word;
+        const auto number = [&](const char *key) {
+            const size_t k = html.find(key, at);
+            return k == std::string::npos ? 0.0 : std::atof(html.c_str() + k + std::strlen(key));
+        };
+        word.XMin = number("xMin=\"");
+        word.YMin = number("yMin=\"");
+        word.XMax = number("xMax=\"");
+        word.YMax = number("yMax=\"");
+        const size_t open = html.find('>', at), close = html.find("</word>", at);
+        if (open == std::string::npos || close == std::string::npos)
+            break;
+        word.Text = html.substr(open + 1, close - open - 1);
+        words.push_back(word);
+    }
+    return words;
+}
+
+} // namespace
+
+// On paper each ratio strip's left title is printed as text, whole and inside
+// its strip, the bottom strip's too.
+TEST_F(TrisomyPrintFormTest, EveryRatioStripsTitleReadsWholeInsideItsStrip)
+{
+    ClTrisomyPrintForm form;
+    std::vector<QRectF> strips;
+    for (const St_PageItem *item : RatioPlotStrips(form, project, trisomy))
+        strips.push_back(item->Rect);
+    ASSERT_EQ(strips.size(), 4u);
+    const St_PageSetup &setup = form.Report.Page;
+
+    TempFolder out;
+    const std::string pdf = out.File("ratio_plot.pdf");
+    std::string error;
+    ASSERT_TRUE(WritePdf(pdf, {form.Report.Pages().front()}, setup, &error)) << error;
+    const std::string text = RunCommand("pdftotext -f 1 -l 1 -layout '" + pdf + "' -");
+    if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+        RunCommand("pdftoppm -r 100 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_ratio_plot'");
+    // Each strip holds one "Corrected" above its "Ratio" (the title reads
+    // upwards), both inside the strip.
+    const double points = 72 / 25.4;
+    const std::vector<St_Word> words = PdfWords(pdf);
+    for (size_t j = 0; j < strips.size(); ++j) {
+        SCOPED_TRACE(j);
+        const QRectF strip(strips[j].left() * points, strips[j].top() * points, strips[j].width() * points,
+                           strips[j].height() * points);
+        const auto inside = [&](const St_Word &w) {
+            return w.XMin >= strip.left() - 0.5 && w.XMax <= strip.right() + 0.5 && w.YMin >= strip.top() - 0.5 &&
+                   w.YMax <= strip.bottom() + 0.5;
+        };
+        const St_Word *corrected = nullptr, *ratio = nullptr;
+        for (const St_Word &w : words)
+            if (inside(w) && w.Text == "Corrected")
+                corrected = &w;
+            else if (inside(w) && w.Text == "Ratio")
+                ratio = &w;
+        ASSERT_NE(corrected, nullptr) << text;
+        ASSERT_NE(ratio, nullptr) << text;
+        EXPECT_LT(ratio->YMax, corrected->YMin + 1) << "read upwards, Ratio above Corrected";
     }
 }

@@ -315,7 +315,13 @@ private:
             case En_AxisPosition::Right: {
                 m_painter.save();
                 const int x = position == En_AxisPosition::Left ? edge - offset - titleMetrics.descent() : edge + offset + titleMetrics.ascent();
-                m_painter.translate(x, (plot.Top + plot.Bottom + width) / 2);
+                // Centred on the plot; moved inside the chart, a pixel from its
+                // edges (the text may come out a little longer at another
+                // resolution), where it would run past its top or bottom edge.
+                const QRect bounds = m_model.GetBounds();
+                const int bottom = std::min(std::max((plot.Top + plot.Bottom + width) / 2, bounds.top() + width + 1),
+                                            bounds.top() + bounds.height() - 1);
+                m_painter.translate(x, bottom);
                 m_painter.rotate(-90);
                 m_painter.drawText(0, 0, title);
                 m_painter.restore();

@@ -290,9 +290,8 @@ St_AFLPDrawing ClAFLPClusterView::DrawScale(int dx, int b) const
             out.lines.push_back({right, b, left, b});
             const std::string title = AFLPScaleTitle(option.measure);
             const int titleHeight = m_metrics.TextHeight(title, LabelPointSize);
-            // Left of the scale where there is room, else from the picture's left edge.
-            const int titleX = std::max(0, left - m_metrics.TextWidth(title, LabelPointSize) - 10);
-            out.labels.push_back({titleX, b - titleHeight - 2, title});
+            const int titleWidth = m_metrics.TextWidth(title, LabelPointSize);
+            out.labels.push_back({left - titleWidth - 10, b - titleHeight - 2, title});
             for (int i = 0; i < 100; ++i) {
                 const int d = int(i * tree.pixelsPerStep);
                 if (d > tree.maxX)
@@ -309,6 +308,21 @@ St_AFLPDrawing ClAFLPClusterView::DrawScale(int dx, int b) const
                 }
                 out.lines.push_back({x, b, x, b - length});
             }
+            // Without room left of the scale the title starts at the picture's
+            // left edge; where it would meet a tick label, it moves below them.
+            St_AFLPLabel &placed = out.labels.front();
+            placed.x = std::max(0, placed.x);
+            const auto meets = [&](const St_AFLPLabel &label) {
+                return &label != &placed && label.x < placed.x + titleWidth &&
+                       label.x + m_metrics.TextWidth(label.text, LabelPointSize) > placed.x &&
+                       label.y < placed.y + titleHeight &&
+                       label.y + m_metrics.TextHeight(label.text, LabelPointSize) > placed.y;
+            };
+            int lowest = placed.y;
+            for (const St_AFLPLabel &label : out.labels)
+                if (meets(label))
+                    lowest = std::max(lowest, label.y + m_metrics.TextHeight(label.text, LabelPointSize));
+            placed.y = lowest;
         }
     }
     const int x0 = dendrogramWidth + LeftMargin + dx + 20, x1 = dendrogramWidth + LeftMargin + dx + gelWidth - 20;

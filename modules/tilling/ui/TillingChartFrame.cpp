@@ -4,6 +4,7 @@
 #include "model/sample/Sample.h"
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/ui/TillingReportFrame.h"
+#include "reports/ui/ReportCellDelegate.h"
 #include "settings/FragConfig.h"
 #include "views/allele/AlleleOverlay.h"
 #include "views/allele_qt/AlleleChartWidget.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -31,6 +33,23 @@ namespace {
 constexpr int DyeCount = 5;
 // Rows 0 to 2 of a TILLING trace are sample dyes; row 3 is the size standard's.
 constexpr int SampleDyeCount = 3;
+
+// The peak table's cells in their item colours: the header row and the "No."
+// column fixed in button face, never inside the selection; the others
+// inverted inside it.
+class ClPeakTableDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const bool fixed = index.row() == 0 || index.column() == 0;
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        const QColor colour = foreground.isValid() ? foreground.value<QBrush>().color() : QColor(Qt::black);
+        PaintReportCellText(*painter, option, index.data(Qt::DisplayRole).toString(), colour,
+                            fixed ? option.palette.color(QPalette::Button) : QColor(Qt::white),
+                            !fixed && (option.state & QStyle::State_Selected));
+    }
+};
 
 struct St_ReadoutSurface {
     explicit St_ReadoutSurface(ClChart &chart) : ReadoutSurface(chart) {}
@@ -121,6 +140,20 @@ TTillingChartFrame::TTillingChartFrame(QWidget *parent) : QWidget(parent)
     grdPeakTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPeakTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPeakTable->verticalHeader()->setVisible(false);
+    grdPeakTable->horizontalHeader()->setVisible(false);
+    // Across, the table scrolls by pixels under its fixed "No." column.
+    grdPeakTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    auto *cells = new ClPeakTableDelegate(grdPeakTable);
+    grdPeakTable->setItemDelegate(cells);
+    m_frozen = MakeFrozenViews(*grdPeakTable, [this, cells](QTableView &view) {
+        view.setModel(grdPeakTable->model());
+        view.setItemDelegate(cells);
+        view.horizontalHeader()->hide();
+        view.verticalHeader()->hide();
+        // A click on a fixed cell selects nothing.
+        view.viewport()->installEventFilter(this);
+    });
+    grdPeakTable->viewport()->installEventFilter(this);
     connect(grdPeakTable, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
         QTableWidgetItem *item = row >= 0 ? grdPeakTable->item(row, 0) : nullptr;
         auto *peak = item ? static_cast<St_TillingPeak *>(item->data(Qt::UserRole).value<void *>()) : nullptr;
@@ -222,6 +255,18 @@ bool TTillingChartFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_charts && event->type() == QEvent::Resize)
         LayoutCharts();
+    if (grdPeakTable && watched == grdPeakTable->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        PlaceFrozenViews(*grdPeakTable, m_frozen, 1, 1);
+    for (QTableView *view : m_frozen)
+        if (view && watched == view->viewport())
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove: return true;
+            default: break;
+            }
     if (event->type() == QEvent::Leave)
         for (int c = 0; c < 3; ++c)
             if (watched == (c == 0 ? RefChart : c == 1 ? Chart : MutChart))
@@ -436,11 +481,12 @@ void TTillingChartFrame::BuildPeakTable()
         item->setBackground(palette().button());
         grdPeakTable->setItem(0, col, item);
         grdPeakTable->setColumnWidth(col, width);
+        for (QTableView *view : m_frozen)
+            view->setColumnWidth(col, width);
     };
     header(0, "No.", 30);
     for (int c = 0; c < 7; ++c)
         header(c + 1, TillingPeakColumns[c].Header, TillingPeakColumns[c].Width);
-    grdPeakTable->horizontalHeader()->setVisible(false);
     St_TillingPeak *first = nullptr;
     for (int i = 0; i < peaks; ++i) {
         St_TillingPeak *peak = m_unit->Peaks.GetItem(i);
@@ -453,7 +499,6 @@ void TTillingChartFrame::BuildPeakTable()
         grdPeakTable->setItem(i + 1, 0, number);
         for (int c = 0; c < 7; ++c) {
             auto *item = new QTableWidgetItem(QString::fromStdString(cells[static_cast<size_t>(c)]));
-            item->setTextAlignment(Qt::AlignCenter);
             QColor colour = Qt::black;
             if (c == 0)
                 colour = ToQColor(DyeColorTable[peak->Channel]);
@@ -468,6 +513,7 @@ void TTillingChartFrame::BuildPeakTable()
             first = peak;
     }
     m_selected = first;
+    PlaceFrozenViews(*grdPeakTable, m_frozen, 1, 1);
     UpdateLabelMargin();
     MutChart->RepaintChart();
 }

@@ -3,6 +3,7 @@
 // sample, mutation with its candidate peaks) above the peak table.
 
 #include "modules/tilling/core/TillingForms.h"
+#include "reports/ui/FrozenCells.h"
 
 #include <QWidget>
 
@@ -63,7 +64,7 @@ public:
     ClChart *Chart;
     ClChart *RefChart;
     ClChart *MutChart;
-    QTableWidget *grdPeakTable;
+    QTableWidget *grdPeakTable = nullptr;
     QMenu *PopupMenu1;
     QSplitter *Splitter1;
 
@@ -100,6 +101,7 @@ private:
     QAction *m_addItems[5] = {};
     std::unique_ptr<TTillingChartReadout> m_readouts[3];
     QWidget *m_charts;
+    FrozenViews m_frozen{}; // the peak table's header row, "No." column and corner
     ClChartController *m_controller = nullptr;
     St_TillingChartHeights m_heights;
     std::vector<int> m_labelRows;

@@ -1,6 +1,7 @@
 #include "modules/tilling/ui/TillingReportFrame.h"
 
 #include "modules/tilling/core/Tilling.h"
+#include "reports/ui/ReportCellDelegate.h"
 #include "views/core/DyeTables.h"
 #include "views/ui/ModelChartSurface.h"
 
@@ -33,9 +34,6 @@ public:
             m_base->paint(painter, option, index);
             return;
         }
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->save();
-        painter->fillRect(option.rect, QColor(selected ? Qt::black : Qt::white));
         const int cell = index.column() - 2;
         QString text = index.data(Qt::DisplayRole).toString();
         QColor colour = Qt::black;
@@ -49,15 +47,7 @@ public:
         } else if (cell == TillingOtherSizeCell(*data.Peak, *data.Unit->GetOptions())) {
             colour = Qt::gray;
         }
-        if (selected)
-            colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
-        painter->setPen(colour);
-        const QFontMetrics metrics(option.font);
-        if (!note && metrics.horizontalAdvance(text) < option.rect.width())
-            painter->drawText(option.rect, Qt::AlignCenter, text);
-        else
-            painter->drawText(option.rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-        painter->restore();
+        PaintReportCellText(*painter, option, text, colour, Qt::white, option.state & QStyle::State_Selected, !note);
     }
 
 private:

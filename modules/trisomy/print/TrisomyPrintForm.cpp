@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 #include <algorithm>
 #include <ctime>
@@ -302,6 +303,7 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         ClPrintImage *strip = strips[j];
         strip->Enabled = j < dyes.size();
         strip->Paint = {};
+        strip->Prepare = {};
         if (!strip->Enabled)
             continue;
         strip->Height = m_stripHeight / float(dyes.size());
@@ -314,10 +316,29 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
         auto plot = std::make_shared<ClTrisomyRatioPlot>();
         plot->SetData(m_plotSamples, stats, shapes, current);
         plot->ShowXAxisTitle(j + 1 == dyes.size());
+        // On paper the strip plays back its recording, so its texts print as
+        // texts; at about screen resolution it is drawn as laid out, from a
+        // supersampled picture. The recording is made once, on the writing
+        // thread before the pages are painted or at the first paint.
         const QSizeF mm(strip->Width, strip->Height);
-        strip->Paint = [plot, mm](QPainter &painter, const QRectF &rect) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(rect, plot->Image(mm));
+        auto recorded = std::make_shared<std::shared_ptr<QPicture>>();
+        strip->Prepare = [plot, mm, recorded] {
+            if (!*recorded)
+                *recorded = plot->Record(mm);
+        };
+        strip->Paint = [plot, prepare = strip->Prepare, mm, recorded](QPainter &painter, const QRectF &rect) {
+            const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+            if (dpi < 1.5 * ClTrisomyRatioPlot::PixelsPerMm * 25.4) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(rect, plot->Image(mm));
+                return;
+            }
+            prepare();
+            // Labels at the plot's edges stop at the strip's.
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
+            PlayChartPicture(painter, rect, **recorded, ClTrisomyRatioPlot::PixelSize(mm));
+            painter.restore();
         };
     }
 }

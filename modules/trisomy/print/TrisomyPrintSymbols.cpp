@@ -6,6 +6,7 @@
 #include "views/chart/ChartRenderer.h"
 
 #include <QPainter>
+#include <QPicture>
 #include <QPolygon>
 
 #include <algorithm>
@@ -195,10 +196,15 @@ void ClTrisomyRatioPlot::Paint(QPainter &painter, const QRect &bounds) const
     RenderChart(model, painter, bounds, false);
 }
 
+QSize ClTrisomyRatioPlot::PixelSize(const QSizeF &mm)
+{
+    return {std::max(1, int(std::lround(mm.width() * PixelsPerMm))),
+            std::max(1, int(std::lround(mm.height() * PixelsPerMm)))};
+}
+
 QImage ClTrisomyRatioPlot::Image(const QSizeF &mm, int supersample) const
 {
-    const QSize pixels(std::max(1, int(std::lround(mm.width() * PixelsPerMm))),
-                       std::max(1, int(std::lround(mm.height() * PixelsPerMm))));
+    const QSize pixels = PixelSize(mm);
     const int k = std::max(1, supersample);
     QImage image(pixels * k, QImage::Format_RGB32);
     // Point sizes of the labels and titles at the strip's own resolution.
@@ -210,4 +216,12 @@ QImage ClTrisomyRatioPlot::Image(const QSizeF &mm, int supersample) const
     QPainter painter(&image);
     Paint(painter, QRect(QPoint(0, 0), pixels));
     return image;
+}
+
+std::shared_ptr<QPicture> ClTrisomyRatioPlot::Record(const QSizeF &mm) const
+{
+    auto picture = std::make_shared<QPicture>();
+    QPainter painter(picture.get());
+    Paint(painter, QRect(QPoint(0, 0), PixelSize(mm)));
+    return picture;
 }

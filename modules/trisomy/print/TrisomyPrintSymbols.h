@@ -10,16 +10,19 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ClChartModel;
 class QPainter;
+class QPicture;
 
 enum En_SymbolShape : uint8_t {
     ssCircle = 0,
@@ -72,6 +75,10 @@ public:
     // The strip of a size in millimetres, drawn at PixelsPerMm; the image
     // holds supersample pixels per such pixel.
     QImage Image(const QSizeF &mm, int supersample = 3) const;
+    // The same strip recorded: the picture keeps its texts as texts;
+    // PixelSize gives its size.
+    std::shared_ptr<QPicture> Record(const QSizeF &mm) const;
+    static QSize PixelSize(const QSizeF &mm);
 
     float XMin() const { return m_xMin; } // tenths of a base pair
     float XMax() const { return m_xMax; }
