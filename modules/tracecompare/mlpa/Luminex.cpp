@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -242,6 +243,8 @@ bool ClLuminex::Load(std::istream &in)
     bool medianPending = false, countPending = false, samplesSeen = false;
     int totalEventsColumn = -1, medianRows = 0;
     std::vector<std::string> cells;
+    // The wells read so far by location: a file of many wells is read in linear time.
+    std::unordered_map<std::string, St_Luminex_SampleData *> wells;
     St_CsvPosition position;
     while (ReadCsvRecord(in, cells, position)) {
         const std::string key = Upper(cells[0]);
@@ -253,7 +256,7 @@ bool ClLuminex::Load(std::istream &in)
             }
             if (key == "LOCATION")
                 continue;
-            St_Luminex_SampleData *sample = FindSample(cells[0]);
+            St_Luminex_SampleData *&sample = wells[cells[0]];
             if (!sample) {
                 sample = Samples.Add(new St_Luminex_SampleData);
                 sample->Location = cells[0];
