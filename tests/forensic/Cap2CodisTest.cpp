@@ -623,7 +623,7 @@ TEST_F(RealCodisTest, ARunDatedAtTheSchemasLowerBoundIsLeftOutAndNamed)
     ASSERT_EQ(ExportCmf3(caps, WindowHeader(), files.File("identifiler.xml"), &count), 1);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(messages->shown.size(), 1u);
-    EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER Negative Control Positive Control ") + RefusalTail);
+    EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER Positive Control Negative Control ") + RefusalTail);
     EXPECT_TRUE(PassesSchema(files.File("identifiler.xml")));
 }
 
