@@ -22,6 +22,15 @@ std::string SampleOf(const ClSMPFile &map, const std::string &family, const std:
     return sample ? *sample : "(none)";
 }
 
+// The line each load problem names; 0 for a problem that starts otherwise.
+std::vector<int> ProblemLines(const ClPedManager &manager)
+{
+    std::vector<int> lines;
+    for (const std::string &problem : manager.loadProblems)
+        lines.push_back(problem.rfind("Line ", 0) == 0 ? std::atoi(problem.c_str() + 5) : 0);
+    return lines;
+}
+
 St_PedRow ParseLinkage(const std::string &line, bool *accepted = nullptr)
 {
     St_PedRow row;
@@ -294,12 +303,8 @@ TEST_F(PedigreeFiles, DoubtfulLinesAreReportedAndWrittenBackAsRead)
     EXPECT_EQ(f2.GetPerson(0)->father, 2);
     EXPECT_EQ(f2.GetPerson(1)->father, 0);
 
-    std::vector<int> lines;
-    for (const std::string &problem : manager.loadProblems) {
-        ASSERT_EQ(problem.rfind("Line ", 0), 0u) << problem;
-        lines.push_back(std::atoi(problem.c_str() + 5));
-    }
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 9, 11})) << ::testing::PrintToString(manager.loadProblems);
+    EXPECT_EQ(ProblemLines(manager), (std::vector<int>{3, 4, 5, 6, 7, 9, 11}))
+        << ::testing::PrintToString(manager.loadProblems);
 
     // Saved as read: sex numbers and parent names kept, affection letters as digits.
     const std::string saved = folder.File("saved.pre");
@@ -537,12 +542,7 @@ TEST_F(PedigreeFiles, NulBytesAndLineEnds)
         EXPECT_EQ(tokens, c.tokensOfB);
         EXPECT_EQ(family.GetPerson(2)->father, 1);
         EXPECT_EQ(family.GetPerson(2)->mother, 2);
-        std::vector<int> lines;
-        for (const std::string &problem : manager.loadProblems) {
-            ASSERT_EQ(problem.rfind("Line ", 0), 0u) << problem;
-            lines.push_back(std::atoi(problem.c_str() + 5));
-        }
-        EXPECT_EQ(lines, c.problemLines) << ::testing::PrintToString(manager.loadProblems);
+        EXPECT_EQ(ProblemLines(manager), c.problemLines) << ::testing::PrintToString(manager.loadProblems);
 
         const std::string saved = folder.File("saved.pre"), savedMap = folder.File("saved.smp");
         ASSERT_TRUE(manager.SavePedigreeFiles(saved, savedMap, ""));
