@@ -21,15 +21,19 @@ std::string Upper(std::string text)
     return text;
 }
 
-std::string Trimmed(const std::string &text)
+// Moves the cell, trimmed of blanks, to the end of the cells; the cell is left empty.
+void AddTrimmedCell(std::string &cell, std::vector<std::string> &cells)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b]))
+    std::size_t b = 0, e = cell.size();
+    while (b < e && blank(cell[b]))
         ++b;
-    while (e > b && blank(text[e - 1]))
+    while (e > b && blank(cell[e - 1]))
         --e;
-    return text.substr(b, e - b);
+    cell.erase(e);
+    cell.erase(0, b);
+    cells.push_back(std::move(cell));
+    cell.clear();
 }
 
 int LeadingInt(const std::string &text)
@@ -157,9 +161,13 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
     // Read from the stream's buffer: a character at a time through the stream
     // would check the stream's state for each.
     using Traits = std::char_traits<char>;
-    std::streambuf *const buffer = in.good() ? in.rdbuf() : nullptr;
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    std::streambuf *const buffer = in.rdbuf();
     const auto next = [&]() -> Traits::int_type {
-        const Traits::int_type c = buffer ? buffer->sbumpc() : Traits::eof();
+        const Traits::int_type c = buffer->sbumpc();
         if (Traits::eq_int_type(c, Traits::eof()))
             in.setstate(std::ios::eofbit | std::ios::failbit);
         return c;
@@ -189,8 +197,7 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
             continue;
         }
         if (ch == ',') {
-            cells.push_back(Trimmed(cell));
-            cell.clear();
+            AddTrimmedCell(cell, cells);
             closed = false;
         } else if (ch == '\n' || ch == '\r') {
             if (ch == '\r')
@@ -215,7 +222,7 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
     }
     if (!any)
         return false;
-    cells.push_back(Trimmed(cell));
+    AddTrimmedCell(cell, cells);
     return true;
 }
 
