@@ -206,53 +206,108 @@ bool WriteLengthPrefixedString(std::ostream &out, std::string_view text)
     return length == text.size();
 }
 
+int SplitFieldViews(std::string_view line, const char *separators, std::vector<std::string_view> &fields)
+{
+    fields.clear();
+    line = line.substr(0, line.find('\n'));
+    std::size_t start = std::string_view::npos;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        const bool separator = i == line.size() || InSet(separators, line[i]);
+        if (!separator && start == std::string_view::npos)
+            start = i;
+        else if (separator && start != std::string_view::npos) {
+            fields.push_back(line.substr(start, i - start));
+            start = std::string_view::npos;
+        }
+    }
+    return static_cast<int>(fields.size());
+}
+
 int SplitFieldPointers(const char *line, const char *separators, std::vector<const char *> &positions)
 {
     positions.clear();
     if (!line)
         return 0;
-    bool previousSeparator = true;
-    for (const char *p = line; *p && *p != '\n'; ++p) {
-        const bool separator = InSet(separators, *p);
-        if (!separator && previousSeparator)
-            positions.push_back(p);
-        previousSeparator = separator;
-    }
+    std::vector<std::string_view> fields;
+    SplitFieldViews(line, separators, fields);
+    for (const std::string_view field : fields)
+        positions.push_back(field.data());
     return static_cast<int>(positions.size());
 }
 
 namespace {
 
-std::string Trimmed(const char *begin, const char *end)
+std::string Trimmed(std::string_view text)
 {
-    while (begin < end && static_cast<unsigned char>(*begin) <= ' ')
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
         ++begin;
-    while (end > begin && static_cast<unsigned char>(end[-1]) <= ' ')
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
         --end;
-    return std::string(begin, end);
+    return std::string(text.substr(begin, end - begin));
 }
 
 } // namespace
 
-int SplitText(const char *text, const char *separators, std::vector<std::string> &fields)
+int SplitText(std::string_view text, const char *separators, std::vector<std::string> &fields)
 {
     fields.clear();
-    if (!text)
-        return 0;
+    text = text.substr(0, text.find('\n'));
     bool previousSeparator = false;
-    const char *fieldStart = text;
-    for (const char *p = text;; ++p) {
-        const bool last = *p == '\0' || *p == '\n';
-        const bool separator = last || InSet(separators, *p);
+    std::size_t fieldStart = 0;
+    for (std::size_t i = 0;; ++i) {
+        const bool last = i == text.size();
+        const bool separator = last || InSet(separators, text[i]);
         if (separator && !previousSeparator)
-            fields.push_back(Trimmed(fieldStart, p));
+            fields.push_back(Trimmed(text.substr(fieldStart, i - fieldStart)));
         else if (!separator && previousSeparator)
-            fieldStart = p;
+            fieldStart = i;
         previousSeparator = separator;
         if (last)
             break;
     }
     return static_cast<int>(fields.size());
+}
+
+int SplitText(const char *text, const char *separators, std::vector<std::string> &fields)
+{
+    if (!text) {
+        fields.clear();
+        return 0;
+    }
+    return SplitText(std::string_view(text), separators, fields);
+}
+
+bool ReadTextLine(std::istream &in, std::string &line)
+{
+    line.clear();
+    std::streambuf *buffer = in.rdbuf();
+    if (!in.good() || !buffer) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    using Traits = std::char_traits<char>;
+    for (;;) {
+        const Traits::int_type c = buffer->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n')
+            return true;
+        if (c == '\r') {
+            if (Traits::eq_int_type(buffer->sgetc(), '\n'))
+                buffer->sbumpc();
+            return true;
+        }
+        line += Traits::to_char_type(c);
+    }
+}
+
+void StripByteOrderMark(std::string &text)
+{
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
 }
 
 bool PrefixMatch(const char *a, const char *b, bool caseSensitive)

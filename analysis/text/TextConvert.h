@@ -57,15 +57,28 @@ int16_t ReadLengthPrefixedString(std::istream &in, std::string &text);
 // longer than MaxCountedStringLength is cut to that length: returns false then.
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text);
 
+// Every field of the line (up to its end or first line feed): each run of
+// characters other than the separators. A NUL byte is a character like others.
+int SplitFieldViews(std::string_view line, const char *separators, std::vector<std::string_view> &fields);
+
 // Start of every field of the line (up to its end or first line feed); runs of
 // separators give no empty fields. A null line gives 0.
 int SplitFieldPointers(const char *line, const char *separators, std::vector<const char *> &positions);
 
 // Fields cut at separator characters, trimmed of blanks and control
-// characters. The text ends at its end or first line feed. Runs of separators
-// give no empty field; a leading separator or an empty text gives one empty
-// field. A null text gives 0.
+// characters (NUL bytes included). The text ends at its end or first line
+// feed. Runs of separators give no empty field; a leading separator or an
+// empty text gives one empty field. A null text gives 0.
+int SplitText(std::string_view text, const char *separators, std::vector<std::string> &fields);
 int SplitText(const char *text, const char *separators, std::vector<std::string> &fields);
+
+// Reads the next line of a text file into line, without its line break: a
+// line feed, a carriage return or the two together end a line. False when the
+// stream holds no more characters.
+bool ReadTextLine(std::istream &in, std::string &line);
+
+// Removes a UTF-8 byte-order mark from the start of the text.
+void StripByteOrderMark(std::string &text);
 
 // True when one text begins the other (the empty text matches everything).
 bool PrefixMatch(const char *a, const char *b, bool caseSensitive);

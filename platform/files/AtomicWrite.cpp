@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -113,12 +114,45 @@ void RemoveStaleTemporaries(const std::string &path)
     ::closedir(dir);
 }
 
+// Follows the symbolic links the path's last component names, so that a save
+// replaces the file a link names and keeps the link. A relative link target is
+// relative to the link's folder. A dangling link yields the path it names.
+bool ResolveLinks(std::string &path, std::string *error)
+{
+    // The kernel's bound on links followed in one lookup.
+    constexpr int MaxLinks = 40;
+    for (int followed = 0;; ++followed) {
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0)
+            return errno == ENOENT ? true : Fail(error, "resolve link", errno);
+        if (!S_ISLNK(entry.st_mode))
+            return true;
+        if (followed == MaxLinks)
+            return Fail(error, "resolve link", ELOOP);
+        std::string target(static_cast<size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+            return Fail(error, "resolve link", errno);
+        if (static_cast<size_t>(n) == target.size())
+            return Fail(error, "resolve link", ENAMETOOLONG); // the link changed while it was read
+        target.resize(static_cast<size_t>(n));
+        if (target.empty())
+            return Fail(error, "resolve link", ENOENT);
+        if (target.front() != '/')
+            target = FolderOf(path) + "/" + target;
+        path = std::move(target);
+    }
+}
+
 } // namespace
 
-bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::string *error)
+bool WriteFileAtomically(const std::string &named, std::string_view bytes, std::string *error)
 {
-    if (path.empty() || path.back() == '/')
+    if (named.empty() || named.back() == '/')
         return Fail(error, "no file name", EINVAL);
+    std::string path = named;
+    if (!ResolveLinks(path, error))
+        return false;
 
     struct stat target {};
     const bool exists = ::stat(path.c_str(), &target) == 0;
@@ -127,6 +161,8 @@ bool WriteFileAtomically(const std::string &path, std::string_view bytes, std::s
             *error = NotRegularFileReason(target.st_mode);
         return false;
     }
+    if (path.back() == '/') // a dangling link that names a folder
+        return Fail(error, "no file name", EINVAL);
 
     RemoveStaleTemporaries(path);
     // A read-only file stays: renaming over it would bypass its mode.

@@ -2,6 +2,8 @@
 // Replaces a file as a whole: the bytes go to a temporary file in the target's
 // folder, which is flushed to disk and then renamed over the target. A failure
 // at any step leaves the previous file as it was and removes the temporary.
+// A target that is a symbolic link stays one: the file it names (through any
+// chain of links; a dangling link's too) is replaced, its temporary beside it.
 // A target without its owner's write permission is refused ("read-only file").
 // The temporary is named "<name>.tmp<pid>.XXXXXX" and locked while it is
 // written; a save removes those of its target left by saves that were killed:

@@ -106,7 +106,8 @@ const char *const RefusalTail = " can't be exported. Please check below reasons:
                                 "1.Specimens are limited to 32 loci per specimen.\n"
                                 "2.Loci are limited to 8 alleles per locus...\n"
                                 "3.Specimens need a specimen number, a CODIS specimen category and a named allele "
-                                "at a CODIS locus.";
+                                "at a CODIS locus.\n"
+                                "4.Run dates must lie after 1900-01-01 00:00:00 and before 2079-06-06.";
 const std::string NoSpecimen = "No selected specimen can be exported to a CMF 3.0 file.";
 
 bool HasXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
@@ -249,6 +250,53 @@ TEST(Cap2CodisTest, SpecimensTheSchemaRefusesAreLeftOutNamedAndTheFileStaysValid
         const std::string xml = ReadBytes(folder.File("f.xml"));
         EXPECT_NE(xml.find("<SPECIMENID>B</SPECIMENID>"), std::string::npos);
         EXPECT_EQ(xml.find("<LOCUSNAME>TH"), std::string::npos);
+        if (HasXmllint()) {
+            EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
+        }
+    }
+}
+
+// The schema takes reading dates after 1900-01-01T00:00:00 and before
+// 2079-06-06T00:00:00; a specimen run at another date is left out and named.
+TEST(Cap2CodisTest, RunDatesTheSchemaRefusesLeaveTheirSpecimenOut)
+{
+    struct Case {
+        St_CodisDateTime date;
+        bool exported;
+        const char *written;
+    };
+    const Case cases[] = {
+        {{1900, 1, 1, 0, 0, 0, 0}, false, nullptr},
+        {{1900, 1, 1, 0, 0, 0, 999}, false, nullptr}, // written to the second
+        {{1899, 12, 31, 23, 59, 59, 0}, false, nullptr},
+        {{1, 1, 1, 0, 0, 0, 0}, false, nullptr},
+        {{1900, 1, 1, 0, 0, 1, 0}, true, "1900-01-01T00:00:01"},
+        {{2079, 6, 5, 23, 59, 59, 999}, true, "2079-06-05T23:59:59"},
+        {{2079, 6, 6, 0, 0, 0, 0}, false, nullptr},
+        {{2100, 1, 1, 0, 0, 0, 0}, false, nullptr},
+        {{9999, 12, 31, 23, 59, 59, 0}, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(FormatCodisDateTime(c.date, "yyyy-mm-dd hh:mm:ss.zzz"));
+        TempFolder folder;
+        ClRecordingMessageSink messages;
+        HandSample a("A", {{"TH01", {"8"}}}), b("B", {{"FGA", {"23", "24"}}});
+        a.cap.RunDate = c.date;
+        int count = 0;
+        ASSERT_EQ(ExportCmf3({a.cap, b.cap}, WindowHeader(), folder.File("f.xml"), &count), 1);
+        EXPECT_EQ(count, c.exported ? 2 : 1);
+        const std::string xml = ReadBytes(folder.File("f.xml"));
+        EXPECT_NE(xml.find("<SPECIMENID>B</SPECIMENID>"), std::string::npos);
+        EXPECT_EQ(xml.find("<SPECIMENID>A</SPECIMENID>") != std::string::npos, c.exported);
+        if (c.exported) {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_NE(xml.find(std::string("<READINGDATETIME>") + c.written + "</READINGDATETIME>"), std::string::npos);
+        } else {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, std::string("A ") + RefusalTail);
+            EXPECT_EQ(FindCmf3LimitFault({a.cap}, WindowHeader()), NoSpecimen + "\nA " + RefusalTail);
+        }
+        EXPECT_EQ(FindCmf3LimitFault({a.cap, b.cap}, WindowHeader()), "");
         if (HasXmllint()) {
             EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
         }
@@ -546,6 +594,37 @@ TEST_F(RealCodisTest, Cmf3ExportPassesThePublicSchema)
         ASSERT_EQ(messages->shown.size(), 1u);
         EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER Negative Control ") + RefusalTail);
     }
+}
+
+// A run file dated 1900-01-01 00:00:00 is a date the run's header can hold
+// but the schema refuses: its sample is named and the rest written.
+TEST_F(RealCodisTest, ARunDatedAtTheSchemasLowerBoundIsLeftOutAndNamed)
+{
+    ASSERT_TRUE(ran);
+    if (!HasXmllint())
+        GTEST_SKIP() << "xmllint is not installed";
+    std::vector<ClSample *> enabled;
+    project->Samples.GetEnabledSamples(enabled);
+    const auto positive = std::find_if(enabled.begin(), enabled.end(),
+                                       [](const ClSample *s) { return s->GetSampleName() == "Positive Control"; });
+    ASSERT_NE(positive, enabled.end());
+    St_RunDate &date = (*positive)->SampleInfo.StartDate;
+    St_RunTime &time = (*positive)->SampleInfo.StartTime;
+    const St_RunDate keptDate = date;
+    const St_RunTime keptTime = time;
+    date = {1, 1, 1900};
+    time = {};
+    messages->shown.clear();
+    const std::vector<St_CodisImportCap> caps = Caps();
+    date = keptDate;
+    time = keptTime;
+    TempFolder files;
+    int count = 0;
+    ASSERT_EQ(ExportCmf3(caps, WindowHeader(), files.File("identifiler.xml"), &count), 1);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(messages->shown.size(), 1u);
+    EXPECT_EQ(messages->shown[0].text, std::string("Identifiler LADDER Positive Control Negative Control ") + RefusalTail);
+    EXPECT_TRUE(PassesSchema(files.File("identifiler.xml")));
 }
 
 using TGenotype = std::map<std::string, std::vector<std::string>>;

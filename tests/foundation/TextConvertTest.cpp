@@ -322,6 +322,59 @@ TEST(SplitTextTest, FieldPointers)
     EXPECT_EQ(SplitFieldPointers(nullptr, " ", positions), 0);
 }
 
+// Within a text of known length a NUL byte is a character of its field; the
+// trimming of SplitText removes it at a field's ends.
+TEST(SplitTextTest, NulBytesInATextOfKnownLength)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::vector<std::string> views, trimmed;
+    };
+    const Case cases[] = {
+        {"a\0b\tc"s, {"a\0b"s, "c"}, {"a\0b"s, "c"}},
+        {"a\0\tb\tc"s, {"a\0"s, "b", "c"}, {"a", "b", "c"}},
+        {"\0\tb"s, {"\0"s, "b"}, {"", "b"}},
+        {"a\tb\nc\0"s, {"a", "b"}, {"a", "b"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        std::vector<std::string_view> views;
+        EXPECT_EQ(SplitFieldViews(c.text, "\t", views), static_cast<int>(c.views.size()));
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.views);
+        std::vector<std::string> fields;
+        EXPECT_EQ(SplitText(std::string_view(c.text), "\t", fields), static_cast<int>(c.trimmed.size()));
+        EXPECT_EQ(fields, c.trimmed);
+    }
+}
+
+TEST(ReadTextLineTest, LfCrLfAndALoneCrEndALine)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a\nb\r\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\r\nb\n\r", {"a", "", "b", ""}},
+        {"\n\n", {"", ""}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"a\0b\rc"s, {"a\0b"s, "c"}},
+        {"", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        std::istringstream in(c.text);
+        std::vector<std::string> lines;
+        for (std::string line = "stale"; ReadTextLine(in, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_TRUE(in.eof());
+        EXPECT_TRUE(in.fail());
+    }
+}
+
 // Bin files of real kits: every bin line splits into label, size and the two
 // window widths, and the numbers convert.
 TEST(SplitTextTest, RealBinFiles)

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string WriteFixture(const std::string &name, const std::string &text)
 {
     const std::string path = ::testing::TempDir() + "/" + name;
@@ -43,6 +45,15 @@ TEST(SampleGroupFile, RowsOfTheFile)
         {"a reference on two lines gives two rows",
          "N01.fsa\tT01.fsa\nN01.fsa\tT02.fsa\n",
          {{"N01.fsa", "T01.fsa"}, {"N01.fsa", "T02.fsa"}}},
+        {"a NUL byte beside a tab is trimmed with the control characters",
+         "Ref1\tS1\0\tS2\tS3\n"s,
+         {{"Ref1", "S1", "S2", "S3"}}},
+        {"lone CR line ends", "Ref1\tS1\rRef2\tS2\r\r>note\rRef3\tS3", {{"Ref1", "S1"}, {"Ref2", "S2"}, {"Ref3", "S3"}}},
+        {"a byte-order mark before the first reference",
+         "\xEF\xBB\xBF"
+         "Ref1\tS1\tS2\r\n",
+         {{"Ref1", "S1", "S2"}}},
+        {"a byte-order mark before a comment", "\xEF\xBB\xBF>title\nRef1\tS1\n", {{"Ref1", "S1"}}},
         {"comments only", ">a\n>b\n\n", {}},
         {"empty", "", {}},
     };

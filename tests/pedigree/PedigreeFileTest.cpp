@@ -13,6 +13,24 @@
 
 namespace {
 
+using namespace std::string_literals;
+
+// The sample the map names for the person; "(none)" when it names none.
+std::string SampleOf(const ClSMPFile &map, const std::string &family, const std::string &person)
+{
+    const std::string *sample = map.FindSample(family, person);
+    return sample ? *sample : "(none)";
+}
+
+// The line each load problem names; 0 for a problem that starts otherwise.
+std::vector<int> ProblemLines(const ClPedManager &manager)
+{
+    std::vector<int> lines;
+    for (const std::string &problem : manager.loadProblems)
+        lines.push_back(problem.rfind("Line ", 0) == 0 ? std::atoi(problem.c_str() + 5) : 0);
+    return lines;
+}
+
 St_PedRow ParseLinkage(const std::string &line, bool *accepted = nullptr)
 {
     St_PedRow row;
@@ -246,7 +264,7 @@ TEST_F(PedigreeFiles, LinesOfSixHundredLociStayWhole)
     ClSMPFile sampleMap;
     ASSERT_TRUE(sampleMap.ReadFile(map));
     EXPECT_EQ(sampleMap.GetRowCount(), 2);
-    EXPECT_STREQ(sampleMap.FindSample("F1", "A"), longSample.c_str());
+    EXPECT_EQ(SampleOf(sampleMap, "F1", "A"), longSample);
 }
 
 TEST_F(PedigreeFiles, DoubtfulLinesAreReportedAndWrittenBackAsRead)
@@ -285,12 +303,8 @@ TEST_F(PedigreeFiles, DoubtfulLinesAreReportedAndWrittenBackAsRead)
     EXPECT_EQ(f2.GetPerson(0)->father, 2);
     EXPECT_EQ(f2.GetPerson(1)->father, 0);
 
-    std::vector<int> lines;
-    for (const std::string &problem : manager.loadProblems) {
-        ASSERT_EQ(problem.rfind("Line ", 0), 0u) << problem;
-        lines.push_back(std::atoi(problem.c_str() + 5));
-    }
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 9, 11})) << ::testing::PrintToString(manager.loadProblems);
+    EXPECT_EQ(ProblemLines(manager), (std::vector<int>{3, 4, 5, 6, 7, 9, 11}))
+        << ::testing::PrintToString(manager.loadProblems);
 
     // Saved as read: sex numbers and parent names kept, affection letters as digits.
     const std::string saved = folder.File("saved.pre");
@@ -436,7 +450,7 @@ TEST_F(PedigreeFiles, SampleMapRoundTrip)
 {
     ClSMPFile map;
     EXPECT_FALSE(map.AddRow("", "P1", "a.fsa"));
-    EXPECT_FALSE(map.AddRow("F1", nullptr, "a.fsa"));
+    EXPECT_FALSE(map.AddRow("F1", "", "a.fsa"));
     EXPECT_TRUE(map.AddRow("F1", "P1", "a.fsa"));
     EXPECT_TRUE(map.AddRow("F1", "P2", "b.fsa"));
     EXPECT_TRUE(map.AddRow("f1", "P2", "lower.fsa"));
@@ -455,11 +469,7 @@ TEST_F(PedigreeFiles, SampleMapRoundTrip)
     };
     for (const Case &c : {Case{"F1", "P2", "b.fsa"}, Case{"f1", "P2", "lower.fsa"}, Case{"F1", "P3", nullptr},
                           Case{"F2", "P4", "Sample 01/run 2.fsa"}, Case{"F3", "P1", nullptr}, Case{"F1", "p1", nullptr}}) {
-        const char *found = back.FindSample(c.family, c.person);
-        if (c.sample)
-            EXPECT_STREQ(found, c.sample) << c.family << " " << c.person;
-        else
-            EXPECT_EQ(found, nullptr) << c.family << " " << c.person;
+        EXPECT_EQ(SampleOf(back, c.family, c.person), c.sample ? c.sample : "(none)") << c.family << " " << c.person;
     }
     EXPECT_FALSE(map.WriteFile(folder.File("no/dir/x.smp")));
     EXPECT_FALSE(back.ReadFile(folder.File("none.smp")));
@@ -473,9 +483,104 @@ TEST_F(PedigreeFiles, HandMadeSampleMap)
     ClSMPFile map;
     ASSERT_TRUE(map.ReadFile(path));
     EXPECT_EQ(map.GetRowCount(), 3);
-    EXPECT_STREQ(map.FindSample("F1", "P1"), "s1.fsa");
-    EXPECT_STREQ(map.FindSample("F1", "P2"), "s2.fsa");
-    EXPECT_STREQ(map.FindSample("F2", "P4"), "Sample");
+    EXPECT_EQ(SampleOf(map, "F1", "P1"), "s1.fsa");
+    EXPECT_EQ(SampleOf(map, "F1", "P2"), "s2.fsa");
+    EXPECT_EQ(SampleOf(map, "F2", "P4"), "Sample");
+}
+
+// A NUL byte is a character of its field, kept through a load and a save; a
+// lone CR ends a line as CR LF and LF do.
+TEST_F(PedigreeFiles, NulBytesAndLineEnds)
+{
+    struct Case {
+        const char *what;
+        std::string pedigree, map;
+        std::vector<std::string> tokensOfB;
+        std::vector<int> problemLines;
+        std::string saved, savedMap;
+    };
+    const std::string savedPlain = "F1\tA\t0\t0\t1\t1\t1\t2\t\r\nF1\tB\t0\t0\t2\t1\t3\t4\t\r\nF1\tC\tA\tB\t2\t2\t1\t3\t\r\n";
+    const Case cases[] = {
+        {"a NUL byte inside a line",
+         "F1 A 0 0 1 1 1 2\nF1 B 0 0 2 1 5\0"
+         "6 7 8\nF1 C A B 2 2 1 3\n"s,
+         "F1\tA\ta\0b.fsa\nF1 C c.fsa\n"s,
+         {"5\0"
+          "6"s,
+          "7", "8"},
+         {2},
+         "F1\tA\t0\t0\t1\t1\t1\t2\t\r\nF1\tB\t0\t0\t2\t1\t5\0"
+         "6\t7\t8\t\r\nF1\tC\tA\tB\t2\t2\t1\t3\t\r\n"s,
+         "F1\tA\ta\0b.fsa\r\nF1\tB\t\r\nF1\tC\tc.fsa\r\n"s},
+        {"lone CR line ends",
+         "F1 A 0 0 1 1 1 2\rF1 B 0 0 2 1 3 4\rF1 C A B 2 2 1 3\r",
+         "F1\tA\ta.fsa\rF1\tC\tc.fsa\r",
+         {"3", "4"},
+         {},
+         savedPlain,
+         "F1\tA\ta.fsa\r\nF1\tB\t\r\nF1\tC\tc.fsa\r\n"},
+        {"CR LF, LF and CR mixed, the last line without a break",
+         "F1 A 0 0 1 1 1 2\r\nF1 B 0 0 2 1 3 4\nF1 C A B 2 2 1 3",
+         "F1\tA\ta.fsa\r\nF1\tC\tc.fsa",
+         {"3", "4"},
+         {},
+         savedPlain,
+         "F1\tA\ta.fsa\r\nF1\tB\t\r\nF1\tC\tc.fsa\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.File("lines.pre"), map = folder.File("lines.smp");
+        WriteFileText(path, c.pedigree);
+        WriteFileText(map, c.map);
+        ClPedManager manager;
+        ASSERT_EQ(manager.LoadPedigreeFiles(path, map), 1);
+        const ClPedigree &family = *manager.GetFamily(0);
+        ASSERT_EQ(family.GetPersonCount(), 3);
+        std::vector<std::string> tokens;
+        for (const St_MarkerAlleleType &entry : family.GetPerson(1)->fileGenotype)
+            tokens.insert(tokens.end(), entry.alleles.begin(), entry.alleles.end());
+        EXPECT_EQ(tokens, c.tokensOfB);
+        EXPECT_EQ(family.GetPerson(2)->father, 1);
+        EXPECT_EQ(family.GetPerson(2)->mother, 2);
+        EXPECT_EQ(ProblemLines(manager), c.problemLines) << ::testing::PrintToString(manager.loadProblems);
+
+        const std::string saved = folder.File("saved.pre"), savedMap = folder.File("saved.smp");
+        ASSERT_TRUE(manager.SavePedigreeFiles(saved, savedMap, ""));
+        EXPECT_EQ(ReadFileText(saved), c.saved);
+        EXPECT_EQ(ReadFileText(savedMap), c.savedMap);
+    }
+}
+
+TEST_F(PedigreeFiles, SampleMapNulBytesAndLineEnds)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string sampleOfA, sampleOfB;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"a NUL byte inside a tab-separated line", "F1\tA\ta\0b.fsa\r\nF1\tB\tb.fsa\r\n"s, "a\0b.fsa"s, "b.fsa",
+         "F1\tA\ta\0b.fsa\r\nF1\tB\tb.fsa\r\n"s},
+        {"a NUL byte inside a blank-separated line", "F1 A a\0b.fsa\nF1 B b.fsa\n"s, "a\0b.fsa"s, "b.fsa",
+         "F1\tA\ta\0b.fsa\r\nF1\tB\tb.fsa\r\n"s},
+        {"lone CR line ends", "F1\tA\ta.fsa\rF1\tB\tb.fsa\r", "a.fsa", "b.fsa",
+         "F1\tA\ta.fsa\r\nF1\tB\tb.fsa\r\n"},
+        {"a byte-order mark, then LF and CR", "\xEF\xBB\xBF" "F1\tA\ta.fsa\nF1\tB\tb.fsa\r", "a.fsa", "b.fsa",
+         "F1\tA\ta.fsa\r\nF1\tB\tb.fsa\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.File("read.smp"), copy = folder.File("copy.smp");
+        WriteFileText(path, c.text);
+        ClSMPFile map;
+        ASSERT_TRUE(map.ReadFile(path));
+        EXPECT_EQ(map.GetRowCount(), 2);
+        EXPECT_EQ(SampleOf(map, "F1", "A"), c.sampleOfA);
+        EXPECT_EQ(SampleOf(map, "F1", "B"), c.sampleOfB);
+        ASSERT_TRUE(map.WriteFile(copy));
+        EXPECT_EQ(ReadFileText(copy), c.written);
+    }
 }
 
 } // namespace

@@ -215,4 +215,74 @@ TEST(AtomicWriteTest, FileWithoutItsOwnersWritePermissionIsRefusedAndKept)
     }
 }
 
+// A save through a symbolic link keeps the link and replaces the file it
+// names; the temporaries of that file, beside it, are the ones cleaned up.
+TEST(AtomicWriteTest, SaveThroughSymbolicLinkKeepsTheLinkAndReplacesTheFileItNames)
+{
+    struct Link {
+        std::string at;
+        std::string target;
+    };
+    struct Case {
+        const char *why;
+        std::vector<Link> links; // made in order; the first is the one saved to
+        std::string file;        // the file that receives the bytes
+        bool existing;
+    };
+    const std::string dead = std::to_string(DeadPid());
+    const Case cases[] = {
+        {"absolute link", {{"links/p.BXF", "@/data/p.BXF"}}, "data/p.BXF", true},
+        {"relative link, relative to its own folder", {{"links/p.BXF", "../data/p.BXF"}}, "data/p.BXF", true},
+        {"chain of links",
+         {{"links/p.BXF", "../mid/q.BXF"}, {"mid/q.BXF", "@/data/p.BXF"}},
+         "data/p.BXF",
+         true},
+        {"dangling link", {{"links/p.BXF", "../data/new.BXF"}}, "data/new.BXF", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        TempFolder folder;
+        for (const char *sub : {"links", "mid", "data"})
+            fs::create_directory(folder.Path() / sub);
+        const std::string file = folder.File(c.file);
+        if (c.existing)
+            WriteFileText(file, "old");
+        const std::string stale = file + ".tmp" + dead + ".a1B2c3";
+        WriteFileText(stale, "partial");
+        Age(stale, 2 * 60 * 60);
+        std::vector<std::string> targets;
+        for (const Link &link : c.links) {
+            std::string target = link.target;
+            if (target.front() == '@')
+                target = folder.Path().string() + target.substr(1);
+            fs::create_symlink(target, folder.File(link.at));
+            targets.push_back(target);
+        }
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(folder.File(c.links.front().at), "new", &error)) << error;
+        EXPECT_EQ(error, "");
+        for (size_t i = 0; i < c.links.size(); ++i) {
+            const fs::path at = folder.Path() / c.links[i].at;
+            ASSERT_TRUE(fs::is_symlink(fs::symlink_status(at))) << at;
+            EXPECT_EQ(fs::read_symlink(at).string(), targets[i]);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        EXPECT_EQ(ReadFileText(file), "new");
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path() / "data"), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(AtomicWriteTest, LinkLoopIsRefusedAndKept)
+{
+    TempFolder folder;
+    fs::create_symlink("b", folder.File("a"));
+    fs::create_symlink("a", folder.File("b"));
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(folder.File("a"), "new", &error));
+    EXPECT_EQ(error, "resolve link: Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder.File("a"))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
 } // namespace

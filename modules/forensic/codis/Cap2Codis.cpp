@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -58,7 +59,17 @@ std::string Cmf3Refusal(const std::string &names)
 {
     return names + " can't be exported. Please check below reasons:\n1.Specimens are limited to 32 loci per "
                    "specimen.\n2.Loci are limited to 8 alleles per locus...\n3.Specimens need a specimen number, "
-                   "a CODIS specimen category and a named allele at a CODIS locus.";
+                   "a CODIS specimen category and a named allele at a CODIS locus.\n4.Run dates must lie after "
+                   "1900-01-01 00:00:00 and before 2079-06-06.";
+}
+
+// True when the schema takes the run date as a reading date: after
+// 1900-01-01T00:00:00 and before 2079-06-06T00:00:00, both bounds excluded,
+// compared to the second as the file holds it.
+bool IsCmf3ReadingDate(const St_CodisDateTime &date)
+{
+    const auto written = std::tie(date.Year, date.Month, date.Day, date.Hour, date.Minute, date.Second);
+    return written > std::make_tuple(1900, 1, 1, 0, 0, 0) && written < std::make_tuple(2079, 6, 6, 0, 0, 0);
 }
 
 // The message when no specimen is left for a CMF 3.0 file.
@@ -197,7 +208,8 @@ bool ClCap2CodisV3::BuildSpecimen(const St_CodisImportCap &cap, St_CmfV3Specimen
     for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks)
         if (peaks.size() > MaxCmf3Alleles)
             return false;
-    if (specimen.SpecimenId.empty() || !IsListed(Cmf3Categories, specimen.SpecimenCategory))
+    if (specimen.SpecimenId.empty() || !IsListed(Cmf3Categories, specimen.SpecimenCategory) ||
+        !IsCmf3ReadingDate(cap.RunDate))
         return false;
     for (const std::vector<St_AllelePeak *> &peaks : *cap.MarkerPeaks) {
         std::vector<std::string> alleles = AlleleNames(peaks);

@@ -75,8 +75,9 @@ public:
     // Fills the file; exported[i] is false for a selected record that is left
     // out: more than 32 marker lists or 8 peaks at a marker, an empty
     // specimen number, a category or locus name the schema does not list, a
-    // locus twice, or no named allele. Peaks without an allele name are not
-    // exported.
+    // locus twice, no named allele, or a run date the schema refuses as
+    // reading date (not after 1900-01-01 00:00:00 and before 2079-06-06).
+    // Peaks without an allele name are not exported.
     bool Convert(std::vector<bool> &exported);
 
 private:

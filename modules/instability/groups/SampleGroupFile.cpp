@@ -24,19 +24,22 @@ void AddRow(const std::string &line, TSampleGroupRows &rows, bool comments)
     if (text.empty() || (comments && text.front() == '>'))
         return;
     std::vector<std::string> fields;
-    if (SplitText(text.c_str(), "\t", fields) > 0)
+    if (SplitText(text, "\t", fields) > 0)
         rows.push_back(std::move(fields));
 }
 
 int ReadRows(const std::string &path, TSampleGroupRows &rows, bool comments)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
         return -1;
     rows.clear();
     std::string line;
-    while (std::getline(in, line))
+    for (bool first = true; ReadTextLine(in, line); first = false) {
+        if (first)
+            StripByteOrderMark(line);
         AddRow(line, rows, comments);
+    }
     return int(rows.size());
 }
 

@@ -9,7 +9,8 @@
 
 using TSampleGroupRows = std::vector<std::vector<std::string>>;
 
-// Replaces the rows with those of the file, each line read whole, and
+// Replaces the rows with those of the file, each line read whole (LF, CR LF
+// or a lone CR ends one; a leading byte-order mark is dropped), and
 // returns their count; -1 when the file cannot be opened, the rows then stay
 // as they were.
 int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows);

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace {
 
@@ -16,46 +17,48 @@ const char LinkageSeparators[] = " \t/\r";
 
 bool EndsField(char c, const char *separators)
 {
-    return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || std::strchr(separators, c);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (c != '\0' && std::strchr(separators, c));
 }
 
 // The field's text, from its first non-blank character to the next blank,
 // tab, line break or separator, cut to the limit (counted in truncated).
-std::string FieldText(const char *p, const char *separators, std::size_t limit, int32_t &truncated)
+std::string FieldText(std::string_view field, const char *separators, std::size_t limit, int32_t &truncated)
 {
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    const char *end = p;
-    while (!EndsField(*end, separators))
+    std::size_t begin = 0;
+    while (begin < field.size() && (field[begin] == ' ' || field[begin] == '\t'))
+        ++begin;
+    std::size_t end = begin;
+    while (end < field.size() && !EndsField(field[end], separators))
         ++end;
-    std::size_t length = static_cast<std::size_t>(end - p);
+    std::size_t length = end - begin;
     if (length > limit) {
         length = limit;
         ++truncated;
     }
-    return std::string(p, length);
+    return std::string(field.substr(begin, length));
 }
 
 // Leading decimal integer, blanks and tabs skipped, optional sign, held to
 // the 32-bit range. 0 when the field does not start with a number.
-int32_t LeadingInt(const char *p)
+int32_t LeadingInt(std::string_view field)
 {
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    std::size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
+        ++i;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
     int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min<int64_t>(value * 10 + (*p - '0'), int64_t{INT32_MAX} + 1);
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = std::min<int64_t>(value * 10 + (field[i] - '0'), int64_t{INT32_MAX} + 1);
     if (negative)
         value = -value;
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-bool IsSampleTag(const char *field)
+bool IsSampleTag(std::string_view field)
 {
-    return EqualsIgnoreAsciiCase(std::string(field, strnlen(field, 4)), "Smp:");
+    return EqualsIgnoreAsciiCase(std::string(field.substr(0, 4)), "Smp:");
 }
 
 } // namespace
@@ -82,17 +85,17 @@ uint8_t St_PedRow::ParseAffectionCode(char c)
     }
 }
 
-bool St_PedRow::Parse(const char *line, int fileType)
+bool St_PedRow::Parse(std::string_view line, int fileType)
 {
     if (fileType == 2)
         return ParseCustomColumns(line);
     return ParseLinkageColumns(line);
 }
 
-bool St_PedRow::ParseLinkageColumns(const char *line)
+bool St_PedRow::ParseLinkageColumns(std::string_view line)
 {
-    std::vector<const char *> fields;
-    const int count = SplitFieldPointers(line, LinkageSeparators, fields);
+    std::vector<std::string_view> fields;
+    const int count = SplitFieldViews(line, LinkageSeparators, fields);
     if (count < 6)
         return false;
     familyName = FieldText(fields[0], LinkageSeparators, MaxNameLength, truncatedFields);
@@ -100,7 +103,7 @@ bool St_PedRow::ParseLinkageColumns(const char *line)
     fatherName = FieldText(fields[2], LinkageSeparators, MaxNameLength, truncatedFields);
     motherName = FieldText(fields[3], LinkageSeparators, MaxNameLength, truncatedFields);
     sex = LeadingInt(fields[4]);
-    affection = ParseAffectionCode(*fields[5]);
+    affection = ParseAffectionCode(fields[5].front());
     int tokenEnd = count;
     for (int i = 6; i < count - 1; ++i)
         if (IsSampleTag(fields[static_cast<std::size_t>(i)])) {
@@ -116,15 +119,15 @@ bool St_PedRow::ParseLinkageColumns(const char *line)
     return true;
 }
 
-bool St_PedRow::ParseCustomColumns(const char *line)
+bool St_PedRow::ParseCustomColumns(std::string_view line)
 {
     if (!layout)
         return false;
     const char *separators = layout->separators;
-    std::vector<const char *> fields;
-    const int count = SplitFieldPointers(line, separators, fields);
+    std::vector<std::string_view> fields;
+    const int count = SplitFieldViews(line, separators, fields);
     for (int i = 0; i < count && static_cast<std::size_t>(i) < layout->roles.size(); ++i) {
-        const char *field = fields[static_cast<std::size_t>(i)];
+        const std::string_view field = fields[static_cast<std::size_t>(i)];
         switch (layout->roles[static_cast<std::size_t>(i)]) {
         case pcrFamily:
             familyName = FieldText(field, separators, MaxNameLength, truncatedFields);
@@ -142,7 +145,7 @@ bool St_PedRow::ParseCustomColumns(const char *line)
             sex = LeadingInt(field);
             break;
         case pcrAffect:
-            affection = ParseAffectionCode(*field);
+            affection = ParseAffectionCode(field.front());
             break;
         default:
             break;
@@ -188,13 +191,14 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
     fileName = filePath;
     rows.Clear();
     std::string line;
-    for (int32_t number = 1; std::getline(in, line); ++number) {
+    for (int32_t number = 1; ReadTextLine(in, line); ++number) {
         if (number == 1)
             StripByteOrderMark(line);
         St_PedRow row;
         row.layout = &layout;
         row.line = number;
-        if (row.Parse(PedigreeLineText(line).c_str(), fileType))
+        row.holdsNul = line.find('\0') != std::string::npos;
+        if (row.Parse(line, fileType))
             rows.Add(new St_PedRow(std::move(row)));
     }
     in.close();
@@ -204,8 +208,8 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
         if (map.ReadFile(mapPath)) {
             for (int i = 0; i < rows.GetCount(); ++i) {
                 St_PedRow *row = rows.GetItem(i);
-                if (const char *sample = map.FindSample(row->familyName, row->personName)) {
-                    row->sampleName = sample;
+                if (const std::string *sample = map.FindSample(row->familyName, row->personName)) {
+                    row->sampleName = *sample;
                     if (row->sampleName.size() > St_BasicPedRow::MaxSampleNameLength) {
                         row->sampleName.resize(St_BasicPedRow::MaxSampleNameLength);
                         ++row->truncatedFields;
@@ -235,7 +239,7 @@ bool ClPedFile::WritePedigreeFile(const std::optional<std::string> &path, const 
         ClSMPFile map;
         for (int i = 0; i < rows.GetCount(); ++i) {
             const St_PedRow *row = rows.GetItem(i);
-            map.AddRow(row->familyName.c_str(), row->personName.c_str(), row->sampleName.c_str());
+            map.AddRow(row->familyName, row->personName, row->sampleName);
         }
         mapWritten = map.WriteFile(mapPath);
         if (mapWritten)

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Column roles of a custom layout.
@@ -42,6 +43,7 @@ struct St_BasicPedRow {
     std::string sampleName;
     // Fields of the line cut to their limits.
     int32_t truncatedFields = 0;
+    bool holdsNul = false; // the line held a NUL byte, kept in its field
     int32_t line = 0; // 1-based line of the file; 0 for a row not read from one
 };
 
@@ -51,9 +53,10 @@ struct St_PedRow : St_BasicPedRow {
     St_PedigreeFileFormat *layout = nullptr; // not owned
 
     // File type 0 the LINKAGE layout, 2 the custom layout of the row's layout.
-    bool Parse(const char *line, int fileType);
-    bool ParseLinkageColumns(const char *line);
-    bool ParseCustomColumns(const char *line);
+    // The line without its line break; a NUL byte is a character of its field.
+    bool Parse(std::string_view line, int fileType);
+    bool ParseLinkageColumns(std::string_view line);
+    bool ParseCustomColumns(std::string_view line);
     // Every column followed by a tab, no line break.
     std::string FormatLinkageColumns() const;
     static uint8_t ParseAffectionCode(char c);

@@ -1,7 +1,6 @@
 #include "modules/pedigree/core/PedFormatEditor.h"
 
 #include "analysis/text/TextConvert.h"
-#include "modules/pedigree/core/SMPFile.h"
 
 #include <istream>
 
@@ -55,13 +54,13 @@ void ClPedFormatEditor::FillPreview(std::istream &file, const std::string &separ
     file.seekg(0);
     std::string line;
     std::size_t row = 0;
-    while (std::getline(file, line)) {
+    while (ReadTextLine(file, line)) {
         if (++row == 1)
             StripByteOrderMark(line);
         if (cells.size() < row + 1)
             cells.resize(row + 1, std::vector<std::string>(static_cast<std::size_t>(m_columns)));
         std::vector<std::string> fields;
-        SplitText(PedigreeLineText(line).c_str(), separators.c_str(), fields);
+        SplitText(line, separators.c_str(), fields);
         int k = 0;
         for (const std::string &field : fields) {
             if (field.empty())

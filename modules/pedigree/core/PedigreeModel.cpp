@@ -161,6 +161,8 @@ bool ClPedigree::BuildFromRows(const std::vector<const St_PedRow *> &rows, std::
             report(LineText(*row) + "person " + Quoted(row->personName) + " of family " + Quoted(m_name) +
                    " is listed again (first on line " + std::to_string(used[std::size_t(same.front())]->line) + ").");
         same.push_back(static_cast<int>(used.size()));
+        if (row->holdsNul)
+            report(LineText(*row) + "the line holds a NUL byte, kept in its field as read.");
         if (row->sex != SexCode(row->sex))
             report(LineText(*row) + "sex " + std::to_string(row->sex) + " of person " + Quoted(row->personName) +
                    " is neither 1 nor 2; the person is taken as of unknown sex.");

@@ -2,16 +2,9 @@
 
 #include "analysis/text/TextConvert.h"
 
-#include <cstring>
 #include <fstream>
 
 namespace {
-
-std::string FieldAt(const char *start, const char *separators)
-{
-    std::size_t length = std::strcspn(start, separators);
-    return std::string(start, length);
-}
 
 std::string IndexKey(const std::string &family, const std::string &person)
 {
@@ -23,30 +16,17 @@ std::string IndexKey(const std::string &family, const std::string &person)
 
 } // namespace
 
-std::string PedigreeLineText(const std::string &line)
-{
-    if (!line.empty() && line.back() == '\r')
-        return line.substr(0, line.size() - 1);
-    return line;
-}
-
-void StripByteOrderMark(std::string &line)
-{
-    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        line.erase(0, 3);
-}
-
 void ClSMPFile::Clear()
 {
     m_index.clear();
     m_rows.Clear();
 }
 
-bool ClSMPFile::AddRow(const char *family, const char *person, const char *sample)
+bool ClSMPFile::AddRow(std::string_view family, std::string_view person, std::string_view sample)
 {
-    if (!family || !*family || !person || !*person)
+    if (family.empty() || person.empty())
         return false;
-    auto *row = new St_SMPRow{family, person, sample ? sample : ""};
+    auto *row = new St_SMPRow{std::string(family), std::string(person), std::string(sample)};
     m_rows.Add(row);
     AddToFamily(row);
     return true;
@@ -57,10 +37,10 @@ void ClSMPFile::AddToFamily(St_SMPRow *row)
     m_index.try_emplace(IndexKey(row->family, row->person), row);
 }
 
-const char *ClSMPFile::FindSample(const std::string &family, const std::string &person) const
+const std::string *ClSMPFile::FindSample(const std::string &family, const std::string &person) const
 {
     const auto it = m_index.find(IndexKey(family, person));
-    return it == m_index.end() ? nullptr : it->second->sample.c_str();
+    return it == m_index.end() ? nullptr : &it->second->sample;
 }
 
 bool ClSMPFile::ReadFile(const std::string &path)
@@ -70,16 +50,14 @@ bool ClSMPFile::ReadFile(const std::string &path)
         return false;
     Clear();
     std::string line;
-    std::vector<const char *> fields;
-    for (bool first = true; std::getline(in, line); first = false) {
+    std::vector<std::string_view> fields;
+    for (bool first = true; ReadTextLine(in, line); first = false) {
         if (first)
             StripByteOrderMark(line);
-        const std::string text = PedigreeLineText(line);
-        const char *separators = text.find('\t') != std::string::npos ? "\t" : " \t/";
-        if (SplitFieldPointers(text.c_str(), separators, fields) < 3)
+        const char *separators = line.find('\t') != std::string::npos ? "\t" : " \t/";
+        if (SplitFieldViews(line, separators, fields) < 3)
             continue;
-        auto *row = new St_SMPRow{FieldAt(fields[0], separators), FieldAt(fields[1], separators),
-                                  FieldAt(fields[2], separators)};
+        auto *row = new St_SMPRow{std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
         m_rows.Add(row);
         AddToFamily(row);
     }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <numeric>
+#include <system_error>
+#include <unordered_map>
 
 namespace {
 
@@ -18,15 +21,19 @@ std::string Upper(std::string text)
     return text;
 }
 
-std::string Trimmed(const std::string &text)
+// Moves the cell, trimmed of blanks, to the end of the cells; the cell is left empty.
+void AddTrimmedCell(std::string &cell, std::vector<std::string> &cells)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b]))
+    std::size_t b = 0, e = cell.size();
+    while (b < e && blank(cell[b]))
         ++b;
-    while (e > b && blank(text[e - 1]))
+    while (e > b && blank(cell[e - 1]))
         --e;
-    return text.substr(b, e - b);
+    cell.erase(e);
+    cell.erase(0, b);
+    cells.push_back(std::move(cell));
+    cell.clear();
 }
 
 int LeadingInt(const std::string &text)
@@ -109,7 +116,11 @@ bool ParseLeadingNumber(const std::string &text, double &value)
             j = k;
         }
     }
-    value = std::strtod(text.substr(i, j - i).c_str(), nullptr);
+    // from_chars reads no "+" and leaves values beyond the double's range to strtod.
+    const std::size_t from = text[i] == '+' ? i + 1 : i;
+    const auto [end, error] = std::from_chars(text.data() + from, text.data() + j, value);
+    if (error != std::errc() || end != text.data() + j)
+        value = std::strtod(text.substr(i, j - i).c_str(), nullptr);
     return true;
 }
 
@@ -147,14 +158,32 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
     std::string cell;
     bool quoted = false, closed = false, any = false;
     int quoteLine = 0;
-    int c;
-    while ((c = in.get()) != std::char_traits<char>::eof()) {
+    // Read from the stream's buffer: a character at a time through the stream
+    // would check the stream's state for each.
+    using Traits = std::char_traits<char>;
+    if (!in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    std::streambuf *const buffer = in.rdbuf();
+    const auto next = [&]() -> Traits::int_type {
+        const Traits::int_type c = buffer->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof()))
+            in.setstate(std::ios::eofbit | std::ios::failbit);
+        return c;
+    };
+    const auto nextIs = [&](char expected) {
+        if (!Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type(expected)))
+            return false;
+        buffer->sbumpc();
+        return true;
+    };
+    for (Traits::int_type c; !Traits::eq_int_type(c = next(), Traits::eof());) {
         any = true;
-        const char ch = char(c);
+        const char ch = Traits::to_char_type(c);
         if (quoted) {
             if (ch == '"') {
-                if (in.peek() == '"') {
-                    in.get();
+                if (nextIs('"')) {
                     cell += '"';
                 } else {
                     quoted = false;
@@ -168,12 +197,11 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
             continue;
         }
         if (ch == ',') {
-            cells.push_back(Trimmed(cell));
-            cell.clear();
+            AddTrimmedCell(cell, cells);
             closed = false;
         } else if (ch == '\n' || ch == '\r') {
-            if (ch == '\r' && in.peek() == '\n')
-                in.get();
+            if (ch == '\r')
+                nextIs('\n');
             ++position.Line;
             break;
         } else if (closed && ch != ' ' && ch != '\t') {
@@ -194,7 +222,7 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
     }
     if (!any)
         return false;
-    cells.push_back(Trimmed(cell));
+    AddTrimmedCell(cell, cells);
     return true;
 }
 
@@ -242,6 +270,8 @@ bool ClLuminex::Load(std::istream &in)
     bool medianPending = false, countPending = false, samplesSeen = false;
     int totalEventsColumn = -1, medianRows = 0;
     std::vector<std::string> cells;
+    // The wells read so far by location: a file of many wells is read in linear time.
+    std::unordered_map<std::string, St_Luminex_SampleData *> wells;
     St_CsvPosition position;
     while (ReadCsvRecord(in, cells, position)) {
         const std::string key = Upper(cells[0]);
@@ -253,7 +283,7 @@ bool ClLuminex::Load(std::istream &in)
             }
             if (key == "LOCATION")
                 continue;
-            St_Luminex_SampleData *sample = FindSample(cells[0]);
+            St_Luminex_SampleData *&sample = wells[cells[0]];
             if (!sample) {
                 sample = Samples.Add(new St_Luminex_SampleData);
                 sample->Location = cells[0];
@@ -349,20 +379,25 @@ St_Luminex_SampleData *ClLuminex::DetectBackground()
     std::vector<int> smallest(samples.size(), 0);
     double sumMin = 0.0, sumMid = 0.0;
     bool anyValue = false;
-    std::vector<std::pair<float, int>> values;
+    std::vector<float> values;
     for (std::size_t p = 0; p < Probes.size(); ++p) {
         values.clear();
+        int lowest = -1; // the first sample of the smallest value
         for (std::size_t s = 0; s < samples.size(); ++s)
-            if (samples[s]->Type != LuminexSample_Blank && samples[s]->HasMedian(p))
-                values.emplace_back(samples[s]->Medians[p], int(s));
+            if (samples[s]->Type != LuminexSample_Blank && samples[s]->HasMedian(p)) {
+                const float value = samples[s]->Medians[p];
+                if (lowest < 0 || value < samples[std::size_t(lowest)]->Medians[p])
+                    lowest = int(s);
+                values.push_back(value);
+            }
         if (values.empty())
             continue; // a probe without values takes no part
         anyValue = true;
-        std::stable_sort(values.begin(), values.end(),
-                         [](const auto &a, const auto &b) { return a.first < b.first; });
-        sumMin += values.front().first;
-        sumMid += values[values.size() / 2].first;
-        ++smallest[std::size_t(values.front().second)];
+        const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+        std::nth_element(values.begin(), middle, values.end());
+        sumMin += samples[std::size_t(lowest)]->Medians[p];
+        sumMid += *middle;
+        ++smallest[std::size_t(lowest)];
     }
     if (!anyValue || 5.0 * sumMin > sumMid)
         return nullptr;
