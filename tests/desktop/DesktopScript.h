@@ -83,7 +83,9 @@ public:
             const St_Step &step = m_steps[m_next];
             if (!step.Ready()) {
                 if (waited.elapsed() > LimitMs) {
-                    ADD_FAILURE() << "waited in vain: " << step.What;
+                    ADD_FAILURE() << "waited in vain: " << step.What << " (active window: "
+                                  << Describe(QApplication::activeWindow())
+                                  << ", modal: " << Describe(QApplication::activeModalWidget()) << ")";
                     m_next = m_steps.size();
                     CloseModals();
                 }
@@ -106,6 +108,13 @@ public:
 
 private:
     static constexpr qint64 LimitMs = 30000;
+
+    static std::string Describe(const QWidget *widget)
+    {
+        if (!widget)
+            return "none";
+        return std::string(widget->metaObject()->className()) + " \"" + widget->windowTitle().toStdString() + "\"";
+    }
 
     static void CloseModals()
     {

@@ -22,6 +22,7 @@
 #include "tests/common/TestFiles.h"
 #include "tests/desktop/DesktopScript.h"
 
+#include <QElapsedTimer>
 #include <QMenuBar>
 
 #include <filesystem>
@@ -105,9 +106,19 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
                            ToolButton(TillingWindow(), "Analysis Settings");
                 }, [] { Click(*ToolButton(TillingWindow(), "Analysis Settings")); });
                 const int before = runs + 1;
-                script.Add("the re-run is done", [&runs, before] {
-                    return runs > before && TillingWindow() && TillingWindow()->isActiveWindow() &&
-                           QApplication::activeModalWidget() == TillingWindow();
+                script.Add("the re-run is done", [&runs, before, clicked = QElapsedTimer()]() mutable {
+                    if (runs > before)
+                        return TillingWindow() && TillingWindow()->isActiveWindow() &&
+                               QApplication::activeModalWidget() == TillingWindow();
+                    // The window manager may still be placing the maximised
+                    // window when the first click is sent: click again.
+                    if (!clicked.isValid())
+                        clicked.start();
+                    else if (clicked.elapsed() > 2000 && TillingWindow() && TillingWindow()->isActiveWindow()) {
+                        Click(*ToolButton(TillingWindow(), "Analysis Settings"));
+                        clicked.restart();
+                    }
+                    return false;
                 });
             }
             script.Add("the window closes", [] { return TillingWindow() && TillingWindow()->isActiveWindow(); },
