@@ -1,7 +1,9 @@
 // The TILLING window run from the main window's action on the AFLP runs, on
 // an X display with a window manager: closed by its close button, by Escape,
 // and maximised after a re-run with a changed option by the window manager;
-// each time the main window takes input again and the start guide is back.
+// each time the main window takes input again and the start guide is back. A
+// re-run that fails shows its message over the window while the views keep
+// what they showed.
 
 #include "sample/SampleFixtures.h"
 
@@ -17,6 +19,7 @@
 #include "modules/tilling/ui/TillingModule.h"
 #include "panels/model/SizeStandardXml.h"
 #include "platform/messages/Messages.h"
+#include "platform/messages_qt/QtMessageSink.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestFiles.h"
@@ -24,6 +27,7 @@
 
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QMessageBox>
 
 #include <filesystem>
 
@@ -43,9 +47,10 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
     const std::string standard = program.File("LIZ500.xml");
     ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
     int runs = 0;
+    bool missingStandard = false;
     // Every confirmation changes the range's end.
     TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
-        options.SizeStdFile = standard;
+        options.SizeStdFile = missingStandard ? program.File("missing.xml") : standard;
         options.SizeStdDye = 4;
         options.StartSize = 60;
         options.EndSize = ++runs % 2 ? 480 : 470;
@@ -82,15 +87,24 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
         struct St_Way {
             const char *What;
             bool MaximiseAndRerun;
+            bool RerunFails;
             std::function<void(TDlgTilling &)> Close;
         };
         const St_Way ways[] = {
-            {"the window manager's close, maximised after a re-run", true, [](TDlgTilling &) { Key("alt+F4"); }},
-            {"Escape", false, [](TDlgTilling &) { Key("Escape"); }},
-            {"the window manager's close", false, [](TDlgTilling &) { Key("alt+F4"); }},
+            {"the window manager's close, maximised after a re-run", true, false, [](TDlgTilling &) { Key("alt+F4"); }},
+            {"Escape", false, false, [](TDlgTilling &) { Key("Escape"); }},
+            {"the window manager's close", false, false, [](TDlgTilling &) { Key("alt+F4"); }},
+            {"the window manager's close, maximised after a re-run that fails", true, true,
+             [](TDlgTilling &) { Key("alt+F4"); }},
         };
         for (const St_Way &way : ways) {
             SCOPED_TRACE(way.What);
+            // The failing re-run's message is a real message box, whose event
+            // loop repaints the window behind it.
+            ClQtMessageSink boxes;
+            if (way.RerunFails)
+                SetMessageSink(&boxes);
+            missingStandard = false;
             ClDesktopScript script;
             script.Add("the window is shown", [] {
                 return TillingWindow() && TillingWindow()->isActiveWindow();
@@ -104,12 +118,14 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
                     return TillingWindow()->isMaximized() && TillingWindow()->width() > 1500 &&
                            TillingWindow()->isActiveWindow() &&
                            ToolButton(TillingWindow(), "Analysis Settings");
-                }, [] { Click(*ToolButton(TillingWindow(), "Analysis Settings")); });
+                }, [&] {
+                    missingStandard = way.RerunFails;
+                    Click(*ToolButton(TillingWindow(), "Analysis Settings"));
+                });
                 const int before = runs + 1;
-                script.Add("the re-run is done", [&runs, before, clicked = QElapsedTimer()]() mutable {
+                script.Add("the settings are confirmed", [&runs, before, clicked = QElapsedTimer()]() mutable {
                     if (runs > before)
-                        return TillingWindow() && TillingWindow()->isActiveWindow() &&
-                               QApplication::activeModalWidget() == TillingWindow();
+                        return true;
                     // The window manager may still be placing the maximised
                     // window when the first click is sent: click again.
                     if (!clicked.isValid())
@@ -120,12 +136,21 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
                     }
                     return false;
                 });
+                if (way.RerunFails)
+                    script.Add("the run's message is shown", [] {
+                        return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+                    }, [] { Key("Return"); });
+                script.Add("the re-run is done", [] {
+                    return TillingWindow() && TillingWindow()->isActiveWindow() &&
+                           QApplication::activeModalWidget() == TillingWindow();
+                });
             }
             script.Add("the window closes", [] { return TillingWindow() && TillingWindow()->isActiveWindow(); },
                        [&] { way.Close(*TillingWindow()); });
             script.Run([&] { tilling->trigger(); });
             EXPECT_EQ(TillingWindow(), nullptr);
             EXPECT_TRUE(mainTakesInput()) << "the main window is left busy or blocked, or the guide hidden";
+            SetMessageSink(&messages);
         }
         main.GetNavigator()->Project.Modified = false;
         guide = nullptr;

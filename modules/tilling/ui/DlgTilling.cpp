@@ -253,17 +253,22 @@ void TDlgTilling::tbSettingsClick()
 {
     if (!TillingDialogs().Options(m_model.Options, m_project.Samples.DyeCount, this))
         return;
+    // The views show the model as the run left it before any message opens
+    // an event loop: a failed run frees the peaks they point at.
+    std::string message;
     try {
         ClRunCursorSetup cursor;
         m_model.ApplyOptions();
         if (m_model.Analyze() != En_TillingRun::Done)
-            ShowError(m_model.GetRunMessage());
+            message = m_model.GetRunMessage();
         RefreshAll();
         for (int i = 0; i < lvSamples->topLevelItemCount(); ++i)
             for (int c = 0; c < 2; ++c)
                 lvSamples->topLevelItem(i)->setForeground(c, m_model.GetUnit(i)->IsGoodSample() ? QColor(Qt::black)
                                                                                                 : QColor(Qt::gray));
     } catch (const std::exception &) {
-        ShowError(TillingNoSamplesMessage);
+        message = TillingNoSamplesMessage;
     }
+    if (!message.empty())
+        ShowError(message);
 }
