@@ -223,18 +223,6 @@ int SplitFieldViews(std::string_view line, const char *separators, std::vector<s
     return static_cast<int>(fields.size());
 }
 
-int SplitFieldPointers(const char *line, const char *separators, std::vector<const char *> &positions)
-{
-    positions.clear();
-    if (!line)
-        return 0;
-    std::vector<std::string_view> fields;
-    SplitFieldViews(line, separators, fields);
-    for (const std::string_view field : fields)
-        positions.push_back(field.data());
-    return static_cast<int>(positions.size());
-}
-
 namespace {
 
 std::string Trimmed(std::string_view text)

@@ -58,12 +58,9 @@ int16_t ReadLengthPrefixedString(std::istream &in, std::string &text);
 bool WriteLengthPrefixedString(std::ostream &out, std::string_view text);
 
 // Every field of the line (up to its end or first line feed): each run of
-// characters other than the separators. A NUL byte is a character like others.
+// characters other than the separators, so runs of separators give no empty
+// fields. A NUL byte is a character like others.
 int SplitFieldViews(std::string_view line, const char *separators, std::vector<std::string_view> &fields);
-
-// Start of every field of the line (up to its end or first line feed); runs of
-// separators give no empty fields. A null line gives 0.
-int SplitFieldPointers(const char *line, const char *separators, std::vector<const char *> &positions);
 
 // Fields cut at separator characters, trimmed of blanks and control
 // characters (NUL bytes included). The text ends at its end or first line

@@ -302,7 +302,7 @@ TEST(SplitTextTest, Fields)
     EXPECT_TRUE(fields.empty());
 }
 
-TEST(SplitTextTest, FieldPointers)
+TEST(SplitTextTest, FieldViews)
 {
     struct Case {
         const char *line;
@@ -311,15 +311,14 @@ TEST(SplitTextTest, FieldPointers)
     const Case cases[] = {{"a  b", {0, 3}}, {"  a", {2}}, {"", {}}, {"ab cd\nef", {0, 3}}, {"   ", {}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.line));
-        std::vector<const char *> positions;
-        EXPECT_EQ(SplitFieldPointers(c.line, " ", positions), static_cast<int>(c.offsets.size()));
+        const std::string_view line(c.line);
+        std::vector<std::string_view> views{"stale"};
+        EXPECT_EQ(SplitFieldViews(line, " ", views), static_cast<int>(c.offsets.size()));
         std::vector<int> offsets;
-        for (const char *p : positions)
-            offsets.push_back(static_cast<int>(p - c.line));
+        for (const std::string_view view : views)
+            offsets.push_back(static_cast<int>(view.data() - line.data()));
         EXPECT_EQ(offsets, c.offsets);
     }
-    std::vector<const char *> positions;
-    EXPECT_EQ(SplitFieldPointers(nullptr, " ", positions), 0);
 }
 
 // Within a text of known length a NUL byte is a character of its field; the
