@@ -19,12 +19,15 @@
 #include <vector>
 
 
-// A real click (through the X server) at the middle of the widget.
+// A real click (through the X server) at the middle of the widget. The point
+// is taken relative to its window where the X server has it: Qt may not yet
+// know where the window manager has just moved a window it maximised.
 inline void Click(QWidget &widget)
 {
-    const QPoint at = widget.mapToGlobal(widget.rect().center());
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-                                  "1"});
+    QWidget *window = widget.window();
+    const QPoint at = widget.mapTo(window, widget.rect().center());
+    QProcess::execute("xdotool", {"mousemove", "--sync", "--window", QString::number(window->winId()),
+                                  QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
 inline void Key(const QString &keys) { QProcess::execute("xdotool", {"key", keys}); }

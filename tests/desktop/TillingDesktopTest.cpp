@@ -25,7 +25,6 @@
 #include "tests/common/TestFiles.h"
 #include "tests/desktop/DesktopScript.h"
 
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QMessageBox>
 
@@ -123,19 +122,7 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
                     Click(*ToolButton(TillingWindow(), "Analysis Settings"));
                 });
                 const int before = runs + 1;
-                script.Add("the settings are confirmed", [&runs, before, clicked = QElapsedTimer()]() mutable {
-                    if (runs > before)
-                        return true;
-                    // The window manager may still be placing the maximised
-                    // window when the first click is sent: click again.
-                    if (!clicked.isValid())
-                        clicked.start();
-                    else if (clicked.elapsed() > 2000 && TillingWindow() && TillingWindow()->isActiveWindow()) {
-                        Click(*ToolButton(TillingWindow(), "Analysis Settings"));
-                        clicked.restart();
-                    }
-                    return false;
-                });
+                script.Add("the settings are confirmed", [&runs, before] { return runs > before; });
                 if (way.RerunFails)
                     script.Add("the run's message is shown", [] {
                         return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
