@@ -8,7 +8,6 @@
 #include "reports/sampleprint/ReportPrintForm.h"
 #include "reports/sampleprint/TraceChartPainter.h"
 
-
 #include <exception>
 #include <memory>
 
