@@ -11,6 +11,7 @@
 #include "platform/messages/Messages.h"
 #include "settings/DataProcOption.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,19 +73,25 @@ void HandListToSyntheticControl(ClTraceCompareSet &set, const St_PipelineContext
     set.SyntheticSample.Project = {samples.StandardDye, standard, context.Options};
 }
 
-// Whether the unit can be compared again without reading a freed peak: the
-// reference's peaks are current and, when the unit is the reference (the sites
-// are then rebuilt from every unit), so are those of every other unit.
-bool CanCompareAgain(const ClTraceCompareSet &set, const ClTraceCompareUnit &unit)
+// A processing run's last allele call frees the peaks its comparison was
+// built from. When a unit other than the recalibrated one holds such peaks
+// (the synthetic reference's included), every such unit takes its sample's
+// allele peaks as they are now and the sites follow the reference's; nothing
+// of the old peaks is read. Returns whether they did: the data of every unit
+// then point at sites and peaks that are gone, until it is compared again.
+bool RenewStalePeaks(ClTraceCompareSet &set, const ClTraceCompareUnit &recalibrated)
 {
-    const ClTraceCompareUnit *reference = set.Reference.ReferenceUnit;
-    if (!reference)
+    std::vector<ClTraceCompareUnit *> units = set.GetVector();
+    if (set.SyntheticUnit && set.Reference.ReferenceUnit == set.SyntheticUnit)
+        units.push_back(set.SyntheticUnit);
+    if (std::all_of(units.begin(), units.end(), [&](const ClTraceCompareUnit *unit) {
+            return unit == &recalibrated || unit->HasCurrentPeaks();
+        }))
         return false;
-    if (reference != &unit)
-        return reference->HasCurrentPeaks();
-    for (const ClTraceCompareUnit *other : set.GetVector())
-        if (other != &unit && !other->HasCurrentPeaks())
-            return false;
+    for (ClTraceCompareUnit *unit : units)
+        if (!unit->HasCurrentPeaks())
+            unit->BuildComparePeaks();
+    set.SetReference(set.GetReferenceSample());
     return true;
 }
 
@@ -212,10 +219,13 @@ void CompareMLPARecalibrated(const St_PipelineContext &context)
     if (!sets || !sets->MLPA)
         return;
     ClMLPACompareSet &set = *sets->MLPA;
+    if (!set.Reference.ReferenceUnit)
+        return;
     for (ClSample *sample : *context.Listed) {
         ClTraceCompareUnit *unit = set.FindUnit(sample);
-        if (!unit || !CanCompareAgain(set, *unit))
+        if (!unit)
             continue;
+        const bool renewed = RenewStalePeaks(set, *unit);
         const bool isReference = set.Reference.ReferenceUnit == unit;
         // The reference's sites point at its compare peaks.
         const auto rebuildPeaks = [&] {
@@ -231,7 +241,7 @@ void CompareMLPARecalibrated(const St_PipelineContext &context)
         unit->NormalizeToReference();
         RecallAlleles({sample}, *context.Options, context.AnalysisType);
         rebuildPeaks();
-        if (isReference)
+        if (isReference || renewed)
             set.Compare(nullptr);
         else
             unit->Compare();

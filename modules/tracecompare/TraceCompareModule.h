@@ -37,8 +37,9 @@ void NormalizeMLPAProcessed(const St_PipelineContext &context);
 void NormalizeMLPANewSamples(const St_PipelineContext &context);
 // The recalibrated samples' units of the MLPA set in an MLPA project: their
 // traces normalised again, their alleles called again and compared with the
-// reference. A unit is left alone when that would read a peak freed since
-// the set was built (the set a processing run leaves).
+// reference. Units holding peaks freed since they were built (as in the set
+// a processing run leaves) first take their samples' allele peaks anew, and
+// every unit is then compared again.
 void CompareMLPARecalibrated(const St_PipelineContext &context);
 // The plus-A statistics of the listed samples (analysis type 0); an exception
 // is ignored.

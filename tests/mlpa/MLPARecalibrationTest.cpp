@@ -1,8 +1,8 @@
 // A recalibration in an MLPA project of the copy-number runs: the sample's
 // unit in the MLPA comparison (K6 the reference) is normalised, called and
 // compared again as a fresh run of the project with the same calibration
-// would; a comparison left by a processing run, whose peaks are gone, is not
-// read.
+// would; a comparison left by a processing run, whose peaks are gone, takes
+// the samples' peaks anew before it is read.
 
 #include "PrtCnvMLPAProject.h"
 
@@ -101,52 +101,67 @@ protected:
     St_MLPADialogs saved;
 };
 
-// The 200 bp point moved by 3 scans, on K3 and on the reference K6 itself
-// (every sample is then compared again).
+// The 200 bp point moved by 3 scans, on K3 and on K6, the MLPA window's
+// reference, in both orders: the window run before the recalibration (K6 is
+// then the comparison's reference, and every sample is compared again), and
+// the usual one, a processing run (whose comparison holds freed peaks, K5 its
+// reference) followed by the recalibration and then the window.
 TEST_F(MLPARecalibration, TheSampleIsComparedAsInAFreshRunWithItsCalibration)
 {
-    for (const int moved : {K3, PrtCnvK6}) {
-        SCOPED_TRACE("K" + std::to_string(moved + 1));
-        ClProject project, fresh;
-        ASSERT_TRUE(LoadPrtCnvMLPAProject(project));
-        CompareAgainstK6(project);
-        const TRatios before = Ratios(project);
-        EXPECT_NEAR(before[K3][PrtCnvPrt2Variable], 2.893f, 0.005f);
-        EXPECT_NEAR(before[K3][Prt2Reference], 1.287f, 0.005f);
+    TRatios before;
+    {
+        ClProject unmoved;
+        ASSERT_TRUE(LoadPrtCnvMLPAProject(unmoved));
+        CompareAgainstK6(unmoved);
+        before = Ratios(unmoved);
+    }
+    EXPECT_NEAR(before[K3][PrtCnvPrt2Variable], 2.893f, 0.005f);
+    EXPECT_NEAR(before[K3][Prt2Reference], 1.287f, 0.005f);
+    for (const bool windowFirst : {true, false})
+        for (const int moved : {K3, PrtCnvK6}) {
+            SCOPED_TRACE(std::string(windowFirst ? "window first, " : "usual order, ") + "K" +
+                         std::to_string(moved + 1));
+            ClProject project, fresh;
+            ASSERT_TRUE(LoadPrtCnvMLPAProject(project));
+            if (windowFirst)
+                CompareAgainstK6(project);
 
-        ClSample &sample = *project.Samples.GetItem(moved);
-        MovePoint(sample, 2000, 3);
-        ApplySampleCalibration(sample, project.Options, project.AnalysisType, nullptr, &project.Samples);
-        const TRatios after = Ratios(project);
+            ClSample &sample = *project.Samples.GetItem(moved);
+            MovePoint(sample, 2000, 3);
+            ApplySampleCalibration(sample, project.Options, project.AnalysisType, nullptr, &project.Samples);
+            if (!windowFirst)
+                CompareAgainstK6(project);
+            const TRatios after = Ratios(project);
 
-        ASSERT_TRUE(LoadPrtCnvMLPAProject(fresh));
-        fresh.Samples.GetItem(moved)->MatchedPoints = sample.MatchedPoints;
-        RunAgainKeepingCalibrations(fresh);
-        CompareAgainstK6(fresh);
-        const TRatios expected = Ratios(fresh);
+            ASSERT_TRUE(LoadPrtCnvMLPAProject(fresh));
+            fresh.Samples.GetItem(moved)->MatchedPoints = sample.MatchedPoints;
+            RunAgainKeepingCalibrations(fresh);
+            CompareAgainstK6(fresh);
+            const TRatios expected = Ratios(fresh);
 
-        ASSERT_EQ(after.size(), expected.size());
-        for (size_t k = 0; k < after.size(); ++k) {
-            ASSERT_EQ(after[k].size(), 11u);
-            ASSERT_EQ(after[k].size(), expected[k].size());
-            for (size_t i = 0; i < after[k].size(); ++i) {
-                // K3's within 0.001; the others within 0.1 % above 1, as the
-                // recalibrated trace differs from a processed one by a few units.
-                const float tolerance = k == size_t(K3) ? 0.001f : 0.001f * std::max(1.0f, expected[k][i]);
-                EXPECT_NEAR(after[k][i], expected[k][i], tolerance) << "K" << k + 1 << " site " << i;
+            ASSERT_EQ(after.size(), expected.size());
+            for (size_t k = 0; k < after.size(); ++k) {
+                ASSERT_EQ(after[k].size(), 11u);
+                ASSERT_EQ(after[k].size(), expected[k].size());
+                for (size_t i = 0; i < after[k].size(); ++i) {
+                    // K3's within 0.001; the others within 0.1 % above 1, as the
+                    // recalibrated trace differs from a processed one by a few units.
+                    const float tolerance = k == size_t(K3) ? 0.001f : 0.001f * std::max(1.0f, expected[k][i]);
+                    EXPECT_NEAR(after[k][i], expected[k][i], tolerance) << "K" << k + 1 << " site " << i;
+                }
+            }
+            if (moved == K3) {
+                EXPECT_GT(std::fabs(after[K3][PrtCnvPrt2Variable] - before[K3][PrtCnvPrt2Variable]), 0.01f);
+                EXPECT_GT(std::fabs(after[K3][Prt2Reference] - before[K3][Prt2Reference]), 0.01f);
             }
         }
-        if (moved == K3) {
-            EXPECT_GT(std::fabs(after[K3][PrtCnvPrt2Variable] - before[K3][PrtCnvPrt2Variable]), 0.01f);
-            EXPECT_GT(std::fabs(after[K3][Prt2Reference] - before[K3][Prt2Reference]), 0.01f);
-        }
-    }
 }
 
 // The processing run's comparison points at allele peaks that its last
-// allele call freed: a recalibration of K3 or of the comparison's reference
-// (whose sites would be rebuilt from every unit) leaves it alone, and the
-// sample's trace is the recalibration's alone.
+// allele call freed. A recalibration of K3 or of the comparison's reference
+// (whose sites are rebuilt from every unit) renews those peaks from the
+// samples before it reads any: the sample's trace is normalised, and every
+// unit is left current, its data on the sites and peaks as they now are.
 TEST_F(MLPARecalibration, AComparisonWhosePeaksAreGoneIsNotRead)
 {
     for (const bool reference : {false, true}) {
@@ -162,11 +177,25 @@ TEST_F(MLPARecalibration, AComparisonWhosePeaksAreGoneIsNotRead)
         ASSERT_NE(set.FindUnit(&sample), nullptr);
 
         MovePoint(sample, 2000, 3);
+        ClSample *const chosen = set.GetReferenceSample();
         ApplySampleCalibration(sample, project.Options, project.AnalysisType, nullptr, &project.Samples);
+        EXPECT_EQ(set.GetReferenceSample(), chosen);
+        for (const ClTraceCompareUnit *unit : set.GetVector()) {
+            EXPECT_TRUE(unit->HasCurrentPeaks());
+            // Read through, so that a datum left on a freed site or peak shows.
+            for (const St_CompareData *datum : unit->GetCompareDataList().GetVector()) {
+                ASSERT_NE(datum->Site, nullptr);
+                EXPECT_GT(datum->Site->GetSize(), 0.0f);
+                if (datum->ComparePeak) {
+                    EXPECT_EQ(datum->ComparePeak->GetDye(), datum->Site->Dye);
+                }
+            }
+        }
         const DynMatrix traces = sample.AlleleData.Traces;
+        // The recalibration alone leaves the trace as processed, not normalised.
         ApplySampleCalibration(sample, project.Options, project.AnalysisType);
-        EXPECT_TRUE(std::equal(traces.GetRow(0), traces.GetRow(0) + traces.GetColCount(),
-                               sample.AlleleData.Traces.GetRow(0)));
+        EXPECT_FALSE(std::equal(traces.GetRow(0), traces.GetRow(0) + traces.GetColCount(),
+                                sample.AlleleData.Traces.GetRow(0)));
 
         // Compared afresh, the set is current again.
         CompareAgainstK6(project);
