@@ -2,11 +2,11 @@
 
 #include "model/base/PeakSites.h"
 #include "platform/bytes/ByteStream.h"
+#include "platform/files/AtomicWrite.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -123,19 +123,9 @@ bool CL_ABIReader::SaveToFile(const std::string &path)
     m_buffer.clear();
     if (!m_abi.Serialize(m_buffer))
         return false;
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(m_buffer.data(), 1, m_buffer.size(), file) == m_buffer.size();
-    ok = (std::fflush(file) == 0) && ok;
-    ok = (std::fclose(file) == 0) && ok;
+    const bool ok = WriteFileAtomically(
+        path, std::string_view(reinterpret_cast<const char *>(m_buffer.data()), m_buffer.size()));
     m_buffer.clear();
-    if (!ok) {
-        // Only a partial regular file is removed, never a device or a link target.
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
-            std::filesystem::remove(path, ec);
-    }
     return ok;
 }
 

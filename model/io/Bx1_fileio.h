@@ -56,8 +56,8 @@ public:
     // no channel, more than five, or channels of unequal or zero length.
     bool BuildTraceEntries();
 
-    // Writes the laid-out container; any write or close error gives false and
-    // removes the partial file.
+    // Replaces the file with the laid-out container as a whole; on failure
+    // gives false and leaves the old file.
     bool SaveToFile(const std::string &path);
 
     CL_FSAInfoStruct FSAInfo;

@@ -2,10 +2,14 @@
 
 #include "model/io/RunFileLimits.h"
 #include "platform/bytes/ByteStream.h"
+#include "platform/files/AtomicWrite.h"
 #include "platform/files/RegularFile.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -52,6 +56,34 @@ void ReadChannel16(ClScfFile &file, Array<unsigned short> &channel, bool deltas)
     if (deltas)
         DecodeScfDeltas(v, channel.GetCount());
 }
+
+// The file's image in memory, written through the handle it opens; the file
+// itself is replaced as a whole once the image is complete.
+class ClMemoryImage {
+public:
+    explicit ClMemoryImage(std::FILE *&handle) : m_handle(handle) { m_handle = ::open_memstream(&m_data, &m_size); }
+    ~ClMemoryImage()
+    {
+        Close();
+        std::free(m_data);
+    }
+    ClMemoryImage(const ClMemoryImage &) = delete;
+    ClMemoryImage &operator=(const ClMemoryImage &) = delete;
+    bool Close()
+    {
+        if (!m_handle)
+            return true;
+        const bool ok = std::fclose(m_handle) == 0;
+        m_handle = nullptr;
+        return ok;
+    }
+    std::string_view Bytes() const { return {m_data, m_size}; }
+
+private:
+    std::FILE *&m_handle;
+    char *m_data = nullptr;
+    std::size_t m_size = 0;
+};
 
 } // namespace
 
@@ -390,11 +422,11 @@ bool ClScfFile::UpdateHeader()
 bool ClScfFile::WriteScf(const std::string &path)
 {
     m_errorText.clear();
-    ClOpenFile guard(*this, path, "wb");
     if (!UpdateHeader()) {
         m_errorText = "no sample size is set";
         return false;
     }
+    ClMemoryImage file(m_handle);
     try {
         const St_ScfHeader &h = m_V3.header;
         RequireCount(h.sampleSize == 1 ? m_V3.samplesC1.GetCount() : m_V3.samplesC2.GetCount(), h.samples);
@@ -446,9 +478,14 @@ bool ClScfFile::WriteScf(const std::string &path)
         m_errorText = "the file could not be written in full";
         return false;
     }
-    if (!guard.Close()) {
+    if (!file.Close()) {
         m_errorText = "the file could not be written in full";
         return false;
+    }
+    std::string reason;
+    if (!WriteFileAtomically(path, file.Bytes(), &reason)) {
+        m_errorText = "the file cannot be written (" + reason + ")";
+        throw XFailedToOpen{};
     }
     return true;
 }

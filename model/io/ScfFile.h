@@ -119,6 +119,9 @@ public:
 
     bool ReadScf(const std::string &path);
     bool UpdateHeader();
+    // Builds the file in memory and then replaces the target as a whole: a
+    // target that cannot be written throws XFailedToOpen and keeps its bytes
+    // (GetErrorText tells why); false when there is nothing to write.
     bool WriteScf(const std::string &path);
 
     void Seek(uint64_t position);

@@ -9,14 +9,16 @@
 #include "model/io/ScfFile.h"
 #include "model/sample/ProjectHooks.h"
 #include "panels/model/Panel.h"
+#include "platform/files/AtomicWrite.h"
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -377,8 +379,11 @@ bool ClSample::ExportScf(const std::string &path, const std::vector<bool> &dyeFl
     bool creatable = folder.empty() || std::filesystem::is_directory(folder, ec) ||
                      std::filesystem::create_directories(folder, ec);
     if (creatable) {
-        if (std::FILE *probe = std::fopen(path.c_str(), "w"))
-            std::fclose(probe);
+        // Opened without truncating, and without waiting for a FIFO's reader:
+        // the old file stays whole until the new one replaces it.
+        const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        if (probe >= 0)
+            ::close(probe);
         else
             creatable = false;
     }
@@ -430,20 +435,14 @@ bool ClSample::SaveBinPeakList(const std::string &path, const std::vector<bool> 
     }
     if (selected.empty())
         return false;
-    std::FILE *file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    bool ok = std::fprintf(file, "%s\n", Panel->PanelName.c_str()) >= 0 &&
-              std::fputs("# Add comments started by '#' here.\n", file) >= 0;
+    // The panel name is written as "%s" would: up to its first NUL.
+    std::string text(Panel->PanelName.c_str());
+    text += "\n# Add comments started by '#' here.\n";
     for (const St_AllelePeak *peak : selected) {
-        if (!ok)
-            break;
-        const std::string name(peak->AlleleName, strnlen(peak->AlleleName, sizeof peak->AlleleName));
-        ok = std::fprintf(file, "%s, %s, %d\n", name.c_str(), FloatToText(peak->Size, 1).c_str(), peak->Height) >= 0;
+        text.append(peak->AlleleName, strnlen(peak->AlleleName, sizeof peak->AlleleName));
+        text += ", " + FloatToText(peak->Size, 1) + ", " + std::to_string(peak->Height) + "\n";
     }
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return WriteFileAtomically(path, text);
 }
 
 ClSample &GetEmptySample()

@@ -168,6 +168,10 @@ bool WriteFileAtomically(const std::string &named, std::string_view bytes, std::
     // A read-only file stays: renaming over it would bypass its mode.
     if (exists && (target.st_mode & S_IWUSR) == 0)
         return Fail(error, "read-only file", EACCES);
+    // Renaming needs only the folder's permission: a file this user may not
+    // write (another user's, in a folder anyone may write) stays as well.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail(error, "file not writable", errno);
     std::string temp = path + TempMark + std::to_string(::getpid()) + "." + std::string(TempSuffixLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)

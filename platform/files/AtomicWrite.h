@@ -4,7 +4,8 @@
 // at any step leaves the previous file as it was and removes the temporary.
 // A target that is a symbolic link stays one: the file it names (through any
 // chain of links; a dangling link's too) is replaced, its temporary beside it.
-// A target without its owner's write permission is refused ("read-only file").
+// A target without its owner's write permission is refused ("read-only file"),
+// and so is one this user may not write ("file not writable").
 // The temporary is named "<name>.tmp<pid>.XXXXXX" and locked while it is
 // written; a save removes those of its target left by saves that were killed:
 // the pid does not run here, the file is an hour old and nobody locks it.

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -275,6 +277,21 @@ TEST(Cap2CodisTest, RunDatesTheSchemaRefusesLeaveTheirSpecimenOut)
         {{2079, 6, 6, 0, 0, 0, 0}, false, nullptr},
         {{2100, 1, 1, 0, 0, 0, 0}, false, nullptr},
         {{9999, 12, 31, 23, 59, 59, 0}, false, nullptr},
+        // Within the bounds but no calendar time.
+        {{2016, 12, 31, 23, 59, 60, 0}, false, nullptr},
+        {{2020, 4, 31, 12, 0, 0, 0}, false, nullptr},
+        {{2019, 2, 29, 12, 0, 0, 0}, false, nullptr},
+        {{1900, 2, 29, 12, 0, 0, 0}, false, nullptr},
+        {{2020, 2, 29, 12, 0, 0, 0}, true, "2020-02-29T12:00:00"},
+        {{2000, 2, 29, 12, 0, 0, 0}, true, "2000-02-29T12:00:00"},
+        {{2020, 13, 1, 0, 0, 0, 0}, false, nullptr},
+        {{2020, 0, 1, 0, 0, 0, 0}, false, nullptr},
+        {{2020, 1, 0, 0, 0, 0, 0}, false, nullptr},
+        {{2020, 1, 32, 0, 0, 0, 0}, false, nullptr},
+        {{2020, 1, 1, 24, 0, 0, 0}, false, nullptr},
+        {{2020, 1, 1, 12, 60, 0, 0}, false, nullptr},
+        {{2020, 1, 1, 12, 0, -1, 0}, false, nullptr},
+        {{2020, 1, 1, -1, 0, 0, 0}, false, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(FormatCodisDateTime(c.date, "yyyy-mm-dd hh:mm:ss.zzz"));
@@ -300,6 +317,64 @@ TEST(Cap2CodisTest, RunDatesTheSchemaRefusesLeaveTheirSpecimenOut)
         if (HasXmllint()) {
             EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
         }
+    }
+}
+
+// A run file dated in the leap second 2016-12-31 23:59:60, read under a time
+// zone that counts leap seconds: the run date falls back to the file's date,
+// taken as the second before, and the specimen is written in a valid file.
+TEST(Cap2CodisTest, AFileDatedInALeapSecondGivesTheSecondBefore)
+{
+    if (!std::filesystem::exists("/usr/share/zoneinfo/right/UTC"))
+        GTEST_SKIP() << "no time zone with leap seconds (tzdata's right/UTC)";
+    struct ZoneGuard {
+        explicit ZoneGuard(const char *zone)
+        {
+            if (const char *tz = std::getenv("TZ"))
+                previous = tz;
+            ::setenv("TZ", zone, 1);
+            ::tzset();
+        }
+        ~ZoneGuard()
+        {
+            if (previous)
+                ::setenv("TZ", previous->c_str(), 1);
+            else
+                ::unsetenv("TZ");
+            ::tzset();
+        }
+        std::optional<std::string> previous;
+    } zone("right/UTC");
+    // 2017-01-01 00:00:00 UTC without leap seconds; the zone's count lies some 27 s later.
+    std::time_t leap = 0;
+    for (std::time_t t = 1483228800; t < 1483228800 + 60 && leap == 0; ++t) {
+        std::tm parts{};
+        if (::localtime_r(&t, &parts) && parts.tm_sec == 60)
+            leap = t;
+    }
+    ASSERT_NE(leap, 0) << "right/UTC has no leap second at the end of 2016";
+
+    TempFolder folder;
+    ClSample sample;
+    sample.Path = folder.File("run.fsa");
+    std::ofstream(sample.Path) << "run";
+    const timespec times[2] = {{leap, 0}, {leap, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, sample.Path.c_str(), times, 0), 0);
+    sample.SampleInfo.StartDate.Month = 13; // no date: the file's date is taken
+
+    const St_CodisDateTime date = CodisRunDate(sample, "");
+    EXPECT_EQ(FormatCodisDateTime(date, "yyyy-mm-dd hh:mm:ss"), "2016-12-31 23:59:59");
+    ClRecordingMessageSink messages;
+    HandSample a("A", {{"TH01", {"8"}}});
+    a.cap.RunDate = date;
+    int count = 0;
+    ASSERT_EQ(ExportCmf3({a.cap}, WindowHeader(), folder.File("f.xml"), &count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_NE(ReadBytes(folder.File("f.xml")).find("<READINGDATETIME>2016-12-31T23:59:59</READINGDATETIME>"),
+              std::string::npos);
+    if (HasXmllint()) {
+        EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
     }
 }
 

@@ -1,6 +1,7 @@
 // Pedigree text files and sample maps: lines read and written, families built
 // from rows, custom layouts and the sample map's round trip.
 
+#include "common/FileSizeLimit.h"
 #include "common/TempFolder.h"
 #include "common/TestFiles.h"
 #include "modules/pedigree/core/PedManager.h"
@@ -10,6 +11,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -387,6 +391,84 @@ TEST_F(PedigreeFiles, FailedWritesAreReported)
     EXPECT_EQ(manager.file.fileName, path);
     ClPedManager empty;
     EXPECT_FALSE(empty.SavePedigreeFiles(folder.File("empty.ped"), "", ""));
+}
+
+// Each of the three files is replaced as a whole: a write that fails midway
+// (a file-size limit, as a full disk) leaves the old bytes and no temporary,
+// and a FIFO in the target's place is refused at once.
+TEST_F(PedigreeFiles, SavesThatFailMidwayOrMeetAFifoKeepTheOldFile)
+{
+    constexpr rlim_t Limit = 4096;
+    ClPedManager manager;
+    ClPedigree *family = manager.AddFamily();
+    family->SetName("F1");
+    for (int i = 0; i < 400; ++i) {
+        St_PedPerson *person = family->AddPerson();
+        person->base.name = "Person" + std::to_string(i);
+        person->base.sex = 1 + i % 2;
+        person->base.sampleFileName = "Run " + std::to_string(i) + ".fsa";
+    }
+    for (int i = 0; i < 40; ++i) {
+        auto *locus = new St_LociDesc_NumAlleles;
+        locus->name = "D" + std::to_string(i);
+        locus->alleleCount = 20;
+        locus->geneFrequencies.assign(20, 0.05f);
+        manager.parameters.lociDescriptions.Add(locus);
+    }
+    manager.BuildRows();
+    ClSMPFile map;
+    for (int i = 0; i < manager.file.rows.GetCount(); ++i) {
+        const St_PedRow *row = manager.file.rows.GetItem(i);
+        map.AddRow(row->familyName, row->personName, row->sampleName);
+    }
+    using TWriter = std::function<bool(const std::string &path, std::string *error)>;
+    struct Writer {
+        const char *what;
+        TWriter write;
+    };
+    const Writer writers[] = {
+        {"pedigree file", [&](const std::string &p, std::string *e) { return manager.file.WritePedigreeFile(p, "", e); }},
+        {"sample map", [&](const std::string &p, std::string *e) { return map.WriteFile(p, e); }},
+        {"LINKAGE parameter file",
+         [&](const std::string &p, std::string *e) { return manager.parameters.WriteLinkageParameterFile(p, e); }},
+    };
+    const std::string old = "old bytes\r\n";
+    for (const Writer &w : writers) {
+        SCOPED_TRACE(w.what);
+        const std::string whole = folder.File("whole");
+        ASSERT_TRUE(w.write(whole, nullptr));
+        ASSERT_GT(std::filesystem::file_size(whole), Limit) << "the limited write must fail midway";
+        std::filesystem::remove(whole);
+        manager.file.fileName = "kept";
+
+        const std::string path = folder.File("old");
+        WriteFileText(path, old);
+        std::string error;
+        bool written = true;
+        {
+            const ClFileSizeLimit limit(Limit);
+            ASSERT_TRUE(limit.Active());
+            written = w.write(path, &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(error, path + ": write: File too large");
+        const std::string kept = ReadFileText(path);
+        EXPECT_TRUE(kept == old) << "the old file holds " << kept.size() << " other bytes";
+
+        const std::string fifo = folder.File("fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        EXPECT_FALSE(w.write(fifo, &error));
+        EXPECT_EQ(error, fifo + ": not a regular file: a FIFO");
+        struct stat info {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_EQ(manager.file.fileName, "kept");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()),
+                  2)
+            << "no temporary is left";
+        std::filesystem::remove(path);
+        std::filesystem::remove(fifo);
+    }
 }
 
 TEST_F(PedigreeFiles, SampleMapOverridesTag)

@@ -368,7 +368,8 @@ TEST_F(PedigreeWindowTest, AFailedSaveIsReportedAndStopsTheOpen)
     ASSERT_GE(sink.shown.size(), 2u);
     EXPECT_EQ(sink.shown[0].text, "Data changed,do you want to save it?");
     EXPECT_EQ(sink.shown[0].buttons, En_MsgButtons::YesNoCancel);
-    EXPECT_EQ(sink.shown[1].text, "Error happened when saving pedigree files!");
+    EXPECT_EQ(sink.shown[1].text, "Error happened when saving pedigree files!\n\n" + saveNames.pedigreeFile +
+                                      ": create temporary file: No such file or directory");
     EXPECT_EQ(sink.shown[1].caption, "Error");
     EXPECT_EQ(loadAsked, 1);
     EXPECT_TRUE(window->IsModified());

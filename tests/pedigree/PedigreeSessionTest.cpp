@@ -74,7 +74,8 @@ TEST_F(PedigreeSessionTest, SavingReportsWhatFailed)
     sink.shown.clear();
     EXPECT_FALSE(session.Save());
     ASSERT_EQ(sink.shown.size(), 1u);
-    EXPECT_EQ(sink.shown[0].text, "Error happened when saving pedigree files!");
+    EXPECT_EQ(sink.shown[0].text, "Error happened when saving pedigree files!\n\n" + saveNames.pedigreeFile +
+                                      ": create temporary file: No such file or directory");
     EXPECT_TRUE(session.IsModified());
     EXPECT_TRUE(saved.empty());
 

@@ -1,6 +1,7 @@
 #include "model/sample/Sample.h"
 
 #include "common/AbifTestTraces.h"
+#include "common/FileSizeLimit.h"
 #include "common/SpecialFiles.h"
 #include "common/TempFolder.h"
 #include "common/TestFiles.h"
@@ -21,6 +22,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -681,6 +684,72 @@ TEST_F(SampleTest, BinPeakListWritesOneLinePerMatchingBin)
     EXPECT_FALSE(s.SaveBinPeakList(temp.File("none.txt"), {false, false})) << "nothing selected";
     EXPECT_FALSE(std::filesystem::exists(temp.File("none.txt")));
     EXPECT_FALSE(s.SaveBinPeakList(temp.File("no/folder/bins.txt"), {true}));
+}
+
+// The exports replace the chosen file as a whole: one that fails midway (a
+// file-size limit, as a full disk) leaves the old bytes and no temporary, and
+// a FIFO in the file's place is refused at once.
+TEST_F(SampleTest, ExportsThatFailMidwayOrMeetAFifoKeepTheOldFile)
+{
+    constexpr rlim_t Limit = 4096;
+    ClRecordingMessageSink sink;
+    ClSample s;
+    ASSERT_TRUE(s.LoadSampleFile(IdentifilerRunPaths()[2])) << s.GetLoadError();
+    s.AlleleData.Traces.GetMatrix() = s.RawData.Traces.GetMatrix();
+    ClPanel panel;
+    panel.PanelName = "Identifiler";
+    std::vector<std::string> labels;
+    for (int i = 0; i < 300; ++i)
+        labels.push_back(std::to_string(i));
+    std::vector<const char *> bins;
+    for (const std::string &label : labels)
+        bins.push_back(label.c_str());
+    AddLocus(panel, "D8S1179", 0, bins);
+    for (const std::string &label : labels)
+        AddPeak(s, 0, label.c_str(), 100.0f + float(label.size()), 1000);
+    s.Panel = &panel;
+
+    struct Export {
+        const char *what;
+        std::function<bool(const std::string &path)> write;
+    };
+    const Export exports[] = {
+        {"SCF", [&](const std::string &p) { return s.ExportScf(p, {true, true, true, true, false}); }},
+        {"BX1", [&](const std::string &p) { return s.ExportBx1(p); }},
+        {"bin/peak list", [&](const std::string &p) { return s.SaveBinPeakList(p, {true}); }},
+    };
+    const std::string old = "old bytes\n";
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.what);
+        const std::string whole = temp.File("whole");
+        ASSERT_TRUE(e.write(whole));
+        ASSERT_GT(std::filesystem::file_size(whole), Limit) << "the limited write must fail midway";
+        std::filesystem::remove(whole);
+
+        const std::string path = temp.File("old");
+        WriteFileText(path, old);
+        bool written = true;
+        {
+            const ClFileSizeLimit limit(Limit);
+            ASSERT_TRUE(limit.Active());
+            written = e.write(path);
+        }
+        EXPECT_FALSE(written);
+        const std::string kept = ReadFileText(path);
+        EXPECT_TRUE(kept == old) << "the old file holds " << kept.size() << " other bytes";
+
+        const std::string fifo = temp.File("fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        EXPECT_FALSE(e.write(fifo));
+        struct stat info {};
+        ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), std::filesystem::directory_iterator()),
+                  2)
+            << "no temporary is left";
+        std::filesystem::remove(path);
+        std::filesystem::remove(fifo);
+    }
 }
 
 namespace {

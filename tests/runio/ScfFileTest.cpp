@@ -2,6 +2,7 @@
 
 #include "common/AbifTestTraces.h"
 #include "common/TempFolder.h"
+#include "common/TestFiles.h"
 #include "runio/RunioTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -141,13 +142,17 @@ TEST(ScfWrite, SixteenBitChannelsRoundTrip)
     EXPECT_EQ(Channel(back.m_V3.samplesT2), t);
 }
 
-TEST(ScfWrite, WithoutSampleSizeFailsAndLeavesAnEmptyFile)
+TEST(ScfWrite, WithoutSampleSizeFailsAndKeepsTheOldFile)
 {
     TempFolder temp;
-    const std::string path = temp.File("empty.scf");
+    const std::string path = temp.File("old.scf");
+    WriteFileText(path, "old");
     ClScfFile scf;
     EXPECT_FALSE(scf.WriteScf(path));
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(scf.GetErrorText(), "no sample size is set");
+    EXPECT_EQ(ReadFileText(path), "old");
+    EXPECT_FALSE(scf.WriteScf(temp.File("new.scf")));
+    EXPECT_FALSE(std::filesystem::exists(temp.File("new.scf")));
 }
 
 TEST(ScfWrite, UncreatableFileThrowsFailedToOpen)

@@ -215,6 +215,64 @@ TEST(AtomicWriteTest, FileWithoutItsOwnersWritePermissionIsRefusedAndKept)
     }
 }
 
+// Another user's 0644 file in a folder this user may write is refused: the
+// rename would replace it and hand it to this user. Root may write any file,
+// so the save runs in a child that has become "nobody".
+TEST(AtomicWriteTest, FileThisUserMayNotWriteIsRefusedAndKeepsItsBytesAndOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    constexpr uid_t Nobody = 65534;
+    struct Case {
+        const char *why;
+        mode_t folderMode;
+    };
+    const Case cases[] = {{"folder anyone may write", 0777}, {"folder anyone may write, sticky", 01777}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        TempFolder folder;
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+        const fs::path shared = folder.Path() / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const std::string path = (shared / "p.BXF").string();
+        WriteFileText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            if (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0)
+                ::_exit(2);
+            std::string error;
+            const bool written = WriteFileAtomically(path, "new", &error);
+            const ssize_t sent = ::write(pipe[1], error.data(), error.size());
+            ::_exit(written ? 1 : sent == static_cast<ssize_t>(error.size()) ? 0 : 3);
+        }
+        ::close(pipe[1]);
+        std::string error;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            error.append(buffer, static_cast<size_t>(n));
+        ::close(pipe[0]);
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "0 refused, 1 written, 2 no user change";
+        EXPECT_EQ(error, "file not writable: Permission denied");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_mode & 07777, 0644u);
+        EXPECT_EQ(ReadFileText(path), "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1) << "no temporary is left";
+    }
+}
+
 // A save through a symbolic link keeps the link and replaces the file it
 // names; the temporaries of that file, beside it, are the ones cleaned up.
 TEST(AtomicWriteTest, SaveThroughSymbolicLinkKeepsTheLinkAndReplacesTheFileItNames)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <iterator>
 #include <tuple>
 
@@ -63,13 +64,20 @@ std::string Cmf3Refusal(const std::string &names)
                    "1900-01-01 00:00:00 and before 2079-06-06.";
 }
 
-// True when the schema takes the run date as a reading date: after
-// 1900-01-01T00:00:00 and before 2079-06-06T00:00:00, both bounds excluded,
-// compared to the second as the file holds it.
+// True when the schema takes the run date as a reading date: a calendar time
+// (no second 60, no 31st of a 30-day month) after 1900-01-01T00:00:00 and
+// before 2079-06-06T00:00:00, both bounds excluded, compared to the second as
+// the file holds it.
 bool IsCmf3ReadingDate(const St_CodisDateTime &date)
 {
     const auto written = std::tie(date.Year, date.Month, date.Day, date.Hour, date.Minute, date.Second);
-    return written > std::make_tuple(1900, 1, 1, 0, 0, 0) && written < std::make_tuple(2079, 6, 6, 0, 0, 0);
+    if (written <= std::make_tuple(1900, 1, 1, 0, 0, 0) || written >= std::make_tuple(2079, 6, 6, 0, 0, 0))
+        return false;
+    if (date.Month < 1 || date.Month > 12 || date.Day < 1 || date.Hour < 0 || date.Hour > 23 || date.Minute < 0 ||
+        date.Minute > 59 || date.Second < 0 || date.Second > 59)
+        return false;
+    using namespace std::chrono;
+    return year_month_day{year(date.Year), month(unsigned(date.Month)), day(unsigned(date.Day))}.ok();
 }
 
 // The message when no specimen is left for a CMF 3.0 file.

@@ -1,5 +1,6 @@
 #include "modules/forensic/codis/CodisDateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -110,7 +111,9 @@ bool CodisDateTimeFromTime(std::time_t seconds, St_CodisDateTime &value)
     value.Day = parts.tm_mday;
     value.Hour = parts.tm_hour;
     value.Minute = parts.tm_min;
-    value.Second = parts.tm_sec;
+    // A time zone with leap seconds gives second 60, which no calendar time
+    // holds: the moment is taken as the second before.
+    value.Second = std::min(parts.tm_sec, 59);
     value.Millisecond = 0;
     return true;
 }

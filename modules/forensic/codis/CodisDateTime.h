@@ -35,8 +35,8 @@ const St_CodisLocale &EnglishCodisLocale();
 std::string FormatCodisDateTime(const St_CodisDateTime &value, std::string_view pattern,
                                 const St_CodisLocale &locale = EnglishCodisLocale());
 
-// The local time of seconds since 1970-01-01 00:00 UTC; false when it
-// cannot be converted.
+// The local time of seconds since 1970-01-01 00:00 UTC (a leap second as
+// second 59); false when it cannot be converted.
 bool CodisDateTimeFromTime(std::time_t seconds, St_CodisDateTime &value);
 
 // The clock of the export; by default the local time of the system clock.

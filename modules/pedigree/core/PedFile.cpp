@@ -3,6 +3,7 @@
 #include "analysis/text/TextCase.h"
 #include "analysis/text/TextConvert.h"
 #include "modules/pedigree/core/SMPFile.h"
+#include "platform/files/AtomicWrite.h"
 
 #include <algorithm>
 #include <climits>
@@ -222,30 +223,36 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
     return rows.GetCount();
 }
 
-bool ClPedFile::WritePedigreeFile(const std::optional<std::string> &path, const std::string &mapPath)
+bool ClPedFile::WritePedigreeFile(const std::optional<std::string> &path, const std::string &mapPath,
+                                  std::string *error)
 {
-    const std::string filePath = path ? *path : fileName;
-    std::ofstream out(filePath, std::ios::binary | std::ios::trunc);
-    if (!out)
+    if (rows.GetCount() == 0) {
+        if (error)
+            *error = "no rows to write";
         return false;
-    fileName = filePath;
-    for (int i = 0; i < rows.GetCount(); ++i)
-        out << rows.GetItem(i)->FormatLinkageColumns() << "\r\n";
-    out.close();
-    const bool written = !out.fail();
-
-    bool mapWritten = true;
-    if (!mapPath.empty()) {
-        ClSMPFile map;
-        for (int i = 0; i < rows.GetCount(); ++i) {
-            const St_PedRow *row = rows.GetItem(i);
-            map.AddRow(row->familyName, row->personName, row->sampleName);
-        }
-        mapWritten = map.WriteFile(mapPath);
-        if (mapWritten)
-            sampleMapName = mapPath;
     }
-    return written && mapWritten && rows.GetCount() > 0;
+    const std::string filePath = path ? *path : fileName;
+    std::string text;
+    for (int i = 0; i < rows.GetCount(); ++i)
+        text.append(rows.GetItem(i)->FormatLinkageColumns()).append("\r\n");
+    std::string reason;
+    if (!WriteFileAtomically(filePath, text, &reason)) {
+        if (error)
+            *error = filePath + ": " + reason;
+        return false;
+    }
+    fileName = filePath;
+    if (mapPath.empty())
+        return true;
+    ClSMPFile map;
+    for (int i = 0; i < rows.GetCount(); ++i) {
+        const St_PedRow *row = rows.GetItem(i);
+        map.AddRow(row->familyName, row->personName, row->sampleName);
+    }
+    if (!map.WriteFile(mapPath, error))
+        return false;
+    sampleMapName = mapPath;
+    return true;
 }
 
 int32_t ClPedFile::GetTruncatedFieldCount() const

@@ -83,7 +83,10 @@ public:
     int32_t ReadPedigreeFile(const std::optional<std::string> &path, const std::string &mapPath);
     // True when the file was written in full with at least one row and, when a
     // map path is given, the sample map too. No path: the stored file name.
-    bool WritePedigreeFile(const std::optional<std::string> &path, const std::string &mapPath);
+    // Each file is replaced as a whole (a failed write keeps the old one);
+    // error, when given, receives the first failure: the file and its reason.
+    bool WritePedigreeFile(const std::optional<std::string> &path, const std::string &mapPath,
+                           std::string *error = nullptr);
     // Fields cut to their limits by the last read.
     int32_t GetTruncatedFieldCount() const;
 };

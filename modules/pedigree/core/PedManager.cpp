@@ -103,12 +103,12 @@ int32_t ClPedManager::LoadPedigreeFiles(const std::optional<std::string> &path, 
 }
 
 bool ClPedManager::SavePedigreeFiles(const std::optional<std::string> &path, const std::string &mapPath,
-                                     const std::string &parameterPath)
+                                     const std::string &parameterPath, std::string *error)
 {
     BuildRows();
-    if (!file.WritePedigreeFile(path, mapPath))
+    if (!file.WritePedigreeFile(path, mapPath, error))
         return false;
     if (!parameterPath.empty())
-        return parameters.WriteLinkageParameterFile(parameterPath);
+        return parameters.WriteLinkageParameterFile(parameterPath, error);
     return true;
 }

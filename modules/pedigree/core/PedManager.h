@@ -40,7 +40,8 @@ public:
     // (the families stay).
     int32_t LoadPedigreeFiles(const std::optional<std::string> &path, const std::string &mapPath);
     // Pedigree file, then the sample map and the parameter file when their
-    // paths are not empty; false when any requested write failed.
+    // paths are not empty; false when any requested write failed (error, when
+    // given, receives the first failed file and its reason).
     bool SavePedigreeFiles(const std::optional<std::string> &path, const std::string &mapPath,
-                           const std::string &parameterPath);
+                           const std::string &parameterPath, std::string *error = nullptr);
 };

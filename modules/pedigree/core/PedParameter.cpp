@@ -1,8 +1,10 @@
 #include "modules/pedigree/core/PedParameter.h"
 
+#include "platform/files/AtomicWrite.h"
+
 #include <charconv>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -47,11 +49,9 @@ bool St_LociDesc_Affection::WriteLocus(std::ostream &out) const
     return static_cast<bool>(out);
 }
 
-bool ClPedParameter::WriteLinkageParameterFile(const std::string &path)
+bool ClPedParameter::WriteLinkageParameterFile(const std::string &path, std::string *error)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::ostringstream out;
     lociCount = lociDescriptions.GetCount();
     out << lociCount << ' ' << riskLocus << ' ' << sexLinked << ' ' << program
         << "  << NO. OF LOCI, RISK LOCUS, SEXLINKED (IF 1) PROGRAM" << LineEnd;
@@ -76,6 +76,10 @@ bool ClPedParameter::WriteLinkageParameterFile(const std::string &path)
     if (lastLine.size() > MaxLastLineLength)
         lastLine.resize(MaxLastLineLength);
     out << lastLine;
-    out.close();
-    return !out.fail();
+    std::string reason;
+    if (WriteFileAtomically(path, out.view(), &reason))
+        return true;
+    if (error)
+        *error = path + ": " + reason;
+    return false;
 }

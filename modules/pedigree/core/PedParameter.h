@@ -59,7 +59,8 @@ struct St_PedParameter {
 
 class ClPedParameter : public St_PedParameter {
 public:
-    // False when the file cannot be created or written. The file ends
-    // without a line break; lines end in CR LF.
-    bool WriteLinkageParameterFile(const std::string &path);
+    // The file ends without a line break; lines end in CR LF. It is replaced
+    // as a whole: false, keeping the old file, when it cannot be written;
+    // error, when given, receives the file and the reason.
+    bool WriteLinkageParameterFile(const std::string &path, std::string *error = nullptr);
 };

@@ -70,8 +70,9 @@ bool ClPedigreeSession::Save()
         graph->CommitToPedigree();
     for (int i = 0; i < manager.GetFamilyCount(); ++i)
         FillGenotypesFromSamples(*manager.GetFamily(i), manager.parameters, FirstSample ? FirstSample() : nullptr);
-    if (!manager.SavePedigreeFiles(names.pedigreeFile, names.sampleMapFile, names.parameterFile)) {
-        ShowError("Error happened when saving pedigree files!");
+    std::string reason;
+    if (!manager.SavePedigreeFiles(names.pedigreeFile, names.sampleMapFile, names.parameterFile, &reason)) {
+        ShowError("Error happened when saving pedigree files!\n\n" + reason);
         return false;
     }
     fileModified = false;

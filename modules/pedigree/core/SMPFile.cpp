@@ -1,6 +1,7 @@
 #include "modules/pedigree/core/SMPFile.h"
 
 #include "analysis/text/TextConvert.h"
+#include "platform/files/AtomicWrite.h"
 
 #include <fstream>
 
@@ -64,17 +65,17 @@ bool ClSMPFile::ReadFile(const std::string &path)
     return true;
 }
 
-bool ClSMPFile::WriteFile(const std::string &path) const
+bool ClSMPFile::WriteFile(const std::string &path, std::string *error) const
 {
-    if (path.empty())
-        return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::string text;
     for (int i = 0; i < m_rows.GetCount(); ++i) {
         const St_SMPRow *row = m_rows.GetItem(i);
-        out << row->family << '\t' << row->person << '\t' << row->sample << "\r\n";
+        text.append(row->family).append(1, '\t').append(row->person).append(1, '\t').append(row->sample).append("\r\n");
     }
-    out.close();
-    return !out.fail();
+    std::string reason;
+    if (WriteFileAtomically(path, text, &reason))
+        return true;
+    if (error)
+        *error = path + ": " + reason;
+    return false;
 }

@@ -31,8 +31,10 @@ public:
     // lines are split at blanks, tabs and slashes. False when the file cannot
     // be opened (the map is left as it was).
     bool ReadFile(const std::string &path);
-    // CR LF line ends. False when the file cannot be created or written.
-    bool WriteFile(const std::string &path) const;
+    // CR LF line ends; the file is replaced as a whole. False, keeping the old
+    // file, when it cannot be written; error, when given, receives the file and
+    // the reason.
+    bool WriteFile(const std::string &path, std::string *error = nullptr) const;
 
 private:
     ClPointerArray<St_SMPRow> m_rows;
