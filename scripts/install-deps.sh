@@ -13,6 +13,7 @@ PACKAGES=(
   plink1.9 fastlink
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core poppler-utils imagemagick
   python3 python3-scipy
+  locales
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -22,4 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# A comma-decimal locale for the tests that read numbers under one.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

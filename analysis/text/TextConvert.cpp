@@ -275,21 +275,29 @@ bool ReadTextLine(std::istream &in, std::string &line)
         return false;
     }
     using Traits = std::char_traits<char>;
-    for (;;) {
-        const Traits::int_type c = buffer->sbumpc();
-        if (Traits::eq_int_type(c, Traits::eof())) {
-            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
-            return !line.empty();
+    try {
+        for (;;) {
+            const Traits::int_type c = buffer->sbumpc();
+            if (Traits::eq_int_type(c, Traits::eof())) {
+                in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+                return !line.empty();
+            }
+            if (c == '\n')
+                return true;
+            if (c == '\r') {
+                if (Traits::eq_int_type(buffer->sgetc(), '\n'))
+                    buffer->sbumpc();
+                return true;
+            }
+            line += Traits::to_char_type(c);
         }
-        if (c == '\n')
-            return true;
-        if (c == '\r') {
-            if (Traits::eq_int_type(buffer->sgetc(), '\n'))
-                buffer->sbumpc();
-            return true;
-        }
-        line += Traits::to_char_type(c);
+    } catch (const std::ios_base::failure &) {
+        // A failed read of the file (a file buffer throws it): reported, as the
+        // stream's own reads do, by the bad bit.
     }
+    line.clear();
+    in.setstate(std::ios::badbit | std::ios::failbit);
+    return false;
 }
 
 void StripByteOrderMark(std::string &text)

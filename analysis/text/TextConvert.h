@@ -71,7 +71,8 @@ int SplitText(const char *text, const char *separators, std::vector<std::string>
 
 // Reads the next line of a text file into line, without its line break: a
 // line feed, a carriage return or the two together end a line. False when the
-// stream holds no more characters.
+// stream holds no more characters, and when a read fails: the stream's bad bit
+// then tells so (nothing is thrown unless the stream's exceptions ask for it).
 bool ReadTextLine(std::istream &in, std::string &line);
 
 // Removes a UTF-8 byte-order mark from the start of the text.

@@ -64,6 +64,8 @@ std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std
     return nullptr;
 }
 
+std::string ReadFailureReason() { return std::string("cannot read the file: ") + std::strerror(errno); }
+
 struct ClRegularFileStream::St_Buffer {
     explicit St_Buffer(std::FILE *opened) : file(opened), buffer(opened, std::ios::in | std::ios::binary) {}
     ~St_Buffer() { std::fclose(file); }
@@ -118,7 +120,7 @@ bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::stri
         filled += std::fread(content.data() + filled, 1, content.size() - filled, file);
     }
     if (ok && std::ferror(file)) {
-        error = std::string("cannot read the file: ") + std::strerror(errno);
+        error = ReadFailureReason();
         ok = false;
     }
     content.resize(ok ? filled : 0);

@@ -42,6 +42,10 @@ private:
     std::uintmax_t m_size = 0;
 };
 
+// The reason given for a read of an opened file that has just failed:
+// "cannot read the file: " and the text of errno.
+std::string ReadFailureReason();
+
 // The whole file in content; false with the reason in error as above, or
 // "cannot read the file: ..." when a read fails.
 bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &content, std::string &error);

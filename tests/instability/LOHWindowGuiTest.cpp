@@ -635,6 +635,19 @@ TEST_F(LOHWindow, ToolButtonsLoadGroupsChangeSettingsAndLayout)
     EXPECT_EQ(w->GetStatFrameCount(), 1);
     ASSERT_NE(w->GetCurrentUnit(), nullptr);
     EXPECT_EQ(w->GetCurrentSet(), group->GetSet(0));
+    // A chosen file that cannot be read is named with its reason; the sets and the option stay.
+    const std::string folderAsFile = programFolder.File("group folder.txt");
+    std::filesystem::create_directory(folderAsFile);
+    messages.shown.clear();
+    w->ChooseGroupFile = [&] { return folderAsFile; };
+    w->tbLoadGroupClick();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Cannot read the group file " + folderAsFile + ": not a regular file: a directory");
+    EXPECT_EQ(group->Option.GroupFileName, file);
+    ASSERT_EQ(group->GetSetCount(), 1);
+    EXPECT_EQ(group->GetSet(0)->GetUnitCount(), 2);
+    EXPECT_EQ(w->GetCurrentSet(), group->GetSet(0));
     w->ShowUnit(group->GetSet(0), group->FindUnit(Named(Scaled)));
 
     // "Analysis Settings": a wider lower limit calls fewer markers LOH; Cancel changes nothing.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -175,6 +176,48 @@ TEST(LuminexReader, CellsBlocksAndColumns)
     }
 }
 
+// Numbers read alike in every locale, a comma-decimal one too (a Qt program
+// takes LC_NUMERIC from the environment): beyond the double's range a median
+// or count is missing, below it 0. scripts/install-deps.sh makes the locale.
+TEST(LuminexReader, NumbersReadAlikeUnderACommaDecimalLocale)
+{
+    const std::string text = Export("Location,Sample,p1,p2,p3,p4,p5", "A1,s,1.5e400,2.5e-400,-1.5e400,2.5,1e309",
+                                    "A1,s,1.5e400,2.5e-400,7.9,1e10,-2.5e-400");
+    struct St_Reading {
+        std::vector<float> Medians;
+        std::vector<int> Counts;
+    };
+    const auto read = [&] {
+        ClLuminex luminex;
+        std::istringstream in(text);
+        EXPECT_TRUE(luminex.Load(in)) << luminex.GetLoadError();
+        if (luminex.Samples.GetCount() != 1)
+            return St_Reading();
+        return St_Reading{luminex.Samples.GetItem(0)->RawMedians, luminex.Samples.GetItem(0)->Counts};
+    };
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "the locale de_DE.UTF-8 is missing: scripts/install-deps.sh generates it";
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const St_Reading comma = read();
+    std::setlocale(LC_NUMERIC, "C");
+    const St_Reading point = read();
+    std::setlocale(LC_NUMERIC, previous.c_str());
+
+    for (const St_Reading *reading : {&comma, &point}) {
+        SCOPED_TRACE(reading == &comma ? "de_DE.UTF-8" : "C");
+        ASSERT_EQ(reading->Medians.size(), 5u);
+        const float medians[] = {M, 0, M, 2.5f, M};
+        for (std::size_t j = 0; j < 5; ++j) {
+            if (std::isnan(medians[j]))
+                EXPECT_TRUE(std::isnan(reading->Medians[j])) << j << ": " << reading->Medians[j];
+            else
+                EXPECT_EQ(reading->Medians[j], medians[j]) << j;
+        }
+        EXPECT_EQ(reading->Counts, (std::vector<int>{LuminexMissingCount, 0, 7, LuminexMissingCount, 0}));
+    }
+}
+
 TEST(LuminexReader, LongLinesTotalsCountsAndBlanks)
 {
     // A data row far beyond any fixed line buffer stays one row.
@@ -231,7 +274,7 @@ TEST(LuminexReader, FailedLoadSaysWhyAndLeavesTheObjectEmpty)
     ASSERT_TRUE(luminex.LoadFile(LuminexFile("luminex_xPONENT_example02.csv")));
     const std::string missing = LuminexFile("no-such-export.csv");
     EXPECT_FALSE(luminex.LoadFile(missing));
-    EXPECT_EQ(luminex.GetLoadError(), "Cannot open file " + missing);
+    EXPECT_EQ(luminex.GetLoadError(), "Cannot open file " + missing + ": cannot open the file: No such file or directory");
     EXPECT_EQ(luminex.Samples.GetCount(), 0);
     EXPECT_TRUE(luminex.Probes.empty());
     EXPECT_EQ(luminex.Background, nullptr);

@@ -665,4 +665,27 @@ TEST_F(PedigreeFiles, SampleMapNulBytesAndLineEnds)
     }
 }
 
+// Family and person stay apart in the lookup whatever bytes they hold: pairs
+// whose joined texts are the same name different persons.
+TEST_F(PedigreeFiles, SampleMapPairsThatJoinAlikeStayApart)
+{
+    const std::string path = folder.File("nul.smp");
+    WriteFileText(path, "a\0b\tc\tfirst.fsa\r\n"
+                        "a\tb\0c\tsecond.fsa\r\n"
+                        "a\0\tb\tthird.fsa\r\n"
+                        "a\t\0b\tfourth.fsa\r\n"
+                        "1\t\0a\tfifth.fsa\r\n"
+                        "1\0\ta\tsixth.fsa\r\n"s);
+    ClSMPFile map;
+    ASSERT_TRUE(map.ReadFile(path));
+    ASSERT_EQ(map.GetRowCount(), 6);
+    const std::pair<std::string, std::string> persons[] = {
+        {"a\0b"s, "c"}, {"a", "b\0c"s}, {"a\0"s, "b"}, {"a", "\0b"s}, {"1", "\0a"s}, {"1\0"s, "a"}};
+    const char *const samples[] = {"first.fsa", "second.fsa", "third.fsa", "fourth.fsa", "fifth.fsa", "sixth.fsa"};
+    for (std::size_t i = 0; i < std::size(persons); ++i)
+        EXPECT_EQ(SampleOf(map, persons[i].first, persons[i].second), samples[i]) << i;
+    EXPECT_EQ(SampleOf(map, "a", "b"), "(none)");
+    EXPECT_EQ(SampleOf(map, "a\0b\0c"s, ""), "(none)");
+}
+
 } // namespace

@@ -393,7 +393,8 @@ TEST_F(PedigreeWindowTest, LoadFailuresAndFamilySwitches)
     EXPECT_TRUE(Shown(sink, "No pedigree data has been read!"));
     loadPed = folder.File("missing.PRE");
     window->tbOpenPedigreeClick();
-    EXPECT_TRUE(Shown(sink, "Error encountered when loading pedigree file!"));
+    EXPECT_TRUE(Shown(sink, "Error encountered when loading pedigree file!\n" + loadPed +
+                                ": cannot open the file: No such file or directory"));
     EXPECT_EQ(window->windowTitle(), "Pedigree Edit");
     window->tbSavePedigreeClick();
     EXPECT_TRUE(Shown(sink, "No family exists!"));

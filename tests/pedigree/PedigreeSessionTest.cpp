@@ -162,7 +162,8 @@ TEST_F(PedigreeSessionTest, OpeningReplacesTheFamiliesOrSaysWhy)
         const char *message;
         int families;
     } cases[] = {
-        {nullptr, ClPedigreeSession::En_Open::Failed, "Error encountered when loading pedigree file!", 0},
+        {nullptr, ClPedigreeSession::En_Open::Failed,
+         "Error encountered when loading pedigree file!\n{file}: cannot open the file: No such file or directory", 0},
         {"F1 P1 0 0\n", ClPedigreeSession::En_Open::Failed, "No pedigree data has been read!", 0},
         // Loaded, with one warning naming each doubtful line.
         {"F1 P1 0 0 1 2\nF1 C X P1 7 1\n", ClPedigreeSession::En_Open::Loaded,
@@ -182,7 +183,10 @@ TEST_F(PedigreeSessionTest, OpeningReplacesTheFamiliesOrSaysWhy)
         EXPECT_EQ(session.Open(release, &path), c.result) << loadPed;
         if (c.message) {
             ASSERT_EQ(sink.shown.size(), 1u);
-            EXPECT_EQ(sink.shown[0].text, c.message);
+            std::string message = c.message;
+            if (const std::size_t at = message.find("{file}"); at != std::string::npos)
+                message.replace(at, 6, loadPed);
+            EXPECT_EQ(sink.shown[0].text, message);
             if (c.result == ClPedigreeSession::En_Open::Loaded) {
                 EXPECT_EQ(sink.shown[0].caption, "Warning");
             }

@@ -1,8 +1,9 @@
 #include "modules/instability/groups/SampleGroupFile.h"
 
 #include "analysis/text/TextConvert.h"
+#include "platform/files/RegularFile.h"
 
-#include <fstream>
+#include <istream>
 
 namespace {
 
@@ -28,26 +29,43 @@ void AddRow(const std::string &line, TSampleGroupRows &rows, bool comments)
         rows.push_back(std::move(fields));
 }
 
-int ReadRows(const std::string &path, TSampleGroupRows &rows, bool comments)
+int ReadRows(const std::string &path, TSampleGroupRows &rows, bool comments, std::string *error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string reason;
+    ClRegularFileStream file;
+    if (!file.Open(path, MaxSampleGroupFileBytes, reason)) {
+        if (error)
+            *error = reason;
         return -1;
-    rows.clear();
+    }
+    std::istream &in = file.Stream();
+    TSampleGroupRows read;
     std::string line;
     for (bool first = true; ReadTextLine(in, line); first = false) {
         if (first)
             StripByteOrderMark(line);
-        AddRow(line, rows, comments);
+        AddRow(line, read, comments);
     }
+    if (in.bad()) {
+        if (error)
+            *error = ReadFailureReason();
+        return -1;
+    }
+    rows = std::move(read);
     return int(rows.size());
 }
 
 } // namespace
 
-int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows) { return ReadRows(path, rows, true); }
+int ReadSampleGroupFile(const std::string &path, TSampleGroupRows &rows, std::string *error)
+{
+    return ReadRows(path, rows, true, error);
+}
 
-int ReadTabSeparatedRows(const std::string &path, TSampleGroupRows &rows) { return ReadRows(path, rows, false); }
+int ReadTabSeparatedRows(const std::string &path, TSampleGroupRows &rows, std::string *error)
+{
+    return ReadRows(path, rows, false, error);
+}
 
 int FindTextIndex(const std::vector<std::string> &texts, const std::string &text)
 {
@@ -55,6 +73,11 @@ int FindTextIndex(const std::vector<std::string> &texts, const std::string &text
         if (texts[i] == text)
             return int(i);
     return -1;
+}
+
+std::string GroupFileReadErrorText(const std::string &path, const std::string &reason)
+{
+    return "Cannot read the group file " + path + ": " + reason;
 }
 
 std::string MissingGroupSamplesText(int count)

@@ -30,10 +30,10 @@ bool SplitLOHGroupLine(const std::vector<std::string> &fields, std::vector<std::
     return !controls.empty() && !samples.empty();
 }
 
-int ReadLOHGroupFile(const std::string &path, St_LOHGroupLines &lines)
+int ReadLOHGroupFile(const std::string &path, St_LOHGroupLines &lines, std::string *error)
 {
     TSampleGroupRows rows;
-    if (ReadTabSeparatedRows(path, rows) < 0)
+    if (ReadTabSeparatedRows(path, rows, error) < 0)
         return -1;
     lines = St_LOHGroupLines();
     std::vector<std::string> controls, samples;

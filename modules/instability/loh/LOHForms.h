@@ -24,8 +24,9 @@ struct St_LOHGroupLines {
 // control and samples. False for a line that names no control or no sample.
 bool SplitLOHGroupLine(const std::vector<std::string> &fields, std::vector<std::string> &controls,
                        std::vector<std::string> &samples);
-// The counted lines of the file; -1 when it cannot be opened, the lines then stay as they were.
-int ReadLOHGroupFile(const std::string &path, St_LOHGroupLines &lines);
+// The counted lines of the file; -1 when it cannot be opened or read, with the
+// reason in *error; the lines then stay as they were.
+int ReadLOHGroupFile(const std::string &path, St_LOHGroupLines &lines, std::string *error = nullptr);
 
 // The group's sets from the lines and the project's samples (names are the
 // display names without prefixes; unmatched names are skipped), or one set of

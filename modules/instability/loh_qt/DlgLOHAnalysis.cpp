@@ -4,6 +4,7 @@
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
+#include "modules/instability/groups/SampleGroupFile.h"
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHSettings.h"
 #include "modules/instability/loh_qt/LOHChartFrame.h"
@@ -11,6 +12,7 @@
 #include "modules/instability/loh_qt/LOHModule.h"
 #include "modules/instability/loh_qt/LOHReportFrame.h"
 #include "panels/model/Panel.h"
+#include "platform/messages/Messages.h"
 #include "platform/widgets_qt/TreeNodes.h"
 #include "views/core/ChartController.h"
 #include "views/ui/SampleToolBarFrame.h"
@@ -524,6 +526,12 @@ void TdlgLOHAnalysis::tbLoadGroupClick()
     const std::string path = ChooseGroupFile ? ChooseGroupFile() : std::string();
     if (path.empty())
         return;
+    St_LOHGroupLines lines;
+    std::string reason;
+    if (ReadLOHGroupFile(path, lines, &reason) < 0) {
+        ShowError(GroupFileReadErrorText(path, reason));
+        return;
+    }
     ClRunCursorSetup wait;
     Viewer->CloseAllCharts();
     m_group->Option.GroupFileName = path;

@@ -412,6 +412,12 @@ void TDlgMSIAnalysis::tbLoadGroupClick()
     const std::string path = ChooseGroupFile ? ChooseGroupFile(this) : std::string();
     if (path.empty())
         return;
+    TSampleGroupRows rows;
+    std::string reason;
+    if (ReadSampleGroupFile(path, rows, &reason) < 0) {
+        ShowError(GroupFileReadErrorText(path, reason));
+        return;
+    }
     ClRunCursorSetup wait;
     Viewer->CloseAllCharts();
     m_set.Options.GroupFileName = path;

@@ -418,6 +418,12 @@ void TDlg_MSMLPA_Analysis::tbLoadGroupClick()
     const std::string name = MSMLPADialogs().OpenGroupFile(this);
     if (name.empty())
         return;
+    TSampleGroupRows rows;
+    std::string reason;
+    if (ReadSampleGroupFile(name, rows, &reason) < 0) {
+        ShowError(GroupFileReadErrorText(name, reason));
+        return;
+    }
     ClWaitCursor wait;
     ClearRatioPlots();
     m_set.Options.GroupFileName = name;

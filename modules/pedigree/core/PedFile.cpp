@@ -4,10 +4,12 @@
 #include "analysis/text/TextConvert.h"
 #include "modules/pedigree/core/SMPFile.h"
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 
@@ -180,17 +182,23 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
                               (slash == std::string::npos || filePath.rfind('.') > slash);
     fileType = hasExtension && (extension == ".PRE" || extension == ".PED") ? 0 : 2;
 
-    std::ifstream in(filePath, std::ios::binary);
-    if (!in)
+    readError.clear();
+    std::string reason;
+    ClRegularFileStream file;
+    if (!file.Open(filePath, MaxPedigreeFileBytes, reason)) {
+        readError = filePath + ": " + reason;
         return -1;
+    }
+    std::istream &in = file.Stream();
     if (fileType == 2) {
         if (!formatChooser || !formatChooser(layout, in))
             return 0;
         in.clear();
         in.seekg(0);
     }
-    fileName = filePath;
-    rows.Clear();
+    // Read whole before anything is replaced: a failed read keeps the rows
+    // and the names as they were.
+    ClPointerArray<St_PedRow> read;
     std::string line;
     for (int32_t number = 1; ReadTextLine(in, line); ++number) {
         if (number == 1)
@@ -200,26 +208,36 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
         row.line = number;
         row.holdsNul = line.find('\0') != std::string::npos;
         if (row.Parse(line, fileType))
-            rows.Add(new St_PedRow(std::move(row)));
+            read.Add(new St_PedRow(std::move(row)));
     }
-    in.close();
+    if (in.bad()) {
+        readError = filePath + ": " + ReadFailureReason();
+        return -1;
+    }
 
-    if (!mapPath.empty()) {
-        ClSMPFile map;
-        if (map.ReadFile(mapPath)) {
-            for (int i = 0; i < rows.GetCount(); ++i) {
-                St_PedRow *row = rows.GetItem(i);
-                if (const std::string *sample = map.FindSample(row->familyName, row->personName)) {
-                    row->sampleName = *sample;
-                    if (row->sampleName.size() > St_BasicPedRow::MaxSampleNameLength) {
-                        row->sampleName.resize(St_BasicPedRow::MaxSampleNameLength);
-                        ++row->truncatedFields;
-                    }
+    // The map is named after the pedigree file unless the user chose one: a
+    // map that does not exist is no error, one that cannot be read is.
+    ClSMPFile map;
+    std::error_code noMap;
+    if (!mapPath.empty() && std::filesystem::exists(std::filesystem::symlink_status(mapPath, noMap)) &&
+        !noMap) {
+        std::string mapError;
+        if (!map.ReadFile(mapPath, &mapError)) {
+            readError = mapPath + ": " + mapError;
+            return -1;
+        }
+        for (St_PedRow *row : read.GetVector())
+            if (const std::string *sample = map.FindSample(row->familyName, row->personName)) {
+                row->sampleName = *sample;
+                if (row->sampleName.size() > St_BasicPedRow::MaxSampleNameLength) {
+                    row->sampleName.resize(St_BasicPedRow::MaxSampleNameLength);
+                    ++row->truncatedFields;
                 }
             }
-            sampleMapName = mapPath;
-        }
+        sampleMapName = mapPath;
     }
+    fileName = filePath;
+    rows.GetVector().swap(read.GetVector());
     return rows.GetCount();
 }
 

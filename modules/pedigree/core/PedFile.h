@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+// The largest pedigree file read: thousands of persons with hundreds of loci
+// each stay far below it.
+inline constexpr std::uintmax_t MaxPedigreeFileBytes = std::uintmax_t(256) << 20;
+
 // Column roles of a custom layout.
 enum En_PedColumnRole : int32_t {
     pcrNone = -1,
@@ -77,9 +81,14 @@ public:
     // Asked for every custom-layout file; without one such a read is cancelled.
     TPedigreeFormatChooser formatChooser;
 
-    // The number of rows read; -1 when the file cannot be opened, 0 when the
-    // layout choice is cancelled. No path: the stored file name. An empty map
-    // path reads no map.
+    // Why the last read returned -1: the file's path, ": " and the reason.
+    std::string readError;
+
+    // The number of rows read; -1 when the file or an existing map cannot be
+    // opened or read (readError says why; the rows and the file and map
+    // names stay as they were), 0 when the layout choice is cancelled. Only a regular file of at
+    // most MaxPedigreeFileBytes is opened. No path: the stored file name. An
+    // empty map path or a map that does not exist reads no map.
     int32_t ReadPedigreeFile(const std::optional<std::string> &path, const std::string &mapPath);
     // True when the file was written in full with at least one row and, when a
     // map path is given, the sample map too. No path: the stored file name.

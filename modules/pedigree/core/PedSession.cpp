@@ -95,7 +95,8 @@ ClPedigreeSession::En_Open ClPedigreeSession::Open(const std::function<void()> &
     current = nullptr;
     const int32_t read = manager.LoadPedigreeFiles(pedigreeFile, mapFile);
     if (read <= 0) {
-        ShowError(read == 0 ? "No pedigree data has been read!" : "Error encountered when loading pedigree file!");
+        ShowError(read == 0 ? "No pedigree data has been read!"
+                            : "Error encountered when loading pedigree file!\n" + manager.file.readError);
         return En_Open::Failed;
     }
     fileModified = false;

@@ -2,15 +2,20 @@
 
 #include "analysis/text/TextConvert.h"
 #include "platform/files/AtomicWrite.h"
+#include "platform/files/RegularFile.h"
 
 #include <fstream>
+#include <istream>
 
 namespace {
 
+// The family's length, a NUL byte, the family and the person: names that hold
+// NUL bytes of their own cannot make two pairs meet.
 std::string IndexKey(const std::string &family, const std::string &person)
 {
-    std::string key = family;
+    std::string key = std::to_string(family.size());
     key += '\0';
+    key += family;
     key += person;
     return key;
 }
@@ -44,12 +49,18 @@ const std::string *ClSMPFile::FindSample(const std::string &family, const std::s
     return it == m_index.end() ? nullptr : &it->second->sample;
 }
 
-bool ClSMPFile::ReadFile(const std::string &path)
+bool ClSMPFile::ReadFile(const std::string &path, std::string *error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string reason;
+    ClRegularFileStream file;
+    if (!file.Open(path, MaxSampleMapFileBytes, reason)) {
+        if (error)
+            *error = reason;
         return false;
-    Clear();
+    }
+    std::istream &in = file.Stream();
+    // Read whole before anything is replaced.
+    ClSMPFile read;
     std::string line;
     std::vector<std::string_view> fields;
     for (bool first = true; ReadTextLine(in, line); first = false) {
@@ -59,9 +70,16 @@ bool ClSMPFile::ReadFile(const std::string &path)
         if (SplitFieldViews(line, separators, fields) < 3)
             continue;
         auto *row = new St_SMPRow{std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
-        m_rows.Add(row);
-        AddToFamily(row);
+        read.m_rows.Add(row);
+        read.AddToFamily(row);
     }
+    if (in.bad()) {
+        if (error)
+            *error = ReadFailureReason();
+        return false;
+    }
+    m_rows.GetVector().swap(read.m_rows.GetVector());
+    m_index.swap(read.m_index);
     return true;
 }
 

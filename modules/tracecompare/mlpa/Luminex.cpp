@@ -1,13 +1,14 @@
 #include "modules/tracecompare/mlpa/Luminex.h"
 
+#include "analysis/text/TextConvert.h"
+#include "platform/files/RegularFile.h"
+
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdlib>
-#include <fstream>
+#include <istream>
 #include <limits>
 #include <numeric>
-#include <system_error>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -116,11 +117,9 @@ bool ParseLeadingNumber(const std::string &text, double &value)
             j = k;
         }
     }
-    // from_chars reads no "+" and leaves values beyond the double's range to strtod.
-    const std::size_t from = text[i] == '+' ? i + 1 : i;
-    const auto [end, error] = std::from_chars(text.data() + from, text.data() + j, value);
-    if (error != std::errc() || end != text.data() + j)
-        value = std::strtod(text.substr(i, j - i).c_str(), nullptr);
+    // Read alike in every locale; beyond the double's range a value is
+    // infinite (missing as a cell) or 0.
+    value = TextToFloat(std::string_view(text).substr(i, j - i));
     return true;
 }
 
@@ -178,43 +177,51 @@ bool ReadCsvRecord(std::istream &in, std::vector<std::string> &cells, St_CsvPosi
         buffer->sbumpc();
         return true;
     };
-    for (Traits::int_type c; !Traits::eq_int_type(c = next(), Traits::eof());) {
-        any = true;
-        const char ch = Traits::to_char_type(c);
-        if (quoted) {
-            if (ch == '"') {
-                if (nextIs('"')) {
-                    cell += '"';
+    try {
+        for (Traits::int_type c; !Traits::eq_int_type(c = next(), Traits::eof());) {
+            any = true;
+            const char ch = Traits::to_char_type(c);
+            if (quoted) {
+                if (ch == '"') {
+                    if (nextIs('"')) {
+                        cell += '"';
+                    } else {
+                        quoted = false;
+                        closed = true;
+                    }
                 } else {
-                    quoted = false;
-                    closed = true;
+                    if (ch == '\n')
+                        ++position.Line;
+                    cell += ch;
                 }
+                continue;
+            }
+            if (ch == ',') {
+                AddTrimmedCell(cell, cells);
+                closed = false;
+            } else if (ch == '\n' || ch == '\r') {
+                if (ch == '\r')
+                    nextIs('\n');
+                ++position.Line;
+                break;
+            } else if (closed && ch != ' ' && ch != '\t') {
+                // Text after a closing quote: that quote was meant to open the
+                // next cell, and the quote before it was left open.
+                position.OpenQuoteLine = quoteLine;
+                return false;
+            } else if (ch == '"') {
+                quoted = true;
+                quoteLine = position.Line + 1;
             } else {
-                if (ch == '\n')
-                    ++position.Line;
                 cell += ch;
             }
-            continue;
         }
-        if (ch == ',') {
-            AddTrimmedCell(cell, cells);
-            closed = false;
-        } else if (ch == '\n' || ch == '\r') {
-            if (ch == '\r')
-                nextIs('\n');
-            ++position.Line;
-            break;
-        } else if (closed && ch != ' ' && ch != '\t') {
-            // Text after a closing quote: that quote was meant to open the
-            // next cell, and the quote before it was left open.
-            position.OpenQuoteLine = quoteLine;
-            return false;
-        } else if (ch == '"') {
-            quoted = true;
-            quoteLine = position.Line + 1;
-        } else {
-            cell += ch;
-        }
+    } catch (const std::ios_base::failure &) {
+        // A failed read of the file: reported by the bad bit, as the stream's
+        // own reads do.
+        in.setstate(std::ios::badbit | std::ios::failbit);
+        cells.clear();
+        return false;
     }
     if (quoted) {
         position.OpenQuoteLine = quoteLine;
@@ -248,15 +255,16 @@ St_Luminex_SampleData *ClLuminex::FindSample(const std::string &location) const
 
 bool ClLuminex::LoadFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    ClRegularFileStream file;
+    std::string reason;
+    if (!file.Open(path, MaxLuminexFileBytes, reason)) {
         Head = {};
         Clear();
         Background = nullptr;
-        m_loadError = "Cannot open file " + path;
+        m_loadError = "Cannot open file " + path + ": " + reason;
         return false;
     }
-    return Load(in);
+    return Load(file.Stream());
 }
 
 bool ClLuminex::Load(std::istream &in)

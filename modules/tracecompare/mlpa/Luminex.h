@@ -50,6 +50,10 @@ enum : uint8_t { LuminexSample_Normal = 0, LuminexSample_Background = 1, Luminex
 // there are probes.
 constexpr int LuminexMissingCount = -1;
 
+// The largest CSV export read: far above a plate of 384 wells with a hundred
+// probes, far below what a user's memory would notice.
+inline constexpr std::uintmax_t MaxLuminexFileBytes = std::uintmax_t(64) << 20;
+
 struct St_Luminex_SampleData {
     std::string Location;
     std::string Name; // Location + "_" + the sample name
@@ -78,7 +82,8 @@ public:
     // column. A block's rows end at a row with an empty first cell or at the
     // next "DataType:" line. False when the file cannot be read, when a quoted
     // cell is left open and when no median row was read: LoadError says why
-    // (with the line of the open quote) and the object is left empty.
+    // (with the line of the open quote) and the object is left empty. Only a
+    // regular file of at most MaxLuminexFileBytes is opened.
     bool LoadFile(const std::string &path);
     bool Load(std::istream &in);
     const std::string &GetLoadError() const { return m_loadError; }
