@@ -374,6 +374,7 @@ TEST_F(MSMLPAPrintPrtCnv, TheStripHoldsEveryLabelRow)
         strip = DrawMSMLPATrace(unit, dye, size, option);
         return strip;
     };
+    form.DrawRatioPlot = [](ClMSMLPA_Unit &unit, int dye, QSize size) { return DrawMSMLPARatioPlot(unit, dye, size); };
     form.PrepareReport();
     ASSERT_TRUE(form.Report.Generate());
     ASSERT_EQ(form.Report.Pages().size(), 1u);
