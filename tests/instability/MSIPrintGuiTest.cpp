@@ -1,12 +1,15 @@
 // The MSI printout over copies of the Identifiler runs: a page per compared
-// sample (the reference's only when asked), the page names, the header's
-// classification, the marker table with its shaded "POS" rows, markers in
-// name order with one electropherogram strip per dye, the print run's
-// preview and direct print; the pages written as PDF for a look.
+// sample (the reference's only when asked) and a further page where its
+// marker table does not fit, the page names, the header's classification, the
+// marker table with its shaded "POS" rows, markers in name order with one
+// electropherogram strip per dye, every row inside the printable area with
+// the kit's panel and with a 24-marker one, the print run's preview and
+// direct print; the pages written as PDF for a look.
 
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "app/project/Project.h"
+#include "common/PdfWords.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "modules/instability/msi/MSIPrint.h"
@@ -18,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -112,20 +118,27 @@ TEST_F(MSIPrintTest, APagePerComparedSampleAndTheReferencesOnlyWhenAsked)
     EXPECT_TRUE(option.GroupSelection[1].Selected);
     EXPECT_EQ(option.MarkerSelection.size(), size_t(project->CurrentPanel->Loci.GetCount()));
 
+    // Each ladder, every allele a gain, continues its marker table on a second
+    // page under its first page's name with the repeat suffix.
     Generate();
-    EXPECT_EQ(form.Report.Pages().size(), 9u);
-    ASSERT_EQ(form.Report.PageNames.size(), 9u);
+    EXPECT_EQ(form.Units().size(), 9u);
+    EXPECT_EQ(form.Report.Pages().size(), 12u);
+    ASSERT_EQ(form.Report.PageNames.size(), 12u);
     EXPECT_EQ(form.Report.PageNames[0].rfind("MSI_Identifiler LADDER", 0), 0u) << form.Report.PageNames[0];
+    EXPECT_EQ(form.Report.PageNames[1].rfind(form.Report.PageNames[0] + "_", 0), 0u) << form.Report.PageNames[1];
+    EXPECT_EQ(form.Report.PageNames[2].rfind("MSI_Negative Control", 0), 0u) << form.Report.PageNames[2];
 
     option.PrintReference = true;
     Generate();
-    EXPECT_EQ(form.Report.Pages().size(), 12u);
+    EXPECT_EQ(form.Units().size(), 12u);
+    EXPECT_EQ(form.Report.Pages().size(), 15u);
     // The reference comes first in its group.
     EXPECT_EQ(form.Units()[0]->GetSample(), project->Samples.GetItem(1));
 
     option.Groups = 1;
     Generate();
-    EXPECT_EQ(form.Report.Pages().size(), 4u);
+    EXPECT_EQ(form.Units().size(), 4u);
+    EXPECT_EQ(form.Report.Pages().size(), 5u);
     for (const ClMSIUnit *unit : form.Units())
         EXPECT_EQ(set.FindGroupOfUnit(unit), set.GetGroup(1));
 
@@ -152,7 +165,7 @@ TEST_F(MSIPrintTest, HeaderAndMarkerTableOfAPage)
     option.Groups = 1;
     DateTimeStyle = 1;
     Generate();
-    ASSERT_EQ(form.Report.Pages().size(), 4u);
+    ASSERT_EQ(form.Report.Pages().size(), 5u);
     const std::vector<std::string> reference = Texts(form.Report.Pages()[0]);
     const auto has = [](const std::vector<std::string> &texts, const std::string &text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -185,11 +198,20 @@ TEST_F(MSIPrintTest, HeaderAndMarkerTableOfAPage)
     EXPECT_EQ(refPos, 0);
     EXPECT_EQ(refNeg, int(markers.size()));
     EXPECT_EQ(refShaded, 0);
-    // The ladder shows every allele: "POS" at every marker, each row of three cells shaded.
+    // The ladder shows every allele: "POS" at every marker, each row of three
+    // cells shaded, over its page and the page its table continues on.
     const auto [ladderPos, ladderNeg, ladderShaded] = rows(form.Report.Pages()[1]);
-    EXPECT_EQ(ladderPos, int(markers.size()));
-    EXPECT_EQ(ladderNeg, 0);
-    EXPECT_EQ(ladderShaded, 3 * int(markers.size()));
+    const auto [nextPos, nextNeg, nextShaded] = rows(form.Report.Pages()[2]);
+    EXPECT_GT(nextPos, 0);
+    EXPECT_EQ(ladderPos + nextPos, int(markers.size()));
+    EXPECT_EQ(ladderNeg + nextNeg, 0);
+    EXPECT_EQ(ladderShaded + nextShaded, 3 * int(markers.size()));
+    // The continued table repeats its header row, not the electropherograms.
+    const std::vector<std::string> next = Texts(form.Report.Pages()[2]);
+    EXPECT_TRUE(has(next, "Marker") && has(next, "Comments"));
+    EXPECT_TRUE(has(next, "Identifiler LADDER.fsa"));
+    EXPECT_TRUE(std::none_of(form.Report.Pages()[2].Items.begin(), form.Report.Pages()[2].Items.end(),
+                             [](const St_PageItem &item) { return item.Kind == St_PageItem::En_Kind::Image; }));
     bool gainComment = false;
     for (const std::string &text : Texts(form.Report.Pages()[1]))
         gainComment = gainComment || text.rfind("Gain:", 0) == 0;
@@ -241,7 +263,7 @@ TEST_F(MSIPrintTest, TheRunPreviewsOrPrintsDirectlyAndStopsOnCancel)
         ++previews;
         preview.AttachReport(&report, {}, relayout);
         preview.Generate();
-        EXPECT_EQ(report.Pages().size(), 3u);
+        EXPECT_EQ(report.Pages().size(), 4u); // the ladder's table on two
         preview.DetachReport();
     };
     MSIPrintHooks().PrintPages = [&](const ClPrintReport &report, QWidget *) {
@@ -263,6 +285,97 @@ TEST_F(MSIPrintTest, TheRunPreviewsOrPrintsDirectlyAndStopsOnCancel)
     EXPECT_TRUE(PrintMSIReport(*project, set, current, nullptr));
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(printed, 1);
-    EXPECT_EQ(printedPages, 3u);
+    EXPECT_EQ(printedPages, 4u);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The Identifiler runs with their kit's panel (16 markers, long gain and loss
+// lists against the positive control) and analysed with the shared PowerPlex
+// Fusion panel (24 markers): on paper every word and frame of every page lies
+// inside the printable area, and every unit's marker rows print once each,
+// under the table's header row of their page.
+TEST(MSIPrintRows, EveryMarkerRowPrintsWholeInsideItsPage)
+{
+    struct Case {
+        const char *panelFile, *binFile;
+        size_t markers;
+    };
+    const Case cases[] = {{"Identifiler_Panels_v1.txt", "Identifiler_Bins_v1.txt", 16},
+                          {"PowerPlex_Fusion_Panels_IDX_v1.0.txt", "PowerPlex_Fusion_Bins_IDX_v1.0.txt", 24}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.panelFile);
+        St_IdentifilerProject runs(1, IdentifilerAnalysisType, LoadKitPanel(c.panelFile, c.binFile));
+        ClProject project;
+        for (std::unique_ptr<ClSample> &s : runs.Samples)
+            project.Samples.Add(s.release());
+        project.CurrentPanel = runs.Panel.get();
+        ClMSISet set;
+        ClMSIGroup *group = set.GetOrCreateGroup(project.Samples.GetItem(1));
+        for (int k : {0, 2, 3})
+            group->CreateUnit(project.Samples.GetItem(k));
+        group->SetPanel(project.CurrentPanel);
+        group->BuildCompareSites();
+        set.Recompute(nullptr);
+        ClMSIPrintForm form;
+        ASSERT_TRUE(form.SetData(&project, &set, nullptr));
+        form.Report.Page = Landscape();
+        form.ReportTime = 1700000000;
+        form.PaintTraces = PaintMSITraces;
+        St_MSIPrintOption option;
+        form.FillOptionLists(option);
+        option.PrintReference = true;
+        form.PrepareReport(option);
+        ASSERT_TRUE(form.Report.Generate());
+        ASSERT_EQ(form.Markers().size(), c.markers);
+        ASSERT_EQ(form.Units().size(), 4u);
+        const std::vector<St_PrintedPage> &pages = form.Report.Pages();
+        EXPECT_EQ(form.Report.PageNames.size(), pages.size());
+
+        const TempFolder folder;
+        const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
+        const std::string name = std::string("msi_rows_") + std::to_string(c.markers);
+        const std::string pdf = shots ? std::string(shots) + "/" + name + ".pdf" : folder.File(name + ".pdf");
+        std::string error;
+        ASSERT_TRUE(WritePdf(pdf, pages, form.Report.Page, &error)) << error;
+
+        const St_PageSetup &page = form.Report.Page;
+        const QRectF printable(page.LeftMargin, page.TopMargin, page.Width - page.LeftMargin - page.RightMargin,
+                               page.Length - page.TopMargin - page.BottomMargin);
+        const double points = 72 / 25.4;
+        const QRectF printablePt(printable.left() * points, printable.top() * points, printable.width() * points,
+                                 printable.height() * points);
+        // A marker's rows are counted by the first word of its name.
+        std::map<std::string, int> expected, found;
+        for (const St_MSIPrintMarker &m : form.Markers()) {
+            const std::string title = m.Locus->GetMarkerTitle();
+            expected[title.substr(0, title.find(' '))] += int(form.Units().size());
+        }
+        for (size_t p = 0; p < pages.size(); ++p) {
+            SCOPED_TRACE(pages[p].Name);
+            const std::vector<St_PdfWord> words = PdfWords(pdf, int(p + 1));
+            ASSERT_FALSE(words.empty());
+            bool header = false;
+            for (const St_PdfWord &w : words) {
+                EXPECT_TRUE(w.XMin >= printablePt.left() - 0.5 && w.XMax <= printablePt.right() + 0.5 &&
+                            w.YMin >= printablePt.top() - 0.5 && w.YMax <= printablePt.bottom() + 0.5)
+                    << w.Text << " at " << w.XMin << "," << w.YMin << " to " << w.XMax << "," << w.YMax;
+                header = header || w.Text == "Comments";
+                const auto marker = expected.find(w.Text);
+                if (marker != expected.end())
+                    ++found[w.Text];
+            }
+            EXPECT_TRUE(header);
+            // The cells' frames, half the pen beyond their rectangles.
+            for (const St_PageItem &item : pages[p].Items) {
+                if (item.Kind == St_PageItem::En_Kind::Shape) {
+                    EXPECT_TRUE(printable.adjusted(-0.1, -0.1, 0.1, 0.1).contains(item.Rect))
+                        << item.Rect.left() << "," << item.Rect.top() << " to " << item.Rect.right() << ","
+                        << item.Rect.bottom();
+                }
+            }
+        }
+        EXPECT_EQ(found, expected);
+        // More than one page for a unit only where its rows do not fit on one.
+        EXPECT_GE(pages.size(), form.Units().size());
+    }
 }

@@ -4,6 +4,7 @@
 #include "PrtCnvProject.h"
 
 #include "app/project/Project.h"
+#include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "modules/instability/msmlpa/MSMLPAGroups.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -286,4 +288,110 @@ TEST_F(MSMLPAPrintPrtCnv, ProbeOrderByNameIsPlainTextBySizeIsTheWindow)
     }
     first->Bin->SetLabel(firstLabel);
     second->Bin->SetLabel(secondLabel);
+}
+
+namespace {
+
+// The allele label boxes under the plot of a printed strip, found in its
+// pixels: each box's fill (grey, yellow or red) and whether its frame closes
+// under it inside the picture.
+struct St_LabelBox {
+    QRect Fill;
+    bool Closed = false;
+};
+
+std::vector<St_LabelBox> LabelBoxesUnderPlot(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const auto isFill = [&](int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return c == qRgb(231, 227, 231) || c == qRgb(255, 255, 0) || c == qRgb(255, 0, 0);
+    };
+    const auto isInk = [&](int x, int y) { return !isFill(x, y) && qGray(image.pixel(x, y)) < 200; };
+    // The plot's lower frame: the lowest row that is mostly dark.
+    int plotBottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += isInk(x, y);
+        if (dark > image.width() / 2)
+            plotBottom = y;
+    }
+    std::vector<St_LabelBox> boxes;
+    if (plotBottom < 0)
+        return boxes;
+    std::vector<char> seen(size_t(image.width()) * size_t(image.height()), 0);
+    const auto at = [&](int x, int y) -> char & { return seen[size_t(y) * size_t(image.width()) + size_t(x)]; };
+    for (int y = plotBottom + 1; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (at(x, y) || !isFill(x, y))
+                continue;
+            QRect fill(x, y, 1, 1);
+            std::vector<QPoint> stack{{x, y}};
+            at(x, y) = 1;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                fill = fill.united(QRect(p, QSize(1, 1)));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() <= plotBottom || q.x() >= image.width() || q.y() >= image.height() ||
+                        at(q.x(), q.y()) || !isFill(q.x(), q.y()))
+                        continue;
+                    at(q.x(), q.y()) = 1;
+                    stack.push_back(q);
+                }
+            }
+            St_LabelBox box{fill, false};
+            const int under = fill.bottom() + 1;
+            if (under < image.height()) {
+                int ink = 0;
+                for (int u = fill.left(); u <= fill.right(); ++u)
+                    ink += isInk(u, under);
+                box.Closed = ink == fill.width();
+            }
+            boxes.push_back(box);
+        }
+    return boxes;
+}
+
+} // namespace
+
+// The fourth assay's five peaks lie within 16 bp: their labels stack in five
+// rows under the plot, and the printed strip holds the lowest one whole.
+TEST_F(MSMLPAPrintPrtCnv, TheStripHoldsEveryLabelRow)
+{
+    ClMSMLPA_Set set;
+    Group(set, {{Name(5), Name(0)}});
+    St_MSMLPA_PrintOption option;
+    ClMSMLPAPrintForm::FillSelections(option, set, nullptr, project, Visible);
+    ClMSMLPAPrintForm form(option);
+    form.SetData(project, &set, nullptr);
+    QImage strip;
+    QSize asked;
+    form.DrawTrace = [&](ClMSMLPA_Unit &unit, int dye, QSize size) {
+        asked = size;
+        strip = DrawMSMLPATrace(unit, dye, size, option);
+        return strip;
+    };
+    form.DrawRatioPlot = [](ClMSMLPA_Unit &unit, int dye, QSize size) { return DrawMSMLPARatioPlot(unit, dye, size); };
+    form.PrepareReport();
+    ASSERT_TRUE(form.Report.Generate());
+    ASSERT_EQ(form.Report.Pages().size(), 1u);
+    ASSERT_FALSE(strip.isNull());
+    EXPECT_EQ(strip.size(), asked);
+    SaveScreenshot(strip, "msmlpa_print_strip");
+    const std::vector<St_LabelBox> boxes = LabelBoxesUnderPlot(strip);
+    std::set<int> rows;
+    for (const St_LabelBox &box : boxes) {
+        EXPECT_TRUE(box.Closed) << "box at " << box.Fill.x() << "," << box.Fill.y() << " cut at "
+                                << strip.height();
+        rows.insert(box.Fill.top());
+    }
+    EXPECT_GE(rows.size(), 5u);
+    const TempFolder folder;
+    const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
+    const std::string pdf = shots ? std::string(shots) + "/msmlpa_prtcnv.pdf" : folder.File("msmlpa.pdf");
+    std::string error;
+    EXPECT_TRUE(WritePdf(pdf, form.Report.Pages(), form.Report.Page, &error)) << error;
 }

@@ -5,16 +5,21 @@
 
 #include <stdexcept>
 
-std::unique_ptr<ClPanel> LoadIdentifilerPanel()
+std::unique_ptr<ClPanel> LoadKitPanel(const std::string &panelFile, const std::string &binFile)
 {
     ClGeneMapperImport import;
     const std::string folder = TestDataPath("panels") + "/";
-    if (!import.ImportForeignPanelFile(folder + "Identifiler_Panels_v1.txt") ||
-        !import.ImportForeignBinFile(folder + "Identifiler_Bins_v1.txt") || import.Panels.empty())
-        throw std::runtime_error("Identifiler panel not imported");
+    if (!import.ImportForeignPanelFile(folder + panelFile) || !import.ImportForeignBinFile(folder + binFile) ||
+        import.Panels.empty())
+        throw std::runtime_error("panel not imported: " + panelFile);
     auto panel = std::make_unique<ClPanel>();
     GMPanelToPanel(import.Panels[0], *panel);
     return panel;
+}
+
+std::unique_ptr<ClPanel> LoadIdentifilerPanel()
+{
+    return LoadKitPanel("Identifiler_Panels_v1.txt", "Identifiler_Bins_v1.txt");
 }
 
 std::unique_ptr<ClSizeStandard> MakeIdentifilerStandard()

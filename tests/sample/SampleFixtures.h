@@ -19,6 +19,8 @@ constexpr int IdentifilerAnalysisType = 6;
 inline constexpr const char *IdentifilerRuns[] = {"Identifiler LADDER.fsa", "Positive Control.fsa",
                                                   "Negative Control.fsa", "MIX05case2_victim.fsa"};
 
+// The first panel of a shared GeneMapper panel file with the bins of the bin file.
+std::unique_ptr<ClPanel> LoadKitPanel(const std::string &panelFile, const std::string &binFile);
 // The kit's panel; the bins the ladder carries (not "virtual") are control bins.
 std::unique_ptr<ClPanel> LoadIdentifilerPanel();
 // 35 50 75 100 139 150 160 200 250 300 340 350 400 450 490 500, all enabled.

@@ -9,12 +9,15 @@ const uint8_t RunTypes[] = {SampleType_Ladder, SampleType_PositiveControl, Sampl
 
 } // namespace
 
-St_IdentifilerProject::St_IdentifilerProject(int copies, int analysisType)
-    : Panel(LoadIdentifilerPanel()), Standard(MakeIdentifilerStandard()), Options(IdentifilerOptions())
+St_IdentifilerProject::St_IdentifilerProject(int copies, int analysisType, std::unique_ptr<ClPanel> panel)
+    : Panel(std::move(panel)), Standard(MakeIdentifilerStandard()), Options(IdentifilerOptions())
 {
+    const bool ownKit = !Panel;
+    if (ownKit)
+        Panel = LoadIdentifilerPanel();
     {
         auto ladder = LoadRun(IdentifilerRuns[0], SampleType_Ladder, Panel.get(), Standard.get());
-        if (!MatchReferenceLadder(*ladder, Options))
+        if (!MatchReferenceLadder(*ladder, Options) && ownKit)
             throw std::runtime_error("the Identifiler ladder does not match its panel");
     }
     for (int c = 0; c < copies; ++c)

@@ -16,7 +16,10 @@ struct St_IdentifilerProject {
     std::vector<std::unique_ptr<ClSample>> Samples; // ladder, positive, negative, mixture, then copies
 
     // copies: how many times the four runs are loaded; analysisType of the allele call.
-    explicit St_IdentifilerProject(int copies = 1, int analysisType = IdentifilerAnalysisType);
+    // Another kit's panel in place of the Identifiler one: the ladder is matched
+    // against it where it can be.
+    explicit St_IdentifilerProject(int copies = 1, int analysisType = IdentifilerAnalysisType,
+                                   std::unique_ptr<ClPanel> panel = nullptr);
     // One more run of the folder, loaded and analysed under the given name.
     ClSample *AddRun(const std::string &fileName, uint8_t sampleType, const std::string &name, int analysisType);
     std::vector<ClSample *> GetSamples() const;

@@ -8,6 +8,7 @@
 
 #include "app/project/Project.h"
 #include "common/AbifTestTraces.h"
+#include "common/PdfWords.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "model/sample/Sample.h"
@@ -526,39 +527,6 @@ TEST_F(TrisomyPrintFormTest, EveryRatioStripsTitleStandsWholeInsideItsStrip)
     }
 }
 
-namespace {
-
-// The boxes, in points from the page's top-left corner, of every word of the
-// text on the PDF's first page, as pdftotext -bbox gives them.
-struct St_Word {
-    std::string Text;
-    double XMin = 0, YMin = 0, XMax = 0, YMax = 0;
-};
-std::vector<St_Word> PdfWords(const std::string &pdf)
-{
-    const std::string html = RunCommand("pdftotext -f 1 -l 1 -bbox '" + pdf + "' -");
-    std::vector<St_Word> words;
-    for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
-        St_Word word;
-        const auto number = [&](const char *key) {
-            const size_t k = html.find(key, at);
-            return k == std::string::npos ? 0.0 : std::atof(html.c_str() + k + std::strlen(key));
-        };
-        word.XMin = number("xMin=\"");
-        word.YMin = number("yMin=\"");
-        word.XMax = number("xMax=\"");
-        word.YMax = number("yMax=\"");
-        const size_t open = html.find('>', at), close = html.find("</word>", at);
-        if (open == std::string::npos || close == std::string::npos)
-            break;
-        word.Text = html.substr(open + 1, close - open - 1);
-        words.push_back(word);
-    }
-    return words;
-}
-
-} // namespace
-
 // On paper each ratio strip's left title is printed as text, whole and inside
 // its strip, the bottom strip's too.
 TEST_F(TrisomyPrintFormTest, EveryRatioStripsTitleReadsWholeInsideItsStrip)
@@ -580,17 +548,17 @@ TEST_F(TrisomyPrintFormTest, EveryRatioStripsTitleReadsWholeInsideItsStrip)
     // Each strip holds one "Corrected" above its "Ratio" (the title reads
     // upwards), both inside the strip.
     const double points = 72 / 25.4;
-    const std::vector<St_Word> words = PdfWords(pdf);
+    const std::vector<St_PdfWord> words = PdfWords(pdf);
     for (size_t j = 0; j < strips.size(); ++j) {
         SCOPED_TRACE(j);
         const QRectF strip(strips[j].left() * points, strips[j].top() * points, strips[j].width() * points,
                            strips[j].height() * points);
-        const auto inside = [&](const St_Word &w) {
+        const auto inside = [&](const St_PdfWord &w) {
             return w.XMin >= strip.left() - 0.5 && w.XMax <= strip.right() + 0.5 && w.YMin >= strip.top() - 0.5 &&
                    w.YMax <= strip.bottom() + 0.5;
         };
-        const St_Word *corrected = nullptr, *ratio = nullptr;
-        for (const St_Word &w : words)
+        const St_PdfWord *corrected = nullptr, *ratio = nullptr;
+        for (const St_PdfWord &w : words)
             if (inside(w) && w.Text == "Corrected")
                 corrected = &w;
             else if (inside(w) && w.Text == "Ratio")

@@ -366,6 +366,16 @@ void TAlleleChartWidget::UpdateLabelMargin()
         ChartWidget->Model().SetMarginBottom(margin);
 }
 
+QImage TAlleleChartWidget::RenderChartImage(QSize size)
+{
+    // A hidden frame lays nothing out and sends no resize: the chart takes the
+    // picture's size itself.
+    ChartWidget->resize(size);
+    ChartWidget->Model().SetBounds(QRect(QPoint(0, 0), size));
+    UpdateLabelMargin();
+    return ChartWidget->RenderImage(size);
+}
+
 QMenu *TAlleleChartWidget::EditMenu()
 {
     const St_MenuState state = MenuState();

@@ -7,6 +7,7 @@
 #include "views/ui/ModelChartSurface.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QWidget>
 
 #include <map>
@@ -57,6 +58,9 @@ public:
     void SetChartHeight(int height) override;
     // The bottom margin the allele label rows need at the chart's height.
     void UpdateLabelMargin();
+    // The chart alone drawn at size: its bounds and label margin are settled
+    // for that size first, so that every label row is inside the picture.
+    QImage RenderChartImage(QSize size);
     int GetChartHeight() const override;
 
 protected:

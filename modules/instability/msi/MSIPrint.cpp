@@ -215,6 +215,8 @@ void ClMSIPrintForm::BuildCells()
 void ClMSIPrintForm::LayOutPage()
 {
     m_counter = 0;
+    m_pageUnit = nullptr;
+    m_firstRow = 1;
     Report.PageNames.clear();
     const float width = Report.Page.UsableWidth();
     const float length = Report.Page.UsableLength();
@@ -242,22 +244,43 @@ void ClMSIPrintForm::LayOutPage()
 
 void ClMSIPrintForm::LayOutTable()
 {
+    const float bottom = Report.Page.UsableLength();
     float y = m_tableTop;
+    m_nextRow = m_markerCells.size();
     for (size_t r = 0; r < m_markerCells.size(); ++r) {
         St_QRCell *comment = m_commentCells[r];
-        comment->SetBounds(m_tableLeft + m_markerWidth + MSIColumnWidth, y, m_commentWidth, 0);
-        for (ClPrintLabel *label : comment->Labels.GetVector())
-            label->Font.Color = m_rowColours[r];
-        const float height = std::max(RowHeight, comment->GetHeight());
-        comment->SetBounds(m_tableLeft + m_markerWidth + MSIColumnWidth, y, m_commentWidth, height);
-        m_markerCells[r]->SetBounds(m_tableLeft, y, m_markerWidth, height);
-        m_msiCells[r]->SetBounds(m_tableLeft + m_markerWidth, y, MSIColumnWidth, height);
-        y += height;
+        const bool shown = r == 0 || (r >= m_firstRow && r < m_nextRow);
+        float height = RowHeight;
+        if (shown) {
+            comment->SetBounds(m_tableLeft + m_markerWidth + MSIColumnWidth, y, m_commentWidth, 0);
+            for (ClPrintLabel *label : comment->Labels.GetVector())
+                label->Font.Color = m_rowColours[r];
+            height = std::max(RowHeight, comment->GetHeight());
+        }
+        // A row that would cross the page's bottom waits for the next page with
+        // the rest; the first row of a page prints whatever its height.
+        const bool fits = !shown || r <= m_firstRow || y + height <= bottom;
+        if (!fits)
+            m_nextRow = r;
+        const bool printed = shown && fits;
+        if (printed) {
+            comment->SetBounds(m_tableLeft + m_markerWidth + MSIColumnWidth, y, m_commentWidth, height);
+            m_markerCells[r]->SetBounds(m_tableLeft, y, m_markerWidth, height);
+            m_msiCells[r]->SetBounds(m_tableLeft + m_markerWidth, y, MSIColumnWidth, height);
+            y += height;
+        }
+        for (St_QRCell *cell : {m_markerCells[r], m_msiCells[r], comment})
+            cell->SetEnabled(printed);
     }
 }
 
 bool ClMSIPrintForm::NeedData()
 {
+    if (m_pageUnit && m_nextRow < m_markerCells.size()) {
+        ContinueTable();
+        return true;
+    }
+    m_pageUnit = nullptr;
     while (m_counter < int(m_units.size())) {
         ClMSIUnit *unit = m_units[size_t(m_counter++)];
         if (!unit->GetSample())
@@ -266,6 +289,15 @@ bool ClMSIPrintForm::NeedData()
         return true;
     }
     return false;
+}
+
+void ClMSIPrintForm::ContinueTable()
+{
+    m_firstRow = m_nextRow;
+    if (m_image)
+        m_image->Enabled = false;
+    LayOutTable();
+    Report.PageNames.push_back(MSIPageName(*m_pageUnit->GetSample()));
 }
 
 void ClMSIPrintForm::FillPage(ClMSIUnit &unit)
@@ -283,7 +315,10 @@ void ClMSIPrintForm::FillPage(ClMSIUnit &unit)
     values.Run = &sample.SampleInfo;
     FillControlHeader(*m_header, m_cells, values);
 
+    m_pageUnit = &unit;
+    m_firstRow = 1;
     if (m_image) {
+        m_image->Enabled = true;
         m_image->Picture = QImage();
         if (PaintTraces && !m_dyes.empty()) {
             St_MSITraceRequest request;

@@ -2,7 +2,9 @@
 // The MSI printout without its window: one landscape page per compared
 // sample with the header table, the authorisation block, the sample's
 // electropherogram strips (drawn by the caller's painter) and the marker table
-// with each marker's call and its gained and lost peaks.
+// with each marker's call and its gained and lost peaks. Rows that do not fit
+// above the page's bottom continue on pages of their own, each with the
+// header table, the authorisation block and the table's header row.
 
 #include "modules/instability/msi/MSIForms.h"
 #include "reports/analysisprint/AnalysisPrintForm.h"
@@ -89,10 +91,15 @@ private:
     void BuildCells();
     void FreeCells();
     void LayOutPage();
-    // The marker table's rows under their texts: a row grows with its comments.
+    // The marker table's rows under their texts from the page's first row on:
+    // a row grows with its comments; the rows past the page's bottom are left
+    // for the next page.
     void LayOutTable();
     bool NeedData();
     void FillPage(ClMSIUnit &unit);
+    // A page of the same unit with the table's header row and the rows that
+    // did not fit, without the electropherograms.
+    void ContinueTable();
 
     ClProject *m_project = nullptr;
     ClMSISet *m_set = nullptr;
@@ -108,6 +115,9 @@ private:
     std::vector<St_QRCell *> m_markerCells, m_msiCells, m_commentCells;
     std::vector<QColor> m_rowColours;
     float m_tableLeft = 0, m_tableTop = 0, m_markerWidth = 15, m_commentWidth = 10;
+    ClMSIUnit *m_pageUnit = nullptr; // the unit of the page being filled
+    size_t m_firstRow = 1;           // its first marker row
+    size_t m_nextRow = 0;            // the first row left for a following page
     ClPrintImage *m_image = nullptr;
     int m_counter = 0;
 };

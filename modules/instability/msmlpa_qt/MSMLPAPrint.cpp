@@ -13,8 +13,6 @@
 #include "views/core/ChartController.h"
 #include "views/core/DyeTables.h"
 
-#include <QCoreApplication>
-
 QImage DrawMSMLPATrace(ClMSMLPA_Unit &unit, int dye, QSize size, const St_MSMLPA_PrintOption &option)
 {
     if (!unit.GetSample() || size.isEmpty())
@@ -42,8 +40,7 @@ QImage DrawMSMLPATrace(ClMSMLPA_Unit &unit, int dye, QSize size, const St_MSMLPA
         chart.SetAutoYByAllele(option.YMode == 2);
         chart.AutoScaleY();
     }
-    QCoreApplication::processEvents();
-    return chart.Chart().RenderImage(size);
+    return chart.RenderChartImage(size);
 }
 
 QImage DrawMSMLPARatioPlot(ClMSMLPA_Unit &unit, int dye, QSize size)
