@@ -673,9 +673,11 @@ bool TFrmMain::SaveProject()
     if (!project.WriteProjectFile(path))
         return false;
     project.GetFileName(&path, true);
+    // The root node takes the new name; the selection, and with it the
+    // shown view, stays.
     if (ClTreeItem *root = CurrentNavigator->RootItem) {
         root->Text = project.GetFileName(nullptr, false);
-        NavigatorFrame1->ItemChanged(root);
+        NavigatorFrame1->ItemChanged(nullptr);
     }
     UpdateCaption();
     return true;

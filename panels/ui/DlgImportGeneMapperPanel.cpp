@@ -111,8 +111,9 @@ TDlgImportGeneMapperPanel::TDlgImportGeneMapperPanel(QWidget *parent) : QDialog(
     };
     connect(btnBrowsePanel, &QPushButton::clicked, this, [this] { btnBrowsePanelClick(); });
     connect(btnBrowseBin, &QPushButton::clicked, this, [this] { btnBrowseBinClick(); });
+    // A typed panel path is read on leaving its edit; a typed bin path only on
+    // Return, or with the panels when they are read.
     connect(edtPanel, &QLineEdit::editingFinished, this, [this] { edtPanelEntered(); });
-    connect(edtBin, &QLineEdit::editingFinished, this, [this] { edtBinEntered(); });
     // Return in a path edit reads the path instead of closing the dialog.
     edtPanel->installEventFilter(this);
     edtBin->installEventFilter(this);

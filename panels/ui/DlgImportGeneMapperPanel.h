@@ -28,7 +28,8 @@ public:
 
     void btnBrowsePanelClick();
     void btnBrowseBinClick();
-    // A path typed into the edit (Return or leaving it) is read as a chosen one.
+    // A path typed into the edit is read as a chosen one: the panel path on
+    // Return or on leaving its edit, the bin path on Return.
     void edtPanelEntered();
     void edtBinEntered();
     void rdLoadBinClick();

@@ -1,7 +1,10 @@
 #include "platform/widgets_qt/ScreenFit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -18,6 +21,43 @@ const QWidget *Owner(const QWidget &window)
 {
     return window.parentWidget() ? window.parentWidget()->window() : nullptr;
 }
+
+void Fit(QWidget &window, const QMargins &frame)
+{
+    if (const QScreen *screen = WindowScreen(window))
+        window.setGeometry(screen->availableGeometry().marginsRemoved(frame));
+}
+
+// Until the window manager has framed the shown window: when its own frame
+// differs from the one the window was fitted with (that of its owner, which
+// may be maximised and framed otherwise), the window is fitted again once.
+class ClRefitOnFrame : public QObject {
+public:
+    ClRefitOnFrame(QWidget &window, const QMargins &used) : QObject(&window), m_window(&window), m_used(used) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                                    event->type() == QEvent::WindowActivate) && m_window->isVisible()) {
+            const QMargins own = FrameOf(*m_window);
+            if (!own.isNull()) {
+                m_window->removeEventFilter(this);
+                if (own != m_used)
+                    QTimer::singleShot(0, m_window, [window = m_window, own] {
+                        if (window)
+                            Fit(*window, own);
+                    });
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QMargins m_used;
+};
 
 } // namespace
 
@@ -42,8 +82,8 @@ QMargins KnownFrameMargins(const QWidget &window)
 
 void FitToAvailableArea(QWidget &window)
 {
-    const QScreen *screen = WindowScreen(window);
-    if (!screen)
-        return;
-    window.setGeometry(screen->availableGeometry().marginsRemoved(KnownFrameMargins(window)));
+    const QMargins frame = KnownFrameMargins(window);
+    Fit(window, frame);
+    if (!window.isVisible())
+        window.installEventFilter(new ClRefitOnFrame(window, frame));
 }

@@ -14,4 +14,6 @@ QScreen *WindowScreen(const QWidget &window);
 // the window it belongs to; none before any window was shown.
 QMargins KnownFrameMargins(const QWidget &window);
 // Places the window so that its frame fills the available area of its screen.
+// A window not yet shown is fitted again, once, when the window manager frames
+// it otherwise than the window it belongs to.
 void FitToAvailableArea(QWidget &window);

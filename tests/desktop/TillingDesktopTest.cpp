@@ -3,7 +3,8 @@
 // and maximised after a re-run with a changed option by the window manager;
 // each time the main window takes input again and the start guide is back. A
 // re-run that fails shows its message over the window while the views keep
-// what they showed.
+// what they showed. Opened from a maximised main window, it lies within the
+// screen with its gel, charts, peak table and report shown.
 
 #include "sample/SampleFixtures.h"
 
@@ -16,17 +17,26 @@
 #include "moduleseam/Module.h"
 #include "modules/tilling/core/Tilling.h"
 #include "modules/tilling/ui/DlgTilling.h"
+#include "modules/tilling/ui/TillingChartFrame.h"
+#include "modules/tilling/ui/TillingReportFrame.h"
 #include "modules/tilling/ui/TillingModule.h"
 #include "panels/model/SizeStandardXml.h"
 #include "platform/messages/Messages.h"
 #include "platform/messages_qt/QtMessageSink.h"
 #include "tests/common/AbifTestTraces.h"
+#include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/desktop/DesktopScript.h"
+#include "views/chart_qt/Chart.h"
+#include "views/ui/QcPlotWidget.h"
 
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <filesystem>
 
@@ -143,6 +153,79 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
         guide = nullptr;
     }
     SetRunOptionsEditor({});
+    TillingDialogs() = savedDialogs;
+    UnregisterModule("Tilling");
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+TEST(TillingDesktop, TheWindowOpensWithinTheScreenShowingItsChartsAndReport)
+{
+    TempProgramFolder program;
+    std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
+                               program.File("UserDatabase.sql"));
+    ProgressDlg->Close();
+    ClRecordingMessageSink messages;
+    RegisterModule(RegisterTillingModule);
+    const St_TillingDialogs savedDialogs = TillingDialogs();
+    const std::string standard = program.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
+        options.SizeStdFile = standard;
+        options.SizeStdDye = 4;
+        options.StartSize = 60;
+        options.EndSize = 480;
+        options.WholeLength = 520;
+        return true;
+    };
+    St_ShellDialogs dialogs;
+    dialogs.ImportData = [](St_ImportRequest &request) {
+        for (const char *name : AflpRuns)
+            request.Files.push_back(TestDataPath(std::string("runs/aflp/") + name));
+        return true;
+    };
+    {
+        TFrmMain main(dialogs);
+        main.showMaximized();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.Action("actImportData")->trigger();
+        ASSERT_NE(main.GetNavigator(), nullptr);
+        ASSERT_EQ(main.GetNavigator()->Project.Samples.GetCount(), 9);
+        ClDesktopScript script;
+        script.Add("the window is shown", [] { return TillingWindow() && TillingWindow()->isActiveWindow(); }, [] {
+            // The window manager has placed and framed it.
+            QTest::qWait(300);
+            TDlgTilling &window = *TillingWindow();
+            const QRect area = window.screen()->availableGeometry();
+            const QRect frame = window.frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                              << "x" << frame.height() << " on " << area.width() << "x"
+                                              << area.height();
+            EXPECT_GE(window.width(), area.width() * 9 / 10);
+            EXPECT_GE(window.height(), area.height() * 8 / 10);
+            const auto shown = [&](QWidget *part, int least, bool tall) {
+                EXPECT_TRUE(part->isVisible()) << part->metaObject()->className();
+                EXPECT_TRUE(window.rect().contains(QRect(part->mapTo(&window, QPoint(0, 0)), part->size())));
+                EXPECT_GE(tall ? part->height() : part->width(), least) << part->metaObject()->className();
+            };
+            shown(window.lvSamples, 100, false);
+            shown(window.ReportFrame, 250, false);
+            shown(window.GelImage, 80, true);
+            TTillingChartFrame &frameOfCharts = *window.ChartFrame;
+            for (QWidget *chart : {static_cast<QWidget *>(frameOfCharts.RefChart),
+                                   static_cast<QWidget *>(frameOfCharts.Chart),
+                                   static_cast<QWidget *>(frameOfCharts.MutChart)})
+                shown(chart, 90, true);
+            shown(frameOfCharts.grdPeakTable, 40, true);
+            SaveScreenshot(window.screen()->grabWindow(0).toImage(),
+                           ("tilling-window-opened_" + std::to_string(area.width()) + "x" +
+                            std::to_string(area.height()))
+                               .c_str());
+            Key("Escape");
+        });
+        script.Run([&] { main.Action("actTilling")->trigger(); });
+        EXPECT_EQ(TillingWindow(), nullptr);
+        main.GetNavigator()->Project.Modified = false;
+    }
     TillingDialogs() = savedDialogs;
     UnregisterModule("Tilling");
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;

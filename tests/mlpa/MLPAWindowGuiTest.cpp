@@ -27,6 +27,7 @@
 #include "reports/print/PrintLayer.h"
 #include "panels/model/Panel.h"
 #include "reports/print/PrintOptions.h"
+#include "views/allele_qt/AlleleChartWidget.h"
 #include "views/chart_qt/Chart.h"
 #include "tests/common/AbifTestTraces.h"
 #include "tests/common/QtTestSupport.h"
@@ -865,3 +866,44 @@ TEST_F(MLPAWindow, ThePrintSummaryGeometryAndNothingToPrint)
 }
 
 } // namespace
+
+// A probe's peak deleted with the Delete key in the viewer's chart is compared
+// again at once: the unit's probe loses the peak and the report no longer
+// shows it.
+TEST_F(MLPAWindow, APeakDeletedInTheViewerLeavesTheComparisonAndTheReport)
+{
+    Open(ctMLPARatio);
+    auto *report = dynamic_cast<TTraceCompareReportFrame *>(window->Report());
+    ASSERT_NE(report, nullptr);
+    ClMLPACompareSet &set = GetMLPACompareSet(project->Samples);
+    const int dye = window->CurrentDye();
+    ClSample *sample = project->Samples.GetItem(2);
+    ASSERT_NE(sample, set.GetReferenceSample());
+    ClTraceCompareUnit *unit = set.FindUnit(sample);
+    ASSERT_NE(unit, nullptr);
+    St_AllelePeak *peak = nullptr;
+    for (const int index : unit->DyeDataIndex[dye])
+        if (const St_CompareData *datum = unit->GetCompareDataList().GetItem(index); datum->ComparePeak && !peak)
+            peak = datum->ComparePeak->Peak;
+    ASSERT_NE(peak, nullptr);
+    const auto reportShows = [&] {
+        const ClReportGrid &grid = report->GetReport().Grid;
+        for (int r = grid.FixedRows; r < grid.GetRowCount(); ++r)
+            for (int c = grid.FixedCols; c < grid.GetColCount(); ++c)
+                if (const St_AlleleCellData *cell = grid.GetObject(c, r); cell && cell->AllelePeak == peak)
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(reportShows());
+    window->Viewer()->ShowPeak(sample, peak, 0, false);
+    QApplication::processEvents();
+    auto *chart = dynamic_cast<TAlleleChartWidget *>(window->Viewer()->FindChart(sample));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->GetSelectedPeak(), peak);
+    chart->Chart().setFocus();
+    QTest::keyClick(&chart->Chart(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_TRUE(peak->Deleted);
+    EXPECT_EQ(ProbeItemOf(*unit, dye, peak), -1) << "the probe keeps the deleted peak";
+    EXPECT_FALSE(reportShows()) << "the report shows the deleted peak";
+}

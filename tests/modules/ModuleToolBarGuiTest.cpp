@@ -1,5 +1,6 @@
 // The reduced allele toolbar of the module viewers (MSI, LOH, MS-MLPA,
-// trisomy) as shown, against the allele viewer's full one.
+// trisomy) and that of Project Comparison's chart view as shown, against the
+// allele viewer's full one.
 #include "app/project/SampleArray.h"
 #include "common/QtTestSupport.h"
 #include "modules/instability/loh/LOHCompare.h"
@@ -10,6 +11,8 @@
 #include "modules/instability/msmlpa_qt/MSMLPAChartFrame.h"
 #include "modules/trisomy/model/Trisomy.h"
 #include "modules/trisomy/ui/TrisomyViewFrame.h"
+#include "modules/forensic/prjcompare_qt/DlgProjectCompare.h"
+#include "views/allele_qt/AlleleToolBarFrame.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/ui/SampleToolBarFrame.h"
 
@@ -34,7 +37,7 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("module_toolbar_gui_tests"));
 
 // What a toolbar entry shows: its hint (a button without one: its text), the label of an
-// embedded panel, or "|" for a separator.
+// embedded panel ("panel" when its label is hidden), or "|" for a separator.
 std::string EntryName(QToolBar &bar, QAction *action)
 {
     if (action->isSeparator())
@@ -46,7 +49,7 @@ std::string EntryName(QToolBar &bar, QAction *action)
     }
     if (widget && !qobject_cast<QToolButton *>(widget))
         if (auto *label = widget->findChild<QLabel *>())
-            return label->text().toStdString();
+            return label->isHidden() ? "panel" : label->text().toStdString();
     return action->toolTip().toStdString();
 }
 
@@ -104,6 +107,10 @@ TEST(ModuleToolBar, TheModuleViewersHideCalibrationPeakTableAndRecall)
              return new TMSMLPA_ViewerFrame(o, &s.MsMlpa, a); }, reduced},
         {"trisomy", [](QWidget *o, St_ModuleSets &s, ClSampleArray *a) -> TSampleViewerFrame * {
              return new TTrisomyViewFrame(o, &s.Trisomy, a); }, reduced},
+        // The marker panel stays, disabled and empty, after the disabled separator.
+        {"Project Comparison", [](QWidget *, St_ModuleSets &, ClSampleArray *a) -> TSampleViewerFrame * {
+             return new TPrjCompareChartViewFrame(a); },
+         {"Show Color", "Zoom In", "Zoom Out", "Set Axis", "|", "Show Chart/Table", "|", "panel"}},
     };
     for (const ViewerCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +141,14 @@ TEST(ModuleToolBar, TheModuleViewersHideCalibrationPeakTableAndRecall)
                   (std::vector<std::string>{"Blue", "Green", "Yellow", "Red", "&Show All", "&Hide All"}));
         EXPECT_EQ(MenuTexts(*bar, "Set Axis"),
                   (std::vector<std::string>{"Set Axis Ranges", "Auto Fit Y", "Auto Fit Y By Alleles"}));
+        if (dynamic_cast<TPrjCompareChartViewFrame *>(viewer.get())) {
+            auto *allele = dynamic_cast<TAlleleToolBarFrame *>(viewer->ToolBarFrame());
+            ASSERT_NE(allele, nullptr);
+            EXPECT_FALSE(allele->SeparatorAfterCall()->isEnabled());
+            EXPECT_FALSE(bar->widgetForAction(allele->MarkerPanelItem())->isEnabled());
+            EXPECT_TRUE(allele->MarkerCombo()->isHidden());
+            EXPECT_TRUE(allele->MarkerLabel()->isHidden());
+        }
         SaveScreenshot(*viewer->ToolBarFrame(), (std::string("toolbar_") + c.name).c_str());
         viewer->AttachTo(nullptr, nullptr, false);
     }

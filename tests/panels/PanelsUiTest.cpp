@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 namespace {
 
 [[maybe_unused]] ::testing::Environment *const g_qt =
@@ -171,7 +173,9 @@ TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
 }
 
 // A path typed into either edit is read as one chosen with "...": on Return,
-// which leaves the dialog open, or on leaving the edit.
+// which leaves the dialog open, or, for the panel path, on leaving the edit.
+// Leaving the bin edit reads nothing: the typed bin path is read with the
+// panels.
 TEST(ImportGeneMapperDialog, TypedPathsAreReadAsChosenOnes)
 {
     struct St_Case {
@@ -192,6 +196,7 @@ TEST(ImportGeneMapperDialog, TypedPathsAreReadAsChosenOnes)
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         const auto enter = [&](QLineEdit *edit, const std::string &path) {
             edit->setFocus();
+            edit->clear();
             QTest::keyClicks(edit, QString::fromStdString(path));
             if (c.ByReturn)
                 QTest::keyClick(edit, Qt::Key_Return);
@@ -204,8 +209,16 @@ TEST(ImportGeneMapperDialog, TypedPathsAreReadAsChosenOnes)
         EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->text(1), "");
         enter(dialog.edtBin, KitFile("Identifiler_Bins_v1.txt"));
         QTreeWidgetItem *row = dialog.lvPanels->topLevelItem(0);
-        EXPECT_EQ(row->text(1), "16");
-        EXPECT_EQ(row->text(2), "205");
+        EXPECT_EQ(row->text(1), c.ByReturn ? "16" : "");
+        EXPECT_EQ(row->text(2), c.ByReturn ? "205" : "");
+        if (!c.ByReturn) {
+            // The panels read again take the bins of the typed path.
+            const std::filesystem::path panels = KitFile("Identifiler_Panels_v1.txt");
+            enter(dialog.edtPanel, (panels.parent_path() / "." / panels.filename()).string());
+            row = dialog.lvPanels->topLevelItem(0);
+            EXPECT_EQ(row->text(1), "16");
+            EXPECT_EQ(row->text(2), "205");
+        }
         EXPECT_EQ(row->checkState(0), Qt::Checked);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(chooserCalls, 0);
@@ -213,6 +226,33 @@ TEST(ImportGeneMapperDialog, TypedPathsAreReadAsChosenOnes)
         ASSERT_EQ(dialog.GetPanels().size(), 1u);
         EXPECT_EQ(dialog.GetPanels()[0].Selected, 1);
         EXPECT_TRUE(sink.shown.empty());
+    }
+}
+
+// Leaving the bin edit is no event: a bin path typed before any panel was read,
+// or one that names no file, gives no message and reads nothing.
+TEST(ImportGeneMapperDialog, LeavingTheBinEditReadsNothing)
+{
+    const std::string missing = (std::filesystem::temp_directory_path() / "no-such-bins.txt").string();
+    for (const std::string &path : {KitFile("Identifiler_Bins_v1.txt"), missing}) {
+        SCOPED_TRACE(path);
+        ClRecordingMessageSink sink;
+        TDlgImportGeneMapperPanel dialog;
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.edtBin->setFocus();
+        QTest::keyClicks(dialog.edtBin, QString::fromStdString(path));
+        for (QWidget *next : {static_cast<QWidget *>(dialog.edtPanel), static_cast<QWidget *>(dialog.lvPanels),
+                              static_cast<QWidget *>(dialog.rdLoadBin)}) {
+            dialog.edtBin->setFocus();
+            next->setFocus();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+        EXPECT_EQ(dialog.lvPanels->topLevelItemCount(), 0);
+        EXPECT_EQ(dialog.edtBin->text().toStdString(), path);
+        EXPECT_TRUE(dialog.isVisible());
     }
 }
 

@@ -551,6 +551,56 @@ TEST_F(MainWindowGuiTest, TheStageAreaShowsTheRawDataAndTheAlleleViews)
     SetReportFrameFactory({});
 }
 
+// Saving writes the file and names the project after it; the allele view with
+// its charts, the report and the docked tool bar stay as they were, and so
+// does the navigator's selection.
+TEST_F(MainWindowGuiTest, ASaveKeepsTheViewsAsTheyWere)
+{
+    InstallStageViews();
+    ASSERT_NO_FATAL_FAILURE(RebuildWindow(QSize(1600, 1000)));
+    ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());
+    if (!window->Action("actShowReport")->isChecked())
+        window->Action("actShowReport")->trigger();
+    QTreeView *tree = window->NavigatorFrame1->TreeView;
+    QStandardItem *allele = window->NavigatorFrame1->Model->item(0)->child(1);
+    ASSERT_NE(allele, nullptr);
+    ASSERT_GE(allele->rowCount(), 2);
+    tree->setCurrentIndex(allele->child(1)->index());
+    QApplication::processEvents();
+    IStageView *view = window->GetNavigator()->GetCurrentView();
+    IReportFrame *report = window->GetNavigator()->GetCurrentReport();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(report, nullptr);
+    const std::vector<ClSample *> open = view->GetOpenSamples();
+    ASSERT_FALSE(open.empty());
+    QWidget *toolBar = window->pnSampleView->ToolBarHost().DockedToolBar();
+    ASSERT_NE(toolBar, nullptr);
+    const QModelIndex selected = tree->currentIndex();
+    ASSERT_FALSE(window->pnSampleView->IsCoverShown());
+    ASSERT_TRUE(dynamic_cast<QWidget *>(view)->isVisible());
+    ASSERT_TRUE(dynamic_cast<QWidget *>(report)->isVisible());
+
+    savePath = folder.File("plate.BXF");
+    window->Action("actSaveProject")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(fs::exists(savePath));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Plexotrace - plate.BXF");
+    EXPECT_EQ(TreeTexts(*window->NavigatorFrame1)[0], "plate.BXF");
+    EXPECT_FALSE(window->pnSampleView->IsCoverShown()) << "the cover page replaced the view";
+    EXPECT_EQ(window->GetNavigator()->GetCurrentView(), view);
+    EXPECT_EQ(window->GetNavigator()->GetCurrentReport(), report);
+    EXPECT_EQ(view->GetOpenSamples(), open);
+    EXPECT_EQ(window->pnSampleView->ToolBarHost().DockedToolBar(), toolBar);
+    EXPECT_TRUE(toolBar->isVisible());
+    for (QWidget *shown : {dynamic_cast<QWidget *>(view), dynamic_cast<QWidget *>(report)})
+        EXPECT_TRUE(shown && shown->isVisible()) << (shown ? shown->metaObject()->className() : "none");
+    EXPECT_EQ(tree->currentIndex(), selected);
+    SaveScreenshot(*window, "main_allele_view_after_save");
+    window.reset();
+    SetStageViewFactory({});
+    SetReportFrameFactory({});
+}
+
 TEST_F(MainWindowGuiTest, ANewProjectGetsTheLastRunSettings)
 {
     ASSERT_NO_FATAL_FAILURE(ImportAndRunThePlate());

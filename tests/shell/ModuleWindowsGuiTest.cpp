@@ -1,6 +1,6 @@
 // The module windows without a designed size (MS-MLPA, MSI, Project
-// Comparison) open over the whole available area of their screen, on a
-// 1600x1000 and on a 940x640 screen beside it; pictures of each are saved.
+// Comparison, TILLING) open over the whole available area of their screen, on
+// a 1600x1000 and on a 940x640 screen beside it; pictures of each are saved.
 
 #include "allele/AlleleViewFixtures.h"
 #include "common/QtTestSupport.h"
@@ -12,13 +12,24 @@
 #include "modules/instability/msi_qt/DlgMSIAnalysis.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
 #include "modules/instability/msmlpa_qt/DlgMSMLPAAnalysis.h"
+#include "modules/tilling/core/Tilling.h"
+#include "modules/tilling/ui/DlgTilling.h"
+#include "modules/tilling/ui/TillingChartFrame.h"
+#include "modules/tilling/ui/TillingReportFrame.h"
+#include "panels/model/SizeStandardXml.h"
+#include "sample/SampleFixtures.h"
+#include "views/chart_qt/Chart.h"
+#include "views/ui/QcPlotWidget.h"
 #include "platform/messages/Messages.h"
 #include "platform/widgets_qt/ScreenFit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSplitter>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +69,10 @@ QScreen *ScreenOfSize(int width)
 class ModuleWindowsGuiTest : public PrtCnvProjectTest {
 protected:
     // The window made by make over a main window that fills the screen: its
-    // frame must be the screen's available area. The picture is saved by name.
-    void Check(const std::function<std::unique_ptr<QWidget>(QWidget *owner)> &make, const char *name)
+    // frame must be the screen's available area, and it passes the further
+    // checks as shown. The picture is saved by name.
+    void Check(const std::function<std::unique_ptr<QWidget>(QWidget *owner)> &make, const char *name,
+               const std::function<void(QWidget &window)> &shown = {})
     {
         for (const int width : {1600, 940}) {
             SCOPED_TRACE(width);
@@ -76,6 +89,8 @@ protected:
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
             QApplication::processEvents();
             EXPECT_EQ(window->frameGeometry(), area);
+            if (shown)
+                shown(*window);
             SaveScreenshot(*window, (std::string(name) + "_" + std::to_string(width)).c_str());
             window->close();
         }
@@ -124,6 +139,52 @@ TEST_F(ModuleWindowsGuiTest, ProjectComparisonFillsTheScreen)
     ASSERT_TRUE(plate.Ran);
     Check([&](QWidget *owner) { return std::make_unique<TDlgProjectCompare>(*plate.Project, owner); },
           "project_comparison_window");
+}
+
+// The AFLP runs analysed over the size standard: the sample list, the gel, the
+// three charts with the peak table under them and the report all show.
+TEST_F(ModuleWindowsGuiTest, TillingFillsTheScreenAndShowsItsChartsAsItOpens)
+{
+    const std::string standard = folder.File("LIZ500.xml");
+    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    ClProject runs;
+    for (std::unique_ptr<ClSample> &sample : LoadAflpRuns())
+        runs.Samples.Add(sample.release());
+    ASSERT_EQ(runs.Samples.GetCount(), 9);
+    ClTilling model;
+    for (ClSample *sample : runs.Samples.GetVector())
+        model.AddSample(sample);
+    model.Options.SizeStdFile = standard;
+    model.Options.SizeStdDye = 4;
+    model.Options.StartSize = 60;
+    model.Options.EndSize = 480;
+    model.Options.WholeLength = 520;
+    model.ApplyOptions();
+    ASSERT_EQ(model.Analyze(), En_TillingRun::Done) << model.GetRunMessage();
+    Check([&](QWidget *owner) { return std::make_unique<TDlgTilling>(model, runs, owner); }, "tilling_window",
+          [](QWidget &shown) {
+              auto &window = static_cast<TDlgTilling &>(shown);
+              const QRect client = window.rect();
+              const auto inside = [&](QWidget *part) {
+                  return part->isVisible() && client.contains(QRect(part->mapTo(&window, QPoint(0, 0)), part->size()));
+              };
+              EXPECT_TRUE(inside(window.lvSamples));
+              EXPECT_TRUE(inside(window.ReportFrame));
+              EXPECT_GE(window.ReportFrame->width(), 250);
+              EXPECT_GE(window.lvSamples->width(), 100);
+              EXPECT_TRUE(inside(window.GelImage));
+              EXPECT_GE(window.GelImage->height(), 80);
+              TTillingChartFrame &frame = *window.ChartFrame;
+              EXPECT_GE(frame.width(), 350);
+              // Each chart keeps room for its curves between its axes.
+              for (QWidget *chart : {static_cast<QWidget *>(frame.RefChart), static_cast<QWidget *>(frame.Chart),
+                                     static_cast<QWidget *>(frame.MutChart)}) {
+                  EXPECT_TRUE(inside(chart));
+                  EXPECT_GE(chart->height(), 90);
+              }
+              EXPECT_TRUE(inside(frame.grdPeakTable));
+              EXPECT_GE(frame.grdPeakTable->height(), 40);
+          });
 }
 
 // Before any window of the program is shown the frame is not known: the

@@ -279,3 +279,71 @@ TEST_F(QuantitativeGuiTest, AShiftDragEitherWayPicksTheRegionAndAnEmptyOneDelete
     window.reject();
     EXPECT_EQ(Flags(), before);
 }
+
+// A Ctrl-drag of a Curtain bound on the chart widget moves the bound with the
+// mouse, computes the peak's area from the new bounds and shows it in the
+// report; a drag onto the peak's other bound stops two points short of it.
+TEST_F(QuantitativeGuiTest, ACtrlDragMovesACurtainBoundAndTheAreaFollows)
+{
+    TDlgQuantitativeAnalysis window(nullptr, samples);
+    window.resize(1600, 1000);
+    window.show();
+    QApplication::processEvents();
+    window.Session().FilterPeaks();
+    auto *chart = dynamic_cast<TQuantitativeChart *>(window.Viewer()->AlleleChart(0));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->GetShownDye(), 0);
+    St_QuantitativeAnalysis *analysis = chart->Analysis();
+    ASSERT_NE(analysis, nullptr);
+    auto &d = analysis->data[0];
+    ASSERT_FALSE(d.Starts.empty());
+    ASSERT_EQ(d.Areas.size(), d.Starts.size());
+    const std::vector<int> trace = IntegerTrace(*samples->GetItem(0), 0);
+    const DynMatrix &traces = samples->GetItem(0)->AlleleData.Traces;
+    // The first peak, zoomed in to.
+    const size_t i = 0;
+    const int start = d.Starts[i], end = d.Ends[i];
+    ASSERT_GT(end - start, 6);
+    window.Viewer()->GetController()->SetXRange(float(start * 0.1 - 3), float(end * 0.1 + 3), nullptr);
+    QApplication::processEvents();
+    const float before = d.Areas[i];
+    QWidget &widget = chart->Chart();
+    const QPoint grab(chart->XPixel(start * 0.1), chart->YPixel(traces.GetRow(0)[start]));
+    const int y = grab.y();
+    const auto drag = [&](int toPoint) {
+        const QPoint to(chart->XPixel(toPoint * 0.1), y);
+        QTest::mousePress(&widget, Qt::LeftButton, Qt::ControlModifier, grab);
+        EXPECT_EQ(chart->GrabbedKind(), 1) << "the start bound is grabbed";
+        QTest::mouseMove(&widget, (grab + to) / 2);
+        QTest::mouseMove(&widget, to);
+        QTest::mouseRelease(&widget, Qt::LeftButton, Qt::ControlModifier, to);
+        QApplication::processEvents();
+    };
+    const int target = start + (end - start) / 2;
+    drag(target);
+    EXPECT_NEAR(d.Starts[i], target, 1) << "the bound follows the mouse";
+    EXPECT_EQ(d.Ends[i], end);
+    EXPECT_FLOAT_EQ(d.Areas[i], CurtainArea(trace, d.Starts[i], end));
+    EXPECT_LT(d.Areas[i], before) << "a narrower peak has a smaller area";
+    // The first sample's area row.
+    ASSERT_EQ(window.grdReport->item(3, 0)->text(), "Area");
+    ASSERT_NE(window.grdReport->item(3, int(i) + 1), nullptr);
+    EXPECT_EQ(window.grdReport->item(3, int(i) + 1)->text(), QString::number(int(d.Areas[i])))
+        << "the report shows the new area";
+    EXPECT_EQ(chart->GrabbedBound(), -1);
+
+    // Dragged past its end, the start stops where two points are left.
+    const QPoint moved(chart->XPixel(d.Starts[i] * 0.1), chart->YPixel(traces.GetRow(0)[d.Starts[i]]));
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::ControlModifier, moved);
+    EXPECT_EQ(chart->GrabbedKind(), 1);
+    for (int k = d.Starts[i]; k <= end + 5; ++k)
+        QTest::mouseMove(&widget, QPoint(chart->XPixel(k * 0.1), moved.y()));
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::ControlModifier, QPoint(chart->XPixel((end + 5) * 0.1), moved.y()));
+    EXPECT_LT(d.Starts[i] + 1, end);
+    EXPECT_GE(d.Starts[i], end - 4);
+    EXPECT_FLOAT_EQ(d.Areas[i], CurtainArea(trace, d.Starts[i], end));
+
+    ClRecordingMessageSink no;
+    no.defaultAnswer = En_MsgResult::No;
+    window.reject();
+}

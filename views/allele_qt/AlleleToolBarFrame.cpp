@@ -36,10 +36,10 @@ TAlleleToolBarFrame::TAlleleToolBarFrame(TSampleViewerFrame *owner, uint8_t stag
     QAction *chartTable = m_toolBar->addAction("Chart/Table");
     chartTable->setToolTip("Show Chart/Table");
     connect(chartTable, &QAction::triggered, this, [this] { ShowChartTableClick(); });
-    QAction *savePeaks = m_toolBar->addAction("Save Peaks");
-    savePeaks->setToolTip("Save Peak Table");
-    savePeaks->setEnabled(false);
-    m_toolBar->addSeparator();
+    m_savePeakTable = m_toolBar->addAction("Save Peaks");
+    m_savePeakTable->setToolTip("Save Peak Table");
+    m_savePeakTable->setEnabled(false);
+    m_beforeCall = m_toolBar->addSeparator();
     m_callAllele = new QToolButton(m_toolBar);
     m_callAllele->setText("Recall &Allele");
     m_callAllele->setPopupMode(QToolButton::MenuButtonPopup);
@@ -59,17 +59,18 @@ TAlleleToolBarFrame::TAlleleToolBarFrame(TSampleViewerFrame *owner, uint8_t stag
     }
     m_callAllele->setMenu(menu);
     connect(m_callAllele, &QToolButton::clicked, this, [this] { RecallClick(m_recallMode); });
-    m_toolBar->addWidget(m_callAllele);
-    m_toolBar->addSeparator();
+    m_callAlleleItem = m_toolBar->addWidget(m_callAllele);
+    m_afterCall = m_toolBar->addSeparator();
     auto *panel = new QWidget(m_toolBar);
     panel->setFixedWidth(144);
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 0, 2, 0);
-    row->addWidget(new QLabel("Marker:", panel));
+    m_markerLabel = new QLabel("Marker:", panel);
+    row->addWidget(m_markerLabel);
     m_marker = new QComboBox(panel);
     m_marker->setToolTip("Marker");
     row->addWidget(m_marker, 1);
-    m_toolBar->addWidget(panel);
+    m_markerPanel = m_toolBar->addWidget(panel);
     connect(m_marker, &QComboBox::currentIndexChanged, this, [this](int) { MarkerChange(); });
     if (auto *axisMenu = qobject_cast<QMenu *>(AutoYItem()->parent())) {
         m_autoYByAllele = axisMenu->addAction("Auto Fit Y By Alleles");

@@ -8,6 +8,7 @@
 class ClLocus;
 class ClPanel;
 class QComboBox;
+class QLabel;
 class QToolButton;
 
 class TAlleleToolBarFrame : public TSizeToolBarFrame {
@@ -36,6 +37,16 @@ public:
 
     QComboBox *MarkerCombo() const { return m_marker; }
     QToolButton *CallAlleleButton() const { return m_callAllele; }
+    // The tool bar's actions of the form's parts: a widget added to the tool
+    // bar is shown or hidden through its action.
+    QAction *SavePeakTableItem() const { return m_savePeakTable; }
+    QAction *CallAlleleItem() const { return m_callAlleleItem; }
+    // The separators before and after the recall button.
+    QAction *SeparatorBeforeCall() const { return m_beforeCall; }
+    QAction *SeparatorAfterCall() const { return m_afterCall; }
+    // The panel of the marker box and its label.
+    QAction *MarkerPanelItem() const { return m_markerPanel; }
+    QLabel *MarkerLabel() const { return m_markerLabel; }
     QAction *RecallItem(int mode) const { return m_recallItems[mode]; }
     QAction *AutoYByAlleleItem() const { return m_autoYByAllele; }
 
@@ -43,6 +54,12 @@ private:
     void UpdateReportDyes();
 
     QToolButton *m_callAllele;
+    QAction *m_savePeakTable;
+    QAction *m_beforeCall;
+    QAction *m_callAlleleItem;
+    QAction *m_afterCall;
+    QAction *m_markerPanel;
+    QLabel *m_markerLabel;
     QAction *m_recallItems[5] = {};
     QComboBox *m_marker;
     QAction *m_autoYByAllele = nullptr;

@@ -177,8 +177,9 @@ TSampleToolBarFrame::TSampleToolBarFrame(QWidget *owner, uint8_t stage, ClSample
     connect(m_autoY, &QAction::triggered, this, [this](bool on) { SetAutoY(on); });
     axis->setMenu(axisMenu);
     m_toolBar->addWidget(axis);
-    m_processing.push_back(
-        button(En_ToolIcon::AllColor, "Browse by All Color", "Browse by All Color", [this] { BrowseAllColorClick(); }));
+    m_browseAllColor =
+        button(En_ToolIcon::AllColor, "Browse by All Color", "Browse by All Color", [this] { BrowseAllColorClick(); });
+    m_processing.push_back(m_browseAllColor);
     m_processing.push_back(m_toolBar->addSeparator());
     m_processing.push_back(button(En_ToolIcon::Spike, "Spike Removal", "Spike Removal", [this] { RunCommand(En_RawDataCommand::SpikeRemoval); }));
     m_processing.push_back(button(En_ToolIcon::Saturation, "Saturation Correction", "Saturation Correction", [this] { RunCommand(En_RawDataCommand::Saturation); }));

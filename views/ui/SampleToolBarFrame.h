@@ -65,6 +65,7 @@ public:
     QToolButton *ShowColorButton() const { return m_showColor; }
     QAction *DyeItem(int dye) const { return dye >= 0 && dye < MaxDyeItems ? m_dyeItems[dye] : nullptr; }
     QAction *AutoYItem() const { return m_autoY; }
+    QAction *BrowseAllColorItem() const { return m_browseAllColor; }
     // The dye whose image the "Show Color" button carries (-1: the general one).
     int ShownButtonDye() const { return m_buttonDye; }
     // Tests and other forms may replace the set-axis dialog.
@@ -84,6 +85,7 @@ private:
     QMenu *m_colorMenu;
     QAction *m_tool;
     QAction *m_autoY;
+    QAction *m_browseAllColor;
     QAction *m_dyeItems[MaxDyeItems] = {};
     std::vector<QAction *> m_processing; // the browser, the trace commands and their separators
     int m_buttonDye = -1;

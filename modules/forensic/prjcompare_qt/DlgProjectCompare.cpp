@@ -12,6 +12,7 @@
 #include "views/ui/ModelChartSurface.h"
 #include "views/allele_qt/AlleleChartWidget.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -203,10 +204,13 @@ TSampleToolBarFrame *TPrjCompareChartViewFrame::CreateToolBar()
 {
     TSampleToolBarFrame *bar = TAlleleViewerFrame::CreateToolBar();
     if (auto *allele = dynamic_cast<TAlleleToolBarFrame *>(bar)) {
-        if (allele->MarkerCombo())
-            allele->MarkerCombo()->hide();
-        if (allele->CallAlleleButton())
-            allele->CallAlleleButton()->hide();
+        allele->MarkerPanelItem()->setEnabled(false);
+        allele->SeparatorAfterCall()->setEnabled(false);
+        allele->MarkerCombo()->hide();
+        allele->MarkerLabel()->hide();
+        for (QAction *item : {allele->CallAlleleItem(), allele->SeparatorBeforeCall(), allele->SavePeakTableItem(),
+                              allele->CalibrationItem(), allele->BrowseAllColorItem()})
+            item->setVisible(false);
     }
     return bar;
 }

@@ -9,6 +9,7 @@
 #include "modules/tilling/ui/TillingReportFrame.h"
 #include "modules/tilling/ui/TillingToolBarFrame.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ScreenFit.h"
 #include "views/core/ChartController.h"
 #include "views/ui/QcPlotWidget.h"
 
@@ -125,6 +126,8 @@ TDlgTilling::TDlgTilling(ClTilling &model, ClProject &project, QWidget *parent)
     FillSampleList();
     btnGelImage->setChecked(true);
     ShowGelImage(true);
+    // Sample list, gel, charts and report side by side need the whole screen.
+    FitToAvailableArea(*this);
 }
 
 TDlgTilling::~TDlgTilling()
