@@ -30,10 +30,14 @@ void Fit(QWidget &window, const QMargins &frame)
 
 // Until the window manager has framed the shown window: when its own frame
 // differs from the one the window was fitted with (that of its owner, which
-// may be maximised and framed otherwise), the window is fitted again once.
+// may be maximised and framed otherwise), the window is fitted again once,
+// unless it was given another size meanwhile.
 class ClRefitOnFrame : public QObject {
 public:
-    ClRefitOnFrame(QWidget &window, const QMargins &used) : QObject(&window), m_window(&window), m_used(used) {}
+    ClRefitOnFrame(QWidget &window, const QMargins &used)
+        : QObject(&window), m_window(&window), m_used(used), m_fitted(window.size())
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -43,7 +47,7 @@ protected:
             const QMargins own = FrameOf(*m_window);
             if (!own.isNull()) {
                 m_window->removeEventFilter(this);
-                if (own != m_used)
+                if (own != m_used && m_window->size() == m_fitted)
                     QTimer::singleShot(0, m_window, [window = m_window, own] {
                         if (window)
                             Fit(*window, own);
@@ -57,6 +61,7 @@ protected:
 private:
     QPointer<QWidget> m_window;
     QMargins m_used;
+    QSize m_fitted;
 };
 
 } // namespace
