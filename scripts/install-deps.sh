@@ -13,7 +13,7 @@ PACKAGES=(
   plink1.9 fastlink
   xvfb xauth xdotool openbox x11-utils fonts-dejavu-core poppler-utils imagemagick
   python3 python3-scipy
-  locales
+  locales tzdata
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
