@@ -282,9 +282,9 @@ TEST_F(TrisomyPrintFormTest, ClassicPagesSplitTheTableAndNameEveryPage)
     EXPECT_EQ(form.MarkersPerPart(), 12) << "Letter landscape within 12 mm margins";
     ASSERT_EQ(int(form.Report.Pages().size()), 4 * parts);
     ASSERT_EQ(form.Report.PageNames.size(), form.Report.Pages().size());
-    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Identifiler LADDER.fsa");
-    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Identifiler LADDER.fsa_01");
-    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Positive Control.fsa");
+    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Identifiler LADDER");
+    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Identifiler LADDER_01");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Positive Control");
 
     TempFolder out;
     const std::string pdf = out.File("classic.pdf");
@@ -326,9 +326,9 @@ TEST_F(TrisomyPrintFormTest, QSTRWithTheRatioPlotAlternatesItsPages)
     ASSERT_EQ(form.Units().size(), 3u);
     ASSERT_TRUE(form.Generate());
     ASSERT_EQ(form.Report.Pages().size(), 6u);
-    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Positive Control.fsa");
-    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Positive Control.fsa_01");
-    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Negative Control.fsa");
+    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Positive Control");
+    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Positive Control_01");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Negative Control");
 
     TempFolder out;
     const std::string pdf = out.File("qstr.pdf");
