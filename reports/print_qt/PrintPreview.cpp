@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -391,6 +393,7 @@ void TFrmPrintPreview::ShowPage()
 void TFrmPrintPreview::UpdateStatus()
 {
     m_status->setText(QString::fromStdString(State.StatusText()));
+    m_scroll->setFocus();
     m_pageLabel->setText(QString::fromStdString(State.PageText()));
     m_pageEdit->setText(QString::number(State.CurrentPage));
     m_print->setEnabled(m_report && State.Status == En_PagingStatus::Done);
@@ -407,15 +410,37 @@ void TFrmPrintPreview::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TFrmPrintPreview::keyPressEvent(QKeyEvent *event)
+bool TFrmPrintPreview::PageByKey(int key)
 {
-    switch (event->key()) {
-    case Qt::Key_PageUp: GoToPage(State.CurrentPage - 1); return;
-    case Qt::Key_PageDown: GoToPage(State.CurrentPage + 1); return;
-    case Qt::Key_End: GoToPage(State.PageCount); return;
-    case Qt::Key_Home: GoToPage(1); return;
-    default: QWidget::keyPressEvent(event);
+    switch (key) {
+    case Qt::Key_PageUp: GoToPage(State.CurrentPage - 1); return true;
+    case Qt::Key_PageDown: GoToPage(State.CurrentPage + 1); return true;
+    case Qt::Key_End: GoToPage(State.PageCount); return true;
+    case Qt::Key_Home: GoToPage(1); return true;
+    default: return false;
     }
+}
+
+// While shown, the window sees the page keys before any of its controls (the
+// zoom box and the scrolled view would take Page Up and Page Down themselves).
+void TFrmPrintPreview::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    qApp->installEventFilter(this);
+}
+
+void TFrmPrintPreview::hideEvent(QHideEvent *event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool TFrmPrintPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this && PageByKey(static_cast<QKeyEvent *>(event)->key()))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrmPrintPreview::resizeEvent(QResizeEvent *event)

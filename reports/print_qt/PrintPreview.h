@@ -63,10 +63,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Page Up, Page Down, Home and End turn the page; false for other keys.
+    bool PageByKey(int key);
     void ApplyPageSetup();
     void ShowPage();
     double ScreenPixelsPerMm() const;

@@ -21,6 +21,7 @@
 #include "modules/tracecompare/mlpa_qt/MLPAViewModule.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "reports/print/PrintLayer.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempFolder.h"
@@ -34,6 +35,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -232,3 +235,62 @@ TEST_F(PrintDesktop, TheMSIReportThroughThePreviewAndThroughOk)
 }
 
 } // namespace
+
+// Page Up, Page Down, Home and End turn the preview's page from each place
+// the focus can be in the preview (the zoom box, the page view after a click
+// on it) and leave the zoom as it was.
+TEST_F(PrintDesktop, ThePageKeysTurnThePageWhereverTheFocusIs)
+{
+    ClPrintReport report;
+    report.Title = "Keys";
+    ClPrintBand *detail = report.AddBand(En_BandType::Detail);
+    detail->Height = 100;
+    detail->ForceNewPage = true;
+    int record = 0;
+    report.NeedData = [&] { return ++record <= 5; };
+    report.BeforePrint = [&] { record = 0; };
+
+    constexpr int Zoom = 130;
+    QSpinBox *zoom = preview.findChild<QSpinBox *>();
+    QScrollArea *view = preview.findChild<QScrollArea *>();
+    ASSERT_TRUE(zoom && view);
+    struct St_Focus {
+        const char *what;
+        QWidget *target;
+    };
+    const St_Focus focuses[] = {{"the zoom box", zoom}, {"the page view", view->viewport()}};
+    struct St_Press {
+        const char *key;
+        int page;
+    };
+    const St_Press presses[] = {{"Next", 2}, {"Next", 3}, {"Prior", 2}, {"End", 5}, {"Prior", 4}, {"Home", 1}};
+
+    ClDesktopScript script;
+    script.Add("the preview is shown with its pages", [&] {
+        return preview.isVisible() && preview.isActiveWindow() && preview.State.Status == En_PagingStatus::Done &&
+               preview.State.PageCount == 5;
+    }, [&] { zoom->setValue(Zoom); });
+    for (const St_Focus &focus : focuses)
+        for (const St_Press &press : presses) {
+            const std::string step = std::string(press.key) + " in " + focus.what;
+            QWidget *target = focus.target;
+            // The focus widget a click there gives: the spin box, or the scroll area of the page.
+            QWidget *focused = target == zoom ? static_cast<QWidget *>(zoom) : view;
+            script.Add("the preview takes a click: " + step, [] { return true; }, [target] {
+                // Away first: a click waits for the pointer to arrive, which it does not where it already is.
+                QProcess::execute("xdotool", {"mousemove", "0", "0"});
+                Click(*target);
+            });
+            script.Add("the focus is in " + std::string(focus.what) + ": " + step,
+                       [focused] { return focused->hasFocus(); }, [key = press.key] { Key(key); });
+            script.Add("the page turns: " + step, [&, page = press.page] { return preview.State.CurrentPage == page; },
+                       [&, step] {
+                           EXPECT_EQ(preview.State.Zoom, Zoom) << step;
+                           EXPECT_EQ(zoom->value(), Zoom) << step;
+                       });
+        }
+    script.Add("the preview closes", [] { return true; }, [&] { preview.close(); });
+    script.Run([&] { preview.Preview(&report); });
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}

@@ -21,6 +21,7 @@
 #include "modules/instability/loh_qt/LOHPrintOptionDialog.h"
 #include "reports/print/PrintLayer.h"
 #include "modules/instability/loh_qt/LOHReportFrame.h"
+#include "reports/print_qt/PrintPreview.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
 #include "settings/FragConfig.h"
@@ -30,15 +31,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -579,6 +583,95 @@ TEST_F(LOHWindow, PrintFromTheWindowPreviewsOrPrintsOnTheChosenPrinter)
     }
     EXPECT_TRUE(messages.shown.empty());
     LOHPrintSteps() = saved;
+}
+
+// The preview's Options and Page Setup prepare the report again: every page
+// exported afterwards ("Export to File") is named after the sample it shows.
+TEST_F(LOHWindow, PagesExportedAfterOptionsAndPageSetupInThePreviewAreNamedAfterTheirSamples)
+{
+    const auto w = Open(WriteGroupFile(GroupLine()));
+    const St_LOHPrintSteps saved = LOHPrintSteps();
+    TFrmPrintPreview preview;
+    int asked = 0;
+    // "Print Reference Sample" ticked when the print starts, unticked through the preview's Options.
+    LOHPrintSteps().Options = [&](St_LOHPrintOption &option, QWidget *) {
+        ++asked;
+        option.Output = 0;
+        option.PrintReference = asked == 1;
+        return true;
+    };
+    LOHPrintSteps().Preview = nullptr;
+    const std::string folder = programFolder.File("export");
+    std::filesystem::create_directories(folder);
+    size_t first = 0;
+    std::vector<std::string> pdfs, exported;
+    const auto exportPages = [&](const std::string &tag) {
+        std::string error;
+        pdfs.push_back(programFolder.File(tag + ".pdf"));
+        ASSERT_TRUE(WritePdf(pdfs.back(), preview.Report()->Pages(), preview.Report()->Page, &error)) << error;
+        const std::string path = folder + "/" + tag + ".jpg";
+        WhenShown([path](QWidget &dialog) {
+            auto &files = dynamic_cast<QFileDialog &>(dialog);
+            files.selectFile(QString::fromStdString(path));
+            static_cast<QDialog &>(files).accept();
+        });
+        preview.ExportClicked();
+    };
+    std::function<void()> step = [&] {
+        if (preview.State.Status != En_PagingStatus::Done) {
+            QTimer::singleShot(10, &preview, step);
+            return;
+        }
+        first = preview.Report()->Pages().size();
+        preview.OptionsClicked();
+        exportPages("options");
+        WhenShown([](QWidget &dialog) { dynamic_cast<QDialog &>(dialog).accept(); });
+        preview.PageSetupClicked();
+        exportPages("setup");
+        preview.close();
+    };
+    QTimer::singleShot(0, &preview, step);
+    w->tbPrintClick();
+    LOHPrintSteps() = saved;
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(first, 10u) << "with the reference: two pages a unit";
+    ASSERT_EQ(pdfs.size(), 2u);
+
+    // The unit samples; the control's name is on every page.
+    const std::vector<std::string> units = {Copy, Scaled, Mixture, Failed};
+    for (const std::string tag : {"options", "setup"}) {
+        SCOPED_TRACE(tag);
+        const std::string pdf = programFolder.File(tag + ".pdf");
+        std::vector<std::string> expected;
+        for (int page = 1; page <= 8; ++page) {
+            QProcess pdftotext;
+            pdftotext.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page),
+                                          QString::fromStdString(pdf), "-"});
+            ASSERT_TRUE(pdftotext.waitForFinished(30000));
+            // The header cells wrap the name over lines.
+            const std::string text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+            // The page's first "Sample:" names its sample (the header on a
+            // unit's first page, the table heading on its second).
+            std::string shown;
+            size_t at = std::string::npos;
+            for (const std::string &unit : units)
+                if (const size_t found = text.find("Sample: " + unit); found < at) {
+                    at = found;
+                    shown = unit;
+                }
+            ASSERT_FALSE(shown.empty()) << "page " << page << ":\n" << text;
+            // A unit's second page continues its table: "_01".
+            expected.push_back(tag + "_LOH_" + shown.substr(0, shown.rfind('.')) + (page % 2 ? "" : "_01") + ".jpg");
+        }
+        std::vector<std::string> files;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(tag + "_", 0) == 0)
+                files.push_back(entry.path().filename().string());
+        std::sort(files.begin(), files.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files, expected);
+    }
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(LOHWindow, EnterOnAReportCellOpensTheSampleAndZoomsToTheMarker)

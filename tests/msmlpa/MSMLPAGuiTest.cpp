@@ -7,6 +7,7 @@
 #include "app/project/Project.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
+#include "desktop/DesktopScript.h"
 #include "moduleseam/Module.h"
 #include "tests/modules/ModuleActions.h"
 #include "modules/instability/msmlpa/MSMLPAModel.h"
@@ -28,12 +29,15 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -318,6 +322,75 @@ TEST_F(MSMLPAWindowTest, PrintFillsTheOptionsAndWorksWithAOneUnitGroup)
         EXPECT_TRUE(window.isEnabled()) << c.what;
         EXPECT_TRUE(sink.shown.empty()) << c.what;
     }
+}
+
+// The window's Print through the real print dialog, whose "&Ok      " stays
+// disabled: "&Preview" shows every sample's pages; the preview's Options
+// (the reduced dialog, "&OK" only) makes the pages of the chosen sample; the
+// preview's Print prints them.
+TEST_F(MSMLPAWindowTest, PrintThroughThePreviewFromTheWindowWithOptionsAndPrint)
+{
+    ClMSMLPA_Set set;
+    set.Options.GroupFileName = WriteGroupFile();
+    TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+    Show(window, 1600, 1000);
+    TFrmPrintPreview preview;
+    const std::string pdf = folder.File("msmlpa print.pdf");
+    int printed = 0;
+    const auto savedPrinter = PrinterDialog();
+    PrinterDialog() = [&](QPrinter &printer, QWidget *) {
+        ++printed;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+    const auto pdfPages = [&pdf] {
+        QProcess info;
+        info.start("pdfinfo", {QString::fromStdString(pdf)});
+        if (!info.waitForFinished(30000) || info.exitCode() != 0)
+            return 0;
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const qsizetype at = out.indexOf("Pages:");
+        return at < 0 ? 0 : out.mid(at + 6).section('\n', 0, 0).trimmed().toInt();
+    };
+    const auto dialog = [] { return dynamic_cast<TDlgMSMLPAPrintOption *>(QApplication::activeModalWidget()); };
+    ClRecordingMessageSink sink;
+    int allPages = 0;
+    ClDesktopScript script;
+    script.Add("the print dialog", [&] { return dialog() != nullptr; }, [&] {
+        EXPECT_FALSE(dialog()->btnPrint->isEnabled()) << "\"&Ok      \" is disabled in this module";
+        dialog()->rgSamples[0]->setChecked(true);
+        dialog()->btnPreview->click();
+    });
+    script.Add("the preview with every sample's pages", [&] {
+        return preview.isVisible() && preview.State.Status == En_PagingStatus::Done && preview.State.PageCount > 1;
+    }, [&] {
+        allPages = preview.State.PageCount;
+        // Later: the dialog's modal loop is to run outside the step.
+        QTimer::singleShot(0, &preview, [&] { preview.OptionsClicked(); });
+    });
+    script.Add("the reduced dialog from the preview's Options",
+               [&] { return dialog() && dialog()->parent() == &preview; }, [&] {
+                   EXPECT_EQ(dialog()->btnPreview->text(), "&OK");
+                   EXPECT_FALSE(dialog()->btnPrint->isVisible());
+                   dialog()->rgSamples[1]->setChecked(true);
+                   dialog()->btnPreview->click();
+               });
+    script.Add("the pages of the chosen sample", [&] {
+        return preview.State.Status == En_PagingStatus::Done && preview.State.PageCount > 0 &&
+               preview.State.PageCount < allPages;
+    }, [&] {
+        EXPECT_EQ(preview.Report()->PageNames.size(), size_t(preview.State.PageCount));
+        preview.PrintClicked();
+    });
+    script.Add("the preview's Print prints its pages", [&] { return pdfPages() == preview.State.PageCount; },
+               [&] { preview.close(); });
+    script.Run([&] { window.tbPrint->trigger(); });
+    PrinterDialog() = savedPrinter;
+    EXPECT_EQ(printed, 1);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
 }
 
 TEST_F(MSMLPAWindowTest, SettingsAndLayoutButtons)

@@ -11,9 +11,11 @@
 #include "common/PdfWords.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
+#include "desktop/DesktopScript.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "reports/print_qt/PrintPreview.h"
 #include "sample/SampleFixtures.h"
 
 #include <QApplication>
@@ -24,8 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -283,9 +287,9 @@ TEST_F(TrisomyPrintFormTest, ClassicPagesSplitTheTableAndNameEveryPage)
     EXPECT_EQ(form.MarkersPerPart(), 12) << "Letter landscape within 12 mm margins";
     ASSERT_EQ(int(form.Report.Pages().size()), 4 * parts);
     ASSERT_EQ(form.Report.PageNames.size(), form.Report.Pages().size());
-    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Identifiler LADDER.fsa");
-    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Identifiler LADDER.fsa_01");
-    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Positive Control.fsa");
+    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Identifiler LADDER");
+    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Identifiler LADDER_01");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Positive Control");
 
     TempFolder out;
     const std::string pdf = out.File("classic.pdf");
@@ -327,9 +331,9 @@ TEST_F(TrisomyPrintFormTest, QSTRWithTheRatioPlotAlternatesItsPages)
     ASSERT_EQ(form.Units().size(), 3u);
     ASSERT_TRUE(form.Generate());
     ASSERT_EQ(form.Report.Pages().size(), 6u);
-    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Positive Control.fsa");
-    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Positive Control.fsa_01");
-    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Negative Control.fsa");
+    EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Positive Control");
+    EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Positive Control_01");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Negative Control");
 
     TempFolder out;
     const std::string pdf = out.File("qstr.pdf");
@@ -351,6 +355,103 @@ TEST_F(TrisomyPrintFormTest, QSTRWithTheRatioPlotAlternatesItsPages)
     form.PrepareReport();
     ASSERT_TRUE(form.Generate());
     EXPECT_EQ(form.Report.Pages().size(), 3u) << "without the ratio plot a page per sample";
+}
+
+// Both print entries from the trisomy window's Print: "&Preview" shows every
+// sample's pages in the preview, whose Options ask the dialog again and make
+// the pages of the chosen samples, and whose Print prints them; "&Ok      "
+// prints every page on the chosen printer without the preview.
+TEST_F(TrisomyPrintFormTest, ThePrintEntriesPreviewWithOptionsPrintAndOk)
+{
+    struct Case {
+        const char *what;
+        bool qstr;
+    } cases[] = {{"Classic", false}, {"QST*R", true}};
+    const auto savedPrinter = PrinterDialog();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder out;
+        TFrmPrintPreview preview;
+        ClRecordingMessageSink sink;
+        int printed = 0;
+        PrinterDialog() = [&](QPrinter &printer, QWidget *) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(out.File("print" + std::to_string(++printed) + ".pdf")));
+            return true;
+        };
+        St_TrisomyPrintOption &option = c.qstr ? QSTRTrisomyPrintOption() : TrisomyPrintOption();
+        option.m_MarkerMode = 0;
+        if (c.qstr)
+            option.m_Content->PR_IsShowRatioPlot = false;
+        ClTrisomyUnit *current = trisomy->GetItem(1);
+        const std::string currentName = current->GetSample()->GetDisplayName(false);
+        const auto print = [&] {
+            if (c.qstr)
+                PrintQSTRTrisomyReport(project, trisomy, current, &trisomy->GetMarkerStat(0), nullptr);
+            else
+                PrintTrisomyReport(project, trisomy, current, &trisomy->GetMarkerStat(0), nullptr);
+        };
+        const auto dialog = [] { return dynamic_cast<TDlgTrisomyPrintOption *>(QApplication::activeModalWidget()); };
+
+        int allPages = 0;
+        ClDesktopScript script;
+        script.Add("the print dialog", [&] { return dialog() != nullptr; }, [&] {
+            dialog()->rbAllSamples->setChecked(true);
+            dialog()->btnPreview->click();
+        });
+        script.Add("the preview with every sample's pages", [&] {
+            return preview.isVisible() && preview.State.Status == En_PagingStatus::Done && preview.State.PageCount > 0;
+        }, [&] {
+            allPages = preview.State.PageCount;
+            // Later: the dialog's modal loop is to run outside the step.
+            QTimer::singleShot(0, &preview, [&] { preview.OptionsClicked(); });
+        });
+        // The dialog again, over the preview: only the current sample.
+        script.Add("the dialog from the preview's Options", [&] { return dialog() && dialog()->parent() == &preview; },
+                   [&] {
+                       dialog()->rbSelectedSamples->setChecked(true);
+                       dialog()->btnPreview->click();
+                   });
+        script.Add("the pages of the current sample", [&] {
+            return preview.State.Status == En_PagingStatus::Done && preview.State.PageCount * 4 == allPages;
+        }, [&] {
+            const std::vector<std::string> &names = preview.Report()->PageNames;
+            ASSERT_FALSE(names.empty());
+            EXPECT_EQ(names[0].rfind("Trisomy_" + currentName.substr(0, currentName.rfind('.')), 0), 0u) << names[0];
+            for (const std::string &name : names)
+                EXPECT_EQ(name.find(".fsa"), std::string::npos) << name;
+            preview.PrintClicked();
+        });
+        script.Add("the preview's Print prints its pages",
+                   [&] { return PdfPages(out.File("print1.pdf")) == preview.State.PageCount; }, [&] {
+                       // The header cells wrap the name over lines.
+                       const std::string text =
+                           QString::fromStdString(RunCommand("pdftotext -f 1 -l 1 '" + out.File("print1.pdf") + "' -"))
+                               .simplified()
+                               .toStdString();
+                       EXPECT_NE(text.find(currentName), std::string::npos) << text;
+                       preview.close();
+                   });
+        script.Run(print);
+        EXPECT_FALSE(preview.isVisible());
+        EXPECT_EQ(allPages % 4, 0) << "as many pages for each of the four samples";
+
+        // "&Ok      ": every sample's pages, printed at once.
+        ClDesktopScript ok;
+        ok.Add("the print dialog for Ok", [&] { return dialog() != nullptr; }, [&] {
+            dialog()->rbAllSamples->setChecked(true);
+            dialog()->btnOk->click();
+        });
+        ok.Run(print);
+        EXPECT_EQ(printed, 2);
+        EXPECT_EQ(PdfPages(out.File("print2.pdf")), allPages);
+        EXPECT_FALSE(preview.isVisible());
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            RunCommand("pdftoppm -r 60 -f 1 -l 2 -png '" + out.File("print2.pdf") + "' '" + std::string(dir) +
+                       "/trisomy_entry_" + (c.qstr ? "qstr" : "classic") + "'");
+    }
+    PrinterDialog() = savedPrinter;
 }
 
 TEST(TrisomyRatioPlot, AxesLabelGroupedNumbersWithOneDecimal)

@@ -19,12 +19,6 @@ namespace {
 
 constexpr float TableRowHeight = 4, CaptionWidth = 20, MarkerWidth = 18;
 
-std::string WithoutExtension(const std::string &name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 ClPageNameRepeat &PageNames()
 {
     static ClPageNameRepeat repeat;
@@ -119,6 +113,8 @@ void ClLOHPrintForm::PrepareReport(const St_LOHPrintOption &option, const St_Pag
     m_option.XMax = option.XMax;
     m_authorisation->Relabel(DateTimeStyle);
     m_report.Page = page;
+    // Each preparation names the pages it makes, also when the preview prepares again.
+    m_report.PageNames.clear();
 
     m_units.clear();
     if (m_group)
@@ -314,7 +310,7 @@ void ClLOHPrintForm::FillColumn(size_t column, size_t marker)
 void ClLOHPrintForm::AddPageName(const ClLOHCompareUnit &unit)
 {
     const ClSample *sample = unit.GetSample();
-    const std::string name = sample ? WithoutExtension(sample->GetDisplayName(false)) : std::string();
+    const std::string name = sample ? PageNameSample(sample->GetDisplayName(false)) : std::string();
     m_report.PageNames.push_back("LOH_" + name + PageNames().Next(sample ? sample->GetDisplayName(false) : ""));
 }
 

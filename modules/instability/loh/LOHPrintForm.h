@@ -48,7 +48,8 @@ public:
 
     // False without a group.
     bool SetData(ClProject *project, ClLOHCompareGroup *group, ClLOHCompareUnit *current);
-    // The units, markers and cells for the option; the page laid out for the setup.
+    // The units, markers and cells for the option; the page laid out for the
+    // setup; the page names emptied for the pages generated next.
     void PrepareReport(const St_LOHPrintOption &option, const St_PageSetup &page);
     void ReleaseData();
 

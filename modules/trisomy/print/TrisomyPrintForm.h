@@ -27,7 +27,7 @@ struct St_QRImageCell;
 St_TrisomyPrintOption &TrisomyPrintOption();
 St_TrisomyPrintOption &QSTRTrisomyPrintOption();
 
-// A page name as one file-name component: "Trisomy_" + the sample's name.
+// A page name as one file-name component: "Trisomy_" + the sample part (PageNameSample) + the suffix.
 std::string TrisomyPageName(const std::string &sample, const std::string &suffix);
 
 class ClTrisomyPrintFormBase {
