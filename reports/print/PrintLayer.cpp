@@ -400,7 +400,9 @@ void ClPrintReport::StartPage()
             continue;
         if (band->BeforePrint && !band->BeforePrint(*band))
             continue;
-        EmitBand(*band, band->PrintHeight(TextMeasure()));
+        // A header of height zero prints nothing, as any band of height zero.
+        if (const float height = band->PrintHeight(TextMeasure()); height > 0)
+            EmitBand(*band, height);
     }
 }
 
@@ -411,7 +413,8 @@ void ClPrintReport::EndPage()
     for (const auto &band : m_bands) {
         if (band->Type != En_BandType::PageFooter || !band->Enabled)
             continue;
-        EmitBand(*band, band->PrintHeight(TextMeasure()));
+        if (const float height = band->PrintHeight(TextMeasure()); height > 0)
+            EmitBand(*band, height);
     }
     if (OnEndPage)
         OnEndPage();

@@ -650,16 +650,14 @@ TEST_F(LOHWindow, PagesExportedAfterOptionsAndPageSetupInThePreviewAreNamedAfter
             ASSERT_TRUE(pdftotext.waitForFinished(30000));
             // The header cells wrap the name over lines.
             const std::string text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
-            // The page's first "Sample:" names its sample (the header on a
-            // unit's first page, the table heading on its second).
-            std::string shown;
-            size_t at = std::string::npos;
+            // One unit sample is named on the page (the header on a unit's
+            // first page, the table heading on its second).
+            std::vector<std::string> named;
             for (const std::string &unit : units)
-                if (const size_t found = text.find("Sample: " + unit); found < at) {
-                    at = found;
-                    shown = unit;
-                }
-            ASSERT_FALSE(shown.empty()) << "page " << page << ":\n" << text;
+                if (text.find("Sample: " + unit) != std::string::npos)
+                    named.push_back(unit);
+            ASSERT_EQ(named.size(), 1u) << "page " << page << ":\n" << text;
+            const std::string &shown = named.front();
             // A unit's second page continues its table: "_01".
             expected.push_back(tag + "_LOH_" + shown.substr(0, shown.rfind('.')) + (page % 2 ? "" : "_01") + ".jpg");
         }

@@ -99,6 +99,13 @@ TEST(PrintLayer, DetailRecordsFlowDownAndBreakToTheNextPageWithTheHeaderRepeated
 TEST(PrintLayer, BandsOfHeightZeroOrRefusedByBeforePrintPrintNothing)
 {
     ReportFixture f;
+    // A page header and footer of height zero keep their labels off the page.
+    ClPrintBand *header = f.report.AddBand(En_BandType::PageHeader);
+    header->Height = 0;
+    header->AddLabel("hidden header", 0, 0);
+    ClPrintBand *footer = f.report.AddBand(En_BandType::PageFooter);
+    footer->Height = 0;
+    footer->AddLabel("hidden footer", 0, 0);
     ClPrintBand *detail = f.report.AddBand(En_BandType::Detail);
     detail->Height = 10;
     ClPrintLabel *label = detail->AddLabel("", 0, 0);
