@@ -101,13 +101,28 @@ protected:
     St_MLPADialogs saved;
 };
 
-// The 200 bp point moved by 3 scans, on K3 and on K6, the MLPA window's
-// reference, in both orders: the window run before the recalibration (K6 is
-// then the comparison's reference, and every sample is compared again), and
-// the usual one, a processing run (whose comparison holds freed peaks, K5 its
-// reference) followed by the recalibration and then the window.
+// The 200 bp point moved by 3 scans, on K3, on K6, the MLPA window's
+// reference, and on K5, the processing run's, in both orders: the window run
+// before the recalibration (K6 is then the comparison's reference, and every
+// sample is compared again), and the usual one, a processing run (whose
+// comparison holds freed peaks, K5 its reference) followed by the
+// recalibration and then the window.
 TEST_F(MLPARecalibration, TheSampleIsComparedAsInAFreshRunWithItsCalibration)
 {
+    // A recalibration calls the alleles on the sized trace as it is; a
+    // processing run first takes the baseline off the allele layer once more.
+    // On K3 and K6 that pass moves a site's peak by at most 1.5 units; on K5
+    // it takes 3.7 to 5.9 units off the peaks of sites 4 to 10, up to 0.2 %
+    // of a peak (5.9 of 2937 at site 6), and K5's normalised heights follow
+    // within 3 units (2955 against 2958 at site 10, over K6's 2791: 0.10 %).
+    // The other samples' traces are those of the fresh run.
+    struct St_Moved {
+        int Sample;
+        float Tolerance; // of its own ratios, times the ratio above 1
+    };
+    constexpr int K5 = 4;
+    const St_Moved rows[] = {{K3, 0.001f}, {PrtCnvK6, 0.001f}, {K5, 0.002f}};
+
     TRatios before;
     {
         ClProject unmoved;
@@ -118,7 +133,8 @@ TEST_F(MLPARecalibration, TheSampleIsComparedAsInAFreshRunWithItsCalibration)
     EXPECT_NEAR(before[K3][PrtCnvPrt2Variable], 2.893f, 0.005f);
     EXPECT_NEAR(before[K3][Prt2Reference], 1.287f, 0.005f);
     for (const bool windowFirst : {true, false})
-        for (const int moved : {K3, PrtCnvK6}) {
+        for (const St_Moved &row : rows) {
+            const int moved = row.Sample;
             SCOPED_TRACE(std::string(windowFirst ? "window first, " : "usual order, ") + "K" +
                          std::to_string(moved + 1));
             ClProject project, fresh;
@@ -145,8 +161,10 @@ TEST_F(MLPARecalibration, TheSampleIsComparedAsInAFreshRunWithItsCalibration)
                 ASSERT_EQ(after[k].size(), expected[k].size());
                 for (size_t i = 0; i < after[k].size(); ++i) {
                     // K3's within 0.001; the others within 0.1 % above 1, as the
-                    // recalibrated trace differs from a processed one by a few units.
-                    const float tolerance = k == size_t(K3) ? 0.001f : 0.001f * std::max(1.0f, expected[k][i]);
+                    // recalibrated trace differs from a processed one by a few
+                    // units; the recalibrated sample's within its row's.
+                    const float scale = k == size_t(K3) ? 1.0f : std::max(1.0f, expected[k][i]);
+                    const float tolerance = (k == size_t(moved) ? row.Tolerance : 0.001f) * scale;
                     EXPECT_NEAR(after[k][i], expected[k][i], tolerance) << "K" << k + 1 << " site " << i;
                 }
             }
