@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -178,6 +180,57 @@ TEST(ChartRender, EverySeriesKindAndThe3DViewDraw)
     SavePicture(deep, "chart_kinds_3d");
     EXPECT_NE(flat, deep);
     EXPECT_LT(model.GetPlotRect().Width(), 500 - 60);
+}
+
+// A title wider than its chart is cut in the middle and drawn within the
+// chart, keeping the file's name at both ends; one that fits is drawn whole.
+TEST(ChartRender, ATitleIsDrawnWithinTheChartsWidth)
+{
+    const QString fileTitle = "Sample File: AFLP_A01_001_TS_SW_174CRAN5TH_1_AFLP_ONAB-6-5_Frag89.fsa";
+    struct St_Case {
+        QString Title;
+        int Width;
+        bool Whole;
+    };
+    const St_Case cases[] = {
+        {fileTitle, 300, false},
+        {fileTitle, 460, false},
+        {fileTitle, 1600, true},
+        {"Mutation Chart", 300, true},
+    };
+    for (const St_Case &each : cases) {
+        SCOPED_TRACE((each.Title + " at " + QString::number(each.Width)).toStdString());
+        ClChartModel model;
+        model.SetBounds(QRect(0, 0, each.Width, 200));
+        model.SetTitle(each.Title);
+        model.SetTitleVisible(true);
+        model.BottomAxis().SetMinMax(0, 100);
+        model.LeftAxis().SetMinMax(0, 100);
+        const QImage image = RenderChartImage(model, QSize(each.Width, 200));
+        const St_ChartTitleLayout title = ChartTitleLayout(model, QFont(), &image);
+        const int advance = QFontMetrics(title.Font, &image).horizontalAdvance(title.Text);
+        EXPECT_TRUE(QRect(0, 0, each.Width, 200).contains(title.Box));
+        EXPECT_LE(advance, title.Box.width());
+        if (each.Whole) {
+            EXPECT_EQ(title.Text, each.Title);
+        } else {
+            EXPECT_TRUE(title.Text.contains(QChar(0x2026))) << title.Text.toStdString();
+            EXPECT_TRUE(title.Text.startsWith("Sample File: AFLP")) << title.Text.toStdString();
+            EXPECT_TRUE(title.Text.endsWith("Frag89.fsa")) << title.Text.toStdString();
+        }
+        // The drawn text's extent: the dark pixels of the title's band.
+        int left = each.Width, right = -1;
+        for (int y = std::max(0, title.Box.top()); y <= title.Box.bottom(); ++y)
+            for (int x = 0; x < each.Width; ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left) << "no title drawn";
+        EXPECT_GE(left, title.Box.left());
+        EXPECT_LE(right, title.Box.right());
+        EXPECT_GE(right - left + 1, advance - 6) << "the text drawn is narrower than its layout";
+    }
 }
 
 class RealRunRender : public ::testing::Test {

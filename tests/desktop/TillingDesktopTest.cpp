@@ -28,6 +28,7 @@
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestFiles.h"
 #include "tests/desktop/DesktopScript.h"
+#include "tests/tilling/AflpTilling.h"
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 
@@ -44,35 +45,52 @@ namespace {
 
 TDlgTilling *TillingWindow() { return VisibleWindow<TDlgTilling>(); }
 
-TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
-{
+// A program folder with the user database, the TILLING module registered, the
+// AFLP runs' size standard saved and the main window's import reading the
+// runs; no message may be left shown.
+class TillingDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
+                                   program.File("UserDatabase.sql"));
+        ProgressDlg->Close();
+        RegisterModule(RegisterTillingModule);
+        savedDialogs = TillingDialogs();
+        standard = program.File("LIZ500.xml");
+        ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+        dialogs.ImportData = [](St_ImportRequest &request) {
+            for (const char *name : AflpRuns)
+                request.Files.push_back(TestDataPath(std::string("runs/aflp/") + name));
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        TillingDialogs() = savedDialogs;
+        UnregisterModule("Tilling");
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+    }
+
     TempProgramFolder program;
-    std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
-                               program.File("UserDatabase.sql"));
-    ProgressDlg->Close();
     ClRecordingMessageSink messages;
-    RegisterModule(RegisterTillingModule);
-    const St_TillingDialogs savedDialogs = TillingDialogs();
-    const std::string standard = program.File("LIZ500.xml");
-    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
+    St_TillingDialogs savedDialogs;
+    std::string standard;
+    St_ShellDialogs dialogs;
+};
+
+TEST_F(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
+{
     int runs = 0;
     bool missingStandard = false;
     // Every confirmation changes the range's end.
     TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
-        options.SizeStdFile = missingStandard ? program.File("missing.xml") : standard;
-        options.SizeStdDye = 4;
-        options.StartSize = 60;
+        SetAflpTillingOptions(options, missingStandard ? program.File("missing.xml") : standard);
         options.EndSize = ++runs % 2 ? 480 : 470;
-        options.WholeLength = 520;
         return true;
     };
     SetRunOptionsEditor([](ClProject &, bool) { return true; });
-    St_ShellDialogs dialogs;
-    dialogs.ImportData = [](St_ImportRequest &request) {
-        for (const char *name : AflpRuns)
-            request.Files.push_back(TestDataPath(std::string("runs/aflp/") + name));
-        return true;
-    };
     TFrmMagic *guide = nullptr;
     SetStartGuideHooks(dialogs, guide);
     {
@@ -153,34 +171,12 @@ TEST(TillingDesktop, ClosingTheWindowAnyWayGivesTheMainWindowBack)
         guide = nullptr;
     }
     SetRunOptionsEditor({});
-    TillingDialogs() = savedDialogs;
-    UnregisterModule("Tilling");
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }
 
-TEST(TillingDesktop, TheWindowOpensWithinTheScreenShowingItsChartsAndReport)
+TEST_F(TillingDesktop, TheWindowOpensWithinTheScreenShowingItsChartsAndReport)
 {
-    TempProgramFolder program;
-    std::filesystem::copy_file(std::filesystem::path(PLEXO_SOURCE_DIR) / "security" / "UserDatabase.sql",
-                               program.File("UserDatabase.sql"));
-    ProgressDlg->Close();
-    ClRecordingMessageSink messages;
-    RegisterModule(RegisterTillingModule);
-    const St_TillingDialogs savedDialogs = TillingDialogs();
-    const std::string standard = program.File("LIZ500.xml");
-    ASSERT_TRUE(SaveSizeStandardXml(*MakeIdentifilerStandard(), standard));
     TillingDialogs().Options = [&](St_TillingOption &options, int, QWidget *) {
-        options.SizeStdFile = standard;
-        options.SizeStdDye = 4;
-        options.StartSize = 60;
-        options.EndSize = 480;
-        options.WholeLength = 520;
-        return true;
-    };
-    St_ShellDialogs dialogs;
-    dialogs.ImportData = [](St_ImportRequest &request) {
-        for (const char *name : AflpRuns)
-            request.Files.push_back(TestDataPath(std::string("runs/aflp/") + name));
+        SetAflpTillingOptions(options, standard);
         return true;
     };
     {
@@ -226,9 +222,6 @@ TEST(TillingDesktop, TheWindowOpensWithinTheScreenShowingItsChartsAndReport)
         EXPECT_EQ(TillingWindow(), nullptr);
         main.GetNavigator()->Project.Modified = false;
     }
-    TillingDialogs() = savedDialogs;
-    UnregisterModule("Tilling");
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "modules/tilling/ui/TillingReportFrame.h"
 #include "panels/model/SizeStandardXml.h"
 #include "sample/SampleFixtures.h"
+#include "tilling/AflpTilling.h"
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 #include "platform/messages/Messages.h"
@@ -154,13 +155,7 @@ TEST_F(ModuleWindowsGuiTest, TillingFillsTheScreenAndShowsItsChartsAsItOpens)
     ClTilling model;
     for (ClSample *sample : runs.Samples.GetVector())
         model.AddSample(sample);
-    model.Options.SizeStdFile = standard;
-    model.Options.SizeStdDye = 4;
-    model.Options.StartSize = 60;
-    model.Options.EndSize = 480;
-    model.Options.WholeLength = 520;
-    model.ApplyOptions();
-    ASSERT_EQ(model.Analyze(), En_TillingRun::Done) << model.GetRunMessage();
+    ASSERT_EQ(AnalyseAflpTilling(model, standard), En_TillingRun::Done) << model.GetRunMessage();
     Check([&](QWidget *owner) { return std::make_unique<TDlgTilling>(model, runs, owner); }, "tilling_window",
           [](QWidget &shown) {
               auto &window = static_cast<TDlgTilling &>(shown);

@@ -23,6 +23,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/messages/Messages.h"
 #include "sample/SampleFixtures.h"
+#include "tilling/AflpTilling.h"
 #include "views/chart_qt/Chart.h"
 #include "views/ui/QcPlotWidget.h"
 #include "views/core/ChartController.h"
@@ -346,13 +347,7 @@ protected:
         project.FileName = folder.File("run12.BXF");
         for (ClSample *sample : project.Samples.GetVector())
             model.AddSample(sample);
-        model.Options.SizeStdFile = standard;
-        model.Options.SizeStdDye = 4;
-        model.Options.StartSize = 60;
-        model.Options.EndSize = 480;
-        model.Options.WholeLength = 520;
-        model.ApplyOptions();
-        ASSERT_EQ(model.Analyze(), En_TillingRun::Done) << model.GetRunMessage();
+        ASSERT_EQ(AnalyseAflpTilling(model, standard), En_TillingRun::Done) << model.GetRunMessage();
     }
 
     TempFolder folder;

@@ -9,6 +9,7 @@
 #include "model/sample/Sample.h"
 #include "panels/model/SizeStandardXml.h"
 #include "sample/SampleFixtures.h"
+#include "tilling/AflpTilling.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -39,13 +40,7 @@ void BM_TillingUnitSwitch(benchmark::State &state)
         }
         model.AddSample(samples.back().get());
     }
-    model.Options.SizeStdFile = standard;
-    model.Options.SizeStdDye = 4;
-    model.Options.StartSize = 60;
-    model.Options.EndSize = 480;
-    model.Options.WholeLength = 520;
-    model.ApplyOptions();
-    if (model.Analyze() != En_TillingRun::Done) {
+    if (AnalyseAflpTilling(model, standard) != En_TillingRun::Done) {
         state.SkipWithError("analysis failed");
         return;
     }

@@ -103,6 +103,26 @@ struct St_LineCache {
     }
 };
 
+// Space kept clear at each side of a title.
+constexpr int TitlePadding = 4;
+
+St_ChartTitleLayout TitleLayout(const ClChartModel &model, const St_PlotRect &plot, const QFont &baseFont,
+                                const QPaintDevice *device)
+{
+    St_ChartTitleLayout title;
+    title.Font = baseFont;
+    title.Font.setPointSize(10);
+    title.Font.setBold(true);
+    const QRect bounds = model.GetBounds();
+    const int top = plot.Top - model.Axis(En_AxisPosition::Top).GetOuterSize() - model.Get3DDepth() - ClChartModel::TitleHeight;
+    title.Box = QRect(bounds.left() + TitlePadding, top, std::max(0, bounds.width() - 2 * TitlePadding),
+                      ClChartModel::TitleHeight);
+    if (!model.IsTitleVisible() || model.GetTitle().isEmpty())
+        return title;
+    title.Text = QFontMetrics(title.Font, device).elidedText(model.GetTitle(), Qt::ElideMiddle, title.Box.width());
+    return title;
+}
+
 // What a chart keeps between paints: label texts laid out once, and the
 // reduced lines, so a repaint without a change of data or axes draws at once.
 struct St_RenderCache {
@@ -172,16 +192,12 @@ private:
 
     void DrawTitle(const St_PlotRect &plot)
     {
-        if (!m_model.IsTitleVisible() || m_model.GetTitle().isEmpty())
+        const St_ChartTitleLayout title = TitleLayout(m_model, plot, m_painter.font(), m_painter.device());
+        if (title.Text.isEmpty())
             return;
-        QFont font = m_painter.font();
-        font.setPointSize(10);
-        font.setBold(true);
-        m_painter.setFont(font);
+        m_painter.setFont(title.Font);
         m_painter.setPen(Qt::black);
-        const int top = plot.Top - m_model.TopAxis().GetOuterSize() - m_model.Get3DDepth() - ClChartModel::TitleHeight;
-        m_painter.drawText(QRect(m_model.GetBounds().left(), top, m_model.GetBounds().width(), ClChartModel::TitleHeight),
-                           Qt::AlignCenter, m_model.GetTitle());
+        m_painter.drawText(title.Box, Qt::AlignCenter, title.Text);
     }
 
     void DrawBackWall(const St_PlotRect &plot)
@@ -505,6 +521,11 @@ private:
 };
 
 } // namespace
+
+St_ChartTitleLayout ChartTitleLayout(const ClChartModel &model, const QFont &baseFont, const QPaintDevice *device)
+{
+    return TitleLayout(model, model.GetPlotRect(), baseFont, device);
+}
 
 void RenderChartOverlay(const ClChartModel &model, QPainter &painter)
 {
