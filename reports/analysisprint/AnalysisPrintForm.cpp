@@ -220,12 +220,6 @@ void ClAuthorisationBlock::MoveTo(float left, float top)
     }
 }
 
-std::string PageNameSample(const std::string &displayName)
-{
-    const size_t dot = displayName.rfind('.');
-    return dot == std::string::npos ? displayName : displayName.substr(0, dot);
-}
-
 // ---- ClPageNameRepeat ----
 
 std::string ClPageNameRepeat::Next(const std::string &sample)

@@ -171,9 +171,6 @@ private:
     int m_parts = 0;
 };
 
-// The sample part of a page name: its display name without the extension.
-std::string PageNameSample(const std::string &displayName);
-
 // The suffix of a page name: empty for a new sample, "_01", "_02", ... while
 // the pages stay with the sample of the previous page. A form keeps one for
 // the whole run of the program, so a report that starts with the sample the

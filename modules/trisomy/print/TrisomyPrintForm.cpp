@@ -368,7 +368,7 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
 
 void ClTrisomyPrintFormBase::AddPageName(ClTrisomyUnit &unit)
 {
-    const std::string name = PageNameSample(unit.GetSample()->GetDisplayName(false));
+    const std::string name = NameWithoutExtension(unit.GetSample()->GetDisplayName(false));
     Report.PageNames.push_back(TrisomyPageName(name, m_names.Next(name)));
 }
 

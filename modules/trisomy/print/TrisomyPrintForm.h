@@ -27,7 +27,7 @@ struct St_QRImageCell;
 St_TrisomyPrintOption &TrisomyPrintOption();
 St_TrisomyPrintOption &QSTRTrisomyPrintOption();
 
-// A page name as one file-name component: "Trisomy_" + the sample part (PageNameSample) + the suffix.
+// A page name as one file-name component: "Trisomy_" + the sample's display name without its extension + the suffix.
 std::string TrisomyPageName(const std::string &sample, const std::string &suffix);
 
 class ClTrisomyPrintFormBase {
