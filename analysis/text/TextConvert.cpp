@@ -324,17 +324,31 @@ bool PrefixMatch(const char *a, const char *b, bool caseSensitive)
     return true;
 }
 
+std::size_t PathExtensionStart(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return path.size();
+    return dot;
+}
+
+std::string PathWithoutExtension(std::string_view path)
+{
+    return std::string(path.substr(0, PathExtensionStart(path)));
+}
+
+std::string NameWithoutExtension(std::string_view name)
+{
+    return std::string(name.substr(0, std::min(name.size(), name.rfind('.'))));
+}
+
 std::string MakeUniqueFileName(const std::string &path)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return path;
-    // Only a point in the file name itself starts the extension.
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < nameStart)
-        dot = path.size();
+    const std::size_t dot = PathExtensionStart(path);
     for (int k = 1; k <= 999; ++k) {
         std::string candidate = path.substr(0, dot) + "_" + std::to_string(k) + path.substr(dot);
         if (!std::filesystem::exists(candidate, ec))

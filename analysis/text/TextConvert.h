@@ -81,6 +81,16 @@ void StripByteOrderMark(std::string &text);
 // True when one text begins the other (the empty text matches everything).
 bool PrefixMatch(const char *a, const char *b, bool caseSensitive);
 
+// Where the extension of the path's file name starts: its last '.' after the
+// last '/' or '\\'; the path's length when the file name has none.
+std::size_t PathExtensionStart(std::string_view path);
+// The path without the extension of its file name; a '.' in a folder name
+// stays.
+std::string PathWithoutExtension(std::string_view path);
+// The name without what follows its last '.', that '.' included; a name
+// without one stays whole.
+std::string NameWithoutExtension(std::string_view name);
+
 // The path itself when free, else the first free of name_1.ext ... name_999.ext;
 // empty when all are taken.
 std::string MakeUniqueFileName(const std::string &path);

@@ -5,6 +5,7 @@
 #include "settings/ProgramVersion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 St_PageMargins AnalysisPrintMargins() { return {1200, 1300, 1200, 1300}; }
@@ -219,12 +220,6 @@ void ClAuthorisationBlock::MoveTo(float left, float top)
     }
 }
 
-std::string PageNameSample(const std::string &displayName)
-{
-    const size_t dot = displayName.rfind('.');
-    return dot == std::string::npos ? displayName : displayName.substr(0, dot);
-}
-
 // ---- ClPageNameRepeat ----
 
 std::string ClPageNameRepeat::Next(const std::string &sample)
@@ -309,22 +304,50 @@ bool ClMarkerTableParts::NextPart()
 {
     if (m_cursor >= MarkerCount() || m_perPart <= 0)
         return false;
-    if (m_parts > 0) {
+    // A part that does not fit under its unit's page starts a page of its
+    // own, as the parts after the first do.
+    if (PreparePart() > m_report.SpaceLeft() || m_parts > 0) {
         m_heading->Height = HeadingHeight;
         m_report.NewPage();
         if (OnContinuedPage)
             OnContinuedPage();
     }
+    m_cursor = std::min(MarkerCount(), m_cursor + m_perPart);
+    ++m_parts;
+    return true;
+}
+
+float ClMarkerTableParts::PreparePart()
+{
     size_t column = 1;
-    for (; column <= size_t(m_perPart) && m_cursor < MarkerCount(); ++column, ++m_cursor) {
+    for (int marker = m_cursor; column <= size_t(m_perPart) && marker < MarkerCount(); ++column, ++marker) {
         for (std::vector<St_QRCell *> &row : Rows)
             row[column]->SetEnabled(true);
         if (FillColumn)
-            FillColumn(column, size_t(m_cursor));
+            FillColumn(column, size_t(marker));
     }
+    const size_t filled = column;
     for (; column <= size_t(m_perPart); ++column)
         for (std::vector<St_QRCell *> &row : Rows)
             row[column]->SetEnabled(false);
-    ++m_parts;
-    return true;
+    const auto left = [this](size_t k) { return k == 0 ? 0 : m_captionWidth + float(k - 1) * m_columnWidth; };
+    const auto width = [this](size_t k) { return k == 0 ? m_captionWidth : m_columnWidth; };
+    float y = 0;
+    for (std::vector<St_QRCell *> &row : Rows) {
+        // A height of zero makes a flowing cell as tall as its lines and a
+        // padding of 0.2 above and below; the lower padding and the leading
+        // under a line's glyphs may go. A row that grows takes whole
+        // millimetres, where flowing cells place their lines.
+        float height = m_rowHeight;
+        for (size_t k = 0; k < filled && k < row.size(); ++k) {
+            row[k]->SetBounds(left(k), y, width(k), 0);
+            if (row[k]->GetHeight() > height + 0.5f)
+                height = std::ceil(row[k]->GetHeight());
+        }
+        for (size_t k = 0; k < row.size(); ++k)
+            row[k]->SetBounds(left(k), y, width(k), height);
+        y += height;
+    }
+    m_band->Height = y;
+    return y;
 }

@@ -121,7 +121,10 @@ void FillControlHeader(const ClAnalysisHeader &header, const St_ControlHeaderCel
 // further part starts a page of its own, headed by the report's title and the
 // sample's name. The table is a sub-detail band of the report that follows
 // every detail record; its cells are made by the form (a caption cell and one
-// cell per marker in every row) and each part reuses the first columns.
+// cell per marker in every row) and each part reuses the first columns. A
+// row is as tall as its tallest cell of the part, at least the row height, so
+// cells that flow their text over lines keep it inside; a first part that
+// grows past its page's room starts a page of its own.
 class ClMarkerTableParts {
 public:
     ClMarkerTableParts(ClPrintReport &report, float captionWidth, float columnWidth, float rowHeight);
@@ -145,6 +148,9 @@ public:
     float LayOut(float width);
     // A new unit: its table starts again from the first marker.
     void Restart();
+    // Fills the columns of the part that prints next and fits its rows to
+    // them; returns the band's height.
+    float PreparePart();
     // The title and the sample that pages continuing the table carry.
     void SetHeading(const std::string &title, const std::string &sample);
     int MarkerCount() const;
@@ -164,9 +170,6 @@ private:
     int m_cursor = 0;
     int m_parts = 0;
 };
-
-// The sample part of a page name: its display name without the extension.
-std::string PageNameSample(const std::string &displayName);
 
 // The suffix of a page name: empty for a new sample, "_01", "_02", ... while
 // the pages stay with the sample of the previous page. A form keeps one for

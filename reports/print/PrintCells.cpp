@@ -43,6 +43,19 @@ int FitCharacters(ClPrintLabel &label, const std::string &rest, const std::vecto
     return cur;
 }
 
+// A line of count characters that leaves text behind ends after its last
+// break character, when it holds one.
+int BreakAtSeparator(const std::string &rest, const std::vector<size_t> &starts, int count,
+                     const std::string &breakAfter)
+{
+    if (breakAfter.empty() || count >= static_cast<int>(starts.size()) - 1)
+        return count;
+    for (int j = count; j > 1; --j)
+        if (breakAfter.find(rest[starts[static_cast<size_t>(j - 1)]]) != std::string::npos)
+            return j;
+    return count;
+}
+
 } // namespace
 
 // ---- St_QRCell ----
@@ -180,7 +193,9 @@ void St_AltHeightQRCell::LayOutLines(float left, float top, float width, float h
         const std::string rest = FlowText.substr(pos);
         const std::vector<size_t> starts = CharacterStarts(rest);
         ClPrintLabel *label = AddLabel(rest, false);
-        const int count = FitCharacters(*label, rest, starts, avail, measure);
+        const int count =
+            BreakAtSeparator(rest, starts, FitCharacters(*label, rest, starts, avail, measure), BreakAfter);
+        label->SetCaption(rest.substr(0, starts[static_cast<size_t>(count)]), measure);
         pos += starts[static_cast<size_t>(count)];
         label->Left = x;
         label->Top = y;
@@ -226,7 +241,8 @@ void St_AltHeightQRCell::LayOutWrapped(float left, float top, float width, float
         const std::string rest = FlowText.substr(pos);
         const std::vector<size_t> starts = CharacterStarts(rest);
         text->SetCaption(rest, measure);
-        const int count = FitCharacters(*text, rest, starts, avail, measure);
+        const int count =
+            BreakAtSeparator(rest, starts, FitCharacters(*text, rest, starts, avail, measure), BreakAfter);
         const std::string line = rest.substr(0, starts[static_cast<size_t>(count)]);
         lines.push_back(line);
         pos += line.size();

@@ -40,7 +40,8 @@ protected:
 
 // Flows one long text over lines inside its width: in wrap mode one
 // multi-line label, in line mode a label per line. Lines break at any
-// character. A height of 0 or less makes the cell as tall as its text.
+// character, or after the last of BreakAfter's characters that the line holds.
+// A height of 0 or less makes the cell as tall as its text.
 struct St_AltHeightQRCell : St_QRCell {
     St_AltHeightQRCell(ClPrintBand &band, bool wrap);
     ~St_AltHeightQRCell() override;
@@ -49,6 +50,7 @@ struct St_AltHeightQRCell : St_QRCell {
     float Scale = 1.0f; // multiplies every margin and gap
     bool HasTitle = false;
     bool WrapLines;
+    std::string BreakAfter; // ASCII characters after which a line prefers to break
 
     // The first call replaces every label by the bold title; later calls only
     // change its caption.

@@ -1,5 +1,6 @@
 #include "reports/sampleprint/ReportPrintForm.h"
 
+#include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
 #include "model/base/PeakRecords.h"
 #include "model/sample/Sample.h"
@@ -21,15 +22,6 @@ St_PrintFont Font(const char *family, float size, bool bold = false)
     font.Size = size;
     font.Bold = bold;
     return font;
-}
-
-std::string WithoutExtension(const std::string &name)
-{
-    const size_t dot = name.find_last_of('.');
-    const size_t slash = name.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return name;
-    return name.substr(0, dot);
 }
 
 std::string PadRight(std::string text, size_t width)
@@ -240,7 +232,7 @@ bool TReportPrintForm::NeedSample()
     }
     // The first page starts before any sample is known.
     if (m_report.PageNames.size() == 1 && m_report.PageNumber() == 1 && m_report.PageNames[0].empty())
-        m_report.PageNames[0] = WithoutExtension(sample.GetDisplayName(false));
+        m_report.PageNames[0] = PathWithoutExtension(sample.GetDisplayName(false));
     const ITextMeasure &measure = m_report.TextMeasure();
     if (!m_settings.NewPageForSample &&
         m_report.SpaceLeft() < static_cast<float>(WholeMillimetres(m_sampleInfo->Height + m_lastChartBandHeight)))
@@ -509,7 +501,7 @@ void TReportPrintForm::StartPage()
     std::string name;
     const bool continuation = m_sampleIndex >= 0 && m_sampleIndex == m_headerSample && !m_newSample;
     if (m_samples && m_sampleIndex >= 0 && m_sampleIndex < static_cast<int>(m_samples->size()))
-        name = WithoutExtension((*m_samples)[static_cast<size_t>(m_sampleIndex)]->GetDisplayName(false));
+        name = PathWithoutExtension((*m_samples)[static_cast<size_t>(m_sampleIndex)]->GetDisplayName(false));
     if (continuation) {
         ++m_continuationCount;
         char suffix[16];

@@ -456,6 +456,31 @@ TEST(TextRoutinesTest, PrefixMatch)
     }
 }
 
+// A name loses what follows its last '.'; a path only what follows a '.' of
+// its file name.
+TEST(TextRoutinesTest, NameAndPathWithoutExtension)
+{
+    const struct {
+        const char *text, *name, *path;
+    } cases[] = {
+        {"sample", "sample", "sample"},
+        {"sample.fsa", "sample", "sample"},
+        {"MIX05.case2.fsa", "MIX05.case2", "MIX05.case2"},
+        {".fsa", "", ""},
+        {"sample.", "sample", "sample"},
+        {"", "", ""},
+        {"runs.v2/sample", "runs", "runs.v2/sample"},
+        {"runs.v2\\sample.fsa", "runs.v2\\sample", "runs.v2\\sample"},
+        {"/data/project.prj", "/data/project", "/data/project"},
+        {"/data/.prj", "/data/", "/data/"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(NameWithoutExtension(c.text), c.name) << c.text;
+        EXPECT_EQ(PathWithoutExtension(c.text), c.path) << c.text;
+        EXPECT_EQ(PathExtensionStart(c.text), std::string_view(c.path).size()) << c.text;
+    }
+}
+
 TEST(TextRoutinesTest, MakeUniqueFileName)
 {
     namespace fs = std::filesystem;

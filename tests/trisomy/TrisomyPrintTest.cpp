@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -285,17 +286,20 @@ TEST_F(TrisomyPrintFormTest, ClassicPagesSplitTheTableAndNameEveryPage)
     ASSERT_GT(form.MarkersPerPart(), 0);
     const int parts = (markers + form.MarkersPerPart() - 1) / form.MarkersPerPart();
     EXPECT_EQ(form.MarkersPerPart(), 12) << "Letter landscape within 12 mm margins";
-    ASSERT_EQ(int(form.Report.Pages().size()), 4 * parts);
+    // The ladder's first part, tall with its many alleles, takes a page of
+    // its own after the ladder's pictures.
+    ASSERT_EQ(int(form.Report.Pages().size()), 4 * parts + 1);
     ASSERT_EQ(form.Report.PageNames.size(), form.Report.Pages().size());
     EXPECT_EQ(form.Report.PageNames[0], "Trisomy_Identifiler LADDER");
     EXPECT_EQ(form.Report.PageNames[1], "Trisomy_Identifiler LADDER_01");
-    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Positive Control");
+    EXPECT_EQ(form.Report.PageNames[2], "Trisomy_Identifiler LADDER_02");
+    EXPECT_EQ(form.Report.PageNames[3], "Trisomy_Positive Control");
 
     TempFolder out;
     const std::string pdf = out.File("classic.pdf");
     std::string error;
     ASSERT_TRUE(WritePdf(pdf, form.Report.Pages(), form.Report.Page, &error)) << error;
-    EXPECT_EQ(PdfPages(pdf), 4 * parts);
+    EXPECT_EQ(PdfPages(pdf), 4 * parts + 1);
     const std::string text = RunCommand("pdftotext -layout '" + pdf + "' -");
     for (const char *expected : {"Trisomy Analysis Report", "Sample:", "Analysis Type:", "Trisomy", "Plot Legend:",
                                  "Yellow = Current Sample, Red = Trisomy", "# Allele", "Marker", "Conclusion",
@@ -412,14 +416,18 @@ TEST_F(TrisomyPrintFormTest, ThePrintEntriesPreviewWithOptionsPrintAndOk)
                        dialog()->rbSelectedSamples->setChecked(true);
                        dialog()->btnPreview->click();
                    });
+        int currentPages = 0;
         script.Add("the pages of the current sample", [&] {
-            return preview.State.Status == En_PagingStatus::Done && preview.State.PageCount * 4 == allPages;
+            return preview.State.Status == En_PagingStatus::Done && preview.State.PageCount > 0 &&
+                   preview.State.PageCount < allPages;
         }, [&] {
+            currentPages = preview.State.PageCount;
             const std::vector<std::string> &names = preview.Report()->PageNames;
             ASSERT_FALSE(names.empty());
-            EXPECT_EQ(names[0].rfind("Trisomy_" + currentName.substr(0, currentName.rfind('.')), 0), 0u) << names[0];
-            for (const std::string &name : names)
+            for (const std::string &name : names) {
+                EXPECT_EQ(name.rfind("Trisomy_" + currentName.substr(0, currentName.rfind('.')), 0), 0u) << name;
                 EXPECT_EQ(name.find(".fsa"), std::string::npos) << name;
+            }
             preview.PrintClicked();
         });
         script.Add("the preview's Print prints its pages",
@@ -434,7 +442,8 @@ TEST_F(TrisomyPrintFormTest, ThePrintEntriesPreviewWithOptionsPrintAndOk)
                    });
         script.Run(print);
         EXPECT_FALSE(preview.isVisible());
-        EXPECT_EQ(allPages % 4, 0) << "as many pages for each of the four samples";
+        EXPECT_GE(allPages, 4 * currentPages) << "the ladder's table takes the most pages";
+        EXPECT_GT(currentPages, 0);
 
         // "&Ok      ": every sample's pages, printed at once.
         ClDesktopScript ok;
@@ -668,4 +677,118 @@ TEST_F(TrisomyPrintFormTest, EveryRatioStripsTitleReadsWholeInsideItsStrip)
         ASSERT_NE(ratio, nullptr) << text;
         EXPECT_LT(ratio->YMax, corrected->YMin + 1) << "read upwards, Ratio above Corrected";
     }
+}
+
+namespace {
+
+// Every word of the page that starts inside a framed cell ends inside it, and
+// every word lies inside the printable area. Returns the words of each cell,
+// joined top to bottom and left to right without blanks.
+std::vector<std::string> CheckCellWords(const std::string &pdf, int page, const St_PrintedPage &printed,
+                                        const St_PageSetup &setup)
+{
+    const double points = 72 / 25.4, slack = 0.5;
+    std::vector<QRectF> cells;
+    for (const St_PageItem &item : printed.Items)
+        if (item.Kind == St_PageItem::En_Kind::Shape && item.Shape == En_ShapeKind::Rectangle)
+            cells.push_back(QRectF(item.Rect.left() * points, item.Rect.top() * points, item.Rect.width() * points,
+                                   item.Rect.height() * points));
+    const QRectF printable(setup.LeftMargin * points, setup.TopMargin * points,
+                           (setup.Width - setup.LeftMargin - setup.RightMargin) * points,
+                           (setup.Length - setup.TopMargin - setup.BottomMargin) * points);
+    std::vector<std::vector<const St_PdfWord *>> inCell(cells.size());
+    const std::vector<St_PdfWord> words = PdfWords(pdf, page);
+    EXPECT_FALSE(words.empty());
+    for (const St_PdfWord &w : words) {
+        EXPECT_TRUE(w.XMin >= printable.left() - slack && w.XMax <= printable.right() + slack &&
+                    w.YMin >= printable.top() - slack && w.YMax <= printable.bottom() + slack)
+            << "page " << page << ": \"" << w.Text << "\" outside the printable area";
+        // The smallest cell that holds the word's start.
+        const QPointF start(w.XMin + 0.5, (w.YMin + w.YMax) / 2);
+        int best = -1;
+        for (size_t c = 0; c < cells.size(); ++c)
+            if (cells[c].contains(start) &&
+                (best < 0 || cells[c].width() * cells[c].height() <
+                                 cells[size_t(best)].width() * cells[size_t(best)].height()))
+                best = int(c);
+        if (best < 0)
+            continue;
+        const QRectF &cell = cells[size_t(best)];
+        // The word's box holds the font's whole ascent.
+        EXPECT_TRUE(w.XMax <= cell.right() + slack && w.YMin >= cell.top() - 3 * slack &&
+                    w.YMax <= cell.bottom() + slack)
+            << "page " << page << ": \"" << w.Text << "\" runs out of its cell " << w.XMin << "," << w.YMin << "-"
+            << w.XMax << "," << w.YMax << " cell " << cell.left() << "," << cell.top() << "-" << cell.right() << ","
+            << cell.bottom();
+        inCell[size_t(best)].push_back(&w);
+    }
+    std::vector<std::string> texts;
+    for (std::vector<const St_PdfWord *> &cell : inCell) {
+        std::stable_sort(cell.begin(), cell.end(), [](const St_PdfWord *a, const St_PdfWord *b) {
+            return a->YMin + 1 < b->YMin || (std::abs(a->YMin - b->YMin) <= 1 && a->XMin < b->XMin);
+        });
+        std::string text;
+        for (const St_PdfWord *w : cell)
+            text += w->Text;
+        if (!text.empty())
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string WithoutBlanks(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+} // namespace
+
+// Both printouts of every sample, the ladder's many alleles too: every text of
+// the tables and headers stands inside its cell and the page's printable
+// area, and each marker's allele names and peak heights print whole in one
+// cell of the sample's pages.
+TEST_F(TrisomyPrintFormTest, EveryTableTextStandsWholeInsideItsCell)
+{
+    const auto run = [&](ClTrisomyPrintFormBase &form, St_TrisomyPrintOption &option, const char *name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(form.SetData(project, trisomy, trisomy->GetItem(0), &trisomy->GetMarkerStat(0)));
+        form.FillOptionLists(100, 300, false);
+        option.m_SampleMode = option.m_MarkerMode = option.m_RatioPlotMode = 0;
+        St_TrisomyPrintSettings &c = *option.m_Content;
+        c.PR_IsShowAlleleSize = c.PR_IsShowAlleleHeightArea = c.PR_IsShowAlleleRatio = c.PR_IsShowOddScore = true;
+        c.PR_IsShowRatioPlot = true;
+        form.PrepareReport();
+        ASSERT_EQ(form.Units().size(), 4u);
+        ASSERT_TRUE(form.Generate());
+        TempFolder out;
+        const std::string pdf = out.File(std::string(name) + ".pdf");
+        std::string error;
+        ASSERT_TRUE(WritePdf(pdf, form.Report.Pages(), form.Report.Page, &error)) << error;
+        if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR"))
+            RunCommand("pdftoppm -r 100 -png '" + pdf + "' '" + std::string(dir) + "/trisomy_cells_" + name + "'");
+        std::vector<std::string> texts;
+        for (size_t p = 0; p < form.Report.Pages().size(); ++p) {
+            const std::vector<std::string> page =
+                CheckCellWords(pdf, int(p) + 1, form.Report.Pages()[p], form.Report.Page);
+            texts.insert(texts.end(), page.begin(), page.end());
+        }
+        ASSERT_EQ(trisomy->GetSettings().QuantifyByMethod, 0);
+        size_t longest = 0;
+        for (ClTrisomyUnit *unit : form.Units())
+            for (int m = 0; m < trisomy->GetMarkerStatCount(); ++m)
+                for (En_TrisomyReportContent kind : {trcAlleleName, trcPeakHeight}) {
+                    const std::string text = WithoutBlanks(unit->GetCellText(kind, m));
+                    longest = std::max(longest, text.size());
+                    if (!text.empty()) {
+                        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end())
+                            << unit->GetSample()->GetDisplayName(false) << " " << text;
+                    }
+                }
+        EXPECT_GT(longest, 40u) << "the ladder's texts are longer than a cell";
+    };
+    ClTrisomyPrintForm classic;
+    run(classic, TrisomyPrintOption(), "classic");
+    ClQSTRTrisomyPrintForm qstr;
+    run(qstr, QSTRTrisomyPrintOption(), "qstr");
 }

@@ -310,7 +310,7 @@ void ClLOHPrintForm::FillColumn(size_t column, size_t marker)
 void ClLOHPrintForm::AddPageName(const ClLOHCompareUnit &unit)
 {
     const ClSample *sample = unit.GetSample();
-    const std::string name = sample ? PageNameSample(sample->GetDisplayName(false)) : std::string();
+    const std::string name = sample ? NameWithoutExtension(sample->GetDisplayName(false)) : std::string();
     m_report.PageNames.push_back("LOH_" + name + PageNames().Next(sample ? sample->GetDisplayName(false) : ""));
 }
 

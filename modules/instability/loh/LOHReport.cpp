@@ -1,5 +1,6 @@
 #include "modules/instability/loh/LOHReport.h"
 
+#include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
@@ -151,12 +152,7 @@ void ClLOHReport::WriteHeader(std::ostream &out) const
 
 std::string ClLOHReport::GetDefaultFileName() const
 {
-    std::string name = Project ? Project->GetFileName(nullptr, true) : std::string();
-    const size_t folder = name.find_last_of("/\\");
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && (folder == std::string::npos || dot > folder))
-        name.erase(dot);
-    return name + "_LOH_Report.txt";
+    return PathWithoutExtension(Project ? Project->GetFileName(nullptr, true) : std::string()) + "_LOH_Report.txt";
 }
 
 TColorValue ClLOHReport::CellColor(int col, int row) const

@@ -23,12 +23,6 @@ std::string FileNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string WithoutExtension(const std::string &name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 } // namespace
 
 std::string MSIClassificationText(const St_MSIOptions &options)
@@ -106,7 +100,7 @@ ClPageNameRepeat &MSIPageNameRepeat()
 
 std::string MSIPageName(const ClSample &sample)
 {
-    const std::string name = WithoutExtension(sample.GetDisplayName(false));
+    const std::string name = NameWithoutExtension(sample.GetDisplayName(false));
     return "MSI_" + name + MSIPageNameRepeat().Next(name);
 }
 

@@ -1,5 +1,6 @@
 #include "modules/instability/msi/MSIReport.h"
 
+#include "analysis/text/TextConvert.h"
 #include "app/project/Project.h"
 #include "model/sample/Sample.h"
 #include "panels/model/Panel.h"
@@ -41,10 +42,7 @@ St_MSICellData::St_MSICellData(ClTraceCompareUnit *unit, St_CompareData *record)
 
 std::string GetMSIReportFileName(const std::string &projectPath)
 {
-    const size_t slash = projectPath.find_last_of("/\\");
-    const size_t dot = projectPath.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? projectPath.substr(0, dot) : projectPath) + "_MSI_Report.txt";
+    return PathWithoutExtension(projectPath) + "_MSI_Report.txt";
 }
 
 std::string MSIStatusText(const St_CompareData &record, const St_MSIReportSettings &settings)

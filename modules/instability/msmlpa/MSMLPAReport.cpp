@@ -20,10 +20,7 @@ St_MSMLPA_ReportSettings MakeMSMLPAReportSettings(const St_MSMLPA_DisplaySetting
 std::string GetMSMLPAReportFileName(const std::string &projectPath)
 {
     // Only the file name's extension goes: a "." in a folder name stays.
-    const size_t slash = projectPath.find_last_of("/\\");
-    const size_t dot = projectPath.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? projectPath.substr(0, dot) : projectPath) + "_MS-MLPA__Report.txt";
+    return PathWithoutExtension(projectPath) + "_MS-MLPA__Report.txt";
 }
 
 std::string MSMLPAValueText(const ClMSMLPA_Unit &unit, int index, const St_MSMLPA_ReportSettings &settings)

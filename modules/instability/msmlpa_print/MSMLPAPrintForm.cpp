@@ -26,12 +26,6 @@ ClPageNameRepeat &PageRepeat()
     return repeat;
 }
 
-std::string WithoutExtension(const std::string &name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 // Layout of the landscape page, millimetres within the band.
 constexpr float HeaderWidth = 190, TableGap = 3, TraceTop = 39;
 constexpr float ColumnWidths[4] = {7, 24, 13, 17};
@@ -343,7 +337,7 @@ bool ClMSMLPAPrintForm::MainBandNeedData()
         m_ratioImage->Picture = QImage();
         if (o.CompareType == ctMLPARatio)
             picture(*m_ratioImage, DrawRatioPlot);
-        const std::string display = WithoutExtension(sample->GetDisplayName(false));
+        const std::string display = NameWithoutExtension(sample->GetDisplayName(false));
         std::string name = "MSMLPA__Pg" + std::to_string(++m_page) + "_" + display;
         if (severalDyes)
             name += std::string("_Dye_") + GetDyeName(dye);

@@ -18,6 +18,7 @@
 #include <QPicture>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <numeric>
@@ -34,6 +35,25 @@ ClPageNameRepeat &QSTRNames()
 {
     static ClPageNameRepeat names;
     return names;
+}
+
+// A table cell whose text flows over lines at the top of the cell, breaking
+// after the separators of the values.
+St_AltHeightQRCell *FlowingCell(ClPrintBand &band, const std::string &text, bool bold)
+{
+    auto *cell = new St_AltHeightQRCell(band, true);
+    cell->BreakAfter = ": ";
+    cell->AddLabel(text, bold);
+    cell->SetFlowText(text);
+    return cell;
+}
+
+void SetCellText(St_QRCell *cell, const std::string &text)
+{
+    if (auto *flowing = dynamic_cast<St_AltHeightQRCell *>(cell))
+        flowing->SetFlowText(text);
+    else
+        cell->SetText(text);
 }
 
 void SetCellColour(St_QRCell *cell, const QColor &colour)
@@ -102,9 +122,13 @@ std::vector<St_QRCell *> ClTrisomyPrintFormBase::AddTableLine(ClPrintBand &band,
                                                                std::vector<St_QRImageCell *> *symbols)
 {
     std::vector<St_QRCell *> cells;
-    St_QRCell *headCell = m_tableCells.Add(new St_QRCell(band));
-    headCell->AddLabel(head, bold);
-    cells.push_back(headCell);
+    if (bold) {
+        cells.push_back(m_tableCells.Add(FlowingCell(band, head, bold)));
+    } else {
+        // The caption column's plain captions hold one line.
+        cells.push_back(m_tableCells.Add(new St_QRCell(band)));
+        cells.back()->AddLabel(head, false);
+    }
     for (size_t m = 0; m < m_stats.size(); ++m) {
         St_QRCell *cell;
         if (symbols) {
@@ -114,8 +138,7 @@ std::vector<St_QRCell *> ClTrisomyPrintFormBase::AddTableLine(ClPrintBand &band,
             symbols->push_back(image);
             cell = m_tableCells.Add(image);
         } else {
-            cell = m_tableCells.Add(new St_QRCell(band));
-            cell->AddLabel("", false);
+            cell = m_tableCells.Add(FlowingCell(band, "", false));
         }
         cells.push_back(cell);
     }
@@ -345,7 +368,7 @@ void ClTrisomyPrintFormBase::FillPlotStrips(ClTrisomyUnit &unit, const std::vect
 
 void ClTrisomyPrintFormBase::AddPageName(ClTrisomyUnit &unit)
 {
-    const std::string name = PageNameSample(unit.GetSample()->GetDisplayName(false));
+    const std::string name = NameWithoutExtension(unit.GetSample()->GetDisplayName(false));
     Report.PageNames.push_back(TrisomyPageName(name, m_names.Next(name)));
 }
 
@@ -517,7 +540,7 @@ void ClTrisomyPrintForm::FillColumn(size_t column, size_t k)
         default: break;
         }
         if (m_rowKinds[r] != 1)
-            cell->SetText(text);
+            SetCellText(cell, text);
     }
 }
 
@@ -554,6 +577,8 @@ void ClQSTRTrisomyPrintForm::ClearCells()
 {
     m_columns.clear();
     m_columnKinds.clear();
+    m_columnWidths.clear();
+    m_columnLefts.clear();
     ClearHeaderAndTable();
 }
 
@@ -579,9 +604,9 @@ void ClQSTRTrisomyPrintForm::BuildCells()
         if (!columns[k].shown)
             continue;
         m_columnKinds.push_back(k);
-        m_columnWidths.push_back(columns[k].width);
         std::vector<St_QRImageCell *> symbols; // reached through the column
         m_columns.push_back(AddTableLine(*m_mainBand, columns[k].head, true, k == 6 ? &symbols : nullptr));
+        m_columnWidths.push_back(columns[k].width);
     }
 }
 
@@ -595,21 +620,43 @@ void ClQSTRTrisomyPrintForm::BeforePrint()
     m_banner->Top = pictureTop + 1;
     m_banner->Width = 110;
     m_banner->Height = 8;
-    const float tableTop = float(int(m_banner->Top + m_banner->Height + 8));
+    m_tableTop = float(int(m_banner->Top + m_banner->Height + 8));
+    // A column is as wide as its head and, but for the allele names and
+    // quantities that flow over lines, as its widest text.
+    const ITextMeasure &measure = Report.TextMeasure();
+    const auto fit = [&](size_t c, size_t first) {
+        for (size_t r = first; r < m_columns[c].size(); ++r)
+            if (auto *cell = dynamic_cast<St_AltHeightQRCell *>(m_columns[c][r]); cell && cell->Labels.GetCount() > 0)
+                m_columnWidths[c] = std::max(m_columnWidths[c],
+                                             std::ceil(measure.TextWidth(cell->FlowText, cell->Labels.GetItem(0)->Font)) + 3);
+    };
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        fit(c, 0);
+    for (ClTrisomyUnit *unit : m_units)
+        if (unit->GetSample()) {
+            FillTable(*unit);
+            for (size_t c = 0; c < m_columns.size(); ++c)
+                if (m_columnKinds[c] != 2 && m_columnKinds[c] != 3)
+                    fit(c, 1);
+        }
+    // Symbol and Check share their place.
+    if (m_columns.size() >= 2 && m_columnKinds.back() == 7) {
+        const float shared = std::max(m_columnWidths[m_columns.size() - 2], m_columnWidths.back());
+        m_columnWidths[m_columns.size() - 2] = m_columnWidths.back() = shared;
+    }
     // The table: a missing column moves the following ones left; Symbol and
     // Check share their place.
     float left = 0, tableWidth = 0;
+    m_columnLefts.clear();
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const bool check = m_columnKinds[c] == 7;
-        const float x = check ? left - m_columnWidths[c] : left;
-        for (size_t r = 0; r < m_columns[c].size(); ++r) {
-            const float top = r == 0 ? tableTop : tableTop + 4.7f + float(r - 1) * 4.6f;
-            m_columns[c][r]->SetBounds(x, top, m_columnWidths[c], r == 0 ? 4.7f : 4.6f);
-        }
+        m_columnLefts.push_back(check ? left - m_columnWidths[c] : left);
         if (!check)
             left += m_columnWidths[c];
         tableWidth = std::max(tableWidth, left);
     }
+    m_firstRow = m_nextRow = 1;
+    LayOutRows();
     for (ClPrintImage *strip : m_strips) {
         strip->Left = tableWidth + 5;
         strip->Top = pictureTop + 2;
@@ -620,8 +667,52 @@ void ClQSTRTrisomyPrintForm::BeforePrint()
     m_stripHeight = m_mainBand->Height - 2 - m_stripTop;
 }
 
+void ClQSTRTrisomyPrintForm::LayOutRows()
+{
+    // Whole millimetres, where the cells place their lines.
+    constexpr float HeadHeight = 5, RowHeight = 5;
+    const float bottom = m_mainBand->Height;
+    const size_t rows = m_columns.empty() ? 0 : m_columns.front().size();
+    float y = m_tableTop;
+    m_nextRow = rows;
+    for (size_t r = 0; r < rows; ++r) {
+        const bool shown = r == 0 || (r >= m_firstRow && m_nextRow == rows);
+        float height = r == 0 ? HeadHeight : RowHeight;
+        if (shown)
+            for (size_t c = 0; c < m_columns.size(); ++c) {
+                // A height of zero makes a flowing cell as tall as its text.
+                m_columns[c][r]->SetBounds(m_columnLefts[c], y, m_columnWidths[c], 0);
+                height = std::max(height, std::ceil(m_columns[c][r]->GetHeight()));
+            }
+        // A row that would cross the band's bottom starts the next page; the
+        // first row of a page prints whatever its height.
+        const bool fits = r == 0 || r == m_firstRow || y + height <= bottom;
+        if (shown && !fits)
+            m_nextRow = r;
+        const bool printed = shown && fits;
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            St_QRCell *cell = m_columns[c][r];
+            if (printed)
+                cell->SetBounds(m_columnLefts[c], y, m_columnWidths[c], height);
+            const int kind = m_columnKinds[c];
+            cell->SetEnabled(printed && (kind == 6 ? m_isPlotPage : kind == 7 ? !m_isPlotPage : true));
+        }
+        if (printed)
+            y += height;
+    }
+}
+
 bool ClQSTRTrisomyPrintForm::NeedData()
 {
+    // Rows left over continue the table on a page of their own.
+    if (m_pageIndex >= 0 && m_pageIndex < int(m_units.size()) && m_nextRow < m_stats.size() + 1) {
+        m_firstRow = m_nextRow;
+        LayOutRows();
+        for (ClPrintImage *strip : m_strips)
+            strip->Enabled = false;
+        AddPageName(*m_units[size_t(m_pageIndex)]);
+        return true;
+    }
     if (!Content().PR_IsShowRatioPlot || m_isPlotPage) {
         ++m_pageIndex;
         m_isPlotPage = false;
@@ -630,6 +721,7 @@ bool ClQSTRTrisomyPrintForm::NeedData()
     }
     if (m_pageIndex >= int(m_units.size()))
         return false;
+    m_nextRow = m_stats.size() + 1;
     ClTrisomyUnit &unit = *m_units[size_t(m_pageIndex)];
     if (!unit.GetSample())
         return true;
@@ -637,6 +729,8 @@ bool ClQSTRTrisomyPrintForm::NeedData()
     m_authorisation->SetEnabled(!m_isPlotPage);
     FillHeader(unit);
     FillTable(unit);
+    m_firstRow = 1;
+    LayOutRows();
     if (m_isPlotPage)
         FillPlotStrips(unit, m_strips);
     else
@@ -682,7 +776,7 @@ void ClQSTRTrisomyPrintForm::FillTable(ClTrisomyUnit &unit)
             default: break;
             }
             if (kind != 6)
-                cell->SetText(text);
+                SetCellText(cell, text);
         }
     }
 }

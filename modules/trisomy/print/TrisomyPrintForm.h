@@ -27,7 +27,7 @@ struct St_QRImageCell;
 St_TrisomyPrintOption &TrisomyPrintOption();
 St_TrisomyPrintOption &QSTRTrisomyPrintOption();
 
-// A page name as one file-name component: "Trisomy_" + the sample part (PageNameSample) + the suffix.
+// A page name as one file-name component: "Trisomy_" + the sample's display name without its extension + the suffix.
 std::string TrisomyPageName(const std::string &sample, const std::string &suffix);
 
 class ClTrisomyPrintFormBase {
@@ -65,9 +65,11 @@ protected:
     virtual bool NeedData() = 0;
     // Frees the header and the table's cells.
     void ClearHeaderAndTable();
-    // A line (row or column) of the table: its head, then an empty cell per
-    // printed marker, image cells for the symbols when symbols is given (and
-    // kept there).
+    // A line (row or column) of the table: its head (bold heads flow over
+    // lines, plain ones hold one), then an empty cell per printed marker:
+    // image cells for the symbols when symbols is given (and kept there),
+    // else cells that flow their text over lines, breaking after the values'
+    // separators.
     std::vector<St_QRCell *> AddTableLine(ClPrintBand &band, const char *head, bool bold,
                                           std::vector<St_QRImageCell *> *symbols);
     struct St_HeaderPlace {
@@ -157,12 +159,19 @@ private:
     void BeforePrint() override;
     bool NeedData() override;
     void FillTable(ClTrisomyUnit &unit);
+    // The head and the marker rows from m_firstRow on that fit above the
+    // band's bottom, each as tall as its texts; sets m_nextRow.
+    void LayOutRows();
 
     ClPrintImage *m_banner = nullptr;
     std::vector<ClPrintImage *> m_strips;
     // Column by column: the head, then a cell per marker.
     std::vector<std::vector<St_QRCell *>> m_columns;
     std::vector<int> m_columnKinds; // 0 marker, 1 count, 2 names, 3 height or area, 4 ratio, 5 score, 6 symbol, 7 check
-    std::vector<float> m_columnWidths;
+    std::vector<float> m_columnWidths, m_columnLefts;
+    float m_tableTop = 0;
+    // The page's marker rows (1 the first marker), and the first of the next
+    // page, which continues the table when rows remain.
+    size_t m_firstRow = 1, m_nextRow = 1;
     bool m_isPlotPage = true;
 };
