@@ -4,7 +4,6 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/RegularFile.h"
 
-#include <fstream>
 #include <istream>
 
 namespace {
