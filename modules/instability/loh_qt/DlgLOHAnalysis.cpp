@@ -288,7 +288,10 @@ bool TdlgLOHAnalysis::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-int TdlgLOHAnalysis::LoadGroupFile(const std::string &path) { return ReadLOHGroupFile(path, m_lines); }
+int TdlgLOHAnalysis::LoadGroupFile(const std::string &path, std::string *error)
+{
+    return ReadLOHGroupFile(path, m_lines, error);
+}
 
 void TdlgLOHAnalysis::BuildCompareSets()
 {
@@ -526,16 +529,15 @@ void TdlgLOHAnalysis::tbLoadGroupClick()
     const std::string path = ChooseGroupFile ? ChooseGroupFile() : std::string();
     if (path.empty())
         return;
-    St_LOHGroupLines lines;
+    // A file that cannot be read leaves the lines, and the sets, as they were.
     std::string reason;
-    if (ReadLOHGroupFile(path, lines, &reason) < 0) {
+    if (LoadGroupFile(path, &reason) < 0) {
         ShowError(GroupFileReadErrorText(path, reason));
         return;
     }
     ClRunCursorSetup wait;
     Viewer->CloseAllCharts();
     m_group->Option.GroupFileName = path;
-    LoadGroupFile(path);
     Recompute(nullptr);
     RefreshViews();
 }

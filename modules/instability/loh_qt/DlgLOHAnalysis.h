@@ -35,7 +35,7 @@ public:
     TdlgLOHAnalysis(QWidget *owner, ClLOHCompareGroup *group, ClProject *project);
     ~TdlgLOHAnalysis() override;
 
-    int LoadGroupFile(const std::string &path);
+    int LoadGroupFile(const std::string &path, std::string *error = nullptr);
     void BuildCompareSets();
     void Recompute(ClLOHCompareSet *set);
     void RefreshViews();

@@ -190,7 +190,10 @@ void TDlgMSIAnalysis::showEvent(QShowEvent *event)
     Refresh();
 }
 
-int TDlgMSIAnalysis::ReadGroupFile(const std::string &path) { return ReadSampleGroupFile(path, m_rows); }
+int TDlgMSIAnalysis::ReadGroupFile(const std::string &path, std::string *error)
+{
+    return ReadSampleGroupFile(path, m_rows, error);
+}
 
 int TDlgMSIAnalysis::ApplyGroupRows()
 {
@@ -412,16 +415,15 @@ void TDlgMSIAnalysis::tbLoadGroupClick()
     const std::string path = ChooseGroupFile ? ChooseGroupFile(this) : std::string();
     if (path.empty())
         return;
-    TSampleGroupRows rows;
+    // A file that cannot be read leaves the rows, and the groups, as they were.
     std::string reason;
-    if (ReadSampleGroupFile(path, rows, &reason) < 0) {
+    if (ReadGroupFile(path, &reason) < 0) {
         ShowError(GroupFileReadErrorText(path, reason));
         return;
     }
     ClRunCursorSetup wait;
     Viewer->CloseAllCharts();
     m_set.Options.GroupFileName = path;
-    ReadGroupFile(path);
     Refresh();
 }
 

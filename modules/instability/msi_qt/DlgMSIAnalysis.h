@@ -29,7 +29,7 @@ public:
     ~TDlgMSIAnalysis() override;
 
     // The rows of the file; -1 when it cannot be opened (the rows stay).
-    int ReadGroupFile(const std::string &path);
+    int ReadGroupFile(const std::string &path, std::string *error = nullptr);
     // The groups from the rows, or the default group; warns about missing references.
     int ApplyGroupRows();
     void Refresh();

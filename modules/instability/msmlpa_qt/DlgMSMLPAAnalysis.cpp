@@ -221,7 +221,10 @@ void TDlg_MSMLPA_Analysis::Refresh()
         ShowGroup(m_set.GetGroup(0));
 }
 
-int TDlg_MSMLPA_Analysis::ReadGroupFile(const std::string &path) { return ReadSampleGroupFile(path, m_rows); }
+int TDlg_MSMLPA_Analysis::ReadGroupFile(const std::string &path, std::string *error)
+{
+    return ReadSampleGroupFile(path, m_rows, error);
+}
 
 int TDlg_MSMLPA_Analysis::ApplyGroupRows()
 {
@@ -418,9 +421,9 @@ void TDlg_MSMLPA_Analysis::tbLoadGroupClick()
     const std::string name = MSMLPADialogs().OpenGroupFile(this);
     if (name.empty())
         return;
-    TSampleGroupRows rows;
+    // A file that cannot be read leaves the rows, and the groups, as they were.
     std::string reason;
-    if (ReadSampleGroupFile(name, rows, &reason) < 0) {
+    if (ReadGroupFile(name, &reason) < 0) {
         ShowError(GroupFileReadErrorText(name, reason));
         return;
     }

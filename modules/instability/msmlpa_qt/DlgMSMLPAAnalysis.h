@@ -39,7 +39,7 @@ public:
     ~TDlg_MSMLPA_Analysis() override;
 
     void Refresh();
-    int ReadGroupFile(const std::string &path);
+    int ReadGroupFile(const std::string &path, std::string *error = nullptr);
     int ApplyGroupRows();
     int BuildTree();
     void CreateRatioPlots();
