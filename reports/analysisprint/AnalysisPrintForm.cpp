@@ -237,6 +237,28 @@ std::string ClPageNameRepeat::Next(const std::string &sample)
 
 // ---- ClMarkerTableParts ----
 
+size_t LayOutContinuedRows(size_t rows, size_t first, float top, float bottom,
+                           const std::function<float(size_t, float)> &heightOf,
+                           const std::function<void(size_t, float, float, bool)> &place)
+{
+    size_t next = rows;
+    float y = top;
+    for (size_t r = 0; r < rows; ++r) {
+        bool printed = false;
+        float height = 0;
+        if (r == 0 || (r >= first && next == rows)) {
+            height = heightOf(r, y);
+            printed = r == 0 || r == first || y + height <= bottom;
+            if (!printed)
+                next = r;
+        }
+        place(r, y, height, printed);
+        if (printed)
+            y += height;
+    }
+    return next;
+}
+
 ClMarkerTableParts::ClMarkerTableParts(ClPrintReport &report, float captionWidth, float columnWidth,
                                        float rowHeight)
     : m_report(report), m_captionWidth(captionWidth), m_columnWidth(columnWidth), m_rowHeight(rowHeight)

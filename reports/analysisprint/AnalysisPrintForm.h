@@ -116,6 +116,16 @@ struct St_ControlHeaderValues {
 void FillControlHeader(const ClAnalysisHeader &header, const St_ControlHeaderCells &cells,
                        const St_ControlHeaderValues &values);
 
+// The rows of a table continued over pages: its head (row 0) and the rows from
+// first on that end above bottom, laid out downwards from top, the first of
+// them whatever its height. heightOf(r, y) lays row r's texts out at y and
+// gives the row's height; place(r, y, height, printed) sets its cells, with
+// printed false for every row not on this page. Returns the first row left for
+// a following page; rows when none is.
+size_t LayOutContinuedRows(size_t rows, size_t first, float top, float bottom,
+                           const std::function<float(size_t, float)> &heightOf,
+                           const std::function<void(size_t, float, float, bool)> &place);
+
 // A marker table in parts: a caption column, then as many marker columns as
 // fit across the width. A unit's first part prints under its page; each
 // further part starts a page of its own, headed by the report's title and the

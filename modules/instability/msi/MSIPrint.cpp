@@ -238,34 +238,25 @@ void ClMSIPrintForm::LayOutPage()
 
 void ClMSIPrintForm::LayOutTable()
 {
-    const float bottom = Report.Page.UsableLength();
-    float y = m_tableTop;
-    m_nextRow = m_markerCells.size();
-    for (size_t r = 0; r < m_markerCells.size(); ++r) {
-        St_QRCell *comment = m_commentCells[r];
-        const bool shown = r == 0 || (r >= m_firstRow && r < m_nextRow);
-        float height = RowHeight;
-        if (shown) {
-            comment->SetBounds(m_tableLeft + m_markerWidth + MSIColumnWidth, y, m_commentWidth, 0);
+    const float commentLeft = m_tableLeft + m_markerWidth + MSIColumnWidth;
+    m_nextRow = LayOutContinuedRows(
+        m_markerCells.size(), m_firstRow, m_tableTop, Report.Page.UsableLength(),
+        [&](size_t r, float y) {
+            St_QRCell *comment = m_commentCells[r];
+            comment->SetBounds(commentLeft, y, m_commentWidth, 0);
             for (ClPrintLabel *label : comment->Labels.GetVector())
                 label->Font.Color = m_rowColours[r];
-            height = std::max(RowHeight, comment->GetHeight());
-        }
-        // A row that would cross the page's bottom waits for the next page with
-        // the rest; the first row of a page prints whatever its height.
-        const bool fits = !shown || r <= m_firstRow || y + height <= bottom;
-        if (!fits)
-            m_nextRow = r;
-        const bool printed = shown && fits;
-        if (printed) {
-            comment->SetBounds(m_tableLeft + m_markerWidth + MSIColumnWidth, y, m_commentWidth, height);
-            m_markerCells[r]->SetBounds(m_tableLeft, y, m_markerWidth, height);
-            m_msiCells[r]->SetBounds(m_tableLeft + m_markerWidth, y, MSIColumnWidth, height);
-            y += height;
-        }
-        for (St_QRCell *cell : {m_markerCells[r], m_msiCells[r], comment})
-            cell->SetEnabled(printed);
-    }
+            return std::max(RowHeight, comment->GetHeight());
+        },
+        [&](size_t r, float y, float height, bool printed) {
+            if (printed) {
+                m_commentCells[r]->SetBounds(commentLeft, y, m_commentWidth, height);
+                m_markerCells[r]->SetBounds(m_tableLeft, y, m_markerWidth, height);
+                m_msiCells[r]->SetBounds(m_tableLeft + m_markerWidth, y, MSIColumnWidth, height);
+            }
+            for (St_QRCell *cell : {m_markerCells[r], m_msiCells[r], m_commentCells[r]})
+                cell->SetEnabled(printed);
+        });
 }
 
 bool ClMSIPrintForm::NeedData()

@@ -671,35 +671,26 @@ void ClQSTRTrisomyPrintForm::LayOutRows()
 {
     // Whole millimetres, where the cells place their lines.
     constexpr float HeadHeight = 5, RowHeight = 5;
-    const float bottom = m_mainBand->Height;
-    const size_t rows = m_columns.empty() ? 0 : m_columns.front().size();
-    float y = m_tableTop;
-    m_nextRow = rows;
-    for (size_t r = 0; r < rows; ++r) {
-        const bool shown = r == 0 || (r >= m_firstRow && m_nextRow == rows);
-        float height = r == 0 ? HeadHeight : RowHeight;
-        if (shown)
+    m_nextRow = LayOutContinuedRows(
+        m_columns.empty() ? 0 : m_columns.front().size(), m_firstRow, m_tableTop, m_mainBand->Height,
+        [&](size_t r, float y) {
+            float height = r == 0 ? HeadHeight : RowHeight;
             for (size_t c = 0; c < m_columns.size(); ++c) {
                 // A height of zero makes a flowing cell as tall as its text.
                 m_columns[c][r]->SetBounds(m_columnLefts[c], y, m_columnWidths[c], 0);
                 height = std::max(height, std::ceil(m_columns[c][r]->GetHeight()));
             }
-        // A row that would cross the band's bottom starts the next page; the
-        // first row of a page prints whatever its height.
-        const bool fits = r == 0 || r == m_firstRow || y + height <= bottom;
-        if (shown && !fits)
-            m_nextRow = r;
-        const bool printed = shown && fits;
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            St_QRCell *cell = m_columns[c][r];
-            if (printed)
-                cell->SetBounds(m_columnLefts[c], y, m_columnWidths[c], height);
-            const int kind = m_columnKinds[c];
-            cell->SetEnabled(printed && (kind == 6 ? m_isPlotPage : kind == 7 ? !m_isPlotPage : true));
-        }
-        if (printed)
-            y += height;
-    }
+            return height;
+        },
+        [&](size_t r, float y, float height, bool printed) {
+            for (size_t c = 0; c < m_columns.size(); ++c) {
+                St_QRCell *cell = m_columns[c][r];
+                if (printed)
+                    cell->SetBounds(m_columnLefts[c], y, m_columnWidths[c], height);
+                const int kind = m_columnKinds[c];
+                cell->SetEnabled(printed && (kind == 6 ? m_isPlotPage : kind == 7 ? !m_isPlotPage : true));
+            }
+        });
 }
 
 bool ClQSTRTrisomyPrintForm::NeedData()
