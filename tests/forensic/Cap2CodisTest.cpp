@@ -33,6 +33,7 @@
 #include <functional>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,28 @@ std::string ReadBytes(const std::string &path)
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+// The time zone TZ names while the guard lives.
+struct ZoneGuard {
+    explicit ZoneGuard(const char *zone)
+    {
+        if (const char *tz = std::getenv("TZ"))
+            previous = tz;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ZoneGuard()
+    {
+        if (previous)
+            ::setenv("TZ", previous->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    ZoneGuard(const ZoneGuard &) = delete;
+    ZoneGuard &operator=(const ZoneGuard &) = delete;
+    std::optional<std::string> previous;
+};
 
 std::vector<std::string> ReadLines(const std::string &path)
 {
@@ -327,24 +350,7 @@ TEST(Cap2CodisTest, AFileDatedInALeapSecondGivesTheSecondBefore)
 {
     if (!std::filesystem::exists("/usr/share/zoneinfo/right/UTC"))
         GTEST_SKIP() << "no time zone with leap seconds (tzdata's right/UTC)";
-    struct ZoneGuard {
-        explicit ZoneGuard(const char *zone)
-        {
-            if (const char *tz = std::getenv("TZ"))
-                previous = tz;
-            ::setenv("TZ", zone, 1);
-            ::tzset();
-        }
-        ~ZoneGuard()
-        {
-            if (previous)
-                ::setenv("TZ", previous->c_str(), 1);
-            else
-                ::unsetenv("TZ");
-            ::tzset();
-        }
-        std::optional<std::string> previous;
-    } zone("right/UTC");
+    const ZoneGuard zone("right/UTC");
     // 2017-01-01 00:00:00 UTC without leap seconds; the zone's count lies some 27 s later.
     std::time_t leap = 0;
     for (std::time_t t = 1483228800; t < 1483228800 + 60 && leap == 0; ++t) {
@@ -375,6 +381,58 @@ TEST(Cap2CodisTest, AFileDatedInALeapSecondGivesTheSecondBefore)
               std::string::npos);
     if (HasXmllint()) {
         EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
+    }
+}
+
+// Run files dated beyond the years a calendar date holds (a tmpfs keeps such
+// times): the run date falls back to the file's date, which no CMF 3.0 file
+// accepts, so the specimen is left out and named, without an overflow.
+TEST(Cap2CodisTest, AFileDatedBeyondTheCalendarsYearsIsLeftOutAndNamed)
+{
+    const ZoneGuard zone("UTC");
+    struct Case {
+        std::time_t time;
+        int year;
+    };
+    constexpr int maxYear = std::numeric_limits<int>::max(), minYear = std::numeric_limits<int>::min();
+    const Case cases[] = {
+        {67768036191676799, maxYear},                        // 2147485547-12-31 23:59:59: a year past an int
+        {std::numeric_limits<std::time_t>::max(), maxYear},  // no local time at all
+        {std::numeric_limits<std::time_t>::min(), minYear},
+        {253402300800, 10000},                               // 10000-01-01 00:00:00
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.time));
+        char path[] = "/dev/shm/plexo-codis-XXXXXX";
+        const int fd = ::mkstemp(path);
+        if (fd < 0)
+            GTEST_SKIP() << "no tmpfs at /dev/shm";
+        ::close(fd);
+        const std::unique_ptr<char, int (*)(const char *)> removed(path, ::unlink);
+        const timespec times[2] = {{c.time, 0}, {c.time, 0}};
+        struct stat info {};
+        if (::utimensat(AT_FDCWD, path, times, 0) != 0 || ::stat(path, &info) != 0 || info.st_mtime != c.time) {
+            if (&c == cases)
+                GTEST_SKIP() << "/dev/shm does not keep the time " << c.time;
+            continue;
+        }
+
+        ClSample sample;
+        sample.Path = path;
+        sample.SampleInfo.StartDate.Month = 13; // no date: the file's date is taken
+        HandSample a("A", {{"TH01", {"8"}}}), b("B", {{"FGA", {"23", "24"}}});
+        a.cap.RunDate = CodisRunDate(sample, "");
+        EXPECT_EQ(a.cap.RunDate.Year, c.year);
+        TempFolder folder;
+        ClRecordingMessageSink messages;
+        int count = 0;
+        ASSERT_EQ(ExportCmf3({a.cap, b.cap}, WindowHeader(), folder.File("f.xml"), &count), 1);
+        EXPECT_EQ(count, 1);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, std::string("A ") + RefusalTail);
+        if (HasXmllint()) {
+            EXPECT_TRUE(PassesSchema(folder.File("f.xml")));
+        }
     }
 }
 
@@ -616,10 +674,9 @@ TEST_F(RealCodisTest, ARunDateThatIsNoDateFallsBackToTheRunFilesDate)
     ClSample &sample = *project->Samples.GetItem(1);
     const St_RunDate kept = sample.SampleInfo.StartDate;
     sample.SampleInfo.StartDate.Month = 13;
-    St_CodisDateTime fileDate;
     struct stat info {};
     ASSERT_EQ(::stat(sample.Path.c_str(), &info), 0);
-    ASSERT_TRUE(CodisDateTimeFromTime(info.st_mtime, fileDate));
+    const St_CodisDateTime fileDate = CodisDateTimeFromTime(info.st_mtime);
     const St_CodisDateTime date = CodisRunDate(sample, "");
     sample.SampleInfo.StartDate = kept;
     EXPECT_EQ(FormatCodisDateTime(date, "yyyy-mm-dd hh:mm:ss"), FormatCodisDateTime(fileDate, "yyyy-mm-dd hh:mm:ss"));

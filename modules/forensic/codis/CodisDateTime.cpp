@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -17,8 +18,7 @@ St_CodisDateTime SystemNow()
 {
     const auto now = std::chrono::system_clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    St_CodisDateTime value;
-    CodisDateTimeFromTime(std::chrono::system_clock::to_time_t(now), value);
+    St_CodisDateTime value = CodisDateTimeFromTime(std::chrono::system_clock::to_time_t(now));
     value.Millisecond = static_cast<int>(ms);
     return value;
 }
@@ -101,12 +101,18 @@ std::string FormatCodisDateTime(const St_CodisDateTime &value, std::string_view 
     return out;
 }
 
-bool CodisDateTimeFromTime(std::time_t seconds, St_CodisDateTime &value)
+St_CodisDateTime CodisDateTimeFromTime(std::time_t seconds)
 {
+    St_CodisDateTime value;
     std::tm parts{};
-    if (!localtime_r(&seconds, &parts))
-        return false;
-    value.Year = parts.tm_year + 1900;
+    // Past the years an int holds the time cannot be converted; the year is
+    // then the int's end on that side, beyond every bound of an export.
+    if (!localtime_r(&seconds, &parts)) {
+        value.Year = seconds < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        return value;
+    }
+    const long long year = parts.tm_year + 1900LL;
+    value.Year = static_cast<int>(std::min<long long>(year, std::numeric_limits<int>::max()));
     value.Month = parts.tm_mon + 1;
     value.Day = parts.tm_mday;
     value.Hour = parts.tm_hour;
@@ -115,7 +121,7 @@ bool CodisDateTimeFromTime(std::time_t seconds, St_CodisDateTime &value)
     // holds: the moment is taken as the second before.
     value.Second = std::min(parts.tm_sec, 59);
     value.Millisecond = 0;
-    return true;
+    return value;
 }
 
 TCodisClock SetCodisClock(TCodisClock clock)

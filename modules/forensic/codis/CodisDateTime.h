@@ -36,8 +36,9 @@ std::string FormatCodisDateTime(const St_CodisDateTime &value, std::string_view 
                                 const St_CodisLocale &locale = EnglishCodisLocale());
 
 // The local time of seconds since 1970-01-01 00:00 UTC (a leap second as
-// second 59); false when it cannot be converted.
-bool CodisDateTimeFromTime(std::time_t seconds, St_CodisDateTime &value);
+// second 59). A time whose year an int cannot hold gives the int's largest
+// (or, before the epoch, smallest) year: a date no export accepts.
+St_CodisDateTime CodisDateTimeFromTime(std::time_t seconds);
 
 // The clock of the export; by default the local time of the system clock.
 using TCodisClock = std::function<St_CodisDateTime()>;

@@ -11,7 +11,10 @@ namespace {
 bool FileDate(const std::string &path, St_CodisDateTime &value)
 {
     struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && CodisDateTimeFromTime(info.st_mtime, value);
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return false;
+    value = CodisDateTimeFromTime(info.st_mtime);
+    return true;
 }
 
 } // namespace
