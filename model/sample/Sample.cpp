@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -379,11 +380,14 @@ bool ClSample::ExportScf(const std::string &path, const std::vector<bool> &dyeFl
     bool creatable = folder.empty() || std::filesystem::is_directory(folder, ec) ||
                      std::filesystem::create_directories(folder, ec);
     if (creatable) {
-        // Opened without truncating, and without waiting for a FIFO's reader:
-        // the old file stays whole until the new one replaces it.
-        const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        // An existing file is opened without truncating and without waiting
+        // for a FIFO's reader, so the old file stays whole until the new one
+        // replaces it; a new one is not made before its bytes are written.
+        const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (probe >= 0)
             ::close(probe);
+        else if (errno == ENOENT)
+            creatable = ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
         else
             creatable = false;
     }

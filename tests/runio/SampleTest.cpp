@@ -687,8 +687,8 @@ TEST_F(SampleTest, BinPeakListWritesOneLinePerMatchingBin)
 }
 
 // The exports replace the chosen file as a whole: one that fails midway (a
-// file-size limit, as a full disk) leaves the old bytes and no temporary, and
-// a FIFO in the file's place is refused at once.
+// file-size limit, as a full disk) leaves the old bytes, or no file at a new
+// path, and no temporary; a FIFO in the file's place is refused at once.
 TEST_F(SampleTest, ExportsThatFailMidwayOrMeetAFifoKeepTheOldFile)
 {
     constexpr rlim_t Limit = 4096;
@@ -737,6 +737,16 @@ TEST_F(SampleTest, ExportsThatFailMidwayOrMeetAFifoKeepTheOldFile)
         EXPECT_FALSE(written);
         const std::string kept = ReadFileText(path);
         EXPECT_TRUE(kept == old) << "the old file holds " << kept.size() << " other bytes";
+
+        const std::string fresh = temp.File("new");
+        {
+            const ClFileSizeLimit limit(Limit);
+            ASSERT_TRUE(limit.Active());
+            written = e.write(fresh);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(std::filesystem::exists(fresh)) << "a failed export to a new path leaves a file";
+        std::filesystem::remove(fresh);
 
         const std::string fifo = temp.File("fifo");
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
