@@ -561,13 +561,19 @@ TEST_F(PedigreeFiles, SampleMapRoundTrip)
 TEST_F(PedigreeFiles, HandMadeSampleMap)
 {
     const std::string path = folder.File("hand.smp");
-    WriteFileText(path, "  F1 P1 s1.fsa extra\nF1/P2/s2.fsa\nF1 P3\nF2  P4   Sample 4.fsa\n");
+    // Blank-separated lines, then tab-separated ones, where names may hold
+    // blanks but the blanks before the family name are ignored as well.
+    WriteFileText(path, "  F1 P1 s1.fsa extra\nF1/P2/s2.fsa\nF1 P3\nF2  P4   Sample 4.fsa\n"
+                        "  F3\tP5\ta.fsa\n \t F4\tP6\tb.fsa\n\tF5 x\tP7 y\tc d.fsa\n");
     ClSMPFile map;
     ASSERT_TRUE(map.ReadFile(path));
-    EXPECT_EQ(map.GetRowCount(), 3);
+    EXPECT_EQ(map.GetRowCount(), 6);
     EXPECT_EQ(SampleOf(map, "F1", "P1"), "s1.fsa");
     EXPECT_EQ(SampleOf(map, "F1", "P2"), "s2.fsa");
     EXPECT_EQ(SampleOf(map, "F2", "P4"), "Sample");
+    EXPECT_EQ(SampleOf(map, "F3", "P5"), "a.fsa");
+    EXPECT_EQ(SampleOf(map, "F4", "P6"), "b.fsa");
+    EXPECT_EQ(SampleOf(map, "F5 x", "P7 y"), "c d.fsa");
 }
 
 // A NUL byte is a character of its field, kept through a load and a save; a

@@ -4,6 +4,7 @@
 #include "platform/files/AtomicWrite.h"
 #include "platform/files/RegularFile.h"
 
+#include <algorithm>
 #include <istream>
 
 namespace {
@@ -65,8 +66,11 @@ bool ClSMPFile::ReadFile(const std::string &path, std::string *error)
     for (bool first = true; ReadTextLine(in, line); first = false) {
         if (first)
             StripByteOrderMark(line);
-        const char *separators = line.find('\t') != std::string::npos ? "\t" : " \t/";
-        if (SplitFieldViews(line, separators, fields) < 3)
+        // A line with a tab is split at tabs only, so names may hold blanks;
+        // blanks before the family name are ignored in either form.
+        const std::string_view text = std::string_view(line).substr(std::min(line.find_first_not_of(" \t"), line.size()));
+        const char *separators = text.find('\t') != std::string_view::npos ? "\t" : " \t/";
+        if (SplitFieldViews(text, separators, fields) < 3)
             continue;
         auto *row = new St_SMPRow{std::string(fields[0]), std::string(fields[1]), std::string(fields[2])};
         read.m_rows.Add(row);
