@@ -216,8 +216,10 @@ TEST(AtomicWriteTest, FileWithoutItsOwnersWritePermissionIsRefusedAndKept)
 }
 
 // Another user's 0644 file in a folder this user may write is refused: the
-// rename would replace it and hand it to this user. Root may write any file,
-// so the save runs in a child that has become "nobody".
+// rename would replace it and hand it to this user. This user's own file in a
+// folder they may not write is refused too: the temporary cannot be made
+// beside it. Root may write any file, so the save runs in a child that has
+// become "nobody".
 TEST(AtomicWriteTest, FileThisUserMayNotWriteIsRefusedAndKeepsItsBytesAndOwner)
 {
     if (::geteuid() != 0)
@@ -226,8 +228,14 @@ TEST(AtomicWriteTest, FileThisUserMayNotWriteIsRefusedAndKeepsItsBytesAndOwner)
     struct Case {
         const char *why;
         mode_t folderMode;
+        uid_t fileOwner;
+        const char *error;
     };
-    const Case cases[] = {{"folder anyone may write", 0777}, {"folder anyone may write, sticky", 01777}};
+    const Case cases[] = {
+        {"folder anyone may write", 0777, 0, "file not writable: Permission denied"},
+        {"folder anyone may write, sticky", 01777, 0, "file not writable: Permission denied"},
+        {"own file in a folder only root may write", 0755, Nobody, "create temporary file: Permission denied"},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         TempFolder folder;
@@ -238,7 +246,7 @@ TEST(AtomicWriteTest, FileThisUserMayNotWriteIsRefusedAndKeepsItsBytesAndOwner)
         const std::string path = (shared / "p.BXF").string();
         WriteFileText(path, "old");
         ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-        ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileOwner), 0);
 
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);
@@ -263,10 +271,10 @@ TEST(AtomicWriteTest, FileThisUserMayNotWriteIsRefusedAndKeepsItsBytesAndOwner)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "0 refused, 1 written, 2 no user change";
-        EXPECT_EQ(error, "file not writable: Permission denied");
+        EXPECT_EQ(error, c.error);
         struct stat info {};
         ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_EQ(info.st_uid, 0u);
+        EXPECT_EQ(info.st_uid, c.fileOwner);
         EXPECT_EQ(info.st_mode & 07777, 0644u);
         EXPECT_EQ(ReadFileText(path), "old");
         EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1) << "no temporary is left";
