@@ -265,6 +265,30 @@ void St_AltHeightQRCell::LayOutWrapped(float left, float top, float width, float
     text->Width = avail;
 }
 
+St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &text, bool bold)
+{
+    auto *cell = new St_AltHeightQRCell(band, true);
+    cell->BreakAfter = ": ";
+    cell->AddLabel(text, bold);
+    cell->SetFlowText(text);
+    return cell;
+}
+
+void SetCellText(St_QRCell &cell, const std::string &text)
+{
+    if (auto *flowing = dynamic_cast<St_AltHeightQRCell *>(&cell))
+        flowing->SetFlowText(text);
+    else
+        cell.SetText(text);
+}
+
+std::string CellText(const St_QRCell &cell)
+{
+    if (const auto *flowing = dynamic_cast<const St_AltHeightQRCell *>(&cell))
+        return flowing->FlowText;
+    return cell.Labels.GetCount() > 0 ? cell.Labels.GetItem(0)->Caption : std::string();
+}
+
 // ---- St_QRImageCell ----
 
 St_QRImageCell::St_QRImageCell(ClPrintBand &band) : St_QRCell(band) {}

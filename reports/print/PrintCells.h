@@ -63,6 +63,14 @@ private:
     void LayOutWrapped(float left, float top, float width, float height);
 };
 
+// A table cell whose text flows over lines from the cell's top, breaking
+// after the values' separators (": "); the caller owns it.
+St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &text, bool bold);
+// The text a cell shows: a flowing cell's flowing text, else its main
+// label's caption.
+void SetCellText(St_QRCell &cell, const std::string &text);
+std::string CellText(const St_QRCell &cell);
+
 // A plain cell that can show a square image (such as a colour swatch) in front
 // of any of its labels. The cell owns its images.
 struct St_QRImageCell : St_QRCell {

@@ -191,6 +191,14 @@ TEST(LOHPrintForm, MarkerTableRowsAndShading)
         // The LOH marker (D17S5) is shaded in every row, the others not.
         for (const std::vector<bool> &row : f.Form.TableShading())
             EXPECT_EQ(row, (std::vector<bool>{false, true, false, false}));
+        // Rows whose texts fit their cells keep their 4 mm.
+        int cells = 0;
+        for (const St_PageItem &item : f.Form.Report().Pages().back().Items)
+            if (item.Kind == St_PageItem::En_Kind::Shape && std::abs(item.Rect.width() - 18) < 1e-3) {
+                EXPECT_NEAR(item.Rect.height(), 4, 1e-3);
+                ++cells;
+            }
+        EXPECT_EQ(cells, int(3 * c.rows.size()));
     }
     // Selected markers only, and only the marked groups.
     St_PrintFixture f;
@@ -256,9 +264,9 @@ struct St_IdentifilerGroups {
     }
     ~St_IdentifilerGroups() { LOHConfig() = St_LOHConfig(); }
 
-    void Generate()
+    void Generate(const St_PageSetup &page = LandscapeLetter())
     {
-        Form.PrepareReport(Option, LandscapeLetter());
+        Form.PrepareReport(Option, page);
         Form.Report().PageNames.clear();
         Form.Report().Generate();
     }
@@ -281,8 +289,64 @@ TEST(LOHPrintForm, ThreeGroupsOfFourIdentifilerRuns)
     }
 }
 
+// The ladder's first table part, its rows grown to its many alleles, closes
+// the ladder's page under pictures that end 5 mm above it; on a paper where
+// that leaves the pictures less than half their height over 4-mm rows, they
+// keep that height and the part starts a page of its own.
+TEST(LOHPrintForm, PicturesEndAboveTheGrownTableOrItTakesAPageOfItsOwn)
+{
+    struct Case {
+        const char *what;
+        int width, height; // of the paper, in hundredths of a millimetre
+        bool tableUnderPictures;
+        size_t ladderPages;
+    };
+    const Case cases[] = {
+        {"Letter: two parts", 21590, 27940, true, 2},
+        {"A6: four parts, the first on a page of its own", 10500, 14800, false, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        St_IdentifilerGroups f(1);
+        LOHConfig().IsShowAlleleName = LOHConfig().IsShowAlleleHeight = LOHConfig().IsShowAlleleArea =
+            LOHConfig().IsShowLOHScore = true;
+        const St_PageSetup page = PageSetupFor(c.width, c.height, AnalysisPrintMargins(), false);
+        f.Generate(page);
+        const std::vector<St_PrintedPage> &pages = f.Form.Report().Pages();
+        const std::vector<std::string> &names = f.Form.Report().PageNames;
+        ASSERT_EQ(names.size(), pages.size());
+        ASSERT_FALSE(pages.empty());
+        ASSERT_EQ(names[0], "LOH_Identifiler LADDER");
+        EXPECT_EQ(size_t(std::count_if(names.begin(), names.end(),
+                                       [](const std::string &n) { return n.rfind("LOH_Identifiler LADDER", 0) == 0; })),
+                  c.ladderPages);
+
+        float picturesBottom = 0;
+        for (const St_PageItem &item : pages[0].Items)
+            if (item.Kind == St_PageItem::En_Kind::Image)
+                picturesBottom = std::max(picturesBottom, float(item.Rect.bottom()));
+        float tableTop = 1e9f, tableBottom = 0;
+        for (const St_PageItem &item : pages[0].Items)
+            if (item.Kind == St_PageItem::En_Kind::Shape && item.Rect.top() >= picturesBottom) {
+                tableTop = std::min(tableTop, float(item.Rect.top()));
+                tableBottom = std::max(tableBottom, float(item.Rect.bottom()));
+            }
+        const float printableBottom = page.Length - page.BottomMargin;
+        const float leastTable = 5 * 4;
+        if (c.tableUnderPictures) {
+            EXPECT_NEAR(tableTop, picturesBottom + 5, 0.02);
+            EXPECT_LE(tableBottom, printableBottom);
+            EXPECT_GT(tableBottom - tableTop, leastTable + 10) << "the rows grow to their texts";
+        } else {
+            EXPECT_EQ(tableBottom, 0) << "no table on the pictures' page";
+            EXPECT_NEAR(picturesBottom + 5 + leastTable, printableBottom, 0.02);
+        }
+    }
+}
+
 // Every marker of the kit reaches the paper on its unit's pages, inside the
-// printable area, and its column holds that marker's results.
+// printable area, and its column holds that marker's results whole, over
+// lines where they do not fit one.
 TEST(LOHPrintForm, SixteenIdentifilerMarkersAllPrint)
 {
     const std::vector<std::string> kit = {"D8S1179", "D21S11", "D7S820",  "CSF1PO",  "D3S1358", "TH01",
@@ -296,16 +360,25 @@ TEST(LOHPrintForm, SixteenIdentifilerMarkersAllPrint)
     const std::vector<ClLOHCompareUnit *> units = f.Form.Units();
     ASSERT_EQ(units.size(), 3u);
     const std::vector<St_PrintedPage> &pages = f.Form.Report().Pages();
+    const std::vector<std::string> &names = f.Form.Report().PageNames;
+    // Two table parts a unit.
     ASSERT_EQ(pages.size(), 2 * units.size());
+    ASSERT_EQ(names.size(), pages.size());
     const St_PageSetup page = LandscapeLetter();
     const QRectF paper(page.LeftMargin, page.TopMargin, page.UsableWidth(), page.UsableLength());
     const auto inside = [&](const QRectF &r) { return paper.adjusted(-0.01, -0.01, 0.01, 0.01).contains(r); };
 
-    int scores = 0;
-    for (size_t u = 0; u < units.size(); ++u) {
-        SCOPED_TRACE(units[u]->GetSample()->GetDisplayName(false));
+    int scores = 0, flowing = 0;
+    for (const ClLOHCompareUnit *unit : units) {
+        const std::string sample = unit->GetSample()->GetDisplayName(false);
+        SCOPED_TRACE(sample);
+        std::vector<size_t> unitPages;
+        for (size_t p = 0; p < pages.size(); ++p)
+            if (names[p].rfind("LOH_" + sample.substr(0, sample.rfind('.')), 0) == 0)
+                unitPages.push_back(p);
+        ASSERT_GE(unitPages.size(), 2u);
         std::vector<std::string> printed;
-        for (size_t p = 2 * u; p < 2 * u + 2; ++p)
+        for (size_t p : unitPages)
             for (const St_PageItem &item : pages[p].Items) {
                 if (item.Kind != St_PageItem::En_Kind::Text || item.Lines.size() != 1)
                     continue;
@@ -324,11 +397,16 @@ TEST(LOHPrintForm, SixteenIdentifilerMarkersAllPrint)
                 const ClLocus *locus = f.Runs.Panel->FindLocus(text);
                 ASSERT_NE(locus, nullptr) << text;
                 const int index = f.Runs.Panel->Loci.IndexOf(locus);
-                const std::string expected = GetLOHLocusText(units[u]->GetLocusData(index), lrcAlleleName);
+                const std::string expected = GetLOHLocusText(unit->GetLocusData(index), lrcAlleleName);
                 if (!expected.empty()) {
                     ASSERT_NE(score, nullptr) << text;
-                    EXPECT_EQ(score->Lines[0], expected) << text;
+                    std::string shown;
+                    for (const std::string &line : score->Lines)
+                        shown += line;
+                    EXPECT_EQ(shown, expected) << text;
+                    EXPECT_TRUE(inside(score->Rect)) << expected << " leaves the printable area";
                     ++scores;
+                    flowing += score->Lines.size() > 1;
                 }
             }
         std::sort(printed.begin(), printed.end());
@@ -336,14 +414,17 @@ TEST(LOHPrintForm, SixteenIdentifilerMarkersAllPrint)
         std::sort(all.begin(), all.end());
         EXPECT_EQ(printed, all) << "each marker once on the unit's pages";
 
-        // The continuing page is headed by the sample.
-        bool heading = false;
-        for (const St_PageItem &item : pages[2 * u + 1].Items)
-            heading = heading || (item.Lines.size() == 1 && item.Lines[0] == units[u]->GetSample()->GetDisplayName(false) &&
-                                  item.Rect.top() < page.TopMargin + ClMarkerTableParts::HeadingHeight);
-        EXPECT_TRUE(heading);
+        // The pages that continue the table are headed by the sample.
+        for (size_t k = 1; k < unitPages.size(); ++k) {
+            bool heading = false;
+            for (const St_PageItem &item : pages[unitPages[k]].Items)
+                heading = heading || (item.Lines.size() == 1 && item.Lines[0] == sample &&
+                                      item.Rect.top() < page.TopMargin + ClMarkerTableParts::HeadingHeight);
+            EXPECT_TRUE(heading) << names[unitPages[k]];
+        }
     }
     EXPECT_GT(scores, 24) << "the names of both parts checked";
+    EXPECT_GT(flowing, 10) << "most of the ladder's names flow over lines";
 }
 
 } // namespace

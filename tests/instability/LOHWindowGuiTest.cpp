@@ -1,12 +1,14 @@
 // The LOH window over the shared Identifiler runs with the positive control as
 // the control: its tree, viewer with the control's trace laid over the
 // sample's, ratio charts, report, the group file and "Set As Reference", peak
-// edits, the dialogs' checks and the module's action.
+// edits, the dialogs' checks, the printout (the ladder's pages as the
+// control's too) and the module's action.
 
 #include "LOHScaledRun.h"
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "app/project/Project.h"
+#include "common/PrintedCellWords.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "moduleseam/Module.h"
@@ -583,6 +585,73 @@ TEST_F(LOHWindow, PrintFromTheWindowPreviewsOrPrintsOnTheChosenPrinter)
     }
     EXPECT_TRUE(messages.shown.empty());
     LOHPrintSteps() = saved;
+}
+
+// The ladder as the control, its pages printed ("Print Reference Sample"),
+// every row shown: every word of each page stands inside its cell and the
+// printable area, and each marker's allele names, heights and areas print
+// whole in one cell of its unit's pages, the ladder's long texts too.
+TEST_F(LOHWindow, EveryValueOfTheLaddersPagesPrintsWholeInsideItsCell)
+{
+    const std::string ladder = "Identifiler LADDER.fsa";
+    const auto w = Open(WriteGroupFile(ladder + "\t" + Control + "\t" + Mixture + "\n"));
+    St_LOHConfig &config = LOHConfig();
+    config.IsShowAlleleName = config.IsShowAlleleHeight = config.IsShowAlleleArea = config.IsShowLOHScore = true;
+    const St_LOHPrintSteps saved = LOHPrintSteps();
+    LOHPrintSteps().Options = [](St_LOHPrintOption &option, QWidget *) {
+        option.Output = 0;
+        option.PrintReference = true;
+        return true;
+    };
+    bool previewed = false;
+    LOHPrintSteps().Preview = [&](ClLOHPrintForm &form) {
+        previewed = true;
+        ClPrintReport &report = form.Report();
+        report.PageNames.clear();
+        report.Generate();
+        const std::vector<St_PrintedPage> &pages = report.Pages();
+        ASSERT_EQ(report.PageNames.size(), pages.size());
+        const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
+        const std::string pdf = shots ? std::string(shots) + "/loh_ladder.pdf" : programFolder.File("loh_ladder.pdf");
+        std::string error;
+        ASSERT_TRUE(WritePdf(pdf, pages, report.Page, &error)) << error;
+        ASSERT_EQ(form.Units().size(), 3u);
+        for (const ClLOHCompareUnit *unit : form.Units()) {
+            const std::string sample = unit->GetSample()->GetDisplayName(false);
+            SCOPED_TRACE(sample);
+            const std::string name = "LOH_" + sample.substr(0, sample.rfind('.'));
+            std::vector<std::string> texts;
+            size_t unitPages = 0;
+            for (size_t p = 0; p < pages.size(); ++p)
+                if (report.PageNames[p].rfind(name, 0) == 0) {
+                    ++unitPages;
+                    const std::vector<std::string> page = CheckCellWords(pdf, int(p) + 1, pages[p], report.Page);
+                    texts.insert(texts.end(), page.begin(), page.end());
+                }
+            EXPECT_GE(unitPages, 2u) << "the 16 markers take two table parts";
+            size_t longest = 0;
+            for (size_t m = 0; m < form.Markers().size(); ++m) {
+                const int index = runs->Panel->Loci.IndexOf(form.Markers()[m]);
+                ASSERT_LT(index, unit->GetLocusDataCount());
+                for (const int type : {int(lrcAlleleName), int(lrcHeight), int(lrcArea)}) {
+                    const std::string text = GetLOHLocusText(unit->GetLocusData(index), type);
+                    longest = std::max(longest, text.size());
+                    if (!text.empty()) {
+                        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end())
+                            << form.Markers()[m]->GetMarkerTitle() << " " << text;
+                    }
+                }
+            }
+            if (sample == ladder) {
+                // Six values and "...": three times a cell's line.
+                EXPECT_GT(longest, 30u) << "the ladder's texts are longer than a cell";
+            }
+        }
+    };
+    w->tbPrintClick();
+    LOHPrintSteps() = saved;
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // The preview's Options and Page Setup prepare the report again: every page

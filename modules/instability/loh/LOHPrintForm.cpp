@@ -179,10 +179,11 @@ void ClLOHPrintForm::BuildCells()
         St_QRCell *caption = m_tableCells.Add(new St_QRCell(m_table.Band()));
         caption->AddLabel(captions.at(type2), false);
         row.push_back(caption);
+        // The values flow over lines; the table's rows grow to them.
         for (const ClLocus *marker : m_markers) {
-            St_QRCell *cell = m_tableCells.Add(new St_QRCell(m_table.Band()));
-            ClPrintLabel *label = cell->AddLabel(type2 < 0 ? marker->GetMarkerTitle() : std::string(), false);
-            label->Font.Color = ToColour(DyeChartColor(marker->DyeIndex));
+            St_QRCell *cell = m_tableCells.Add(
+                NewFlowingTableCell(m_table.Band(), type2 < 0 ? marker->GetMarkerTitle() : std::string(), false));
+            cell->Labels.GetItem(0)->Font.Color = ToColour(DyeChartColor(marker->DyeIndex));
             row.push_back(cell);
         }
         m_table.Rows.push_back(std::move(row));
@@ -197,22 +198,30 @@ void ClLOHPrintForm::BuildCells()
 void ClLOHPrintForm::LayOut()
 {
     const float width = m_report.Page.UsableWidth();
-    const float height = m_report.Page.UsableLength();
-    // The table's first part closes the page; the main band takes the rest.
-    const float tableTop = height - m_table.LayOut(width) - 0.01f;
-    m_band->Height = tableTop;
     m_authorisation->MoveTo(width - m_authorisation->Width(), 0);
-    const float headerWidth = m_authorisation->Left() - 10;
-    const float headerBottom = m_header->LayOut(0, 0, headerWidth);
-    const float top = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 3;
-    const float bottom = tableTop - 5;
+    m_headerWidth = m_authorisation->Left() - 10;
+    const float headerBottom = m_header->LayOut(0, 0, m_headerWidth);
+    m_picturesTop = std::max(headerBottom, m_authorisation->Top() + m_authorisation->Height()) + 3;
+    m_leastTableHeight = m_table.LayOut(width);
+    PlacePictures(m_leastTableHeight);
+}
+
+float ClLOHPrintForm::PicturesHeight(float tableHeight) const
+{
+    return std::max(0.0f, m_report.Page.UsableLength() - tableHeight - 0.01f - 5 - m_picturesTop);
+}
+
+void ClLOHPrintForm::PlacePictures(float tableHeight)
+{
+    // The table's first part closes the page; the main band takes the rest.
+    m_band->Height = m_report.Page.UsableLength() - tableHeight - 0.01f;
     m_traceImage->Left = 0;
-    m_traceImage->Top = top;
-    m_traceImage->Width = headerWidth - 5;
-    m_traceImage->Height = std::max(0.0f, bottom - top);
+    m_traceImage->Top = m_picturesTop;
+    m_traceImage->Width = m_headerWidth - 5;
+    m_traceImage->Height = PicturesHeight(tableHeight);
     m_ratioImage->Left = m_traceImage->Right() + 5;
-    m_ratioImage->Top = top;
-    m_ratioImage->Width = std::max(0.0f, width - m_ratioImage->Left);
+    m_ratioImage->Top = m_picturesTop;
+    m_ratioImage->Width = std::max(0.0f, m_report.Page.UsableWidth() - m_ratioImage->Left);
     m_ratioImage->Height = m_traceImage->Height;
 }
 
@@ -222,6 +231,11 @@ bool ClLOHPrintForm::NextPage()
         return false;
     m_pageUnit = m_units[m_page];
     m_table.Restart();
+    // The pictures end above the unit's first table part, its rows grown to
+    // their texts, while they keep half the height they have over the
+    // table's least rows; a taller part starts a page of its own.
+    const float part = m_table.PreparePart();
+    PlacePictures(2 * PicturesHeight(part) >= PicturesHeight(m_leastTableHeight) ? part : m_leastTableHeight);
     FillPage(*m_pageUnit);
     ++m_page;
     return true;
@@ -298,9 +312,9 @@ void ClLOHPrintForm::FillColumn(size_t column, size_t marker)
     const bool shaded = record && record->LOHState == lsLOH;
     for (size_t r = 0; r < m_table.Rows.size(); ++r) {
         St_QRCell *cell = m_table.Rows[r][column];
-        cell->SetText(m_rowTypes[r] < 0 ? locus->GetMarkerTitle()
-                      : record          ? GetLOHLocusText(record, m_rowTypes[r])
-                                        : std::string());
+        SetCellText(*cell, m_rowTypes[r] < 0 ? locus->GetMarkerTitle()
+                           : record          ? GetLOHLocusText(record, m_rowTypes[r])
+                                             : std::string());
         for (ClPrintLabel *label : cell->Labels.GetVector())
             label->Font.Color = ToColour(DyeChartColor(locus->DyeIndex));
         cell->SetShaded(shaded);
@@ -320,7 +334,7 @@ std::vector<std::vector<std::string>> ClLOHPrintForm::TableTexts() const
     for (const auto &row : m_table.Rows) {
         std::vector<std::string> line;
         for (const St_QRCell *cell : row)
-            line.push_back(cell->Labels.GetCount() ? cell->Labels.GetItem(0)->Caption : std::string());
+            line.push_back(CellText(*cell));
         texts.push_back(std::move(line));
     }
     return texts;

@@ -3,7 +3,10 @@
 // authorisation block, the electropherograms and ratio charts of the dyes that
 // carry printed markers (one strip per dye, drawn by the caller's charts) and
 // the marker table with its LOH markers shaded; markers that do not fit
-// across the page continue the table on further pages of the unit.
+// across the page continue the table on further pages of the unit. The
+// table's values flow over lines inside their cells and its rows grow to
+// them; the pictures end above the unit's first part while they keep half
+// their height, else that part starts a page of its own.
 
 #include "modules/instability/loh/LOHCompare.h"
 #include "modules/instability/loh/LOHPrintOptions.h"
@@ -70,6 +73,10 @@ public:
 private:
     void BuildCells();
     void LayOut();
+    // The pictures' height and place over a marker table of the height that
+    // closes the page.
+    float PicturesHeight(float tableHeight) const;
+    void PlacePictures(float tableHeight);
     bool NextPage();
     void FillPage(ClLOHCompareUnit &unit);
     void FillColumn(size_t column, size_t marker);
@@ -78,8 +85,9 @@ private:
     ILOHPrintCharts &m_charts;
     ClPrintReport m_report;
     ClPrintBand *m_band;
-    // The marker table: the shown rows, each a caption cell and one cell per
-    // printed marker, in parts of as many markers as fit across the page.
+    // The marker table: the shown rows, each a caption cell and one flowing
+    // cell per printed marker, in parts of as many markers as fit across the
+    // page.
     ClMarkerTableParts m_table;
     ClProject *m_project = nullptr;
     ClLOHCompareGroup *m_group = nullptr;
@@ -95,6 +103,8 @@ private:
     std::vector<int> m_markerIndex;
     ClPrintImage *m_traceImage = nullptr;
     ClPrintImage *m_ratioImage = nullptr;
+    float m_headerWidth = 0, m_picturesTop = 0;
+    float m_leastTableHeight = 0; // every row at its least height
     size_t m_page = 0;
     ClLOHCompareUnit *m_pageUnit = nullptr;
 };

@@ -37,25 +37,6 @@ ClPageNameRepeat &QSTRNames()
     return names;
 }
 
-// A table cell whose text flows over lines at the top of the cell, breaking
-// after the separators of the values.
-St_AltHeightQRCell *FlowingCell(ClPrintBand &band, const std::string &text, bool bold)
-{
-    auto *cell = new St_AltHeightQRCell(band, true);
-    cell->BreakAfter = ": ";
-    cell->AddLabel(text, bold);
-    cell->SetFlowText(text);
-    return cell;
-}
-
-void SetCellText(St_QRCell *cell, const std::string &text)
-{
-    if (auto *flowing = dynamic_cast<St_AltHeightQRCell *>(cell))
-        flowing->SetFlowText(text);
-    else
-        cell->SetText(text);
-}
-
 void SetCellColour(St_QRCell *cell, const QColor &colour)
 {
     for (ClPrintLabel *label : cell->Labels.GetVector())
@@ -123,7 +104,7 @@ std::vector<St_QRCell *> ClTrisomyPrintFormBase::AddTableLine(ClPrintBand &band,
 {
     std::vector<St_QRCell *> cells;
     if (bold) {
-        cells.push_back(m_tableCells.Add(FlowingCell(band, head, bold)));
+        cells.push_back(m_tableCells.Add(NewFlowingTableCell(band, head, bold)));
     } else {
         // The caption column's plain captions hold one line.
         cells.push_back(m_tableCells.Add(new St_QRCell(band)));
@@ -138,7 +119,7 @@ std::vector<St_QRCell *> ClTrisomyPrintFormBase::AddTableLine(ClPrintBand &band,
             symbols->push_back(image);
             cell = m_tableCells.Add(image);
         } else {
-            cell = m_tableCells.Add(FlowingCell(band, "", false));
+            cell = m_tableCells.Add(NewFlowingTableCell(band, "", false));
         }
         cells.push_back(cell);
     }
@@ -540,7 +521,7 @@ void ClTrisomyPrintForm::FillColumn(size_t column, size_t k)
         default: break;
         }
         if (m_rowKinds[r] != 1)
-            SetCellText(cell, text);
+            SetCellText(*cell, text);
     }
 }
 
@@ -767,7 +748,7 @@ void ClQSTRTrisomyPrintForm::FillTable(ClTrisomyUnit &unit)
             default: break;
             }
             if (kind != 6)
-                SetCellText(cell, text);
+                SetCellText(*cell, text);
         }
     }
 }
