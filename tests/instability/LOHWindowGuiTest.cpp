@@ -8,7 +8,7 @@
 #include "tracecompare/IdentifilerRuns.h"
 
 #include "app/project/Project.h"
-#include "common/PrintedCellWords.h"
+#include "printchecks/PrintedPageChecks.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "moduleseam/Module.h"

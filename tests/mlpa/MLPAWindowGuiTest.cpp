@@ -1,6 +1,7 @@
 // The MLPA analysis window on the copy-number runs with K6 as the control
 // sample: lists, plot grid and scrolling, dye cycling, hiding samples, the
-// control curve in the viewer, and the window opened through the action.
+// control curve in the viewer, the window opened through the action, and the
+// printout through the preview and on the printer on each saved paper.
 
 #include "PrtCnvMLPAProject.h"
 
@@ -33,8 +34,12 @@
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestFiles.h"
+#include "tests/desktop/DesktopScript.h"
+#include "tests/printchecks/PrintedPageChecks.h"
+#include "reports/print_qt/PrintPreview.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -834,6 +839,86 @@ TEST_F(MLPAWindow, ThePrintedTraceFollowsTheVerticalScaleMode)
     EXPECT_GT(automatic.Extent(), 3 * fixed.Extent()) << "a fixed range to 40000 keeps the curve low";
 }
 
+// With Letter, A4 and A5 saved, every item of the first preview's pages and
+// of the pages "&Ok" prints lies inside the saved paper's printable area; the
+// ratio column's head holds the sample's whole name inside its cell.
+TEST_F(MLPAWindow, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
+{
+    Open(ctMLPARatio);
+    const St_MLPAPrintDialogs savedDialogs = MLPAPrintDialogs();
+    bool statistics = true, summary = true;
+    int output = 0;
+    MLPAPrintDialogs().Options = [&](St_MLPAPrintOption &option, bool, QWidget *) {
+        option.PrintStatistics = &statistics;
+        option.PrintSummary = &summary;
+        option.SampleMode = 0;
+        option.DyeMode = 0;
+        option.OutputMode = uint8_t(output);
+        return true;
+    };
+    CheckPrintsOnSavedPapers(
+        [&](int chosen) {
+            output = chosen;
+            PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
+        },
+        [&](const std::string &paper, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+            const std::string &printed) {
+            ASSERT_EQ(pages.size(), paper == "A5" ? 9u : 8u) << "a page per run and the summary";
+            const std::string pdf = folder.File("preview " + paper + ".pdf");
+            std::string error;
+            ASSERT_TRUE(WritePdf(pdf, pages, setup, &error)) << error;
+            const std::vector<std::string> cells = CheckCellWords(pdf, 1, pages[0], setup);
+            EXPECT_NE(std::find(cells.begin(), cells.end(), "Multi_K1__230907PRT1-4test_A04_Dx"), cells.end());
+            if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
+                const QString copy = QString(dir) + "/mlpa_printed_" + QString::fromStdString(paper) + ".pdf";
+                QFile::remove(copy);
+                QFile::copy(QString::fromStdString(printed), copy);
+            }
+        });
+    MLPAPrintDialogs() = savedDialogs;
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
+// The preview's Options ask the dialog again and make the pages of what it
+// chose: every run's page first, then those of the first two runs.
+TEST_F(MLPAWindow, ThePreviewsOptionsMakeThePagesOfTheChosenRuns)
+{
+    Open(ctMLPARatio);
+    ResetMLPAPageNames();
+    const St_MLPAPrintDialogs saved = MLPAPrintDialogs();
+    bool statistics = false, summary = false;
+    std::vector<bool> asked;
+    MLPAPrintDialogs().Options = [&](St_MLPAPrintOption &option, bool printing, QWidget *) {
+        asked.push_back(printing);
+        option.PrintStatistics = &statistics;
+        option.PrintSummary = &summary;
+        option.SampleMode = printing ? 0 : 1;
+        for (int i = 0; i < option.Samples.Count(); ++i)
+            option.Samples[i].Selected = i < 2;
+        option.DyeMode = 0;
+        option.OutputMode = 0;
+        return true;
+    };
+    TFrmPrintPreview preview;
+    std::vector<std::string> names;
+    ClDesktopScript script;
+    script.Add("the preview of every run", [&] {
+        return preview.isVisible() && preview.State.Status == En_PagingStatus::Done && preview.State.PageCount == 7;
+    }, [&] { preview.OptionsClicked(); });
+    script.Add("the pages of the two chosen runs", [&] {
+        return preview.State.Status == En_PagingStatus::Done && preview.State.PageCount == 2;
+    }, [&] {
+        names = preview.Report()->PageNames;
+        preview.close();
+    });
+    script.Run([&] { PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get()); });
+    MLPAPrintDialogs() = saved;
+    EXPECT_EQ(asked, std::vector<bool>({true, false})) << "the print dialog, then the one of the preview";
+    EXPECT_EQ(names, std::vector<std::string>({"MLPA_Pg1_Multi_K1__230907PRT1-4test_A04_Dx",
+                                               "MLPA_Pg2_Multi_K2__230907PRT1-4test_B04_Dx"}));
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
+}
+
 TEST_F(MLPAWindow, ThePrintSummaryGeometryAndNothingToPrint)
 {
     Open(ctMLPARatio);
@@ -843,6 +928,7 @@ TEST_F(MLPAWindow, ThePrintSummaryGeometryAndNothingToPrint)
     FillMLPAPrintOptions(option, GetMLPACompareSet(project->Samples), window->CurrentUnit(), project->CurrentPanel,
                          shown);
     ASSERT_TRUE(form.Prepare(option));
+    ASSERT_TRUE(form.Generate());
     EXPECT_EQ(form.Summary.Columns, 8);
     EXPECT_EQ(form.Summary.Rows, 49) << "a header row and 48 probe rows";
 

@@ -23,10 +23,12 @@
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPAReportFrame.h"
 #include "platform/messages/Messages.h"
+#include "printchecks/PrintedPageChecks.h"
 #include "views/chart_qt/Chart.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrinter>
@@ -784,6 +786,40 @@ TEST_F(MSMLPAWindowTest, ReportOptionCaptionsAndResult)
         EXPECT_EQ(LoadMSMLPADisplaySettings().ShowPeakRatioInPercentage, ok);
     }
     StoreMSMLPADisplaySettings(St_MSMLPA_DisplaySettings());
+}
+
+// The window's Print with Letter, A4 and A5 saved: every item of the first
+// preview's pages and of the pages printed at once lies inside the saved
+// paper's printable area, a page for each of the six samples.
+TEST_F(MSMLPAWindowTest, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
+{
+    ClMSMLPA_Set set;
+    set.Options.GroupFileName = WriteGroupFile();
+    TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+    Show(window, 1600, 1000);
+    int output = 0;
+    MSMLPADialogs().PrintOption = [&](St_MSMLPA_PrintOption &option, bool, QWidget *) {
+        option.SamplesMode = 0;
+        option.Output = uint8_t(output);
+        return true;
+    };
+    ClRecordingMessageSink sink;
+    CheckPrintsOnSavedPapers(
+        [&](int chosen) {
+            output = chosen;
+            window.tbPrint->trigger();
+        },
+        [&](const std::string &paper, const std::vector<St_PrintedPage> &pages, const St_PageSetup &,
+            const std::string &printed) {
+            EXPECT_EQ(pages.size(), 6u);
+            if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
+                const QString copy = QString(dir) + "/msmlpa_printed_" + QString::fromStdString(paper) + ".pdf";
+                QFile::remove(copy);
+                QFile::copy(QString::fromStdString(printed), copy);
+            }
+        });
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
 }
 
 TEST_F(MSMLPAWindowTest, PrintOptionDialogInBothForms)

@@ -27,8 +27,11 @@ ClPageNameRepeat &PageRepeat()
 }
 
 // Layout of the landscape page, millimetres within the band.
-constexpr float HeaderWidth = 190, TableGap = 3, TraceTop = 39;
+// The header gives way to the probe table beside it down to MinHeaderWidth,
+// which still holds its texts.
+constexpr float HeaderWidth = 190, MinHeaderWidth = 177, TableGap = 3, TraceTop = 39;
 constexpr float ColumnWidths[4] = {7, 24, 13, 17};
+constexpr float TableWidth = ColumnWidths[0] + ColumnWidths[1] + ColumnWidths[2] + ColumnWidths[3];
 constexpr float TableRowHeight = 4.2f;
 constexpr float PixelsPerMm = 6; // about 150 dpi for the pictures
 
@@ -50,11 +53,14 @@ ClMSMLPAPrintForm::ClMSMLPAPrintForm(St_MSMLPA_PrintOption &option)
     Report.Title = MSMLPAPrintTitle;
     MainBand->ForceNewPage = true;
     Report.NeedData = [this] { return MainBandNeedData(); };
+    // The page is laid out when the pages are made, on the page the report has then.
     Report.BeforePrint = [this] {
         m_unitIndex = m_dyeIndex = 0;
         m_page = 0;
         PageRepeat() = ClPageNameRepeat();
         Report.PageNames.clear();
+        if (m_traceImage)
+            LayoutPage();
     };
     m_authorisation = std::make_unique<ClAuthorisationBlock>(*MainBand);
     m_sampleName = MainBand->AddLabel("", 0, 0);
@@ -143,7 +149,6 @@ void ClMSMLPAPrintForm::PrepareReport()
     BuildHeader();
     BuildProbeTable();
     BuildImages();
-    LayoutPage();
     m_unitIndex = m_dyeIndex = 0;
     m_page = 0;
 }
@@ -217,14 +222,33 @@ void ClMSMLPAPrintForm::LayoutPage()
 {
     const float width = Report.Page.UsableWidth(), height = Report.Page.UsableLength() - 1;
     MainBand->Height = height;
-    m_headerBottom = m_header.LayOut(0, 0, HeaderWidth);
+    // The probe table stands right of the header from the band's top; on
+    // paper too narrow for both it stands under the header, beside a
+    // narrower trace.
+    const float room = width - TableGap - TableWidth;
+    const bool beside = room >= MinHeaderWidth;
+    const float headerWidth = std::min(HeaderWidth, beside ? room : width);
+    m_headerBottom = m_header.LayOut(0, 0, headerWidth);
     m_fileName->Left = 0;
     m_fileName->Top = m_headerBottom + 1;
+    const float traceWidth = beside ? headerWidth : room;
+    const float tableTop = beside ? 0 : m_headerBottom + 1;
+    float left = traceWidth + TableGap;
+    // The table's rows share the room down the page when they are many.
+    const int rows = std::max(1, m_probe[0].GetCount());
+    const float rowHeight = std::min(TableRowHeight, (height - tableTop) / float(rows));
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < m_probe[size_t(c)].GetCount(); ++r)
+            m_probe[size_t(c)].GetItem(r)->SetBounds(left, tableTop + float(r) * rowHeight, ColumnWidths[c],
+                                                     rowHeight);
+        left += ColumnWidths[c];
+    }
+    const float tableBottom = tableTop + float(m_probe[0].GetCount()) * rowHeight;
     const float blockHeight = m_authorisation->Height();
     const float stripTop = height - blockHeight - 3 * 4.0f - 1;
     m_traceImage->Left = 0;
     m_traceImage->Top = TraceTop;
-    m_traceImage->Width = HeaderWidth;
+    m_traceImage->Width = traceWidth;
     m_traceImage->Height = std::max(10.0f, stripTop - TraceTop - 1);
     float y = stripTop;
     for (ClPrintLabel *label : {m_sampleName, m_machine, m_runTime}) {
@@ -233,22 +257,11 @@ void ClMSMLPAPrintForm::LayoutPage()
         y += 4.0f;
     }
     m_authorisation->MoveTo(0, height - blockHeight);
+    // The ratio plot from the authorisation block to the header's right edge, under the table.
     m_ratioImage->Left = m_authorisation->Width() + 4;
-    m_ratioImage->Top = stripTop;
-    m_ratioImage->Width = HeaderWidth - m_ratioImage->Left;
-    m_ratioImage->Height = height - stripTop;
-    float left = HeaderWidth + TableGap;
-    const float scale = std::min(1.0f, (width - left) / (ColumnWidths[0] + ColumnWidths[1] + ColumnWidths[2] +
-                                                         ColumnWidths[3]));
-    // The table's rows share the page's height when they are many.
-    const int rows = std::max(1, m_probe[0].GetCount());
-    const float rowHeight = std::min(TableRowHeight, height / float(rows));
-    for (int c = 0; c < 4; ++c) {
-        const float w = ColumnWidths[c] * scale;
-        for (int r = 0; r < m_probe[size_t(c)].GetCount(); ++r)
-            m_probe[size_t(c)].GetItem(r)->SetBounds(left, float(r) * rowHeight, w, rowHeight);
-        left += w;
-    }
+    m_ratioImage->Top = beside ? stripTop : std::max(stripTop, tableBottom + 1);
+    m_ratioImage->Width = headerWidth - m_ratioImage->Left;
+    m_ratioImage->Height = std::max(0.0f, height - m_ratioImage->Top);
 }
 
 const St_QRCell *ClMSMLPAPrintForm::ProbeCell(int c, int r) const

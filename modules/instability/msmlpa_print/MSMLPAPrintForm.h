@@ -35,7 +35,8 @@ public:
 
     bool SetData(ClProject *project, ClMSMLPA_Set *set, ClMSMLPA_Unit *current);
     // Pages, header, tables and pictures from the options; run again by the
-    // preview's re-layout and options.
+    // preview's re-layout and options. The page is laid out for the report's
+    // page when the pages are generated.
     void PrepareReport();
     // Forgets the set and unit and frees what PrepareReport built.
     void Reset();

@@ -23,6 +23,8 @@ namespace {
 constexpr float GridWidth = 177.0f;
 constexpr float RowHeight = 3.8f;
 constexpr float ProbeWidths[4] = {7.8f, 22.0f, 16.0f, 22.0f};
+constexpr float ProbeTableWidth = ProbeWidths[0] + ProbeWidths[1] + ProbeWidths[2] + ProbeWidths[3];
+constexpr float TableGap = 6.0f;
 constexpr float ResultHeight = 220.0f * 25.4f / 96.0f; // 220 pixels at 96 per inch
 constexpr float Pixel = 25.4f / 96.0f;
 
@@ -34,6 +36,17 @@ std::string Fixed(double value, int decimals)
 }
 
 std::string FileNameOf(const ClSample *sample) { return sample ? sample->GetDisplayName(false) : std::string(); }
+
+std::string SampleNameOf(const ClTraceCompareUnit &unit)
+{
+    return unit.GetSample() ? unit.GetSample()->GetSampleName() : std::string();
+}
+
+// A cell laid out again where it stands, after its text changed.
+void LayOutInPlace(St_QRCell &cell)
+{
+    cell.SetBounds(cell.Shape->Left, cell.Shape->Top, cell.Shape->Width, cell.Shape->Height);
+}
 
 // The plot of a unit and dye drawn at 96 pixels per inch of the image's size.
 PrintPaintFn PlotPainter(ClTraceCompareUnit *unit, int dye, int compareType, float widthMm, float heightMm)
@@ -64,9 +77,12 @@ TMLPAPrintForm::TMLPAPrintForm(ClProject &project, ClTraceCompareUnit *current)
     Report.Page.Width = 279.4f;
     Report.Page.Length = 215.9f;
     Report.Page.LeftMargin = Report.Page.RightMargin = Report.Page.TopMargin = Report.Page.BottomMargin = 10.0f;
+    // The page is laid out when the pages are made, on the page the report has then.
     Report.BeforePrint = [this] {
         m_next = 0;
         Report.PageNames.clear();
+        if (m_prepared)
+            LayOutPage();
     };
     ResetBands();
 }
@@ -77,6 +93,7 @@ void TMLPAPrintForm::ClearCells()
 {
     // The cells take their controls off the bands, so they go first.
     m_header.reset();
+    m_members = nullptr;
     m_authorisation.reset();
     m_numberColumn.Clear();
     ProbeNameColumn.Clear();
@@ -123,19 +140,26 @@ void TMLPAPrintForm::ResetBands()
 bool TMLPAPrintForm::Prepare(const St_MLPAPrintOption &option)
 {
     m_option = &option;
+    m_prepared = false;
     ClTraceCompareSet &set = Model.CompareSet();
     set.UpdateSiteStatistics();
     ResetBands();
     m_pages.clear();
     if (!Model.Prepare(option))
         return false;
+    BuildSamplePage();
+    m_prepared = true;
+    return true;
+}
+
+void TMLPAPrintForm::LayOutPage()
+{
     MainBand->Height = Report.Page.UsableLength();
     SummaryBand->Height = Report.Page.UsableLength();
-    BuildSamplePage();
+    LayOutSamplePage(Report.Page.UsableWidth());
     BuildSummaryTable();
     // The sequence without its names: those are given as the pages are made.
-    m_pages = Model.Pages(option.PrintSummary && *option.PrintSummary, m_summaryColumns, false);
-    return true;
+    m_pages = Model.Pages(m_option->PrintSummary && *m_option->PrintSummary, m_summaryColumns, false);
 }
 
 void TMLPAPrintForm::BuildSamplePage()
@@ -168,52 +192,32 @@ void TMLPAPrintForm::BuildSamplePage()
     h.AddRow(time, quantify);
     h.AddRow(panel, ClassificationCell);
     h.AddRow(ControlCell, value);
-    float bottom = h.LayOut(0, 0, GridWidth, 4.2f);
     if (m_option->ListSyntheticSamples && m_option->SyntheticReference) {
-        auto *members = new St_AltHeightQRCell(band, false);
-        members->SetTitle("Synthetic Used:");
+        m_members = new St_AltHeightQRCell(band, false);
+        m_members->SetTitle("Synthetic Used:");
         std::string names;
         const auto &list = set.SyntheticSample.Members;
         for (size_t i = 0; i < list.size() && int(i) < m_option->MaxSyntheticSamples; ++i)
             names += (i ? " /// " : "") + FileNameOf(list[i]);
         if (int(list.size()) > m_option->MaxSyntheticSamples)
             names += " ...";
-        members->SetFlowText(names);
-        members->SetBounds(0, bottom - 1.0f, GridWidth, 0);
-        h.Cells.Add(members);
-        bottom = bottom - 1.0f + members->GetHeight();
+        m_members->SetFlowText(names);
+        h.Cells.Add(m_members);
     }
-    // The authorisation block at the foot, the result plot beside it.
     m_authorisation = std::make_unique<ClAuthorisationBlock>(band);
     m_authorisation->Relabel(DateTimeStyle);
-    const float blockTop = band.Height - 2 * Pixel - m_authorisation->Height();
-    m_authorisation->MoveTo(0, blockTop);
     ResultImage = band.Add<ClPrintImage>();
-    ResultImage->Left = m_authorisation->Width() + 8.0f;
-    ResultImage->Width = GridWidth - ResultImage->Left;
-    ResultImage->Height = std::min(ResultHeight, band.Height / 3);
-    ResultImage->Top = band.Height - 2 * Pixel - ResultImage->Height;
-    FileNameLabel = band.AddLabel("", 0, bottom + 2.0f);
+    FileNameLabel = band.AddLabel("", 0, 0);
     TraceImage = band.Add<ClPrintImage>();
-    TraceImage->Left = 0;
-    TraceImage->Width = GridWidth;
-    TraceImage->Top = FileNameLabel->Top + 4.0f + 2.0f;
-    // Room under the trace for the run data and the statistics.
-    const float runRows = 4.0f * 4.0f;
-    const float traceBottom = std::min(ResultImage->Top, blockTop) - 5.0f - runRows;
-    TraceImage->Height = std::max(10.0f, traceBottom - TraceImage->Top);
     St_PrintFont small;
     small.Size = 8;
     m_runLabels.clear();
-    float y = TraceImage->Bottom() + 5.0f;
-    for (int i = 0; i < 5; ++i) {
-        m_runLabels.push_back(band.AddLabel("", 0, y, small));
-        y += 3.5f;
-    }
+    for (int i = 0; i < 5; ++i)
+        m_runLabels.push_back(band.AddLabel("", 0, 0, small));
     const bool statistics = m_option->PrintStatistics && *m_option->PrintStatistics;
     m_runLabels[3]->Enabled = m_runLabels[4]->Enabled = statistics;
     m_runLabels[3]->SetCaption("Statistics              # Probes          Mean              StdDev", measure);
-    // The probe table right of the trace.
+    // The probe table; the ratio column's head flows the sample's name over lines.
     m_numberColumn.Clear();
     ProbeNameColumn.Clear();
     BinSizeColumn.Clear();
@@ -222,16 +226,85 @@ void TMLPAPrintForm::BuildSamplePage()
     for (int d = 0; d < 5; ++d)
         rows = std::max(rows, Model.DyeProbes(d).size());
     ClPointerArray<St_QRCell> *columns[4] = {&m_numberColumn, &ProbeNameColumn, &BinSizeColumn, &RatioColumn};
-    float x = TraceImage->Right() + 6.0f;
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 4; ++c)
         for (size_t r = 0; r <= rows; ++r) {
-            auto *cell = columns[c]->Add(new St_QRCell(band));
             const char *head[4] = {"", "Probe Name", "Bin Size", ""};
+            if (r == 0 && c == 3) {
+                auto *name = new St_AltHeightQRCell(band, true);
+                name->BreakAfter = "_- ";
+                name->AddLabel("", true);
+                columns[c]->Add(name);
+                continue;
+            }
+            auto *cell = columns[c]->Add(new St_QRCell(band));
             cell->AddLabel(r == 0 ? head[c] : (c == 0 ? std::to_string(r) : std::string()), r == 0);
-            cell->SetBounds(x, float(r) * RowHeight, ProbeWidths[c] + Pixel, RowHeight + Pixel);
+        }
+}
+
+void TMLPAPrintForm::LayOutSamplePage(float width)
+{
+    ClPrintBand &band = *MainBand;
+    // The probe table stands right of the trace from the band's top; on paper
+    // too narrow for it beside the header it stands under the header, beside
+    // a narrower trace.
+    const bool beside = width >= GridWidth + TableGap + ProbeTableWidth + Pixel;
+    const float gridWidth = std::min(GridWidth, width);
+    float bottom = m_header->LayOut(0, 0, gridWidth, 4.2f);
+    if (m_members) {
+        m_members->SetBounds(0, bottom - 1.0f, gridWidth, 0);
+        bottom = bottom - 1.0f + m_members->GetHeight();
+    }
+    const float traceWidth = beside ? gridWidth : width - TableGap - ProbeTableWidth - Pixel;
+    const float tableBottom = LayOutProbeTable(traceWidth + TableGap, beside ? 0 : bottom + 2.0f);
+    // The authorisation block at the foot, the result plot beside it (and under the table).
+    const float blockTop = band.Height - 2 * Pixel - m_authorisation->Height();
+    m_authorisation->MoveTo(0, blockTop);
+    ResultImage->Left = m_authorisation->Width() + 8.0f;
+    ResultImage->Width = gridWidth - ResultImage->Left;
+    ResultImage->Top = band.Height - 2 * Pixel - std::min(ResultHeight, band.Height / 3);
+    if (!beside)
+        ResultImage->Top = std::max(ResultImage->Top, tableBottom + 2.0f);
+    ResultImage->Height = std::max(0.0f, band.Height - 2 * Pixel - ResultImage->Top);
+    FileNameLabel->Left = 0;
+    FileNameLabel->Top = bottom + 2.0f;
+    TraceImage->Left = 0;
+    TraceImage->Width = traceWidth;
+    TraceImage->Top = FileNameLabel->Top + 4.0f + 2.0f;
+    // Room under the trace for the run data and the statistics, which end
+    // above the authorisation block.
+    constexpr float RunRow = 3.5f;
+    const float runRows = 4.0f * 4.0f;
+    const float labelsBelow = 5.0f + float(m_runLabels.size()) * RunRow + 1.0f;
+    const float traceBottom = std::min(ResultImage->Top - 5.0f - runRows, blockTop - labelsBelow);
+    TraceImage->Height = std::max(10.0f, traceBottom - TraceImage->Top);
+    float y = TraceImage->Bottom() + 5.0f;
+    for (ClPrintLabel *label : m_runLabels) {
+        label->Left = 0;
+        label->Top = y;
+        y += RunRow;
+    }
+}
+
+float TMLPAPrintForm::LayOutProbeTable(float left, float top)
+{
+    // The head is as tall as the longest printed name needs, on every page.
+    auto &name = static_cast<St_AltHeightQRCell &>(*RatioColumn.GetItem(0));
+    float head = RowHeight;
+    for (const ClTraceCompareUnit *unit : Model.PrintUnits()) {
+        name.SetFlowText(SampleNameOf(*unit));
+        name.SetBounds(0, 0, ProbeWidths[3] + Pixel, 0);
+        head = std::max(head, name.GetHeight());
+    }
+    ClPointerArray<St_QRCell> *columns[4] = {&m_numberColumn, &ProbeNameColumn, &BinSizeColumn, &RatioColumn};
+    float x = left;
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < columns[c]->GetCount(); ++r) {
+            const float y = r == 0 ? top : top + head + float(r - 1) * RowHeight;
+            columns[c]->GetItem(r)->SetBounds(x, y, ProbeWidths[c] + Pixel, (r == 0 ? head : RowHeight) + Pixel);
         }
         x += ProbeWidths[c];
     }
+    return top + head + float(m_numberColumn.GetCount() - 1) * RowHeight + Pixel;
 }
 
 void TMLPAPrintForm::BuildSummaryTable()
@@ -288,7 +361,9 @@ void TMLPAPrintForm::FillSamplePage(const St_MLPAPrintPage &page)
                                    Fixed(std::sqrt(double(s.CountTest)) * s.SETest, 2),
                                measure);
     // The probe table.
-    RatioColumn.GetItem(0)->SetText(sample ? sample->GetSampleName() : std::string());
+    auto &heading = static_cast<St_AltHeightQRCell &>(*RatioColumn.GetItem(0));
+    heading.SetFlowText(SampleNameOf(unit));
+    LayOutInPlace(heading);
     const std::vector<St_MLPAProbeRow> rows = Model.ProbeRows(page.Dye);
     for (int r = 1; r < RatioColumn.GetCount(); ++r) {
         const bool used = size_t(r) <= rows.size();

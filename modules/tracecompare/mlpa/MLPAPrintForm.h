@@ -40,8 +40,9 @@ public:
     TMLPAPrintForm(const TMLPAPrintForm &) = delete;
     TMLPAPrintForm &operator=(const TMLPAPrintForm &) = delete;
 
-    // Lays the report out for the options; false when they leave no sample
-    // or no dye to print (nothing is laid out then).
+    // Builds the report for the options; false when they leave no sample or
+    // no dye to print. The pages are laid out for the report's page when they
+    // are generated.
     bool Prepare(const St_MLPAPrintOption &option);
     // Generates the pages; their names are in Report.PageNames.
     bool Generate();
@@ -59,6 +60,7 @@ public:
     ClPrintBand *MainBand = nullptr, *SummaryBand = nullptr;
     ClPointerArray<St_QRCell> ProbeNameColumn, BinSizeColumn, RatioColumn;
     ClPointerArray<St_QRCell> SummaryCells; // row by row, fixed columns then sample columns
+    // The summary table's rows and columns on the page laid out last.
     St_MLPASummaryGeometry Summary;
 
 private:
@@ -66,13 +68,21 @@ private:
     // New, empty sample and summary bands.
     void ResetBands();
     void BuildSamplePage();
+    // The bands sized to the report's page, the sample page laid out on it,
+    // the summary table built for it and the page sequence.
+    void LayOutPage();
+    void LayOutSamplePage(float width);
+    // The probe table from its top-left corner; returns its bottom.
+    float LayOutProbeTable(float left, float top);
     void BuildSummaryTable();
     void FillSamplePage(const St_MLPAPrintPage &page);
     void FillSummaryPage(const St_MLPAPrintPage &page);
 
     ClProject &m_project;
     const St_MLPAPrintOption *m_option = nullptr;
+    bool m_prepared = false;
     std::unique_ptr<ClAnalysisHeader> m_header;
+    St_AltHeightQRCell *m_members = nullptr; // "Synthetic Used:", a cell of the header
     std::unique_ptr<ClAuthorisationBlock> m_authorisation;
     std::vector<ClPrintLabel *> m_runLabels;
     ClPointerArray<St_QRCell> m_numberColumn;

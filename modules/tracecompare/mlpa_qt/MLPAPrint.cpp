@@ -125,8 +125,10 @@ bool PrintMLPAReport(ClProject &project, ClTraceCompareUnit *current, ClChartCon
             return;
         dialogs.Preview(preview, form.Report,
                         [&] {
-                            if (dialogs.Options(option, false, &preview))
-                                prepare();
+                            if (!dialogs.Options(option, false, &preview))
+                                return;
+                            prepare();
+                            preview.Generate();
                         },
                         prepare);
     };
