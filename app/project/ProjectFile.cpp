@@ -271,9 +271,12 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
         ShowError("Fail to open project file!");
         return false;
     }
+    const auto refused = [&name](const std::string &reason) {
+        return "Fail to open project file!\n" + name + ": " + reason;
+    };
     ClRegularFileStream file;
     if (!file.Open(path, std::numeric_limits<int32_t>::max(), error)) {
-        ShowError("Fail to open project file!\n" + name + ": " + error);
+        ShowError(refused(error));
         return false;
     }
     const std::streamoff fileSize = static_cast<std::streamoff>(file.Size());
@@ -283,10 +286,11 @@ bool ReadProjectFile(ClProject &project, const std::string &path)
     progress.Show();
     progress.AddEvent("Loading project: " + name, 0);
 
+    // A read that failed gives its reason, as an open that failed does.
     auto fail = [&](const std::string &message) {
         project.ResetToEmpty();
         progress.Close();
-        ShowError(message);
+        ShowError(in.bad() ? refused(file.ReadFailureReason()) : message);
         return false;
     };
 

@@ -292,8 +292,9 @@ void ClGeneMapperImportForm::PanelFileChosen(const std::string &path)
 void ClGeneMapperImportForm::BinFileChosen(const std::string &path)
 {
     BinPath = path;
-    if (BuildBins())
-        FillPanelList();
+    // A failed read has emptied the bins: the list shows that too.
+    BuildBins();
+    FillPanelList();
 }
 
 void ClGeneMapperImportForm::BinSourceClicked(bool loadFromFile)

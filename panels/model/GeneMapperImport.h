@@ -81,7 +81,8 @@ public:
     // A panel file chosen in the open dialog: read it, build the bins when a
     // bin file is named, refill the list.
     void PanelFileChosen(const std::string &path);
-    // A bin file chosen in the open dialog.
+    // A bin file chosen in the open dialog: read it, refill the list (a
+    // failed read has emptied every bin list).
     void BinFileChosen(const std::string &path);
     // One of the two radio buttons was clicked.
     void BinSourceClicked(bool loadFromFile);

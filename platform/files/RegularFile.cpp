@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ext/stdio_filebuf.h>
 #include <cstring>
 #include <fcntl.h>
+#include <ios>
+#include <streambuf>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,10 @@ std::string SizeText(std::uintmax_t bytes)
         return std::to_string(bytes / MiB) + " MiB";
     return std::to_string(bytes) + " bytes";
 }
+
+std::string LargerThanReason(std::uintmax_t maxBytes) { return "larger than " + SizeText(maxBytes); }
+
+std::string ReadErrorReason(int error) { return std::string("cannot read the file: ") + std::strerror(error); }
 
 } // namespace
 
@@ -52,7 +57,7 @@ std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std
     } else if (!S_ISREG(info.st_mode)) {
         error = NotRegularFileReason(info.st_mode);
     } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-        error = "larger than " + SizeText(maxBytes);
+        error = LargerThanReason(maxBytes);
     } else {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
@@ -64,13 +69,114 @@ std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std
     return nullptr;
 }
 
-std::string ReadFailureReason() { return std::string("cannot read the file: ") + std::strerror(errno); }
+std::string ReadFailureReason() { return ReadErrorReason(errno); }
 
-struct ClRegularFileStream::St_Buffer {
-    explicit St_Buffer(std::FILE *opened) : file(opened), buffer(opened, std::ios::in | std::ios::binary) {}
-    ~St_Buffer() { std::fclose(file); }
-    std::FILE *file;
-    __gnu_cxx::stdio_filebuf<char> buffer;
+// Reads the file at explicit offsets, never past the bound; a failed read
+// throws, as a file buffer does, which the stream turns into its bad bit.
+class ClRegularFileStream::ClBuffer : public std::streambuf {
+public:
+    ClBuffer(std::FILE *file, std::uintmax_t maxBytes)
+        : m_file(file), m_maxBytes(maxBytes), m_data(std::make_unique<char[]>(Capacity))
+    {
+        setg(m_data.get(), m_data.get(), m_data.get());
+    }
+    ~ClBuffer() override { std::fclose(m_file); }
+    ClBuffer(const ClBuffer &) = delete;
+    ClBuffer &operator=(const ClBuffer &) = delete;
+
+    std::string FailureReason() const { return m_pastBound ? LargerThanReason(m_maxBytes) : ReadErrorReason(m_error); }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const std::uintmax_t at = Position();
+        m_start = at;
+        setg(m_data.get(), m_data.get(), m_data.get());
+        // A file that has grown past the bound fails at once; one whose size
+        // does not tell what it holds (a /proc file) at the bound, where a
+        // read (a whole buffer, as such a file may refuse a single byte)
+        // shows whether it holds more.
+        struct stat info {};
+        if (::fstat(::fileno(m_file), &info) == 0 && std::uintmax_t(info.st_size) > m_maxBytes)
+            PastBound();
+        if (at >= m_maxBytes) {
+            if (ReadAt(m_data.get(), Capacity, m_maxBytes) > 0)
+                PastBound();
+            return traits_type::eof();
+        }
+        const size_t read = ReadAt(m_data.get(), size_t(std::min<std::uintmax_t>(Capacity, m_maxBytes - at)), at);
+        if (read == 0)
+            return traits_type::eof();
+        setg(m_data.get(), m_data.get(), m_data.get() + read);
+        return traits_type::to_int_type(*gptr());
+    }
+
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode which) override
+    {
+        off_type base = 0;
+        if (dir == std::ios_base::cur) {
+            base = off_type(Position());
+        } else if (dir == std::ios_base::end) {
+            struct stat info {};
+            if (::fstat(::fileno(m_file), &info) != 0)
+                return Refused();
+            base = off_type(std::min<std::uintmax_t>(std::uintmax_t(info.st_size), m_maxBytes));
+        }
+        off_type target = 0;
+        if (__builtin_add_overflow(base, offset, &target))
+            return Refused();
+        return seekpos(pos_type(target), which);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override
+    {
+        const off_type target = off_type(position);
+        if (!(which & std::ios_base::in) || target < 0)
+            return Refused();
+        // Within what is buffered the buffer stays.
+        const std::uintmax_t at = std::uintmax_t(target);
+        if (at >= m_start && at - m_start <= std::uintmax_t(egptr() - eback())) {
+            setg(eback(), eback() + (at - m_start), egptr());
+        } else {
+            m_start = at;
+            setg(m_data.get(), m_data.get(), m_data.get());
+        }
+        return position;
+    }
+
+private:
+    static constexpr size_t Capacity = 64 * 1024;
+
+    static pos_type Refused() { return pos_type(off_type(-1)); }
+    [[noreturn]] void PastBound()
+    {
+        m_pastBound = true;
+        throw std::ios_base::failure(LargerThanReason(m_maxBytes));
+    }
+    std::uintmax_t Position() const { return m_start + std::uintmax_t(gptr() - eback()); }
+
+    size_t ReadAt(char *into, size_t bytes, std::uintmax_t at)
+    {
+        for (;;) {
+            const ssize_t read = ::pread(::fileno(m_file), into, bytes, off_t(at));
+            if (read >= 0)
+                return size_t(read);
+            if (errno != EINTR) {
+                m_error = errno;
+                m_pastBound = false;
+                throw std::ios_base::failure(ReadErrorReason(m_error));
+            }
+        }
+    }
+
+    std::FILE *m_file;
+    const std::uintmax_t m_maxBytes;
+    std::unique_ptr<char[]> m_data;
+    std::uintmax_t m_start = 0; // the file offset of the buffer's first byte
+    bool m_pastBound = false;
+    int m_error = 0;
 };
 
 ClRegularFileStream::ClRegularFileStream() = default;
@@ -90,12 +196,17 @@ bool ClRegularFileStream::Open(const std::string &path, std::uintmax_t maxBytes,
         return false;
     struct stat info {};
     m_size = ::fstat(::fileno(file), &info) == 0 ? std::uintmax_t(info.st_size) : 0;
-    m_buffer = std::make_unique<St_Buffer>(file);
-    m_stream = std::make_unique<std::istream>(&m_buffer->buffer);
+    m_buffer = std::make_unique<ClBuffer>(file, maxBytes);
+    m_stream = std::make_unique<std::istream>(m_buffer.get());
     return true;
 }
 
 std::istream &ClRegularFileStream::Stream() { return *m_stream; }
+
+std::string ClRegularFileStream::ReadFailureReason() const
+{
+    return m_buffer ? m_buffer->FailureReason() : ::ReadFailureReason();
+}
 
 bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &content, std::string &error)
 {
@@ -112,7 +223,7 @@ bool ReadRegularFile(const std::string &path, std::uintmax_t maxBytes, std::stri
     size_t filled = std::fread(content.data(), 1, content.size(), file);
     while (ok && filled == content.size()) {
         if (content.size() > maxBytes) {
-            error = "larger than " + SizeText(maxBytes);
+            error = LargerThanReason(maxBytes);
             ok = false;
             break;
         }

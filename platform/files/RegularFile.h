@@ -21,7 +21,11 @@ std::string NotRegularFileReason(mode_t mode);
 // 16 MiB").
 std::FILE *OpenRegularFile(const std::string &path, std::uintmax_t maxBytes, std::string &error);
 
-// A regular file within the bound as a seekable binary input stream.
+// A regular file within the bound as a seekable binary input stream. It gives
+// no byte at or past the bound: a file that has grown past it since it was
+// opened fails its next read, as a failed read does (the bad bit), and one
+// whose size does not tell what it holds fails at the bound. Its end lies at
+// the file's size, at most the bound.
 class ClRegularFileStream {
 public:
     ClRegularFileStream();
@@ -34,10 +38,14 @@ public:
     std::istream &Stream();
     // The file's size when it was opened.
     std::uintmax_t Size() const { return m_size; }
+    // The reason for a failed read of the stream: "larger than 16 MiB" (as
+    // OpenRegularFile words it) for a file that grew past the bound, else
+    // "cannot read the file: " and the text of the read's error.
+    std::string ReadFailureReason() const;
 
 private:
-    struct St_Buffer;
-    std::unique_ptr<St_Buffer> m_buffer;
+    class ClBuffer;
+    std::unique_ptr<ClBuffer> m_buffer;
     std::unique_ptr<std::istream> m_stream;
     std::uintmax_t m_size = 0;
 };

@@ -1,4 +1,5 @@
 #include "common/QtTestSupport.h"
+#include "common/TempFolder.h"
 
 #include "panels/ui/DlgCreateMarker.h"
 #include "panels/ui/DlgImportGeneMapperPanel.h"
@@ -25,6 +26,16 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new ClQtTestEnvironment("panels_ui_tests"));
 
 std::string KitFile(const std::string &name) { return std::string(PLEXO_TEST_DATA_DIR) + "/panels/" + name; }
+
+// The dialog's "..." buttons choose these files, one per click, in turn.
+void ChooseInTurn(TDlgImportGeneMapperPanel &dialog, std::vector<std::string> files)
+{
+    dialog.ChooseFile = [files = std::move(files)]() mutable {
+        std::string file = files.front();
+        files.erase(files.begin());
+        return file;
+    };
+}
 
 TEST(CreateMarkerDialog, ControlsFollowTheOptions)
 {
@@ -126,12 +137,7 @@ TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
 {
     ClRecordingMessageSink sink;
     TDlgImportGeneMapperPanel dialog;
-    std::vector<std::string> files = {KitFile("Identifiler_Panels_v1.txt"), KitFile("Identifiler_Bins_v1.txt")};
-    dialog.ChooseFile = [&files] {
-        std::string file = files.front();
-        files.erase(files.begin());
-        return file;
-    };
+    ChooseInTurn(dialog, {KitFile("Identifiler_Panels_v1.txt"), KitFile("Identifiler_Bins_v1.txt")});
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Import Panels from GeneMapper");
     EXPECT_TRUE(dialog.rdLoadBin->isChecked());
@@ -170,6 +176,57 @@ TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
     ASSERT_EQ(dialog.GetPanels().size(), 1u);
     EXPECT_EQ(dialog.GetPanels()[0].Selected, 1);
     EXPECT_TRUE(sink.shown.empty());
+}
+
+// A bin file that fails after a good one has emptied every bin list: the list
+// shows the panels without bins and unticked, and OK imports what it shows.
+TEST(ImportGeneMapperDialog, AFailedBinFileLeavesTheListAsItNowStands)
+{
+    TempFolder folder;
+    struct St_Case {
+        const char *Why;
+        std::string Path;
+        const char *Message;
+    };
+    const St_Case cases[] = {
+        {"a missing file", folder.File("missing.txt"), "cannot open the file: No such file or directory"},
+        {"a folder", folder.Path().string(), "not a regular file: a directory"},
+        {"another kit's bins", KitFile("PowerPlex_ESX17_Bins_IDX_v2.0.txt"), "holds no bin of the imported panels"},
+    };
+    for (const St_Case &c : cases) {
+        SCOPED_TRACE(c.Why);
+        ClRecordingMessageSink sink;
+        TDlgImportGeneMapperPanel dialog;
+        ChooseInTurn(dialog, {KitFile("Identifiler_Panels_v1.txt"), KitFile("Identifiler_Bins_v1.txt"), c.Path});
+        dialog.show();
+        dialog.btnBrowsePanel->click();
+        dialog.btnBrowseBin->click();
+        ASSERT_EQ(dialog.lvPanels->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->text(2), "205");
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Checked);
+        ASSERT_TRUE(sink.shown.empty());
+
+        dialog.btnBrowseBin->click();
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_NE(sink.shown[0].text.find(c.Message), std::string::npos) << sink.shown[0].text;
+        EXPECT_EQ(dialog.edtBin->text().toStdString(), c.Path);
+        ASSERT_EQ(dialog.lvPanels->topLevelItemCount(), 1);
+        QTreeWidgetItem *row = dialog.lvPanels->topLevelItem(0);
+        EXPECT_EQ(row->text(0), "Identifiler_Panels_v1");
+        EXPECT_EQ(row->text(1), "");
+        EXPECT_EQ(row->text(2), "");
+        EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+        // Still a panel without bins: it cannot be ticked.
+        dialog.miSelectAllClick();
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        if (c.Path.find("ESX17") != std::string::npos)
+            SaveScreenshot(dialog, "import_genemapper_failed_bins");
+
+        dialog.btnOK->click();
+        ASSERT_EQ(dialog.GetPanels().size(), 1u);
+        EXPECT_EQ(dialog.GetPanels()[0].Selected, 0);
+        EXPECT_EQ(CountBins(dialog.GetPanels()[0]), 0);
+    }
 }
 
 // A path typed into either edit is read as one chosen with "...": on Return,
@@ -259,13 +316,8 @@ TEST(ImportGeneMapperDialog, LeavingTheBinEditReadsNothing)
 TEST(ImportGeneMapperDialog, CancelSelectsNothing)
 {
     TDlgImportGeneMapperPanel dialog;
-    std::vector<std::string> files = {KitFile("PowerPlex_ESX17_Panels_IDX_v2.0.txt"),
-                                      KitFile("PowerPlex_ESX17_Bins_IDX_v2.0.txt")};
-    dialog.ChooseFile = [&files] {
-        std::string file = files.front();
-        files.erase(files.begin());
-        return file;
-    };
+    ChooseInTurn(dialog,
+                 {KitFile("PowerPlex_ESX17_Panels_IDX_v2.0.txt"), KitFile("PowerPlex_ESX17_Bins_IDX_v2.0.txt")});
     dialog.show();
     dialog.btnBrowsePanel->click();
     dialog.btnBrowseBin->click();

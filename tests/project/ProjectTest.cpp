@@ -487,6 +487,14 @@ TEST_F(ProjectTest, SpecialFilesAreRefusedAsProjects)
         EXPECT_NE(messages.shown[0].text.find(reason), std::string::npos) << messages.shown[0].text;
         EXPECT_TRUE(opened.IsUntitled());
     }
+    // A file opened whose read then fails gives the read's reason.
+    messages.shown.clear();
+    ClProject opened;
+    EXPECT_FALSE(ReadProjectFile(opened, "/proc/self/mem"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Fail to open project file!\nmem: cannot read the file: Input/output error");
+    EXPECT_TRUE(opened.IsUntitled());
+    EXPECT_FALSE(ProgressDlg->IsVisible());
 }
 
 // A float of the panel or size-standard record that is not finite or beyond

@@ -1,8 +1,10 @@
 // The readers of the pedigree, sample-map, group and Luminex files refuse
 // what is no plain readable file at once, each with its reason, and keep what
 // they held: a folder, a FIFO, devices, a link to one, a file above the
-// reader's bound and a file whose read fails.
+// reader's bound, a file whose read fails and a file that grows past the bound
+// while it is read.
 
+#include "common/GrowingFile.h"
 #include "common/SpecialFiles.h"
 #include "common/TempFolder.h"
 #include "common/TestFiles.h"
@@ -31,8 +33,10 @@ struct St_BadInput {
     std::string path;
     std::string why;
     std::string reason; // as OpenRegularFile or the read gives it
-    bool readFails = false;
+    bool readFails = false; // opened, then the read fails
 };
+
+std::string LargerThan(std::uintmax_t bound) { return "larger than " + std::to_string(bound >> 20) + " MiB"; }
 
 // The inputs named with the extension the reader looks for.
 std::vector<St_BadInput> BadInputs(const TempFolder &folder, std::uintmax_t bound, const std::string &ext)
@@ -40,8 +44,7 @@ std::vector<St_BadInput> BadInputs(const TempFolder &folder, std::uintmax_t boun
     std::vector<St_BadInput> inputs;
     for (const St_SpecialFile &special : MakeSpecialFiles(folder.Path(), bound, "big" + ext))
         inputs.push_back({special.path, special.why,
-                          special.kind ? std::string("not a regular file: ") + special.kind
-                                       : "larger than " + std::to_string(bound >> 20) + " MiB"});
+                          special.kind ? std::string("not a regular file: ") + special.kind : LargerThan(bound)});
     const std::string zeroLink = folder.File("zero" + ext), memLink = folder.File("mem" + ext);
     fs::create_symlink("/dev/zero", zeroLink);
     fs::create_symlink(ReadErrorFile, memLink);
@@ -61,6 +64,16 @@ struct St_Reader {
     // The message it should give; null: the path, ": " and the reason.
     std::function<std::string(const St_BadInput &input)> message;
 };
+
+// Whether a check of the running test failed after its first parts results.
+bool FailedSince(int parts)
+{
+    const ::testing::TestResult &result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = parts; i < result.total_part_count(); ++i)
+        if (result.GetTestPartResult(i).failed())
+            return true;
+    return false;
+}
 
 const char *const Pedigree = "F1 A 0 0 1 1\nF1 B 0 0 2 1\nF1 C A B 1 2\nF2 D 0 0 1 0\n";
 const char *const SampleMap = "F1\tA\ta.fsa\r\nF1\tC\tc.fsa\r\n";
@@ -133,7 +146,7 @@ TEST(TextReaderInputs, AreRefusedWithTheirReasonAndKeepWhatWasRead)
              return luminex.GetLoadError();
          },
          [](const St_BadInput &input) {
-             return input.readFails ? "Failed to read the file." : "Cannot open file " + input.path + ": " + input.reason;
+             return (input.readFails ? "Cannot read file " : "Cannot open file ") + input.path + ": " + input.reason;
          }},
     };
     for (const St_Reader &reader : readers) {
@@ -144,6 +157,20 @@ TEST(TextReaderInputs, AreRefusedWithTheirReasonAndKeepWhatWasRead)
             EXPECT_NO_THROW(message = reader.readBad(input));
             EXPECT_EQ(message, reader.message ? reader.message(input) : input.path + ": " + input.reason);
         }
+        // Within the bound when opened and first read, then one byte past it:
+        // the read fails as the open would have.
+        const St_BadInput grows{inputs.File("grows" + std::string(reader.ext)),
+                                "a file that grows past the bound while it is read", LargerThan(reader.bound), true};
+        SCOPED_TRACE(std::string(reader.name) + ", " + grows.why);
+        WriteFileText(grows.path, "F9\tZ\tz.fsa\n");
+        const St_GrowingFileRead read = ReadWhileFileGrows(grows.path, reader.bound + 1, [&] {
+            const int parts = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+            const std::string message = reader.readBad(grows);
+            return FailedSince(parts) ? "(a check failed in the read)" : message;
+        });
+        EXPECT_TRUE(read.grown);
+        ASSERT_TRUE(read.finished);
+        EXPECT_EQ(read.result, reader.message ? reader.message(grows) : grows.path + ": " + grows.reason);
     }
 }
 

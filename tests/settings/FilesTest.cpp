@@ -67,6 +67,89 @@ TEST(RegularFileTest, OnlyRegularFilesWithinTheBoundAreRead)
     }
 }
 
+// What the stream gives, a character at a time, until it ends or fails.
+std::string ReadToTheEnd(std::istream &in)
+{
+    std::string read;
+    for (int c; (c = in.get()) != std::char_traits<char>::eof();)
+        read += char(c);
+    return read;
+}
+
+// The file grows while it is read: one that grows past the stream's bound
+// fails its next read with the reason that opening it would have given; one
+// that reaches the bound exactly is read whole.
+TEST(RegularFileTest, TheStreamFailsOnAFileThatGrowsPastItsBound)
+{
+    TempFolder folder;
+    const std::string path = folder.File("grows.txt");
+    struct Case {
+        const char *why;
+        std::uintmax_t bound;
+        std::uintmax_t grownSize;
+        bool fails;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"grows within the bound", 8, 6, false, ""},
+        {"grows to the bound exactly", 8, 8, false, ""},
+        {"grows one byte past the bound", 8, 9, true, "larger than 8 bytes"},
+        {"grows far past a bound of 1 MiB", MiB, 200 * MiB, true, "larger than 1 MiB"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteFileText(path, "1234");
+        ClRegularFileStream stream;
+        std::string error;
+        ASSERT_TRUE(stream.Open(path, c.bound, error));
+        std::istream &in = stream.Stream();
+        EXPECT_EQ(in.get(), '1');
+        fs::resize_file(path, c.grownSize);
+        const std::string read = "1" + ReadToTheEnd(in);
+        EXPECT_EQ(read.size(), c.fails ? 4 : c.grownSize);
+        EXPECT_EQ(read.substr(0, 4), "1234");
+        EXPECT_EQ(in.bad(), c.fails);
+        EXPECT_TRUE(in.eof() || in.bad());
+        if (c.fails) {
+            EXPECT_EQ(stream.ReadFailureReason(), c.reason);
+        }
+
+        // Seeking: the end lies at the bound at most; a file past its bound
+        // is read nowhere, another is read again.
+        in.clear();
+        in.seekg(0, std::ios::end);
+        EXPECT_EQ(std::uintmax_t(in.tellg()), std::min(c.grownSize, c.bound));
+        in.seekg(1);
+        char three[3] = {};
+        EXPECT_EQ(bool(in.read(three, 3)), !c.fails);
+        EXPECT_EQ(std::string(three, 3), c.fails ? std::string(3, '\0') : "234");
+        EXPECT_EQ(in.bad(), c.fails);
+        in.clear();
+        in.seekg(std::streamoff(c.bound));
+        EXPECT_EQ(in.get(), std::char_traits<char>::eof());
+        EXPECT_EQ(in.bad(), c.fails);
+    }
+}
+
+// A file whose size does not tell what it holds (a /proc file, of size 0) is
+// read up to the bound and no further; a failed read gives its error.
+TEST(RegularFileTest, TheStreamGivesNoBytePastItsBound)
+{
+    ClRegularFileStream pages;
+    std::string error;
+    ASSERT_TRUE(pages.Open("/proc/self/pagemap", MiB, error)) << error;
+    EXPECT_EQ(pages.Size(), 0u);
+    EXPECT_EQ(ReadToTheEnd(pages.Stream()).size(), MiB);
+    EXPECT_TRUE(pages.Stream().bad());
+    EXPECT_EQ(pages.ReadFailureReason(), "larger than 1 MiB");
+
+    ClRegularFileStream memory;
+    ASSERT_TRUE(memory.Open("/proc/self/mem", MiB, error));
+    EXPECT_EQ(memory.Stream().get(), std::char_traits<char>::eof());
+    EXPECT_TRUE(memory.Stream().bad());
+    EXPECT_EQ(memory.ReadFailureReason(), "cannot read the file: Input/output error");
+}
+
 // A folder, a FIFO, a device or a socket in the target's place is refused by
 // its kind before anything is written (opening a FIFO would block).
 TEST(AtomicWriteTest, TargetsThatAreNotRegularFilesAreRefusedByTheirKind)

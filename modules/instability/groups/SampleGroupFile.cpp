@@ -48,7 +48,7 @@ int ReadRows(const std::string &path, TSampleGroupRows &rows, bool comments, std
     }
     if (in.bad()) {
         if (error)
-            *error = ReadFailureReason();
+            *error = file.ReadFailureReason();
         return -1;
     }
     rows = std::move(read);

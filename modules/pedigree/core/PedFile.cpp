@@ -210,7 +210,7 @@ int32_t ClPedFile::ReadPedigreeFile(const std::optional<std::string> &path, cons
             read.Add(new St_PedRow(std::move(row)));
     }
     if (in.bad()) {
-        readError = filePath + ": " + ReadFailureReason();
+        readError = filePath + ": " + file.ReadFailureReason();
         return -1;
     }
 

@@ -78,7 +78,7 @@ bool ClSMPFile::ReadFile(const std::string &path, std::string *error)
     }
     if (in.bad()) {
         if (error)
-            *error = ReadFailureReason();
+            *error = file.ReadFailureReason();
         return false;
     }
     m_rows.GetVector().swap(read.m_rows.GetVector());

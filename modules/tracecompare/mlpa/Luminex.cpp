@@ -264,7 +264,11 @@ bool ClLuminex::LoadFile(const std::string &path)
         m_loadError = "Cannot open file " + path + ": " + reason;
         return false;
     }
-    return Load(file.Stream());
+    if (Load(file.Stream()))
+        return true;
+    if (file.Stream().bad())
+        m_loadError = "Cannot read file " + path + ": " + file.ReadFailureReason();
+    return false;
 }
 
 bool ClLuminex::Load(std::istream &in)
