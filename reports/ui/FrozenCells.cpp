@@ -3,6 +3,41 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+namespace {
+
+// Scrolls back until the line (a column or a row) at index, when it is not
+// one of the frozen lines, starts past their extent; per item one item at a
+// time.
+void ClearFrozenLines(QScrollBar &bar, bool perPixel, int index, int frozen, const std::function<int(int)> &size,
+                      const std::function<int(int)> &position)
+{
+    if (index < frozen)
+        return;
+    int fixed = 0;
+    for (int i = 0; i < frozen; ++i)
+        fixed += size(i);
+    if (perPixel) {
+        if (const int hidden = fixed - position(index); hidden > 0)
+            bar.setValue(bar.value() - hidden);
+        return;
+    }
+    while (position(index) < fixed && bar.value() > bar.minimum())
+        bar.setValue(bar.value() - 1);
+}
+
+} // namespace
+
+void TFrozenCellsTable::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    ClearFrozenLines(*horizontalScrollBar(), horizontalScrollMode() == ScrollPerPixel, index.column(), FrozenCols,
+                     [this](int c) { return columnWidth(c); }, [this](int c) { return columnViewportPosition(c); });
+    ClearFrozenLines(*verticalScrollBar(), verticalScrollMode() == ScrollPerPixel, index.row(), FrozenRows,
+                     [this](int r) { return rowHeight(r); }, [this](int r) { return rowViewportPosition(r); });
+}
+
 FrozenViews MakeFrozenViews(QTableView &table, const std::function<void(QTableView &)> &setUp)
 {
     FrozenViews views{};
@@ -51,4 +86,11 @@ void PlaceFrozenViews(QTableView &table, const FrozenViews &views, int rows, int
     views[0]->horizontalScrollBar()->setValue(table.horizontalScrollBar()->value());
     views[1]->verticalScrollBar()->setValue(table.verticalScrollBar()->value());
     views[2]->raise();
+}
+
+void PlaceFrozenViews(TFrozenCellsTable &table, const FrozenViews &views, int rows, int cols)
+{
+    table.FrozenRows = rows;
+    table.FrozenCols = cols;
+    PlaceFrozenViews(static_cast<QTableView &>(table), views, rows, cols);
 }

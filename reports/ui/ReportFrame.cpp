@@ -62,7 +62,7 @@ TReportFrame::TReportFrame(ClAlleleReport &core, QWidget *parent) : QWidget(pare
     m_panelLayout->addWidget(sbSaveReport);
     layout->addWidget(panel);
 
-    grdReport = new QTableView(this);
+    grdReport = new TFrozenCellsTable(this);
     m_model = new ClReportGridModel(Core.Grid, this);
     m_delegate = new ClReportCellDelegate(this);
     m_delegate->SortColumn = [this] { return Core.SortColumn; };

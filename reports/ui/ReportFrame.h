@@ -50,7 +50,7 @@ public:
     QLabel *Panel1;
     QToolButton *sbSaveReport;
     QToolButton *spbReportSetting;
-    QTableView *grdReport;
+    TFrozenCellsTable *grdReport;
     QMenu *pmnGrid;
     QAction *Copy1;
     QMenu *Sort1;

@@ -31,6 +31,7 @@
 #include "views/allele_qt/AlleleChartWidget.h"
 #include "views/chart_qt/Chart.h"
 #include "tests/common/AbifTestTraces.h"
+#include "tests/common/CaptionFit.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempProgramFolder.h"
 #include "tests/common/TestFiles.h"
@@ -365,6 +366,75 @@ TEST_F(MLPAWindow, TheAnalysisDialogRefusesAConfidenceLimitOfZero)
     EXPECT_FALSE(dialog.isVisible());
     dialog.GetSettings(options);
     EXPECT_EQ(options.CompareType, ctMLPARatio);
+}
+
+TEST_F(MLPAWindow, TheAnalysisDialogShowsItsCaptionsWholeInBothMethods)
+{
+    const bool advanced = MLPAConfig().IsAdvanceSetting;
+    struct Caption {
+        const char *text;
+        bool advancedOnly;
+    };
+    const struct {
+        En_CompareType method;
+        const char *picture;
+        std::vector<Caption> captions;
+    } cases[] = {
+        {ctMLPARatio,
+         "mlpa_settings_ratio",
+         {{"Deletion <", false},
+          {"<= Normal <=", false},
+          {"< Duplication", false},
+          {"Adjust by Control Probes", false},
+          {"Minimum Lane Score Threshold:", false},
+          {"Peak Height", true}}},
+        {ctMLPARegression,
+         "mlpa_settings_regression",
+         {{"MLPA Regression T-Dist", false},
+          {"Use Control Probes", false},
+          {"Confidence Limit:", false},
+          {"Min T-Distance", true},
+          {"Confidence Limit: (%)", true},
+          {"Number of used probes: (%)", true},
+          {"< Ratio < ", true}}},
+    };
+    const auto shownWith = [](const QWidget &dialog, const QString &text) {
+        for (const QWidget *w : dialog.findChildren<QWidget *>()) {
+            const auto *label = qobject_cast<const QLabel *>(w);
+            const auto *button = qobject_cast<const QAbstractButton *>(w);
+            if (w->isVisibleTo(&dialog) && ((label && label->text() == text) || (button && button->text() == text)))
+                return true;
+        }
+        return false;
+    };
+    for (const auto &c : cases)
+        for (const bool showAdvanced : {false, true}) {
+            SCOPED_TRACE(std::string(c.picture) + (showAdvanced ? " advanced" : ""));
+            MLPAConfig().IsAdvanceSetting = showAdvanced;
+            St_TraceCompareOption options;
+            options.CompareType = c.method;
+            TMLPAAnalysisSettingsDlg dialog(nullptr, options);
+            dialog.show();
+            QApplication::processEvents();
+            EXPECT_EQ(CutCaptions(dialog), std::vector<std::string>{});
+            for (const Caption &caption : c.captions)
+                EXPECT_EQ(shownWith(dialog, caption.text), showAdvanced || !caption.advancedOnly) << caption.text;
+            EXPECT_GE(dialog.findChild<QWidget *>("pnlNormal")->width(), 344) << "the least width";
+            if (showAdvanced) {
+                EXPECT_GE(dialog.findChild<QWidget *>("pnlAdvance")->width(), 260);
+            }
+            // The other method keeps the dialog's width.
+            const int width = dialog.width();
+            dialog.MethodButton(c.method == ctMLPARatio ? 1 : 0)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(dialog.width(), width);
+            EXPECT_EQ(CutCaptions(dialog), std::vector<std::string>{});
+            dialog.MethodButton(c.method == ctMLPARatio ? 0 : 1)->click();
+            QApplication::processEvents();
+            if (showAdvanced)
+                SaveScreenshot(dialog, c.picture);
+        }
+    MLPAConfig().IsAdvanceSetting = advanced;
 }
 
 TEST_F(MLPAWindow, DisplaySettingsRearrangeThePlots)

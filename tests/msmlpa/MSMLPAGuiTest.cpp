@@ -5,6 +5,7 @@
 #include "PrtCnvProject.h"
 
 #include "app/project/Project.h"
+#include "common/CaptionFit.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "desktop/DesktopScript.h"
@@ -37,6 +38,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -820,6 +822,25 @@ TEST_F(MSMLPAWindowTest, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
         });
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+}
+
+TEST_F(MSMLPAWindowTest, TheReportOptionDialogIsAsWideAsItsTitle)
+{
+    const St_MSMLPA_ReportSettings settings;
+    for (const uint8_t type : {matPromoterMethylation, matGenomicImprinting}) {
+        TDlgMSMLPA_ReportOption dialog(settings, type, nullptr);
+        SCOPED_TRACE(dialog.windowTitle().toStdString());
+        dialog.show();
+        QApplication::processEvents();
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        // Beside the title the frame's icon and three buttons, each a title bar high.
+        const int buttons = 3 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + buttons);
+        EXPECT_EQ(CutCaptions(dialog), std::vector<std::string>{});
+        if (type == matPromoterMethylation)
+            SaveScreenshot(dialog, "msmlpa_report_option");
+    }
 }
 
 TEST_F(MSMLPAWindowTest, PrintOptionDialogInBothForms)

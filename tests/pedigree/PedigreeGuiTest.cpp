@@ -45,12 +45,15 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QStyle>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -261,6 +264,45 @@ TEST_F(PedigreeWindowTest, OpeningBindsPersonsToTheRealRuns)
     window->edSearch->setText("nobody");
     window->btnSearchClick();
     EXPECT_TRUE(Shown(sink, "No individule is matched to the string!"));
+}
+
+TEST_F(PedigreeWindowTest, TheIndividualColumnShowsItsCaptionAndLabelsWhole)
+{
+    auto window = MakeWindow();
+    QTreeWidget &list = *window->lstSamples;
+    const QStyle &style = *list.style();
+    // The header and the cells draw their texts inside these margins.
+    const int headerMargins = 2 * style.pixelMetric(QStyle::PM_HeaderMargin, nullptr, list.header());
+    const int cellMargins = 2 * (style.pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1);
+    const std::string proband = "P3 Proband of the Family";
+    const struct {
+        const char *what;
+        std::function<QString()> text;
+        const QWidget &in;
+        int margins;
+    } cases[] = {
+        {"caption", [&] { return list.headerItem()->text(1); }, *list.header(), headerMargins},
+        {"name", [&] { return list.topLevelItem(0)->text(1); }, list, cellMargins},
+    };
+    window->resize(1600, 1000);
+    window->show();
+    OpenFamily(*window);
+    NodeNamed(*window->editor, "P3")->person->base.name = proband;
+    window->tbSwitchNodeShow->setChecked(true);
+    window->tbSwitchNodeShowClick();
+    ASSERT_EQ(list.topLevelItem(0)->text(1).toStdString(), proband);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = c.text();
+        EXPECT_GE(list.columnWidth(1), QFontMetrics(c.in.font()).horizontalAdvance(text) + c.margins)
+            << text.toStdString();
+    }
+    EXPECT_GE(list.columnWidth(1), 60) << "the least width";
+    QApplication::processEvents();
+    SaveScreenshot(*window, "pedigree_samples_individual_1600");
+    window->resize(940, 640);
+    QApplication::processEvents();
+    SaveScreenshot(*window, "pedigree_samples_individual_940");
 }
 
 TEST_F(PedigreeWindowTest, SelectedPersonsShowTheirChartsWithConflictBoxes)

@@ -150,7 +150,7 @@ TEST_F(AlleleReportGuiTest, AFixedColumnResizesInTheViewOfTheFixedColumns)
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(edge + 1, y));
     QTest::mouseMove(viewport, QPoint(left->columnViewportPosition(0) + narrower, y));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(left->columnViewportPosition(0) + narrower, y));
-    for (QTableView *view : {frame.grdReport, top, left})
+    for (QTableView *view : std::initializer_list<QTableView *>{frame.grdReport, top, left})
         EXPECT_EQ(view->columnWidth(0), narrower);
     EXPECT_EQ(Core().Grid.GetColWidth(0), narrower);
     int fixed = 0;

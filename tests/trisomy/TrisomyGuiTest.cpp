@@ -280,6 +280,60 @@ TEST_F(TrisomyGuiTest, AltArrowsMoveTheReportCellAndDoubleClicksSelectUnitAndMar
     EXPECT_EQ(events, (std::vector<std::string>{"unit 0", project->Panel.Loci.GetItem(3)->GetMarkerTitle()}));
 }
 
+TEST_F(TrisomyGuiTest, TheQstrReportShowsItsTrisomyTypesWholeBesideTheFixedColumns)
+{
+    TrisomyConfig.AnalysisStyle = 1;
+    TrisomyDialogs().Settings = [](St_TrisomyAnalysisSettings &s, QWidget *) {
+        s = TrisomyConfig.QSTRTrisomySettings.Analysis;
+        return true;
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1600, 1000}, {940, 640}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        auto window = OpenWindow(size.width, size.height);
+        TTrisomyReportFrame &frame = *window->Report();
+        const ClReportGrid &grid = frame.GetReport().Grid;
+        QTableView &table = *frame.grdReport;
+        ASSERT_TRUE(GetTrisomySettings().Report.Vertical);
+        int typeColumn = -1;
+        for (int c = grid.FixedCols; c < grid.GetColCount(); ++c)
+            if (grid.GetText(c, 0) == "Trisomy Type")
+                typeColumn = c;
+        ASSERT_GT(typeColumn, grid.FixedCols) << "after \"#Allele\"";
+        int fixed = 0;
+        for (int c = 0; c < grid.FixedCols; ++c)
+            fixed += table.columnWidth(c);
+        EXPECT_EQ(table.columnViewportPosition(grid.FixedCols), fixed) << "opens scrolled fully left";
+
+        // Moved to the trisomy types, the column starts right of the fixed
+        // columns and shows its caption and its texts whole where it fits.
+        QApplication::setActiveWindow(window.get());
+        while (grid.Col < typeColumn)
+            QTest::keyClick(window.get(), Qt::Key_Right, Qt::AltModifier);
+        QFont bold = table.font();
+        bold.setBold(true);
+        int unknown = 0;
+        for (int row = 0; row < grid.GetRowCount(); ++row) {
+            const QRect cell = table.visualRect(table.model()->index(row, typeColumn));
+            const QString text = QString::fromStdString(grid.GetText(typeColumn, row));
+            if (text.isEmpty() || cell.bottom() > table.viewport()->height())
+                continue;
+            SCOPED_TRACE(text.toStdString());
+            unknown += text == "Unknown";
+            EXPECT_GE(cell.left(), fixed);
+            if (fixed + cell.width() <= table.viewport()->width()) {
+                EXPECT_LE(cell.right(), table.viewport()->width());
+            }
+            const QFontMetrics metrics(row == 0 ? bold : table.font());
+            EXPECT_GE(cell.width(), metrics.horizontalAdvance(text) + 3) << "the text stands 3 pixels in";
+        }
+        EXPECT_GT(unknown, 0) << "the ladder's markers";
+        SaveScreenshot(*window, size.width == 1600 ? "trisomy_qstr_types_1600" : "trisomy_qstr_types_940");
+    }
+}
+
 TEST_F(TrisomyGuiTest, AClickOnAPointSelectsItsUnitWithoutRescaling)
 {
     auto window = OpenWindow();

@@ -74,7 +74,7 @@ TMSIReportFrame::TMSIReportFrame(QWidget *owner, ClMSISet *set) : TReportFrame(R
     setObjectName("MSIReportFrame");
     Report.SetSet(set);
     auto *cells = new ClMSICellDelegate(Report, grdReport->itemDelegate(), this);
-    for (QTableView *view : {grdReport, FrozenView(0), FrozenView(1), FrozenView(2)})
+    for (QTableView *view : std::initializer_list<QTableView *>{grdReport, FrozenView(0), FrozenView(1), FrozenView(2)})
         if (view)
             view->setItemDelegate(cells);
     Sort1->setEnabled(false);

@@ -8,6 +8,7 @@
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_print/MSMLPAPrintOption.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/DialogWidth.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -278,6 +279,7 @@ TDlgMSMLPA_ReportOption::TDlgMSMLPA_ReportOption(const St_MSMLPA_ReportSettings 
     chkRatio->setChecked(settings.ShowRatio);
     chkShowRatioInPercentage->setChecked(settings.ShowRatioInPercentage);
     rdgOrientation[settings.Vertical ? 1 : 0]->setChecked(true);
+    FitWidthToTitle(*this);
 }
 
 void TDlgMSMLPA_ReportOption::Store(St_MSMLPA_ReportSettings &settings) const

@@ -64,6 +64,14 @@ QIcon SampleImage(int index)
     return QIcon(pixmap);
 }
 
+// The column widened, never narrowed, to what its caption and texts need.
+void WidenColumnToContents(QTreeWidget &list, int column)
+{
+    const int width = list.columnWidth(column);
+    list.resizeColumnToContents(column);
+    list.setColumnWidth(column, std::max(width, list.columnWidth(column)));
+}
+
 // Enter in the search box runs the search.
 class ClSearchKeys : public QObject {
 public:
@@ -214,6 +222,7 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
     lstSamples->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
                               "QTreeView::item:selected { background: palette(highlight); "
                               "color: palette(highlighted-text); }");
+    WidenColumnToContents(*lstSamples, 1);
     pageEdit->addTab(lstSamples, "Samples");
     tabCharts = new QWidget(pageEdit);
     auto *chartsLayout = new QVBoxLayout(tabCharts);
@@ -362,6 +371,7 @@ void TPedigreeEditDlg::UpdateSampleListPersons()
             label = g_ShowPersonName ? QString::fromStdString(person->base.name) : QString::number(person->number);
         row->setText(1, label);
     }
+    WidenColumnToContents(*lstSamples, 1);
 }
 
 void TPedigreeEditDlg::FillFamilyCombo()

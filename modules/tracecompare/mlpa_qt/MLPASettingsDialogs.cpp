@@ -33,6 +33,8 @@ QLineEdit *NumberEdit(QWidget *parent, const char *name)
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 std::string S(const QLineEdit *edit) { return edit->text().toStdString(); }
 
+// The least widths of the two panels; a panel whose captions need more in the
+// dialog's font is as wide as they need.
 constexpr int NormalWidth = 344;
 constexpr int AdvancedWidth = 260;
 
@@ -49,7 +51,6 @@ TMLPAAnalysisSettingsDlg::TMLPAAnalysisSettingsDlg(QWidget *owner, const St_Trac
 
     m_normal = new QWidget(this);
     m_normal->setObjectName("pnlNormal");
-    m_normal->setFixedWidth(NormalWidth);
     auto *normal = new QVBoxLayout(m_normal);
     auto *methodBox = new QGroupBox(" Analysis Method ", m_normal);
     methodBox->setObjectName("rdgMLPACompareMethod");
@@ -110,7 +111,6 @@ TMLPAAnalysisSettingsDlg::TMLPAAnalysisSettingsDlg(QWidget *owner, const St_Trac
 
     m_advancedPanel = new QGroupBox(" Advanced Settings:", this);
     m_advancedPanel->setObjectName("pnlAdvance");
-    m_advancedPanel->setFixedWidth(AdvancedWidth);
     auto *advanced = new QVBoxLayout(m_advancedPanel);
     auto *quantifyBox = new QGroupBox("Quantification by", m_advancedPanel);
     quantifyBox->setObjectName("rdgQuantifyBy");
@@ -157,6 +157,12 @@ TMLPAAnalysisSettingsDlg::TMLPAAnalysisSettingsDlg(QWidget *owner, const St_Trac
     advanced->addWidget(m_advancedRegression);
     advanced->addStretch();
     panels->addWidget(m_advancedPanel);
+    // Measured while the groups of both methods are in the layouts, so that
+    // switching the method keeps the width.
+    m_normalWidth = std::max(NormalWidth, m_normal->sizeHint().width());
+    m_advancedWidth = std::max(AdvancedWidth, m_advancedPanel->sizeHint().width());
+    m_normal->setFixedWidth(m_normalWidth);
+    m_advancedPanel->setFixedWidth(m_advancedWidth);
 
     St_OkCancelRow buttons = MakeOkCancelRow("&OK", "&Cancel");
     m_advance = new QPushButton(this);
@@ -211,7 +217,7 @@ void TMLPAAnalysisSettingsDlg::ApplyMethodLayout()
 {
     m_advancedRegression->setVisible(m_method[1]->isChecked());
     m_advancedPanel->setVisible(ShowAdvanced);
-    setFixedWidth(ShowAdvanced ? NormalWidth + AdvancedWidth + 6 + 24 : NormalWidth + 2 + 18);
+    setFixedWidth(ShowAdvanced ? m_normalWidth + m_advancedWidth + 6 + 24 : m_normalWidth + 2 + 18);
     m_advance->setText(ShowAdvanced ? " << " : " >> ");
     m_advance->setToolTip(ShowAdvanced ? "Hide Advanced Settings" : "Show Advanced Settings");
 }

@@ -48,6 +48,7 @@ private:
     QCheckBox *m_useControl, *m_minDistanceOn, *m_outlier, *m_dosage;
     QRadioButton *m_byControl, *m_byPopulation;
     QPushButton *m_advance;
+    int m_normalWidth, m_advancedWidth;
 };
 
 // On OK the fields go into the record and "IsAdvanceSetting" keeps the
