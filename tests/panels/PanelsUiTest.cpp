@@ -26,6 +26,14 @@ namespace {
 
 std::string KitFile(const std::string &name) { return std::string(PLEXO_TEST_DATA_DIR) + "/panels/" + name; }
 
+// The dialog's file choices: the kit files in turn.
+void ChooseInTurn(TDlgImportGeneMapperPanel &dialog, std::vector<std::string> names)
+{
+    dialog.ChooseFile = [names = std::move(names), next = std::size_t(0)]() mutable {
+        return next < names.size() ? KitFile(names[next++]) : std::string();
+    };
+}
+
 TEST(CreateMarkerDialog, ControlsFollowTheOptions)
 {
     St_CreateMarkerOptions options;
@@ -126,12 +134,7 @@ TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
 {
     ClRecordingMessageSink sink;
     TDlgImportGeneMapperPanel dialog;
-    std::vector<std::string> files = {KitFile("Identifiler_Panels_v1.txt"), KitFile("Identifiler_Bins_v1.txt")};
-    dialog.ChooseFile = [&files] {
-        std::string file = files.front();
-        files.erase(files.begin());
-        return file;
-    };
+    ChooseInTurn(dialog, {"Identifiler_Panels_v1.txt", "Identifiler_Bins_v1.txt"});
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Import Panels from GeneMapper");
     EXPECT_TRUE(dialog.rdLoadBin->isChecked());
@@ -170,6 +173,36 @@ TEST(ImportGeneMapperDialog, ChooseFilesTickAndImport)
     ASSERT_EQ(dialog.GetPanels().size(), 1u);
     EXPECT_EQ(dialog.GetPanels()[0].Selected, 1);
     EXPECT_TRUE(sink.shown.empty());
+}
+
+// The panel names of the real kits, beside their check boxes and images, are
+// wider than the list's 150-pixel column at the desktop's font: the columns
+// take the width of their texts and the dialog the width of its columns.
+TEST(ImportGeneMapperDialog, EveryNameAndCountOfTheKitsShowsWhole)
+{
+    const std::pair<const char *, const char *> kits[] = {
+        {"Identifiler_Panels_v1.txt", "Identifiler_Bins_v1.txt"},
+        {"PowerPlex_Fusion_Panels_IDX_v1.0.txt", "PowerPlex_Fusion_Bins_IDX_v1.0.txt"},
+        {"PowerPlex_ESX17_Panels_IDX_v2.0.txt", "PowerPlex_ESX17_Bins_IDX_v2.0.txt"}};
+    for (const auto &[panels, bins] : kits) {
+        SCOPED_TRACE(panels);
+        ClRecordingMessageSink sink;
+        TDlgImportGeneMapperPanel dialog;
+        ChooseInTurn(dialog, {panels, bins});
+        dialog.show();
+        dialog.btnBrowsePanel->click();
+        dialog.btnBrowseBin->click();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog.lvPanels->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(CutTexts(*dialog.lvPanels, true), std::vector<std::string>());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE(dialog.lvPanels->columnWidth(c), 150) << c;
+        EXPECT_GE(dialog.width(), 500);
+        EXPECT_EQ(dialog.height(), 380);
+        EXPECT_TRUE(sink.shown.empty());
+        dialog.reject();
+    }
 }
 
 // A path typed into either edit is read as one chosen with "...": on Return,
@@ -259,13 +292,7 @@ TEST(ImportGeneMapperDialog, LeavingTheBinEditReadsNothing)
 TEST(ImportGeneMapperDialog, CancelSelectsNothing)
 {
     TDlgImportGeneMapperPanel dialog;
-    std::vector<std::string> files = {KitFile("PowerPlex_ESX17_Panels_IDX_v2.0.txt"),
-                                      KitFile("PowerPlex_ESX17_Bins_IDX_v2.0.txt")};
-    dialog.ChooseFile = [&files] {
-        std::string file = files.front();
-        files.erase(files.begin());
-        return file;
-    };
+    ChooseInTurn(dialog, {"PowerPlex_ESX17_Panels_IDX_v2.0.txt", "PowerPlex_ESX17_Bins_IDX_v2.0.txt"});
     dialog.show();
     dialog.btnBrowsePanel->click();
     dialog.btnBrowseBin->click();
