@@ -6,6 +6,7 @@
 #include "editors/calibration_qt/CaliSettingDlg.h"
 #include "editors/calibration_qt/CalibrationChartFrame.h"
 #include "editors/calibtrace_qt/CalibrationTraceFrame.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "views/allele_qt/SizeToolBarFrame.h"
 #include "views/chart_qt/Chart.h"
 
@@ -251,12 +252,8 @@ void TCalibrationDlg::FillScoreList()
     }
     // At least as wide as the caption and the texts need in this font.
     int width = ClCalibrationReview::ListMargin;
-    for (size_t i = 0; i < columns.size(); ++i) {
-        lvScore->resizeColumnToContents(int(i));
-        const int column = std::max(columns[i].Width, lvScore->columnWidth(int(i)));
-        lvScore->setColumnWidth(int(i), column);
-        width += column;
-    }
+    for (size_t i = 0; i < columns.size(); ++i)
+        width += FitColumnToContents(*lvScore, int(i), columns[i].Width);
     m_listWidth = width + 2 * lvScore->frameWidth();
     RecolorRows();
     const int current = m_review.RowOfSample(m_review.Current());

@@ -157,22 +157,22 @@ void TPanelManagerDlg::Build(QWidget *editorWidget, QWidget *editorToolBar)
     toolLayout->addWidget(btnHelp);
     layout->addWidget(pnlToolBar);
 
-    auto *client = new QSplitter(Qt::Horizontal, this);
-    client->setObjectName("clientSplitter");
-    pnlBrowser = new QWidget(client);
+    m_client = new QSplitter(Qt::Horizontal, this);
+    m_client->setObjectName("clientSplitter");
+    pnlBrowser = new QWidget(m_client);
     pnlBrowser->setObjectName("pnlBrowser");
     auto *browserLayout = new QVBoxLayout(pnlBrowser);
     browserLayout->setContentsMargins(0, 0, 0, 0);
     Splitter3 = new QSplitter(Qt::Vertical, pnlBrowser);
     Splitter3->setObjectName("Splitter3");
     browserLayout->addWidget(Splitter3);
-    client->addWidget(pnlBrowser);
-    QWidget *editorArea = editorWidget ? editorWidget : new QWidget(client);
+    m_client->addWidget(pnlBrowser);
+    QWidget *editorArea = editorWidget ? editorWidget : new QWidget(m_client);
     editorArea->setObjectName(editorWidget ? editorArea->objectName() : QString("PanelEditor"));
-    client->addWidget(editorArea);
-    client->setStretchFactor(1, 1);
-    client->setSizes({260, 840});
-    layout->addWidget(client, 1);
+    m_client->addWidget(editorArea);
+    m_client->setStretchFactor(1, 1);
+    m_client->setSizes({260, 840});
+    layout->addWidget(m_client, 1);
 
     pnlDialog = new QWidget(this);
     pnlDialog->setObjectName("pnlDialog");
@@ -400,6 +400,12 @@ void TPanelManagerDlg::RefreshTrees()
 {
     RefreshPanelTree();
     RefreshSampleTree();
+    FitBrowser();
+}
+
+void TPanelManagerDlg::FitBrowser()
+{
+    m_browserFit.Fit(*m_client, 0, std::max(WidthForRows(*treePanel), WidthForRows(*treeSamples)));
 }
 
 // What a tree shows, node by node: the data pointer and the text. Trees are

@@ -3,6 +3,7 @@
 // the left, the panel editor in the client area, its tool bar docked beside
 // the window's own. Over ClPanelManagerLogic; OK and Cancel only as a chooser.
 
+#include "platform/widgets_qt/ContentsFit.h"
 #include "platform/widgets_qt/ToolBarHost.h"
 #include "editors/panelmanager/PanelManagerLogic.h"
 
@@ -89,11 +90,15 @@ private:
     void SampleSelectionChanged();
     ClSample *SampleOf(const QTreeWidgetItem *item) const;
     void PlaceSampleTree();
+    // The browser as wide as the trees' names.
+    void FitBrowser();
 
     // Made before the logic, which holds the editor.
     std::unique_ptr<ClPanelEditFrameLink> m_frameLink;
     ClPanelManagerLogic m_logic;
     ClToolBarHost m_toolBarHost;
+    QSplitter *m_client = nullptr;
+    ClPaneFit m_browserFit;
     bool m_refreshing = false;
     std::vector<std::pair<const void *, std::string>> m_panelTreeShape;
 };

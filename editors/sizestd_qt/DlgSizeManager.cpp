@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TSizeManagerDlg *SizeManagerDlg = nullptr;
 
 namespace {
@@ -93,12 +95,12 @@ TSizeManagerDlg::TSizeManagerDlg(QWidget *parent) : QDialog(parent)
     browser = new QSplitter(Qt::Vertical);
     browser->addWidget(treeSizeStd);
     browser->addWidget(treeSamples);
-    auto *client = new QSplitter(Qt::Horizontal);
-    client->addWidget(browser);
-    client->addWidget(SizeEditor);
-    client->setStretchFactor(0, 0);
-    client->setStretchFactor(1, 1);
-    client->setSizes({220, 780});
+    m_client = new QSplitter(Qt::Horizontal);
+    m_client->addWidget(browser);
+    m_client->addWidget(SizeEditor);
+    m_client->setStretchFactor(0, 0);
+    m_client->setStretchFactor(1, 1);
+    m_client->setSizes({220, 780});
 
     pnlDialog = new QWidget;
     const St_OkCancelRow buttons = MakeOkCancelRow();
@@ -110,7 +112,7 @@ TSizeManagerDlg::TSizeManagerDlg(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnlToolBar);
-    layout->addWidget(client, 1);
+    layout->addWidget(m_client, 1);
     layout->addWidget(pnlDialog);
     auto *menuBar = new QMenuBar;
     layout->setMenuBar(menuBar);
@@ -295,6 +297,7 @@ void TSizeManagerDlg::RefreshTrees()
             treeSamples->setCurrentItem(samplesRoot->child(i));
     }
     m_refreshing = false;
+    FitBrowser();
     SizeEditor->Sync();
 }
 
@@ -303,6 +306,11 @@ void TSizeManagerDlg::ShareBrowser()
     const int total = std::max(200, browser->height());
     const int samplesHeight = static_cast<int>(total * m_model->SampleTreeShare());
     browser->setSizes({total - samplesHeight, samplesHeight});
+}
+
+void TSizeManagerDlg::FitBrowser()
+{
+    m_browserFit.Fit(*m_client, 0, std::max(WidthForRows(*treeSizeStd), WidthForRows(*treeSamples)));
 }
 
 void TSizeManagerDlg::SetProject(ClProject *project) { m_model->SetProject(project); }

@@ -5,6 +5,7 @@
 // chooser with OK and Cancel.
 
 #include "editors/sizestd/SizeManagerModel.h"
+#include "platform/widgets_qt/ContentsFit.h"
 
 #include <QDialog>
 
@@ -60,10 +61,14 @@ private:
     void SampleActivated();
     // The samples tree's share of the browser's height.
     void ShareBrowser();
+    // The browser as wide as the trees' names.
+    void FitBrowser();
     void ShowHelpEntry(int index);
     void ShowAllHelp();
 
     std::unique_ptr<ClSizeManagerModel> m_model;
+    QSplitter *m_client = nullptr;
+    ClPaneFit m_browserFit;
     QAction *m_popDelete = nullptr;
     QAction *m_popExport = nullptr;
     bool m_refreshing = false;

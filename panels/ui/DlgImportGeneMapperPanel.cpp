@@ -1,5 +1,7 @@
 #include "panels/ui/DlgImportGeneMapperPanel.h"
 
+#include "platform/widgets_qt/ContentsFit.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,6 +19,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +45,10 @@ QIcon PanelImage(int index)
 }
 
 constexpr int ImageRole = Qt::UserRole + 1;
+
+constexpr int ListColumnWidth = 150;
+constexpr int DialogWidth = 500;
+constexpr int DialogHeight = 380;
 
 } // namespace
 
@@ -67,8 +75,6 @@ TDlgImportGeneMapperPanel::TDlgImportGeneMapperPanel(QWidget *parent) : QDialog(
     lvPanels = Named(new QTreeWidget, "lvPanels");
     lvPanels->setColumnCount(3);
     lvPanels->setHeaderLabels({"Panel Name", "Markers Count", "Bins Count"});
-    for (int c = 0; c < 3; ++c)
-        lvPanels->setColumnWidth(c, 150);
     lvPanels->setRootIsDecorated(false);
     lvPanels->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvPanels->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -104,7 +110,7 @@ TDlgImportGeneMapperPanel::TDlgImportGeneMapperPanel(QWidget *parent) : QDialog(
     layout->addLayout(buttons);
     btnBrowsePanel->setFixedWidth(32);
     btnBrowseBin->setFixedWidth(32);
-    setFixedSize(500, 380);
+    FitToPanelList();
 
     ChooseFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(), "Text File (*.txt)").toStdString();
@@ -267,6 +273,20 @@ void TDlgImportGeneMapperPanel::FillPanelList()
         if (QTreeWidgetItem *item = lvPanels->topLevelItem(row))
             item->setSelected(true);
     m_filling = false;
+    FitToPanelList();
+}
+
+// Each column as wide as its heading and its texts, and the dialog wide enough
+// to show all three.
+void TDlgImportGeneMapperPanel::FitToPanelList()
+{
+    int columns = 0;
+    for (int c = 0; c < lvPanels->columnCount(); ++c)
+        columns += FitColumnToContents(*lvPanels, c, ListColumnWidth);
+    const QMargins margins = layout()->contentsMargins();
+    const int list = columns + 2 * lvPanels->frameWidth() +
+                     lvPanels->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvPanels);
+    setFixedSize(std::max(DialogWidth, list + margins.left() + margins.right()), DialogHeight);
 }
 
 void TDlgImportGeneMapperPanel::done(int result)

@@ -54,6 +54,7 @@ private:
     void ReadPanelFile(const std::string &path);
     void ReadBinFile(const std::string &path);
     void FillPanelList();
+    void FitToPanelList();
     void ReadTicks();
     void ShowBinSource();
     std::vector<int> SelectedRows() const;

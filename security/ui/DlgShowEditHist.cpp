@@ -1,5 +1,7 @@
 #include "security/ui/DlgShowEditHist.h"
 
+#include "platform/widgets_qt/ContentsFit.h"
+
 #include "security/ui/QtText.h"
 
 #include <algorithm>
@@ -143,10 +145,8 @@ void TDlgShowEditHist::ShowRows()
     }
     // Each column at least its default width, wider when its texts need it.
     static const int widths[ColCount] = {40, 130, 120, 90, 120, 110, 55};
-    for (int c = 0; c < ColCount; ++c) {
-        lvHistory->resizeColumnToContents(c);
-        lvHistory->setColumnWidth(c, std::max(widths[c], lvHistory->columnWidth(c)));
-    }
+    for (int c = 0; c < ColCount; ++c)
+        FitColumnToContents(*lvHistory, c, widths[c]);
     lvHistory->setUpdatesEnabled(true);
     m_suppress = false;
 }

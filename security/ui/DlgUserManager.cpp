@@ -1,5 +1,6 @@
 #include "security/ui/DlgUserManager.h"
 
+#include "platform/widgets_qt/ContentsFit.h"
 #include "security/ui/QtText.h"
 
 #include <QAction>
@@ -17,9 +18,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+
 namespace {
 
-QTreeWidget *MakeReportList(QWidget *parent, const QStringList &columns, const std::vector<int> &widths)
+constexpr std::array<int, 3> UserColumnWidths = {130, 90, 130};
+constexpr std::array<int, 4> HistoryColumnWidths = {120, 90, 130, 110};
+
+QTreeWidget *MakeReportList(QWidget *parent, const QStringList &columns)
 {
     auto *list = new QTreeWidget(parent);
     list->setColumnCount(static_cast<int>(columns.size()));
@@ -28,9 +34,14 @@ QTreeWidget *MakeReportList(QWidget *parent, const QStringList &columns, const s
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (std::size_t i = 0; i < widths.size(); ++i)
-        list->setColumnWidth(static_cast<int>(i), widths[i]);
     return list;
+}
+
+// Each column at least its width, wider when its heading or its texts need it.
+template <std::size_t N> void FitColumns(QTreeWidget &list, const std::array<int, N> &widths)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        FitColumnToContents(list, static_cast<int>(i), widths[i]);
 }
 
 } // namespace
@@ -43,7 +54,7 @@ TDlgUserManager::TDlgUserManager(QWidget *owner, ClAccountManage &manager) : QDi
     PageControl1 = new QTabWidget(this);
 
     auto *usersPage = new QWidget(PageControl1);
-    lvUsers = MakeReportList(usersPage, {"User Name", "User Type", "Create Time"}, {130, 90, 130});
+    lvUsers = MakeReportList(usersPage, {"User Name", "User Type", "Create Time"});
     lvUsers->setContextMenuPolicy(Qt::CustomContextMenu);
     popupUsers = new QMenu(this);
     ChangeuserType1 = popupUsers->addAction("Change User Type");
@@ -67,7 +78,7 @@ TDlgUserManager::TDlgUserManager(QWidget *owner, ClAccountManage &manager) : QDi
     PageControl1->addTab(usersPage, "User Manager");
 
     auto *historyPage = new QWidget(PageControl1);
-    lvHistory = MakeReportList(historyPage, {"Date Time", "User", "Events", "Comments"}, {120, 90, 130, 110});
+    lvHistory = MakeReportList(historyPage, {"Date Time", "User", "Events", "Comments"});
     auto *historyLayout = new QVBoxLayout(historyPage);
     historyLayout->addWidget(lvHistory);
     PageControl1->addTab(historyPage, "History");
@@ -186,6 +197,8 @@ void TDlgUserManager::ShowLists()
     for (const St_HistoryRow &row : m_logic.GetHistory())
         lvHistory->addTopLevelItem(
             new QTreeWidgetItem({ToQt(row.time), ToQt(row.user), ToQt(row.event), ToQt(row.detail)}));
+    FitColumns(*lvUsers, UserColumnWidths);
+    FitColumns(*lvHistory, HistoryColumnWidths);
 }
 
 void TDlgUserManager::ShowSettings()

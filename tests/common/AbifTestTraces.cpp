@@ -75,3 +75,14 @@ std::vector<std::string> IdentifilerRunPaths()
             TestDataPath("runs/identifiler/Negative Control.fsa"),
             TestDataPath("runs/identifiler/MIX05case2_victim.fsa")};
 }
+
+std::vector<std::string> CopyNumberRunPaths()
+{
+    std::vector<std::string> paths;
+    for (const char *run : {"Multi_K1__230907PRT1-4test_A04_Dx.fsa", "Multi_K2__230907PRT1-4test_B04_Dx.fsa",
+                            "Multi_K3__230907PRT1-4test_C04_Dx.fsa", "Multi_K4__230907PRT1-4test_D04_Dx.fsa",
+                            "Multi_K5__230907PRT1-4test_E04_Dx.fsa", "Multi_K6__230907PRT1-4test_F04_Dx.fsa",
+                            "Multi_K7__230907PRT1-4test_G04_Dx.fsa"})
+        paths.push_back(TestDataPath(std::string("runs/prt-cnv/") + run));
+    return paths;
+}

@@ -19,3 +19,6 @@ std::string TestDataPath(const std::string &relative);
 
 // The four shared Identifiler runs, ladder first.
 std::vector<std::string> IdentifilerRunPaths();
+
+// The seven shared copy-number runs, K1 to K7.
+std::vector<std::string> CopyNumberRunPaths();

@@ -143,6 +143,32 @@ TEST_F(ProjectCompareGuiTest, TheCopyWithOnePeakDeletedShowsThatPeakOnlyAsDiff)
     EXPECT_EQ(MarkedCells(report, "#DIFF").size(), 1u);
 }
 
+// The sample column holds both file names of a pair, wider than its 100
+// pixels at the desktop's font: every column takes the width its texts need.
+TEST_F(ProjectCompareGuiTest, EveryTextOfTheReportAndOfTheDetailTableShowsWhole)
+{
+    TDlgProjectCompare window(*reference);
+    window.ChooseProject = [] { return *copyPath; };
+    window.resize(1600, 1000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.tbOpenProject->click();
+    QTableWidget &report = *window.grdReport;
+    ASSERT_GT(report.rowCount(), 16);
+    // The samples and markers show beside the chosen first peak.
+    EXPECT_EQ(report.currentColumn(), 3);
+    EXPECT_EQ(report.columnViewportPosition(0), 0);
+    EXPECT_LE(report.columnViewportPosition(3) + report.columnWidth(3), report.viewport()->width());
+    EXPECT_EQ(report.item(0, 1)->text(), "Identifiler LADDER.fsa - Identifiler LADDER.fsa");
+    ASSERT_GT(window.grdDiffDeltail->columnCount(), 1);
+    for (QTableWidget *grid : {&report, window.grdDiffDeltail})
+        EXPECT_EQ(CutTexts(*grid), std::vector<std::string>()) << grid->objectName().toStdString();
+    const int fixedWidths[] = {30, 100, 65};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(report.columnWidth(c), fixedWidths[c]) << c;
+    SaveScreenshot(window, "prjcompare_report_whole");
+}
+
 TEST_F(ProjectCompareGuiTest, SettingsAreCheckedOnOkAndRememberedForTheNextWindow)
 {
     {

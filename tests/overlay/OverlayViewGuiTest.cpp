@@ -105,6 +105,28 @@ TEST_F(OverlayViewDialog, NinetySixSamplesIn2DWithOffsetAndIn3D)
     SaveScreenshot(*dialog, "overlay_view_96_2d_marker");
 }
 
+// A line's row ("96. MIX05case2_victim-96.fsa-Color Blue") is wider than the
+// lists' 220-pixel pane at the desktop's font: the pane widens to the rows.
+TEST_F(OverlayViewDialog, EveryRowOfBothListsShowsWhole)
+{
+    Open(96);
+    SelectAllAndApply();
+    ASSERT_EQ(dialog->lstLineList->count(), 96);
+    const struct {
+        int page;
+        QListWidget *list;
+    } cases[] = {{0, dialog->lstSampleList}, {1, dialog->lstLineList}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        dialog->pcList->setCurrentIndex(c.page);
+        QApplication::processEvents();
+        EXPECT_EQ(CutTexts(*c.list, true), std::vector<std::string>());
+    }
+    EXPECT_GE(dialog->pcList->width(), 220);
+    EXPECT_GT(dialog->overlayChartFrame->width(), dialog->width() / 2);
+    SaveScreenshot(*dialog, "overlay_view_line_list");
+}
+
 TEST_F(OverlayViewDialog, MoreThan384CheckedSamplesKeepTheFirst384AndWarnOnce)
 {
     Open(400);

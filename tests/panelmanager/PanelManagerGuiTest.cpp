@@ -2,6 +2,7 @@
 // driven offscreen.
 
 #include "RecordingPanelEditor.h"
+#include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "project/RealPlate.h"
@@ -219,6 +220,31 @@ TEST_F(PanelManagerGuiTest, TreesMenusAndChooserButtons)
     messages.answers = {En_MsgResult::No};
     dialog.reject();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// The copy-number runs' names ("Multi_K1__230907PRT1-4test_A04_Dx.fsa") are
+// wider than the browser's 260 pixels at the desktop's font: the browser
+// widens to the trees' names.
+TEST_F(PanelManagerGuiTest, TheTreesShowEveryNameWhole)
+{
+    ClProject project;
+    std::vector<int16_t> flags;
+    ASSERT_TRUE(project.LoadSampleFiles(CopyNumberRunPaths(), flags));
+    ClPanel *kit = library.CreatePanel("PowerPlex_Fusion_Panels_IDX_v1.0");
+    kit->Loci.New()->Reset("D22S1045", 0, true);
+    auto *placeholder = new QLabel("editor");
+    TPanelManagerDlg dialog(library, editor, placeholder, nullptr);
+    dialog.Logic().FillPanelTree();
+    dialog.SetSamples(&project.Samples, project.AnalysisType);
+    dialog.resize(1100, 720);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(dialog.treeSamples->topLevelItem(0)->childCount(), 7);
+    for (QTreeWidget *tree : {dialog.treePanel, dialog.treeSamples})
+        EXPECT_EQ(CutTexts(*tree, true), std::vector<std::string>()) << tree->objectName().toStdString();
+    EXPECT_GT(placeholder->width(), dialog.width() / 2);
+    SaveScreenshot(dialog, "panel_manager_long_names");
+    dialog.reject();
 }
 
 } // namespace

@@ -229,6 +229,36 @@ TEST(ImportGeneMapperDialog, AFailedBinFileLeavesTheListAsItNowStands)
     }
 }
 
+// The panel names of the real kits, beside their check boxes and images, are
+// wider than the list's 150-pixel column at the desktop's font: the columns
+// take the width of their texts and the dialog the width of its columns.
+TEST(ImportGeneMapperDialog, EveryNameAndCountOfTheKitsShowsWhole)
+{
+    const std::pair<const char *, const char *> kits[] = {
+        {"Identifiler_Panels_v1.txt", "Identifiler_Bins_v1.txt"},
+        {"PowerPlex_Fusion_Panels_IDX_v1.0.txt", "PowerPlex_Fusion_Bins_IDX_v1.0.txt"},
+        {"PowerPlex_ESX17_Panels_IDX_v2.0.txt", "PowerPlex_ESX17_Bins_IDX_v2.0.txt"}};
+    for (const auto &[panels, bins] : kits) {
+        SCOPED_TRACE(panels);
+        ClRecordingMessageSink sink;
+        TDlgImportGeneMapperPanel dialog;
+        ChooseInTurn(dialog, {KitFile(panels), KitFile(bins)});
+        dialog.show();
+        dialog.btnBrowsePanel->click();
+        dialog.btnBrowseBin->click();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog.lvPanels->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.lvPanels->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(CutTexts(*dialog.lvPanels, true), std::vector<std::string>());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GE(dialog.lvPanels->columnWidth(c), 150) << c;
+        EXPECT_GE(dialog.width(), 500);
+        EXPECT_EQ(dialog.height(), 380);
+        EXPECT_TRUE(sink.shown.empty());
+        dialog.reject();
+    }
+}
+
 // A path typed into either edit is read as one chosen with "...": on Return,
 // which leaves the dialog open, or, for the panel path, on leaving the edit.
 // Leaving the bin edit reads nothing: the typed bin path is read with the

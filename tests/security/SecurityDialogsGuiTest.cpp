@@ -221,6 +221,33 @@ TEST_F(SecurityDialogsGui, UserManagerShowsAndGuardsItsSettings)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// The times of the lists ("2026-12-28 12:44:40") are wider than their
+// columns' 120 and 130 pixels at the desktop's font; the columns widen to them.
+TEST_F(SecurityDialogsGui, UserManagerListsShowEveryTextWhole)
+{
+    ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);
+    TDlgUserManager dialog(nullptr, manager);
+    dialog.LoadSettings();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const struct {
+        QTreeWidget *list;
+        int rows;
+        std::vector<int> widths;
+    } cases[] = {{dialog.lvUsers, 3, {130, 90, 130}}, {dialog.lvHistory, 4, {120, 90, 130, 110}}};
+    for (int page = 0; page < 2; ++page) {
+        const auto &c = cases[page];
+        SCOPED_TRACE(page);
+        dialog.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        ASSERT_GE(c.list->topLevelItemCount(), c.rows);
+        EXPECT_EQ(CutTexts(*c.list), std::vector<std::string>());
+        for (int column = 0; column < static_cast<int>(c.widths.size()); ++column)
+            EXPECT_GE(c.list->columnWidth(column), c.widths[static_cast<std::size_t>(column)]) << column;
+    }
+    SaveScreenshot(dialog, "user_manager_history");
+}
+
 TEST_F(SecurityDialogsGui, UserManagerSavesTheAdministratorsChanges)
 {
     ASSERT_EQ(manager.LogIn("Admin", kAdminPass), 0);

@@ -1,3 +1,4 @@
+#include "common/AbifTestTraces.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "project/RealPlate.h"
@@ -119,6 +120,26 @@ TEST_F(SizeManagerGuiTest, ShowsTheStandardOnTheFirstRunWithItsMatchedPeaks)
     EXPECT_TRUE(dialog->pnlDialog->isVisible()); // dialog mode until a caller sets it
     SaveScreenshot(*dialog, "size_manager");
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// The copy-number runs' names ("Multi_K1__230907PRT1-4test_A04_Dx.fsa") and a
+// standard named for its runs are wider than the browser's 220 pixels at the
+// desktop's font: the browser widens to the trees' names.
+TEST_F(SizeManagerGuiTest, TheTreesShowEveryNameWhole)
+{
+    AddStandard("GS600 LIZ v2 (copy-number runs)", {60, 80, 100, 114, 120, 140, 160, 180, 200, 214, 220, 240, 250});
+    ClProject runs;
+    std::vector<int16_t> flags;
+    ASSERT_TRUE(runs.LoadSampleFiles(CopyNumberRunPaths(), flags));
+    dialog->SetProject(&runs);
+    dialog->SelectSizeStandard("GS600 LIZ v2 (copy-number runs)");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    ASSERT_EQ(dialog->treeSamples->topLevelItem(0)->childCount(), 7);
+    for (QTreeWidget *tree : {dialog->treeSizeStd, dialog->treeSamples})
+        EXPECT_EQ(CutTexts(*tree, true), std::vector<std::string>());
+    EXPECT_GT(dialog->SizeEditor->width(), dialog->width() / 2);
+    SaveScreenshot(*dialog, "size_manager_long_names");
+    dialog->SetProject(nullptr);
 }
 
 TEST_F(SizeManagerGuiTest, MatchAllFromTheMenuSelectsTheKitStandard)

@@ -4,6 +4,7 @@
 #include "app/project/SampleArray.h"
 #include "app/shell/ErrorReport.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "views/chart/ChartPicture.h"
 #include "views/chart_qt/Chart.h"
 #include "views/overlay_qt/Sample3DOverlayChartFrame.h"
@@ -28,6 +29,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -184,9 +187,9 @@ TOverlayViewDlg::TOverlayViewDlg(QWidget *parent) : QDialog(parent)
             m_view->cbMarkerChange(index);
     });
 
-    auto *splitter = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(splitter, 1);
-    pcList = new QTabWidget(splitter);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(m_splitter, 1);
+    pcList = new QTabWidget(m_splitter);
     pcList->setObjectName("pcList");
     pcList->setDocumentMode(true);
     auto *samplePage = new QWidget(pcList);
@@ -238,11 +241,11 @@ TOverlayViewDlg::TOverlayViewDlg(QWidget *parent) : QDialog(parent)
     connect(lstSampleList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { popListEdit->popup(lstSampleList->viewport()->mapToGlobal(at)); });
 
-    overlayChartFrame = new TSample3DOverlayChartFrame(splitter);
+    overlayChartFrame = new TSample3DOverlayChartFrame(m_splitter);
     overlayChartFrame->setObjectName("overlayChartFrame");
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 780});
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({220, 780});
 
     m_view = std::make_unique<ClOverlayView>(*overlayChartFrame);
     m_view->OnControlsChanged = [this](unsigned what) { SyncControls(what); };
@@ -346,7 +349,23 @@ void TOverlayViewDlg::SyncControls(unsigned what)
         miShowPanel->setChecked(view.ShowPanel);
         miShowFileNamesin2D->setChecked(view.ShowFileNames);
     }
+    if (what & (OverlayViewSampleList | OverlayViewLineList))
+        FitListPane();
     m_syncing = wasSyncing;
+}
+
+void TOverlayViewDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FitListPane();
+}
+
+// The lists' pane as wide as their widest row, up to half the dialog.
+void TOverlayViewDlg::FitListPane()
+{
+    // Beside a list, the edges of the page control around the page it shows.
+    const int edges = pcList->width() - pcList->currentWidget()->width();
+    m_listFit.Fit(*m_splitter, 0, edges + std::max(WidthForRows(*lstSampleList), WidthForRows(*lstLineList)));
 }
 
 bool TOverlayViewDlg::SaveChartPicture(const std::string &path)

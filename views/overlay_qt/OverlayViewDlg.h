@@ -4,6 +4,7 @@
 // frame, over the logic of ClOverlayView (views/overlay/OverlayView.h).
 
 #include "moduleseam/Module.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "views/overlay/OverlayView.h"
 
 #include <QDialog>
@@ -22,6 +23,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSlider;
+class QSplitter;
 class QTabWidget;
 class QToolButton;
 class TSample3DOverlayChartFrame;
@@ -64,12 +66,18 @@ public:
     QAction *miShowPanel;
     QAction *miShowFileNamesin2D;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void SyncControls(unsigned what);
+    void FitListPane();
     void BuildDyeItems();
     void tbSaveClick();
     std::vector<int> SelectedSampleRows() const;
 
+    QSplitter *m_splitter = nullptr;
+    ClPaneFit m_listFit;
     std::unique_ptr<ClOverlayView> m_view;
     std::vector<QAction *> m_dyeActions;
     bool m_syncing = false;

@@ -1,6 +1,7 @@
 #include "modules/forensic/codis_qt/FormCodis.h"
 
 #include "app/project/Project.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "security/core/SoftwareSecurity.h"
 #include "settings/FragConfig.h"
 
@@ -252,10 +253,8 @@ void TFormCodis::FillGrid()
     }
     m_filling = false;
     // The name and number columns fit their texts, never narrower than designed.
-    for (int c : {static_cast<int>(ccCap), static_cast<int>(ccSpecimenNumber)}) {
-        StringGrid1->resizeColumnToContents(c);
-        StringGrid1->setColumnWidth(c, std::max(StringGrid1->columnWidth(c), ColumnWidths[static_cast<std::size_t>(c)]));
-    }
+    for (int c : {static_cast<int>(ccCap), static_cast<int>(ccSpecimenNumber)})
+        FitColumnToContents(*StringGrid1, c, ColumnWidths[static_cast<std::size_t>(c)]);
     PlaceEditButtons();
 }
 

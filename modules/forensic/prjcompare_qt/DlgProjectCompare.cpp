@@ -5,6 +5,7 @@
 #include "modules/forensic/prjcompare/ProjectCompareSettings.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "platform/widgets_qt/ScreenFit.h"
 #include "reports/ui/ReportFrame.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
@@ -25,12 +26,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <span>
 
 namespace {
 
@@ -48,6 +51,27 @@ std::string FileNameOf(const std::string &path) { return std::filesystem::path(p
 std::string SampleFileName(const ClSample *sample) { return sample ? FileNameOf(sample->Path) : std::string(); }
 
 QColor DyeTextColour(int dye) { return dye < 0 ? QColor(Qt::black) : ToQColor(DyeChartColor(dye)); }
+
+// The widths of the report's fixed columns: number, sample pair, marker.
+constexpr std::array<int, St_PCReport::FixedColumns> ReportColumnWidths = {30, 100, 65};
+// The detail table's column of item names.
+constexpr std::array<int, 1> DetailColumnWidths = {40};
+
+void SetReportColumnWidths(QTableWidget &grid)
+{
+    for (int c = 0; c < St_PCReport::FixedColumns; ++c)
+        grid.setColumnWidth(c, ReportColumnWidths[static_cast<std::size_t>(c)]);
+}
+
+// Every column as wide as its heading and texts; the first ones at least their widths.
+void FitColumnsToTexts(QTableWidget &grid, std::span<const int> firstWidths)
+{
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const std::size_t i = static_cast<std::size_t>(c);
+        const int least = i < firstWidths.size() ? firstWidths[i] : grid.horizontalHeader()->defaultSectionSize();
+        FitColumnToContents(grid, c, least);
+    }
+}
 
 // The option memory of the program run: the module's "PrjCompare" section.
 void RecallOptions(St_ProjectCompareOption &options)
@@ -314,8 +338,8 @@ TDlgProjectCompare::TDlgProjectCompare(ClProject &reference, QWidget *parent) : 
     top->addWidget(pnlChartToolBar, 1);
     layout->addLayout(top);
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    auto *left = new QSplitter(Qt::Vertical, split);
+    m_split = new QSplitter(Qt::Horizontal, this);
+    auto *left = new QSplitter(Qt::Vertical, m_split);
     pnlChart = new QWidget(left);
     pnlChart->setObjectName("pnlChart");
     auto *chartLayout = new QVBoxLayout(pnlChart);
@@ -325,9 +349,10 @@ TDlgProjectCompare::TDlgProjectCompare(ClProject &reference, QWidget *parent) : 
     grdDiffDeltail->horizontalHeader()->hide();
     grdDiffDeltail->verticalHeader()->hide();
     grdDiffDeltail->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdDiffDeltail->setWordWrap(false);
     left->setStretchFactor(0, 4);
     left->setStretchFactor(1, 1);
-    auto *pnlReport = new QWidget(split);
+    auto *pnlReport = new QWidget(m_split);
     pnlReport->setObjectName("pnlReport");
     auto *reportLayout = new QVBoxLayout(pnlReport);
     reportLayout->setContentsMargins(0, 0, 0, 0);
@@ -335,14 +360,15 @@ TDlgProjectCompare::TDlgProjectCompare(ClProject &reference, QWidget *parent) : 
     grdReport->setObjectName("grdReport");
     grdReport->verticalHeader()->hide();
     grdReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdReport->setWordWrap(false);
     grdReport->setSelectionMode(QAbstractItemView::SingleSelection);
     QPalette selection = grdReport->palette();
     selection.setColor(QPalette::Highlight, QColor(Qt::darkBlue));
     grdReport->setPalette(selection);
     reportLayout->addWidget(grdReport);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    layout->addWidget(split, 1);
+    m_split->setStretchFactor(0, 3);
+    m_split->setStretchFactor(1, 2);
+    layout->addWidget(m_split, 1);
 
     ChartView = new TPrjCompareChartViewFrame(&reference.Samples);
     ChartView->Initialize({});
@@ -384,9 +410,7 @@ void TDlgProjectCompare::ClearReport()
     grdReport->setRowCount(1);
     grdReport->setColumnCount(4);
     grdReport->setHorizontalHeaderLabels({"", "Sample", "Marker", ""});
-    grdReport->setColumnWidth(0, 30);
-    grdReport->setColumnWidth(1, 100);
-    grdReport->setColumnWidth(2, 65);
+    SetReportColumnWidths(*grdReport);
     m_report = {};
     m_updating = updating;
 }
@@ -433,9 +457,6 @@ void TDlgProjectCompare::BuildReport()
         for (const St_PCReportCell &cell : m_report.Rows[0])
             headers << Q(cell.Text);
     grdReport->setHorizontalHeaderLabels(headers);
-    grdReport->setColumnWidth(0, 30);
-    grdReport->setColumnWidth(1, 100);
-    grdReport->setColumnWidth(2, 65);
     for (int r = 0; r < rows; ++r) {
         const std::vector<St_PCReportCell> &cells = m_report.Rows[static_cast<std::size_t>(r + 1)];
         for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
@@ -453,6 +474,8 @@ void TDlgProjectCompare::BuildReport()
             grdReport->setItem(r, c, item);
         }
     }
+    FitColumnsToTexts(*grdReport, ReportColumnWidths);
+    FitReportPane();
     m_updating = false;
     // The last selection again, else the first cell of the peaks.
     int row = 0, column = St_PCReport::FixedColumns;
@@ -475,6 +498,17 @@ void TDlgProjectCompare::BuildReport()
     }
 }
 
+// The report's pane wide enough for the fixed columns and the first peak
+// column, so that the samples and markers show beside the chosen peak.
+void TDlgProjectCompare::FitReportPane()
+{
+    int columns = 0;
+    for (int c = 0; c <= St_PCReport::FixedColumns && c < grdReport->columnCount(); ++c)
+        columns += grdReport->columnWidth(c);
+    m_reportFit.Fit(*m_split, 1, columns + 2 * grdReport->frameWidth() +
+                                     grdReport->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdReport));
+}
+
 void TDlgProjectCompare::SelectCell(int row, int column)
 {
     if (m_updating || row < 0 || column < 0 || row + 1 >= static_cast<int>(m_report.Rows.size()))
@@ -495,7 +529,6 @@ void TDlgProjectCompare::SelectCell(int row, int column)
     grdDiffDeltail->clear();
     grdDiffDeltail->setRowCount(3);
     grdDiffDeltail->setColumnCount(count + 1);
-    grdDiffDeltail->setColumnWidth(0, 40);
     grdDiffDeltail->setItem(1, 0, new QTableWidgetItem("Ref"));
     grdDiffDeltail->setItem(2, 0, new QTableWidgetItem("Sam"));
     const int dye = data.PeakPair->GetDye();
@@ -510,6 +543,7 @@ void TDlgProjectCompare::SelectCell(int row, int column)
             grdDiffDeltail->setItem(r, c + 1, item);
         }
     }
+    FitColumnsToTexts(*grdDiffDeltail, DetailColumnWidths);
 }
 
 void TDlgProjectCompare::EditSettings()

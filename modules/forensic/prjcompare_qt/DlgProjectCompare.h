@@ -4,6 +4,7 @@
 
 #include "modules/forensic/prjcompare/ProjectCompare.h"
 #include "modules/forensic/prjcompare/ProjectCompareSettings.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/ui/SampleToolBarFrame.h"
 
@@ -18,6 +19,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSplitter;
 class QTableWidget;
 class QToolButton;
 class QWidget;
@@ -99,6 +101,7 @@ private:
     void ClearReport();
     void BuildReport();
     void SelectCell(int row, int column);
+    void FitReportPane();
 
     ClProject &m_reference;
     std::unique_ptr<ClProject> m_second;
@@ -107,6 +110,8 @@ private:
     bool m_updating = false;
     const ClSample *m_lastSample = nullptr;
     const St_AllelePeak *m_lastPeak = nullptr;
+    QSplitter *m_split = nullptr;
+    ClPaneFit m_reportFit;
 };
 
 // The main window's "Project Comparison" on the current project.
