@@ -3,6 +3,7 @@
 #include "app/project/Project.h"
 #include "modules/tracecompare/engine/TraceCompareSet.h"
 #include "platform/widgets_qt/ButtonRow.h"
+#include "platform/widgets_qt/DialogWidth.h"
 #include "views/allele_qt/AlleleViewerFrame.h"
 #include "views/ui/SampleToolBarFrame.h"
 
@@ -175,6 +176,7 @@ TPoissonCompareReportDlg::TPoissonCompareReportDlg(QWidget *parent) : QDialog(pa
     layout->addStretch(1);
     AddOkCancel(*this, layout);
     setFixedSize(sizeHint().expandedTo(QSize(383, 318)));
+    FitWidthToTitle(*this);
 }
 
 void TPoissonCompareReportDlg::Fill(const St_PoissonReportForm &form)

@@ -22,6 +22,7 @@
 #include "panels/model/Panel.h"
 #include "panels/model/SizeStandard.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/DialogWidth.h"
 #include "project/RealPlate.h"
 #include "sample/SampleFixtures.h"
 #include "settings/FragConfig.h"
@@ -499,6 +500,8 @@ TEST(TraceCompareReportDialogs, TheMLPADialogFollowsItsValueSwitch)
     poisson.Fill(bounds);
     poisson.show();
     EXPECT_EQ(poisson.gbClassification->title(), " Classification - Poisson Difference [-1, 1]");
+    // Its title bar shows "Trace Compare Report -- Poisson Difference" whole.
+    EXPECT_GE(poisson.width(), TitleBarWidth(poisson));
     SaveScreenshot(poisson, "tracecompare_poisson_report_dialog");
 }
 
