@@ -231,7 +231,9 @@ void St_AltHeightQRCell::LayOutWrapped(float left, float top, float width, float
         L = title->Left + title->Width + 2.0f * s;
         W = W - (title->Width + 2.0f * s);
     }
-    const float x = Trunc(L), y = Trunc(T), avail = Trunc(W);
+    // Whole-unit offsets from the frame keep the text inside a frame that
+    // stands between whole units.
+    const float x = left + Trunc(L - left), y = top + Trunc(T - top), avail = Trunc(W);
     text->AutoSize = true;
     text->AutoHeight = true;
     text->Height = 0.1f;
@@ -265,13 +267,38 @@ void St_AltHeightQRCell::LayOutWrapped(float left, float top, float width, float
     text->Width = avail;
 }
 
-St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &text, bool bold)
+int St_AltHeightQRCell::LineCount() const
+{
+    if (!WrapLines)
+        return Labels.GetCount() - (HasTitle ? 1 : 0);
+    const int textIndex = HasTitle ? 1 : 0;
+    if (Labels.GetCount() <= textIndex)
+        return 0;
+    const std::string &caption = Labels.GetItem(textIndex)->Caption;
+    return static_cast<int>(std::count(caption.begin(), caption.end(), '\r'));
+}
+
+St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &text, bool bold,
+                                        const std::string &breakAfter)
 {
     auto *cell = new St_AltHeightQRCell(band, true);
-    cell->BreakAfter = ": ";
+    cell->BreakAfter = breakAfter;
     cell->AddLabel(text, bold);
     cell->SetFlowText(text);
     return cell;
+}
+
+float FlowingRowHeight(St_AltHeightQRCell &cell, const std::string &text, bool bold, float width, float plain)
+{
+    cell.SetFlowText(text);
+    cell.SetBold(bold);
+    cell.SetBounds(0, 0, width, 0);
+    return cell.LineCount() > 1 ? std::max(plain, cell.GetHeight()) : plain;
+}
+
+void LayOutInPlace(St_QRCell &cell)
+{
+    cell.SetBounds(cell.Shape->Left, cell.Shape->Top, cell.Shape->Width, cell.Shape->Height);
 }
 
 void SetCellText(St_QRCell &cell, const std::string &text)

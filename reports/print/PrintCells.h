@@ -57,15 +57,29 @@ struct St_AltHeightQRCell : St_QRCell {
     void SetTitle(const std::string &text);
     void SetFlowText(const std::string &text);
     void SetBounds(float left, float top, float width, float height) override;
+    // The lines the text took at the last layout.
+    int LineCount() const;
 
 private:
     void LayOutLines(float left, float top, float width, float height);
     void LayOutWrapped(float left, float top, float width, float height);
 };
 
+// The characters after which a name (a sample's, a probe's) breaks its lines.
+inline constexpr const char *NameBreaks = "_- ";
+
 // A table cell whose text flows over lines from the cell's top, breaking
-// after the values' separators (": "); the caller owns it.
-St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &text, bool bold);
+// after the characters of breakAfter (by default the values' separators);
+// the caller owns it.
+St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &text, bool bold,
+                                        const std::string &breakAfter = ": ");
+// The height of a table row, plain unless its text grows it, that lets the
+// flowing cell of the width show the text whole, bold or plain: a text that
+// takes one line keeps the plain height. The cell is left showing the text,
+// laid out at the band's corner.
+float FlowingRowHeight(St_AltHeightQRCell &cell, const std::string &text, bool bold, float width, float plain);
+// Lays the cell out again where it stands, after its text changed.
+void LayOutInPlace(St_QRCell &cell);
 // The text a cell shows: a flowing cell's flowing text, else its main
 // label's caption.
 void SetCellText(St_QRCell &cell, const std::string &text);

@@ -911,10 +911,13 @@ TEST_F(MLPAWindow, ThePrintedTraceFollowsTheVerticalScaleMode)
 
 // With Letter, A4 and A5 saved, every item of the first preview's pages and
 // of the pages "&Ok" prints lies inside the saved paper's printable area; the
-// ratio column's head holds the sample's whole name inside its cell.
+// ratio column's head holds the sample's whole name inside its cell, and a
+// long probe label prints whole inside its cell too.
 TEST_F(MLPAWindow, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
 {
     Open(ctMLPARatio);
+    St_Allele &bin = *project->CurrentPanel->Loci.GetItem(3)->GetItem(0); // prt4_1, a control probe, printed bold
+    const std::string recordedLabel = bin.GetLabel();
     const St_MLPAPrintDialogs savedDialogs = MLPAPrintDialogs();
     bool statistics = true, summary = true;
     int output = 0;
@@ -926,25 +929,38 @@ TEST_F(MLPAWindow, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
         option.OutputMode = uint8_t(output);
         return true;
     };
-    CheckPrintsOnSavedPapers(
-        [&](int chosen) {
-            output = chosen;
-            PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
-        },
-        [&](const std::string &paper, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
-            const std::string &printed) {
-            ASSERT_EQ(pages.size(), paper == "A5" ? 9u : 8u) << "a page per run and the summary";
-            const std::string pdf = folder.File("preview " + paper + ".pdf");
-            std::string error;
-            ASSERT_TRUE(WritePdf(pdf, pages, setup, &error)) << error;
-            const std::vector<std::string> cells = CheckCellWords(pdf, 1, pages[0], setup);
-            EXPECT_NE(std::find(cells.begin(), cells.end(), "Multi_K1__230907PRT1-4test_A04_Dx"), cells.end());
-            if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
-                const QString copy = QString(dir) + "/mlpa_printed_" + QString::fromStdString(paper) + ".pdf";
-                QFile::remove(copy);
-                QFile::copy(QString::fromStdString(printed), copy);
-            }
-        });
+    const struct {
+        const char *what, *probe, *copy;
+    } cases[] = {
+        {"the runs as recorded", nullptr, "mlpa_printed_"},
+        {"a long probe label", "MGMT-PROMOTER_2", "mlpa_printed_long_"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bin.SetLabel(c.probe ? c.probe : recordedLabel);
+        ASSERT_EQ(bin.GetLabel(), c.probe ? c.probe : recordedLabel);
+        CheckPrintsOnSavedPapers(
+            [&](int chosen) {
+                output = chosen;
+                PrintMLPAReport(*project, window->CurrentUnit(), window->Viewer()->GetController(), window.get());
+            },
+            [&](const std::string &paper, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+                const std::string &printed) {
+                ASSERT_EQ(pages.size(), paper == "A5" ? 9u : 8u) << "a page per run and the summary";
+                const std::string pdf = folder.File("preview " + paper + ".pdf");
+                std::string error;
+                ASSERT_TRUE(WritePdf(pdf, pages, setup, &error)) << error;
+                const std::vector<std::string> cells = CheckCellWords(pdf, 1, pages[0], setup);
+                for (const std::string &text : {std::string("Multi_K1__230907PRT1-4test_A04_Dx"), bin.GetLabel()})
+                    EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end()) << text << " in its cell";
+                if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
+                    const QString copy = QString(dir) + "/" + c.copy + QString::fromStdString(paper) + ".pdf";
+                    QFile::remove(copy);
+                    QFile::copy(QString::fromStdString(printed), copy);
+                }
+            });
+    }
+    bin.SetLabel(recordedLabel);
     MLPAPrintDialogs() = savedDialogs;
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }

@@ -19,6 +19,7 @@
 #include "modules/instability/msmlpa_qt/MSMLPAChartFrame.h"
 #include "modules/instability/msmlpa_qt/MSMLPADialogs.h"
 #include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
+#include "reports/print/PrintLayer.h"
 #include "reports/print_qt/PrintPreview.h"
 #include "modules/instability/msmlpa_qt/MSMLPAModule.h"
 #include "modules/instability/msmlpa_qt/MSMLPARatioPlotFrame.h"
@@ -792,36 +793,62 @@ TEST_F(MSMLPAWindowTest, ReportOptionCaptionsAndResult)
 
 // The window's Print with Letter, A4 and A5 saved: every item of the first
 // preview's pages and of the pages printed at once lies inside the saved
-// paper's printable area, a page for each of the six samples.
+// paper's printable area, a page for each of the six samples; every word of
+// K1's page lies inside its cell, and a long sample name (the ratio column's
+// head) and a long probe label print whole in their cells.
 TEST_F(MSMLPAWindowTest, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
 {
-    ClMSMLPA_Set set;
-    set.Options.GroupFileName = WriteGroupFile();
-    TDlg_MSMLPA_Analysis window(nullptr, set, *project);
-    Show(window, 1600, 1000);
-    int output = 0;
-    MSMLPADialogs().PrintOption = [&](St_MSMLPA_PrintOption &option, bool, QWidget *) {
-        option.SamplesMode = 0;
-        option.Output = uint8_t(output);
-        return true;
+    ClSample &k1 = *project->Samples.GetItem(0);
+    St_Allele &bin = *panel->Loci.GetItem(3)->GetItem(0); // prt4_1, a control probe, printed bold
+    const std::string recordedName = k1.SampleInfo.Name, recordedLabel = bin.GetLabel();
+    const struct {
+        const char *what, *sample, *probe, *copy;
+    } cases[] = {
+        {"the runs as recorded", nullptr, nullptr, "msmlpa_printed_"},
+        {"a long sample name and probe label", "Multi_K1__230907PRT1-4test_A04_Dx", "MGMT-PROMOTER_2",
+         "msmlpa_printed_long_"},
     };
-    ClRecordingMessageSink sink;
-    CheckPrintsOnSavedPapers(
-        [&](int chosen) {
-            output = chosen;
-            window.tbPrint->trigger();
-        },
-        [&](const std::string &paper, const std::vector<St_PrintedPage> &pages, const St_PageSetup &,
-            const std::string &printed) {
-            EXPECT_EQ(pages.size(), 6u);
-            if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
-                const QString copy = QString(dir) + "/msmlpa_printed_" + QString::fromStdString(paper) + ".pdf";
-                QFile::remove(copy);
-                QFile::copy(QString::fromStdString(printed), copy);
-            }
-        });
-    EXPECT_TRUE(window.isEnabled());
-    EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        k1.SampleInfo.Name = c.sample ? c.sample : recordedName;
+        bin.SetLabel(c.probe ? c.probe : recordedLabel);
+        ASSERT_EQ(bin.GetLabel(), c.probe ? c.probe : recordedLabel);
+        ClMSMLPA_Set set;
+        set.Options.GroupFileName = WriteGroupFile();
+        TDlg_MSMLPA_Analysis window(nullptr, set, *project);
+        Show(window, 1600, 1000);
+        int output = 0;
+        MSMLPADialogs().PrintOption = [&](St_MSMLPA_PrintOption &option, bool, QWidget *) {
+            option.SamplesMode = 0;
+            option.Output = uint8_t(output);
+            return true;
+        };
+        ClRecordingMessageSink sink;
+        CheckPrintsOnSavedPapers(
+            [&](int chosen) {
+                output = chosen;
+                window.tbPrint->trigger();
+            },
+            [&](const std::string &paper, const std::vector<St_PrintedPage> &pages, const St_PageSetup &setup,
+                const std::string &printed) {
+                ASSERT_EQ(pages.size(), 6u);
+                const std::string pdf = folder.File("preview " + paper + ".pdf");
+                std::string error;
+                ASSERT_TRUE(WritePdf(pdf, pages, setup, &error)) << error;
+                const std::vector<std::string> cells = CheckCellWords(pdf, 1, pages[0], setup);
+                for (const std::string &text : {k1.SampleInfo.Name, bin.GetLabel()})
+                    EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end()) << text << " in its cell";
+                if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
+                    const QString copy = QString(dir) + "/" + c.copy + QString::fromStdString(paper) + ".pdf";
+                    QFile::remove(copy);
+                    QFile::copy(QString::fromStdString(printed), copy);
+                }
+            });
+        EXPECT_TRUE(window.isEnabled());
+        EXPECT_TRUE(sink.shown.empty()) << sink.shown.front().text;
+    }
+    k1.SampleInfo.Name = recordedName;
+    bin.SetLabel(recordedLabel);
 }
 
 TEST_F(MSMLPAWindowTest, TheReportOptionDialogIsAsWideAsItsTitle)

@@ -1,5 +1,6 @@
 // The MS-MLPA printout: pages per unit and dye over the Identifiler runs to
-// PDF, and the edge cases of its pages over the copy-number runs.
+// PDF, and the edge cases of its pages and its probe table over the
+// copy-number runs.
 
 #include "PrtCnvProject.h"
 
@@ -11,6 +12,7 @@
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_print/MSMLPAPrintForm.h"
 #include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
+#include "reports/print/PageSetup.h"
 #include "sample/SampleFixtures.h"
 #include "settings/FragConfig.h"
 
@@ -40,6 +42,41 @@ bool HasText(const St_PrintedPage &page, const std::string &text)
         if (line == text)
             return true;
     return false;
+}
+
+QRectF Box(const ClPrintControl &control) { return QRectF(control.Left, control.Top, control.Width, control.Height); }
+
+// Boxes that share more than an edge.
+bool Overlap(const QRectF &a, const QRectF &b)
+{
+    const QRectF common = a.intersected(b);
+    return common.width() > 0.01 && common.height() > 0.01;
+}
+
+// The probe table's printed cells lie on the band, clear of the pictures and
+// the authorisation block. Returns the rows' heights, the head first.
+std::vector<float> CheckProbeTableClear(const ClMSMLPAPrintForm &form)
+{
+    const QRectF band(0, 0, form.Report.Page.UsableWidth(), form.MainBand->Height);
+    const ClAuthorisationBlock &block = form.Authorisation();
+    const QRectF others[3] = {Box(*form.RatioImage()), Box(*form.TraceImage()),
+                              QRectF(block.Left(), block.Top(), block.Width(), block.Height())};
+    const char *const names[3] = {"the ratio plot", "the trace", "the authorisation block"};
+    std::vector<float> heights;
+    for (int r = 0; r < form.ProbeRows(); ++r) {
+        heights.push_back(form.ProbeCell(0, r)->GetHeight());
+        for (int c = 0; c < 4; ++c) {
+            const St_QRCell &cell = *form.ProbeCell(c, r);
+            if (!cell.Shape->Enabled)
+                continue;
+            const QRectF box = Box(*cell.Shape);
+            EXPECT_TRUE(band.adjusted(-0.01, -0.01, 0.01, 0.01).contains(box)) << "cell " << c << "," << r;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FALSE(Overlap(box, others[k])) << "cell " << c << "," << r << " on " << names[k];
+            EXPECT_FLOAT_EQ(cell.GetHeight(), heights.back()) << "cell " << c << "," << r;
+        }
+    }
+    return heights;
 }
 
 const char Visible[5] = {1, 1, 1, 1, 0};
@@ -141,6 +178,17 @@ TEST_F(MSMLPAPrintIdentifiler, PagesByUnitAndDyeToPdf)
         shaded += abnormal;
     }
     EXPECT_GT(shaded, 0);
+    // The probes are many: the head keeps the lines of the samples' names,
+    // the probe rows share the rest of the room down the page.
+    const std::vector<float> heights = CheckProbeTableClear(form);
+    ASSERT_GT(heights.size() * 4.2f, form.MainBand->Height);
+    EXPECT_GT(heights.front(), 2 * 3.0f);
+    float total = 0;
+    for (const float height : heights)
+        total += height;
+    EXPECT_NEAR(total, form.MainBand->Height, 0.01);
+    for (size_t r = 1; r < heights.size(); ++r)
+        EXPECT_FLOAT_EQ(heights[r], (form.MainBand->Height - heights.front()) / float(heights.size() - 1)) << r;
     const TempFolder folder;
     const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
     const std::string pdf = shots ? std::string(shots) + "/msmlpa_identifiler.pdf" : folder.File("msmlpa.pdf");
@@ -394,4 +442,52 @@ TEST_F(MSMLPAPrintPrtCnv, TheStripHoldsEveryLabelRow)
     const std::string pdf = shots ? std::string(shots) + "/msmlpa_prtcnv.pdf" : folder.File("msmlpa.pdf");
     std::string error;
     EXPECT_TRUE(WritePdf(pdf, form.Report.Pages(), form.Report.Page, &error)) << error;
+}
+
+// On Letter, A4 and A5 the probe table lies on the band clear of the pictures
+// and the authorisation block. A long sample name grows the head and a long
+// probe label its row; the rows whose names fit keep their height.
+TEST_F(MSMLPAPrintPrtCnv, TheProbeTableGrowsToItsNamesAndStaysClear)
+{
+    ClSample &k1 = *project->Samples.GetItem(0);
+    St_Allele &bin = *panel->Loci.GetItem(3)->GetItem(0); // prt4_1, a control probe
+    const std::string recordedName = k1.SampleInfo.Name, recordedLabel = bin.GetLabel();
+    const std::string longName = "Multi_K1__230907PRT1-4test_A04_Dx", longLabel = "MGMT-PROMOTER_2";
+    ClMSMLPA_Set set;
+    Group(set, {{Name(5), Name(0), Name(1)}});
+    for (const int paper : {1, 4, 5}) {
+        const St_PaperSize &size = PaperSizes[size_t(paper)];
+        SCOPED_TRACE(size.Name);
+        std::vector<float> recorded;
+        for (const bool grown : {false, true}) {
+            k1.SampleInfo.Name = grown ? longName : recordedName;
+            bin.SetLabel(grown ? longLabel : recordedLabel);
+            St_MSMLPA_PrintOption option;
+            ClMSMLPAPrintForm::FillSelections(option, set, nullptr, project, Visible);
+            ClMSMLPAPrintForm form(option);
+            form.SetData(project, &set, nullptr);
+            form.Report.Page = PageSetupFor(size.Width, size.Height, AnalysisPrintMargins(), false);
+            form.PrepareReport();
+            ASSERT_TRUE(form.Report.Generate());
+            ASSERT_EQ(form.Report.Pages().size(), 2u);
+            const std::vector<float> heights = CheckProbeTableClear(form);
+            if (!grown) {
+                recorded = heights;
+                for (const float height : heights)
+                    EXPECT_FLOAT_EQ(height, heights.front()) << "the recorded names fit their rows";
+                continue;
+            }
+            // The last page is K2's: the head stays as tall as K1's name needs.
+            ASSERT_EQ(heights.size(), recorded.size());
+            for (size_t r = 0; r < heights.size(); ++r) {
+                const bool longText = r == 0 || CellText(*form.ProbeCell(1, int(r))) == longLabel;
+                if (longText)
+                    EXPECT_GT(heights[r], recorded[r] + 3) << "row " << r << " grows by a line at least";
+                else
+                    EXPECT_FLOAT_EQ(heights[r], recorded[r]) << "row " << r;
+            }
+        }
+    }
+    k1.SampleInfo.Name = recordedName;
+    bin.SetLabel(recordedLabel);
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointF>
+
+#include <memory>
+
 namespace {
 
 const ClFixedTextMeasure g_measure;
@@ -189,6 +193,56 @@ TEST(PrintCells, WrapModeFlowsTheTextIntoOneLabel)
     empty.SetBounds(0, 0, 100, 0);
     EXPECT_FLOAT_EQ(empty.GetHeight(), 4); // 0.4 s
     EXPECT_EQ(empty.Labels.GetItem(0)->Caption, "");
+}
+
+// A frame between whole millimetres keeps its text inside, at the whole-unit
+// offsets from the frame that a frame on whole millimetres gives it.
+TEST(PrintCells, WrapModeKeepsTheTextInsideAFrameBetweenWholeUnits)
+{
+    CellFixture f;
+    const QPointF corners[] = {{0, 0}, {10, 20}, {10.7, 34.6}, {3.9, 8.4}};
+    for (const QPointF &corner : corners) {
+        const float left = float(corner.x()), top = float(corner.y());
+        St_AltHeightQRCell cell(*f.band, true);
+        cell.SetFlowText("abcdefghijkl");
+        cell.SetBounds(left, top, 7.5f, 0);
+        const ClPrintLabel *text = cell.Labels.GetItem(0);
+        EXPECT_FLOAT_EQ(text->Left, left + 1) << left << "," << top; // int(1.2)
+        EXPECT_FLOAT_EQ(text->Top, top) << left << "," << top;       // int(0.2)
+        EXPECT_LE(text->Top + text->Height, top + cell.GetHeight()) << left << "," << top;
+        EXPECT_LE(text->Left + text->Width, left + 7.5f) << left << "," << top;
+    }
+}
+
+// A table row keeps its plain height while its flowing text takes one line,
+// even where a line and the cell's margins are taller, and grows to the
+// cell's height when the text takes more.
+TEST(PrintCells, FlowingRowsGrowOnlyForTextsOfSeveralLines)
+{
+    CellFixture f;
+    const std::unique_ptr<St_AltHeightQRCell> cell(NewFlowingTableCell(*f.band, "", false, NameBreaks));
+    struct Case {
+        const char *text;
+        bool bold;
+        float plain;
+        int lines;
+        float height;
+    };
+    // 10 mm wide: 7 mm for the text, plain characters 1 mm, bold 1.5 mm, lines 3 mm.
+    const Case cases[] = {
+        {"prt1_1", false, 4.2f, 1, 4.2f},
+        {"prt1_1", false, 3.0f, 1, 3.0f}, // one line and the margins need 3.4
+        {"", false, 4.2f, 0, 4.2f},
+        {"prt1_1", true, 4.2f, 2, 2 * 3 + 0.4f},
+        {"MGMT-PROMOTER_2", false, 4.2f, 3, 3 * 3 + 0.4f}, // "MGMT-", "PROMOTE", "R_2"
+        {"MGMT-PROMOTER_2", false, 10, 3, 10},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FLOAT_EQ(FlowingRowHeight(*cell, c.text, c.bold, 10, c.plain), c.height) << c.text << c.bold;
+        EXPECT_EQ(cell->LineCount(), c.lines) << c.text << c.bold;
+        EXPECT_EQ(CellText(*cell), c.text);
+        EXPECT_EQ(cell->Labels.GetItem(0)->Font.Bold, c.bold);
+    }
 }
 
 TEST(PrintCells, ImagesAreSquaresCentredInFrontOfTheirLabel)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 const char *const MSMLPAPrintTitle = "MS-MLPA Analysis Report";
 
@@ -34,6 +35,36 @@ constexpr float ColumnWidths[4] = {7, 24, 13, 17};
 constexpr float TableWidth = ColumnWidths[0] + ColumnWidths[1] + ColumnWidths[2] + ColumnWidths[3];
 constexpr float TableRowHeight = 4.2f;
 constexpr float PixelsPerMm = 6; // about 150 dpi for the pictures
+
+// The ratio column's head: the sample's name.
+std::string RatioHead(const ClMSMLPA_Unit &unit)
+{
+    return unit.GetSample() ? unit.GetSample()->SampleInfo.Name : std::string();
+}
+
+// Fits rows into the room down the page: they keep their heights while they
+// fit; else the rows of the plain height share what the grown rows leave, or,
+// when the grown rows leave nothing, every row gives way alike.
+void ShareRoom(std::vector<float> &heights, float plain, float room)
+{
+    float total = 0, grown = 0;
+    int plainRows = 0;
+    for (const float height : heights) {
+        total += height;
+        if (height > plain)
+            grown += height;
+        else
+            ++plainRows;
+    }
+    if (total <= room)
+        return;
+    const bool share = plainRows > 0 && grown < room;
+    for (float &height : heights)
+        if (!share)
+            height *= room / total;
+        else if (height <= plain)
+            height = (room - grown) / float(plainRows);
+}
 
 } // namespace
 
@@ -200,13 +231,60 @@ void ClMSMLPAPrintForm::BuildProbeTable()
     size_t rows = 0;
     for (const std::vector<int> &order : m_probeOrder)
         rows = std::max(rows, order.size());
+    // The sample's name in the ratio column's head and the probe names flow
+    // over lines.
     const char *const heads[4] = {"", "Probe Name", "Bin Size", ""};
     for (size_t r = 0; r <= rows; ++r)
         for (int c = 0; c < 4; ++c) {
+            if ((r == 0 && c == 3) || (r > 0 && c == 1)) {
+                m_probe[size_t(c)].Add(NewFlowingTableCell(*MainBand, "", r == 0, NameBreaks));
+                continue;
+            }
             auto *cell = new St_QRCell(*MainBand);
             cell->AddLabel(r == 0 ? heads[c] : c == 0 ? std::to_string(r) : "", r == 0);
             m_probe[size_t(c)].Add(cell);
         }
+}
+
+const St_CompareSite *ClMSMLPAPrintForm::RowSite(const ClMSMLPA_Unit &unit, int dye, int r, int *index) const
+{
+    const std::vector<int> &order = m_probeOrder[size_t(std::clamp(dye, 0, 4))];
+    const St_CompareReference *reference = unit.GetReference();
+    if (!reference || r < 1 || size_t(r) > order.size())
+        return nullptr;
+    const int site = order[size_t(r - 1)];
+    if (index)
+        *index = site;
+    return site < reference->Sites.GetCount() ? reference->Sites.GetItem(site) : nullptr;
+}
+
+std::vector<float> ClMSMLPAPrintForm::ProbeRowHeights()
+{
+    // Each row is as tall as its longest printed name needs, on every page:
+    // the head the samples' names, a probe row the probe names of that row
+    // in the printed dyes. The units of a group share their sites.
+    std::vector<float> heights(size_t(m_probe[0].GetCount()), TableRowHeight);
+    if (heights.empty())
+        return heights;
+    auto &sampleName = static_cast<St_AltHeightQRCell &>(*m_probe[3].GetItem(0));
+    std::set<const St_CompareReference *> measured;
+    for (const ClMSMLPA_Unit *unit : m_units) {
+        if (!unit->GetSample())
+            continue;
+        heights[0] = std::max(heights[0],
+                              FlowingRowHeight(sampleName, RatioHead(*unit), true, ColumnWidths[3], TableRowHeight));
+        if (!measured.insert(unit->GetReference()).second)
+            continue;
+        for (const int dye : m_dyes)
+            for (size_t r = 1; r < heights.size(); ++r)
+                if (const St_CompareSite *site = RowSite(*unit, dye, int(r))) {
+                    auto &probeName = static_cast<St_AltHeightQRCell &>(*m_probe[1].GetItem(int(r)));
+                    heights[r] = std::max(heights[r], FlowingRowHeight(probeName, site->GetLabel(),
+                                                                       site->IsControlProbe(), ColumnWidths[1],
+                                                                       TableRowHeight));
+                }
+    }
+    return heights;
 }
 
 void ClMSMLPAPrintForm::BuildImages()
@@ -234,16 +312,20 @@ void ClMSMLPAPrintForm::LayoutPage()
     const float traceWidth = beside ? headerWidth : room;
     const float tableTop = beside ? 0 : m_headerBottom + 1;
     float left = traceWidth + TableGap;
-    // The table's rows share the room down the page when they are many.
-    const int rows = std::max(1, m_probe[0].GetCount());
-    const float rowHeight = std::min(TableRowHeight, (height - tableTop) / float(rows));
+    // The rows grow to their names; they share the room down the page when
+    // they are many.
+    std::vector<float> heights = ProbeRowHeights();
+    ShareRoom(heights, TableRowHeight, height - tableTop);
+    float tableBottom = tableTop;
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < m_probe[size_t(c)].GetCount(); ++r)
-            m_probe[size_t(c)].GetItem(r)->SetBounds(left, tableTop + float(r) * rowHeight, ColumnWidths[c],
-                                                     rowHeight);
+        float y = tableTop;
+        for (int r = 0; r < m_probe[size_t(c)].GetCount(); ++r) {
+            m_probe[size_t(c)].GetItem(r)->SetBounds(left, y, ColumnWidths[c], heights[size_t(r)]);
+            y += heights[size_t(r)];
+        }
         left += ColumnWidths[c];
+        tableBottom = y;
     }
-    const float tableBottom = tableTop + float(m_probe[0].GetCount()) * rowHeight;
     const float blockHeight = m_authorisation->Height();
     const float stripTop = height - blockHeight - 3 * 4.0f - 1;
     m_traceImage->Left = 0;
@@ -259,7 +341,7 @@ void ClMSMLPAPrintForm::LayoutPage()
     m_authorisation->MoveTo(0, height - blockHeight);
     // The ratio plot from the authorisation block to the header's right edge, under the table.
     m_ratioImage->Left = m_authorisation->Width() + 4;
-    m_ratioImage->Top = beside ? stripTop : std::max(stripTop, tableBottom + 1);
+    m_ratioImage->Top = beside ? stripTop : std::min(height, std::max(stripTop, tableBottom + 1));
     m_ratioImage->Width = headerWidth - m_ratioImage->Left;
     m_ratioImage->Height = std::max(0.0f, height - m_ratioImage->Top);
 }
@@ -275,21 +357,21 @@ void ClMSMLPAPrintForm::FillProbeTable(ClMSMLPA_Unit &unit, int dye)
 {
     const std::vector<int> &order = m_probeOrder[size_t(std::clamp(dye, 0, 4))];
     const bool percent = LoadMSMLPADisplaySettings().ShowPeakRatioInPercentage;
-    const St_CompareReference *reference = unit.GetReference();
-    m_probe[3].GetItem(0)->SetText(unit.GetSample() ? unit.GetSample()->SampleInfo.Name : "");
+    St_QRCell &head = *m_probe[3].GetItem(0);
+    SetCellText(head, RatioHead(unit));
+    LayOutInPlace(head);
     for (int r = 1; r < m_probe[0].GetCount(); ++r) {
         const bool on = size_t(r) <= order.size();
         for (auto &column : m_probe)
             column.GetItem(r)->SetEnabled(on);
-        if (!on || !reference)
-            continue;
-        const int index = order[size_t(r - 1)];
-        const St_CompareSite *site = index < reference->Sites.GetCount() ? reference->Sites.GetItem(index) : nullptr;
+        int index = 0;
+        const St_CompareSite *site = RowSite(unit, dye, r, &index);
         if (!site)
             continue;
-        St_QRCell *name = m_probe[1].GetItem(r);
-        name->SetText(site->GetLabel());
-        name->SetBold(site->IsControlProbe());
+        St_QRCell &name = *m_probe[1].GetItem(r);
+        SetCellText(name, site->GetLabel());
+        name.SetBold(site->IsControlProbe());
+        LayOutInPlace(name);
         m_probe[2].GetItem(r)->SetText(FloatToText(site->GetSize(), 1));
         St_QRCell *ratio = m_probe[3].GetItem(r);
         if (!unit.IsValidSample || index >= unit.GetCompareDataList().GetCount()) {

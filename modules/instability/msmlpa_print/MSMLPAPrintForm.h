@@ -20,6 +20,7 @@ class ClMSMLPA_Set;
 class ClMSMLPA_Unit;
 class St_MSMLPA_Options;
 class ClProject;
+struct St_CompareSite;
 
 extern const char *const MSMLPAPrintTitle; // "MS-MLPA Analysis Report"
 
@@ -75,6 +76,11 @@ private:
     void BuildImages();
     void LayoutPage();
     void FillProbeTable(ClMSMLPA_Unit &unit, int dye);
+    // The site of probe row r (from 1) on the unit's page of the dye, and its
+    // index among the reference's sites; null past the dye's probes.
+    const St_CompareSite *RowSite(const ClMSMLPA_Unit &unit, int dye, int r, int *index = nullptr) const;
+    // The rows' heights, the head first, for the texts of every printed page.
+    std::vector<float> ProbeRowHeights();
     void OrderProbes();
 
     St_MSMLPA_PrintOption &m_option;

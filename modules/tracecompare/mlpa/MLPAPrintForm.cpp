@@ -42,12 +42,6 @@ std::string SampleNameOf(const ClTraceCompareUnit &unit)
     return unit.GetSample() ? unit.GetSample()->GetSampleName() : std::string();
 }
 
-// A cell laid out again where it stands, after its text changed.
-void LayOutInPlace(St_QRCell &cell)
-{
-    cell.SetBounds(cell.Shape->Left, cell.Shape->Top, cell.Shape->Width, cell.Shape->Height);
-}
-
 // The plot of a unit and dye drawn at 96 pixels per inch of the image's size.
 PrintPaintFn PlotPainter(ClTraceCompareUnit *unit, int dye, int compareType, float widthMm, float heightMm)
 {
@@ -217,7 +211,8 @@ void TMLPAPrintForm::BuildSamplePage()
     const bool statistics = m_option->PrintStatistics && *m_option->PrintStatistics;
     m_runLabels[3]->Enabled = m_runLabels[4]->Enabled = statistics;
     m_runLabels[3]->SetCaption("Statistics              # Probes          Mean              StdDev", measure);
-    // The probe table; the ratio column's head flows the sample's name over lines.
+    // The probe table; the ratio column's head flows the sample's name over
+    // lines, the probe names flow theirs.
     m_numberColumn.Clear();
     ProbeNameColumn.Clear();
     BinSizeColumn.Clear();
@@ -229,11 +224,8 @@ void TMLPAPrintForm::BuildSamplePage()
     for (int c = 0; c < 4; ++c)
         for (size_t r = 0; r <= rows; ++r) {
             const char *head[4] = {"", "Probe Name", "Bin Size", ""};
-            if (r == 0 && c == 3) {
-                auto *name = new St_AltHeightQRCell(band, true);
-                name->BreakAfter = "_- ";
-                name->AddLabel("", true);
-                columns[c]->Add(name);
+            if ((r == 0 && c == 3) || (r > 0 && c == 1)) {
+                columns[c]->Add(NewFlowingTableCell(band, "", r == 0, NameBreaks));
                 continue;
             }
             auto *cell = columns[c]->Add(new St_QRCell(band));
@@ -287,24 +279,37 @@ void TMLPAPrintForm::LayOutSamplePage(float width)
 
 float TMLPAPrintForm::LayOutProbeTable(float left, float top)
 {
-    // The head is as tall as the longest printed name needs, on every page.
-    auto &name = static_cast<St_AltHeightQRCell &>(*RatioColumn.GetItem(0));
-    float head = RowHeight;
-    for (const ClTraceCompareUnit *unit : Model.PrintUnits()) {
-        name.SetFlowText(SampleNameOf(*unit));
-        name.SetBounds(0, 0, ProbeWidths[3] + Pixel, 0);
-        head = std::max(head, name.GetHeight());
+    // Each row is as tall as its longest printed name needs, on every page:
+    // the head the samples' names, a probe row the probe names of that row
+    // in the printed dyes.
+    std::vector<float> heights(size_t(m_numberColumn.GetCount()), RowHeight);
+    auto &sampleName = static_cast<St_AltHeightQRCell &>(*RatioColumn.GetItem(0));
+    for (const ClTraceCompareUnit *unit : Model.PrintUnits())
+        heights[0] = std::max(heights[0], FlowingRowHeight(sampleName, SampleNameOf(*unit), true,
+                                                           ProbeWidths[3] + Pixel, RowHeight));
+    for (const int dye : Model.PrintDyes()) {
+        const std::vector<St_MLPAProbeRow> rows = Model.ProbeRows(dye);
+        for (size_t r = 1; r <= rows.size() && r < heights.size(); ++r) {
+            auto &probeName = static_cast<St_AltHeightQRCell &>(*ProbeNameColumn.GetItem(int(r)));
+            const St_MLPAProbeRow &row = rows[r - 1];
+            heights[r] = std::max(heights[r], FlowingRowHeight(probeName, row.Name, row.Control,
+                                                               ProbeWidths[1] + Pixel, RowHeight));
+        }
     }
     ClPointerArray<St_QRCell> *columns[4] = {&m_numberColumn, &ProbeNameColumn, &BinSizeColumn, &RatioColumn};
     float x = left;
     for (int c = 0; c < 4; ++c) {
+        float y = top;
         for (int r = 0; r < columns[c]->GetCount(); ++r) {
-            const float y = r == 0 ? top : top + head + float(r - 1) * RowHeight;
-            columns[c]->GetItem(r)->SetBounds(x, y, ProbeWidths[c] + Pixel, (r == 0 ? head : RowHeight) + Pixel);
+            columns[c]->GetItem(r)->SetBounds(x, y, ProbeWidths[c] + Pixel, heights[size_t(r)] + Pixel);
+            y += heights[size_t(r)];
         }
         x += ProbeWidths[c];
     }
-    return top + head + float(m_numberColumn.GetCount() - 1) * RowHeight + Pixel;
+    float bottom = top + Pixel;
+    for (const float height : heights)
+        bottom += height;
+    return bottom;
 }
 
 void TMLPAPrintForm::BuildSummaryTable()
@@ -372,8 +377,10 @@ void TMLPAPrintForm::FillSamplePage(const St_MLPAPrintPage &page)
         if (!used)
             continue;
         const St_MLPAProbeRow &row = rows[size_t(r - 1)];
-        ProbeNameColumn.GetItem(r)->SetText(row.Name);
-        ProbeNameColumn.GetItem(r)->SetBold(row.Control);
+        St_QRCell &probeName = *ProbeNameColumn.GetItem(r);
+        SetCellText(probeName, row.Name);
+        probeName.SetBold(row.Control);
+        LayOutInPlace(probeName);
         BinSizeColumn.GetItem(r)->SetText(row.Size);
         bool shaded = false;
         RatioColumn.GetItem(r)->SetText(Model.RatioText(unit, row.Site, shaded));
