@@ -12,6 +12,7 @@
 #include "modules/instability/msmlpa/MSMLPASettings.h"
 #include "modules/instability/msmlpa_print/MSMLPAPrintForm.h"
 #include "modules/instability/msmlpa_qt/MSMLPAPrint.h"
+#include "printchecks/PrintedPageChecks.h"
 #include "reports/print/PageSetup.h"
 #include "sample/SampleFixtures.h"
 #include "settings/FragConfig.h"
@@ -178,22 +179,29 @@ TEST_F(MSMLPAPrintIdentifiler, PagesByUnitAndDyeToPdf)
         shaded += abnormal;
     }
     EXPECT_GT(shaded, 0);
-    // The probes are many: the head keeps the lines of the samples' names,
-    // the probe rows share the rest of the room down the page.
+    // The probes are more than 4.2-mm rows hold down the page: the table is
+    // printed smaller until it fits, the head keeping the lines of the
+    // samples' names, every probe row alike.
     const std::vector<float> heights = CheckProbeTableClear(form);
     ASSERT_GT(heights.size() * 4.2f, form.MainBand->Height);
-    EXPECT_GT(heights.front(), 2 * 3.0f);
     float total = 0;
     for (const float height : heights)
         total += height;
-    EXPECT_NEAR(total, form.MainBand->Height, 0.01);
+    EXPECT_LE(total, form.MainBand->Height);
+    EXPECT_GT(total, 0.95f * form.MainBand->Height);
+    EXPECT_GE(heights.front(), heights.back());
     for (size_t r = 1; r < heights.size(); ++r)
-        EXPECT_FLOAT_EQ(heights[r], (form.MainBand->Height - heights.front()) / float(heights.size() - 1)) << r;
+        EXPECT_FLOAT_EQ(heights[r], heights.back()) << r;
     const TempFolder folder;
     const char *shots = std::getenv("PLEXO_SCREENSHOT_DIR");
     const std::string pdf = shots ? std::string(shots) + "/msmlpa_identifiler.pdf" : folder.File("msmlpa.pdf");
     std::string error;
-    EXPECT_TRUE(WritePdf(pdf, pages, form.Report.Page, &error)) << error;
+    ASSERT_TRUE(WritePdf(pdf, pages, form.Report.Page, &error)) << error;
+    // Every text of the table stands inside its cell.
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(form.Report.PageNames[p]);
+        CheckCellWords(pdf, int(p + 1), pages[p], form.Report.Page);
+    }
 }
 
 namespace {

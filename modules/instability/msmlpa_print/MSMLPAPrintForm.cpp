@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <set>
 
 const char *const MSMLPAPrintTitle = "MS-MLPA Analysis Report";
@@ -34,6 +35,8 @@ constexpr float HeaderWidth = 190, MinHeaderWidth = 177, TableGap = 3, TraceTop 
 constexpr float ColumnWidths[4] = {7, 24, 13, 17};
 constexpr float TableWidth = ColumnWidths[0] + ColumnWidths[1] + ColumnWidths[2] + ColumnWidths[3];
 constexpr float TableRowHeight = 4.2f;
+// The table cells' font at full size, and its label height.
+constexpr float ProbeFontSize = 8, ProbeLabelHeight = 3.8f;
 constexpr float PixelsPerMm = 6; // about 150 dpi for the pictures
 
 // The ratio column's head: the sample's name.
@@ -45,27 +48,6 @@ std::string RatioHead(const ClMSMLPA_Unit &unit)
 // Fits rows into the room down the page: they keep their heights while they
 // fit; else the rows of the plain height share what the grown rows leave, or,
 // when the grown rows leave nothing, every row gives way alike.
-void ShareRoom(std::vector<float> &heights, float plain, float room)
-{
-    float total = 0, grown = 0;
-    int plainRows = 0;
-    for (const float height : heights) {
-        total += height;
-        if (height > plain)
-            grown += height;
-        else
-            ++plainRows;
-    }
-    if (total <= room)
-        return;
-    const bool share = plainRows > 0 && grown < room;
-    for (float &height : heights)
-        if (!share)
-            height *= room / total;
-        else if (height <= plain)
-            height = (room - grown) / float(plainRows);
-}
-
 } // namespace
 
 std::string MSMLPAClassificationText(const St_MSMLPA_Options &o)
@@ -258,12 +240,27 @@ const St_CompareSite *ClMSMLPAPrintForm::RowSite(const ClMSMLPA_Unit &unit, int 
     return site < reference->Sites.GetCount() ? reference->Sites.GetItem(site) : nullptr;
 }
 
-std::vector<float> ClMSMLPAPrintForm::ProbeRowHeights()
+void ClMSMLPAPrintForm::ScaleProbeTable(float scale)
+{
+    const ITextMeasure &measure = Report.TextMeasure();
+    for (auto &column : m_probe)
+        for (St_QRCell *cell : column.GetVector()) {
+            if (auto *flowing = dynamic_cast<St_AltHeightQRCell *>(cell))
+                flowing->Scale = scale;
+            for (ClPrintLabel *label : cell->Labels.GetVector()) {
+                label->Font.Size = ProbeFontSize * scale;
+                label->Height = ProbeLabelHeight * scale;
+                label->Resize(measure);
+            }
+        }
+}
+
+std::vector<float> ClMSMLPAPrintForm::ProbeRowHeights(float plain)
 {
     // Each row is as tall as its longest printed name needs, on every page:
     // the head the samples' names, a probe row the probe names of that row
     // in the printed dyes. The units of a group share their sites.
-    std::vector<float> heights(size_t(m_probe[0].GetCount()), TableRowHeight);
+    std::vector<float> heights(size_t(m_probe[0].GetCount()), plain);
     if (heights.empty())
         return heights;
     auto &sampleName = static_cast<St_AltHeightQRCell &>(*m_probe[3].GetItem(0));
@@ -272,7 +269,7 @@ std::vector<float> ClMSMLPAPrintForm::ProbeRowHeights()
         if (!unit->GetSample())
             continue;
         heights[0] = std::max(heights[0],
-                              FlowingRowHeight(sampleName, RatioHead(*unit), true, ColumnWidths[3], TableRowHeight));
+                              FlowingRowHeight(sampleName, RatioHead(*unit), true, ColumnWidths[3], plain));
         if (!measured.insert(unit->GetReference()).second)
             continue;
         for (const int dye : m_dyes)
@@ -281,7 +278,7 @@ std::vector<float> ClMSMLPAPrintForm::ProbeRowHeights()
                     auto &probeName = static_cast<St_AltHeightQRCell &>(*m_probe[1].GetItem(int(r)));
                     heights[r] = std::max(heights[r], FlowingRowHeight(probeName, site->GetLabel(),
                                                                        site->IsControlProbe(), ColumnWidths[1],
-                                                                       TableRowHeight));
+                                                                       plain));
                 }
     }
     return heights;
@@ -312,10 +309,19 @@ void ClMSMLPAPrintForm::LayoutPage()
     const float traceWidth = beside ? headerWidth : room;
     const float tableTop = beside ? 0 : m_headerBottom + 1;
     float left = traceWidth + TableGap;
-    // The rows grow to their names; they share the room down the page when
-    // they are many.
-    std::vector<float> heights = ProbeRowHeights();
-    ShareRoom(heights, TableRowHeight, height - tableTop);
+    // The rows grow to their names. A table taller than the room down the
+    // page is printed smaller, rows and texts alike, until it fits.
+    const float tableRoom = height - tableTop;
+    float scale = 1;
+    std::vector<float> heights;
+    for (int pass = 0; pass < 8; ++pass) {
+        ScaleProbeTable(scale);
+        heights = ProbeRowHeights(TableRowHeight * scale);
+        const float total = std::accumulate(heights.begin(), heights.end(), 0.0f);
+        if (total <= tableRoom)
+            break;
+        scale *= tableRoom / total * 0.999f;
+    }
     float tableBottom = tableTop;
     for (int c = 0; c < 4; ++c) {
         float y = tableTop;
