@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -76,10 +77,19 @@ ClPrintLabel *St_QRCell::AddLabel(const std::string &text, bool bold)
     auto *label = Labels.Add(new ClPrintLabel);
     label->SetParent(Shape->Parent());
     label->Font.Bold = bold;
-    label->Font.Size = 8;
-    label->Height = 3.8f;
+    label->Font.Size = CellFontSize;
+    label->Height = CellLabelHeight;
     label->SetCaption(text, Measure());
     return label;
+}
+
+void St_QRCell::SetScale(float scale)
+{
+    for (ClPrintLabel *label : Labels.GetVector()) {
+        label->Font.Size = CellFontSize * scale;
+        label->Height = CellLabelHeight * scale;
+        label->Resize(Measure());
+    }
 }
 
 void St_QRCell::SetText(const std::string &text)
@@ -152,6 +162,12 @@ void St_AltHeightQRCell::SetTitle(const std::string &text)
 }
 
 void St_AltHeightQRCell::SetFlowText(const std::string &text) { FlowText = text; }
+
+void St_AltHeightQRCell::SetScale(float scale)
+{
+    Scale = scale;
+    St_QRCell::SetScale(scale);
+}
 
 void St_AltHeightQRCell::SetBounds(float left, float top, float width, float height)
 {
@@ -294,6 +310,21 @@ float FlowingRowHeight(St_AltHeightQRCell &cell, const std::string &text, bool b
     cell.SetBold(bold);
     cell.SetBounds(0, 0, width, 0);
     return cell.LineCount() > 1 ? std::max(plain, cell.GetHeight()) : plain;
+}
+
+std::vector<float> RowHeightsWithin(float room, const std::function<std::vector<float>(float scale)> &heightsAt)
+{
+    float scale = 1;
+    std::vector<float> heights;
+    // The heights follow the scale nearly in proportion: a few passes fit.
+    for (int pass = 0; pass < 8; ++pass) {
+        heights = heightsAt(scale);
+        const float total = std::accumulate(heights.begin(), heights.end(), 0.0f);
+        if (total <= room)
+            break;
+        scale *= room / total * 0.999f;
+    }
+    return heights;
 }
 
 void LayOutInPlace(St_QRCell &cell)

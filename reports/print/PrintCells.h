@@ -7,9 +7,13 @@
 #include "model/base/PointerArray.h"
 #include "reports/print/PrintLayer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// A cell label's font size and height at full scale.
+inline constexpr float CellFontSize = 8, CellLabelHeight = 3.8f;
 
 struct St_QRCell {
     explicit St_QRCell(ClPrintBand &band);
@@ -22,6 +26,9 @@ struct St_QRCell {
 
     // A label of 8 pt, 3.8 high, whose width follows its caption.
     ClPrintLabel *AddLabel(const std::string &text, bool bold);
+    // Every label's font and height at scale of their full size, a flowing
+    // cell's margins and gaps too; the widths follow.
+    virtual void SetScale(float scale);
     // Caption of label 0; a cell without labels is left as it is.
     void SetText(const std::string &text);
     virtual void SetEnabled(bool enabled);
@@ -56,6 +63,7 @@ struct St_AltHeightQRCell : St_QRCell {
     // change its caption.
     void SetTitle(const std::string &text);
     void SetFlowText(const std::string &text);
+    void SetScale(float scale) override;
     void SetBounds(float left, float top, float width, float height) override;
     // The lines the text took at the last layout.
     int LineCount() const;
@@ -78,6 +86,10 @@ St_AltHeightQRCell *NewFlowingTableCell(ClPrintBand &band, const std::string &te
 // takes one line keeps the plain height. The cell is left showing the text,
 // laid out at the band's corner.
 float FlowingRowHeight(St_AltHeightQRCell &cell, const std::string &text, bool bold, float width, float plain);
+// The heights of a table's rows, printed smaller, texts and all, until they
+// fit into room: heightsAt(scale) scales the table's cells (SetScale) and
+// gives its rows' heights at that scale. A table that fits stays at full scale.
+std::vector<float> RowHeightsWithin(float room, const std::function<std::vector<float>(float scale)> &heightsAt);
 // Lays the cell out again where it stands, after its text changed.
 void LayOutInPlace(St_QRCell &cell);
 // The text a cell shows: a flowing cell's flowing text, else its main

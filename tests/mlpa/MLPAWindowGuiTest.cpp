@@ -929,14 +929,25 @@ TEST_F(MLPAWindow, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
         option.OutputMode = uint8_t(output);
         return true;
     };
+    // Every bin of the panel, with its label as recorded.
+    std::vector<std::pair<St_Allele *, std::string>> bins;
+    for (int m = 0; m < project->CurrentPanel->Loci.GetCount(); ++m)
+        for (int b = 0; b < project->CurrentPanel->Loci.GetItem(m)->GetCount(); ++b) {
+            St_Allele *each = project->CurrentPanel->Loci.GetItem(m)->GetItem(b);
+            bins.emplace_back(each, each->GetLabel());
+        }
     const struct {
         const char *what, *probe, *copy;
+        bool everyBin; // every probe label long: a table taller than the room on A5
     } cases[] = {
-        {"the runs as recorded", nullptr, "mlpa_printed_"},
-        {"a long probe label", "MGMT-PROMOTER_2", "mlpa_printed_long_"},
+        {"the runs as recorded", nullptr, "mlpa_printed_", false},
+        {"a long probe label", "MGMT-PROMOTER_2", "mlpa_printed_long_", false},
+        {"every probe label long", "MGMT-PROMOTER_2", "mlpa_printed_longest_", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        for (size_t k = 0; k < bins.size(); ++k)
+            bins[k].first->SetLabel(c.everyBin ? "METHYL-PROMO_" + std::to_string(10 + k) : bins[k].second);
         bin.SetLabel(c.probe ? c.probe : recordedLabel);
         ASSERT_EQ(bin.GetLabel(), c.probe ? c.probe : recordedLabel);
         CheckPrintsOnSavedPapers(
@@ -951,7 +962,11 @@ TEST_F(MLPAWindow, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
                 std::string error;
                 ASSERT_TRUE(WritePdf(pdf, pages, setup, &error)) << error;
                 const std::vector<std::string> cells = CheckCellWords(pdf, 1, pages[0], setup);
-                for (const std::string &text : {std::string("Multi_K1__230907PRT1-4test_A04_Dx"), bin.GetLabel()})
+                std::vector<std::string> texts = {"Multi_K1__230907PRT1-4test_A04_Dx", bin.GetLabel()};
+                if (c.everyBin)
+                    for (const auto &each : bins)
+                        texts.push_back(each.first->GetLabel());
+                for (const std::string &text : texts)
                     EXPECT_NE(std::find(cells.begin(), cells.end(), text), cells.end()) << text << " in its cell";
                 if (const char *dir = std::getenv("PLEXO_SCREENSHOT_DIR")) {
                     const QString copy = QString(dir) + "/" + c.copy + QString::fromStdString(paper) + ".pdf";
@@ -960,7 +975,8 @@ TEST_F(MLPAWindow, ThePagesLieInsideThePrintableAreaOfTheSavedPaper)
                 }
             });
     }
-    bin.SetLabel(recordedLabel);
+    for (const auto &[each, label] : bins)
+        each->SetLabel(label);
     MLPAPrintDialogs() = savedDialogs;
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
 }

@@ -245,6 +245,56 @@ TEST(PrintCells, FlowingRowsGrowOnlyForTextsOfSeveralLines)
     }
 }
 
+// A table of many rows, one of them a name over lines, printed smaller until
+// its rows fit the room: every row fits with its text, fonts and labels
+// scaled alike; a table that fits keeps its full size.
+TEST(PrintCells, RowsPrintedSmallerUntilTheyFitTheRoom)
+{
+    CellFixture f;
+    constexpr float Plain = 4.2f, Width = 10;
+    struct Case {
+        int rows;
+        float room;
+        bool scaled;
+    };
+    for (const Case &c : {Case{10, 100, false}, Case{60, 100, true}, Case{60, 30, true}}) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows in " + std::to_string(c.room) + " mm");
+        std::vector<std::unique_ptr<St_QRCell>> numbers;
+        const std::unique_ptr<St_AltHeightQRCell> name(NewFlowingTableCell(*f.band, "", false, NameBreaks));
+        for (int r = 0; r < c.rows; ++r) {
+            numbers.push_back(std::make_unique<St_QRCell>(*f.band));
+            numbers.back()->AddLabel(std::to_string(r + 1), false);
+        }
+        float usedScale = 0;
+        const std::vector<float> heights = RowHeightsWithin(c.room, [&](float scale) {
+            usedScale = scale;
+            for (auto &cell : numbers)
+                cell->SetScale(scale);
+            name->SetScale(scale);
+            std::vector<float> rows(size_t(c.rows), Plain * scale);
+            rows[0] = FlowingRowHeight(*name, "MGMT-PROMOTER_2", false, Width, Plain * scale);
+            return rows;
+        });
+        ASSERT_EQ(heights.size(), size_t(c.rows));
+        float total = 0;
+        for (const float height : heights)
+            total += height;
+        EXPECT_LE(total, c.room);
+        EXPECT_EQ(usedScale < 1, c.scaled);
+        if (c.scaled) {
+            EXPECT_GT(total, 0.97f * c.room);
+        }
+        const ClPrintLabel *number = numbers.back()->Labels.GetItem(0);
+        EXPECT_FLOAT_EQ(number->Font.Size, CellFontSize * usedScale);
+        EXPECT_LE(number->Height, heights.back());
+        EXPECT_FLOAT_EQ(name->Scale, usedScale);
+        name->SetBounds(0, 0, Width, heights[0]);
+        const ClPrintLabel *text = name->Labels.GetItem(0);
+        EXPECT_LE(text->Top + text->Height, heights[0]);
+        EXPECT_LE(text->Left + text->Width, Width);
+    }
+}
+
 TEST(PrintCells, ImagesAreSquaresCentredInFrontOfTheirLabel)
 {
     CellFixture f;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <numeric>
 #include <set>
 
 const char *const MSMLPAPrintTitle = "MS-MLPA Analysis Report";
@@ -35,8 +34,6 @@ constexpr float HeaderWidth = 190, MinHeaderWidth = 177, TableGap = 3, TraceTop 
 constexpr float ColumnWidths[4] = {7, 24, 13, 17};
 constexpr float TableWidth = ColumnWidths[0] + ColumnWidths[1] + ColumnWidths[2] + ColumnWidths[3];
 constexpr float TableRowHeight = 4.2f;
-// The table cells' font at full size, and its label height.
-constexpr float ProbeFontSize = 8, ProbeLabelHeight = 3.8f;
 constexpr float PixelsPerMm = 6; // about 150 dpi for the pictures
 
 // The ratio column's head: the sample's name.
@@ -45,9 +42,6 @@ std::string RatioHead(const ClMSMLPA_Unit &unit)
     return unit.GetSample() ? unit.GetSample()->SampleInfo.Name : std::string();
 }
 
-// Fits rows into the room down the page: they keep their heights while they
-// fit; else the rows of the plain height share what the grown rows leave, or,
-// when the grown rows leave nothing, every row gives way alike.
 } // namespace
 
 std::string MSMLPAClassificationText(const St_MSMLPA_Options &o)
@@ -240,21 +234,6 @@ const St_CompareSite *ClMSMLPAPrintForm::RowSite(const ClMSMLPA_Unit &unit, int 
     return site < reference->Sites.GetCount() ? reference->Sites.GetItem(site) : nullptr;
 }
 
-void ClMSMLPAPrintForm::ScaleProbeTable(float scale)
-{
-    const ITextMeasure &measure = Report.TextMeasure();
-    for (auto &column : m_probe)
-        for (St_QRCell *cell : column.GetVector()) {
-            if (auto *flowing = dynamic_cast<St_AltHeightQRCell *>(cell))
-                flowing->Scale = scale;
-            for (ClPrintLabel *label : cell->Labels.GetVector()) {
-                label->Font.Size = ProbeFontSize * scale;
-                label->Height = ProbeLabelHeight * scale;
-                label->Resize(measure);
-            }
-        }
-}
-
 std::vector<float> ClMSMLPAPrintForm::ProbeRowHeights(float plain)
 {
     // Each row is as tall as its longest printed name needs, on every page:
@@ -311,17 +290,12 @@ void ClMSMLPAPrintForm::LayoutPage()
     float left = traceWidth + TableGap;
     // The rows grow to their names. A table taller than the room down the
     // page is printed smaller, rows and texts alike, until it fits.
-    const float tableRoom = height - tableTop;
-    float scale = 1;
-    std::vector<float> heights;
-    for (int pass = 0; pass < 8; ++pass) {
-        ScaleProbeTable(scale);
-        heights = ProbeRowHeights(TableRowHeight * scale);
-        const float total = std::accumulate(heights.begin(), heights.end(), 0.0f);
-        if (total <= tableRoom)
-            break;
-        scale *= tableRoom / total * 0.999f;
-    }
+    const std::vector<float> heights = RowHeightsWithin(height - tableTop, [this](float scale) {
+        for (auto &column : m_probe)
+            for (St_QRCell *cell : column.GetVector())
+                cell->SetScale(scale);
+        return ProbeRowHeights(TableRowHeight * scale);
+    });
     float tableBottom = tableTop;
     for (int c = 0; c < 4; ++c) {
         float y = tableTop;

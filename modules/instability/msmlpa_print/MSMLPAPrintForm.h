@@ -81,9 +81,6 @@ private:
     const St_CompareSite *RowSite(const ClMSMLPA_Unit &unit, int dye, int r, int *index = nullptr) const;
     // The rows' heights, the head first, for the texts of every printed page.
     std::vector<float> ProbeRowHeights(float plain);
-    // Every probe-table cell's font, label height and margins at scale of
-    // their full size.
-    void ScaleProbeTable(float scale);
     void OrderProbes();
 
     St_MSMLPA_PrintOption &m_option;

@@ -281,22 +281,30 @@ float TMLPAPrintForm::LayOutProbeTable(float left, float top)
 {
     // Each row is as tall as its longest printed name needs, on every page:
     // the head the samples' names, a probe row the probe names of that row
-    // in the printed dyes.
-    std::vector<float> heights(size_t(m_numberColumn.GetCount()), RowHeight);
-    auto &sampleName = static_cast<St_AltHeightQRCell &>(*RatioColumn.GetItem(0));
-    for (const ClTraceCompareUnit *unit : Model.PrintUnits())
-        heights[0] = std::max(heights[0], FlowingRowHeight(sampleName, SampleNameOf(*unit), true,
-                                                           ProbeWidths[3] + Pixel, RowHeight));
-    for (const int dye : Model.PrintDyes()) {
-        const std::vector<St_MLPAProbeRow> rows = Model.ProbeRows(dye);
-        for (size_t r = 1; r <= rows.size() && r < heights.size(); ++r) {
-            auto &probeName = static_cast<St_AltHeightQRCell &>(*ProbeNameColumn.GetItem(int(r)));
-            const St_MLPAProbeRow &row = rows[r - 1];
-            heights[r] = std::max(heights[r], FlowingRowHeight(probeName, row.Name, row.Control,
-                                                               ProbeWidths[1] + Pixel, RowHeight));
-        }
-    }
+    // in the printed dyes. A table taller than the room down the page is
+    // printed smaller, rows and texts alike, until it fits.
     ClPointerArray<St_QRCell> *columns[4] = {&m_numberColumn, &ProbeNameColumn, &BinSizeColumn, &RatioColumn};
+    const std::vector<float> heights = RowHeightsWithin(MainBand->Height - top - Pixel, [&](float scale) {
+        for (ClPointerArray<St_QRCell> *column : columns)
+            for (St_QRCell *cell : column->GetVector())
+                cell->SetScale(scale);
+        const float plain = RowHeight * scale;
+        std::vector<float> rowHeights(size_t(m_numberColumn.GetCount()), plain);
+        auto &sampleName = static_cast<St_AltHeightQRCell &>(*RatioColumn.GetItem(0));
+        for (const ClTraceCompareUnit *unit : Model.PrintUnits())
+            rowHeights[0] = std::max(rowHeights[0], FlowingRowHeight(sampleName, SampleNameOf(*unit), true,
+                                                                     ProbeWidths[3] + Pixel, plain));
+        for (const int dye : Model.PrintDyes()) {
+            const std::vector<St_MLPAProbeRow> rows = Model.ProbeRows(dye);
+            for (size_t r = 1; r <= rows.size() && r < rowHeights.size(); ++r) {
+                auto &probeName = static_cast<St_AltHeightQRCell &>(*ProbeNameColumn.GetItem(int(r)));
+                const St_MLPAProbeRow &row = rows[r - 1];
+                rowHeights[r] = std::max(rowHeights[r], FlowingRowHeight(probeName, row.Name, row.Control,
+                                                                         ProbeWidths[1] + Pixel, plain));
+            }
+        }
+        return rowHeights;
+    });
     float x = left;
     for (int c = 0; c < 4; ++c) {
         float y = top;
