@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -284,8 +283,7 @@ void TDlgImportGeneMapperPanel::FitToPanelList()
     for (int c = 0; c < lvPanels->columnCount(); ++c)
         columns += FitColumnToContents(*lvPanels, c, ListColumnWidth);
     const QMargins margins = layout()->contentsMargins();
-    const int list = columns + 2 * lvPanels->frameWidth() +
-                     lvPanels->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvPanels);
+    const int list = WidthForContents(*lvPanels, columns);
     setFixedSize(std::max(DialogWidth, list + margins.left() + margins.right()), DialogHeight);
 }
 

@@ -33,11 +33,12 @@ int FitColumnToContents(QTableView &view, int column, int leastWidth)
     return FitColumn(view, *view.horizontalHeader(), column, leastWidth);
 }
 
-int WidthForRows(const QAbstractItemView &view)
+int WidthForContents(const QAbstractItemView &view, int contents)
 {
-    return view.sizeHintForColumn(0) + 2 * view.frameWidth() +
-           view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+    return contents + 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
 }
+
+int WidthForRows(const QAbstractItemView &view) { return WidthForContents(view, view.sizeHintForColumn(0)); }
 
 void ClPaneFit::Fit(QSplitter &splitter, int pane, int width)
 {

@@ -13,9 +13,11 @@ class QTreeView;
 int FitColumnToContents(QTreeView &view, int column, int leastWidth);
 int FitColumnToContents(QTableView &view, int column, int leastWidth);
 
-// The width of the view that shows the widest row of its first column whole:
-// the rows (with their indentation, check boxes and images), the frame and a
-// vertical scroll bar.
+// The width of the view that shows contents pixels of columns whole: they,
+// the frame and a vertical scroll bar.
+int WidthForContents(const QAbstractItemView &view, int contents);
+// The width of the view that shows the widest row of its first column whole
+// (with its indentation, check box and image).
 int WidthForRows(const QAbstractItemView &view);
 
 // Widens a pane of a shown splitter to the width its views need, at the cost

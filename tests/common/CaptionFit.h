@@ -1,18 +1,24 @@
 #pragma once
-// Whether a shown window's captions read whole: every visible label, check
-// box, radio button, push button and group title is at least as wide as its
-// text in its own font, and no label runs into a widget beside it.
+// Whether texts read whole in their own font: a shown window's captions
+// (every visible label, check box, radio button, push button and group title
+// at least as wide as its text, no label running into a widget beside it) and
+// the headings and cells of a list or grid.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,5 +76,42 @@ inline std::vector<std::string> CutCaptions(const QWidget &window)
                 sibling->geometry().intersects(widget->geometry()))
                 cut.push_back("\"" + text.toStdString() + "\" runs into " + sibling->objectName().toStdString());
     }
+    return cut;
+}
+
+// The texts of the view that do not show whole in its font: a heading wider
+// than its column, a cell narrower than its text, check box and image need,
+// and with withinView a cell that reaches past the view's right edge (the
+// view neither scrolled nor wider than its pane). Rows hidden in a collapsed
+// tree do not count.
+inline std::vector<std::string> CutTexts(const QAbstractItemView &view, bool withinView = false)
+{
+    std::vector<std::string> cut;
+    const QHeaderView *header = nullptr;
+    if (const auto *table = dynamic_cast<const QTableView *>(&view))
+        header = table->horizontalHeader();
+    else if (const auto *tree = dynamic_cast<const QTreeView *>(&view))
+        header = tree->header();
+    const QAbstractItemModel *model = view.model();
+    if (header && !header->isHidden())
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
+                cut.push_back("heading " + model->headerData(c, Qt::Horizontal).toString().toStdString());
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r)
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex index = model->index(r, c, parent);
+                const QRect rect = view.visualRect(index);
+                const QString text = index.data().toString();
+                if (rect.isEmpty() || text.isEmpty())
+                    continue;
+                const int needed = view.sizeHintForIndex(index).width();
+                if (rect.width() < needed || (withinView && rect.left() + needed > view.viewport()->width()))
+                    cut.push_back(text.toStdString());
+                if (c == 0)
+                    walk(index);
+            }
+    };
+    walk(view.rootIndex());
     return cut;
 }

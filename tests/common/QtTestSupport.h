@@ -4,12 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QHeaderView>
 #include <QMetaObject>
-#include <QTableView>
-#include <QTreeView>
 #include <QTimer>
 #include <QImage>
 #include <QPainter>
@@ -20,7 +16,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
 // Creates the program's QApplication before the first test and deletes it
 // after the last. Register it once per program with
@@ -104,39 +99,3 @@ inline int DifferentPixels(const QImage &a, const QImage &b)
     return n;
 }
 
-// The texts of the view that do not show whole in its font: a heading wider
-// than its column, a cell narrower than its text, check box and image need,
-// and with withinView a cell that reaches past the view's right edge (the
-// view neither scrolled nor wider than its pane). Rows hidden in a collapsed
-// tree do not count.
-inline std::vector<std::string> CutTexts(const QAbstractItemView &view, bool withinView = false)
-{
-    std::vector<std::string> cut;
-    const QHeaderView *header = nullptr;
-    if (const auto *table = dynamic_cast<const QTableView *>(&view))
-        header = table->horizontalHeader();
-    else if (const auto *tree = dynamic_cast<const QTreeView *>(&view))
-        header = tree->header();
-    const QAbstractItemModel *model = view.model();
-    if (header && !header->isHidden())
-        for (int c = 0; c < header->count(); ++c)
-            if (!header->isSectionHidden(c) && header->sectionSize(c) < header->sectionSizeHint(c))
-                cut.push_back("heading " + model->headerData(c, Qt::Horizontal).toString().toStdString());
-    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        for (int r = 0; r < model->rowCount(parent); ++r)
-            for (int c = 0; c < model->columnCount(parent); ++c) {
-                const QModelIndex index = model->index(r, c, parent);
-                const QRect rect = view.visualRect(index);
-                const QString text = index.data().toString();
-                if (rect.isEmpty() || text.isEmpty())
-                    continue;
-                const int needed = view.sizeHintForIndex(index).width();
-                if (rect.width() < needed || (withinView && rect.left() + needed > view.viewport()->width()))
-                    cut.push_back(text.toStdString());
-                if (c == 0)
-                    walk(index);
-            }
-    };
-    walk(view.rootIndex());
-    return cut;
-}

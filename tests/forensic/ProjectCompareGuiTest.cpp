@@ -6,6 +6,7 @@
 #include "app/project/ProgressModel.h"
 #include "app/project/Project.h"
 #include "common/AbifTestTraces.h"
+#include "common/CaptionFit.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "model/sample/Sample.h"

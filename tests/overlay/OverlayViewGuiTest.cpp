@@ -2,6 +2,7 @@
 
 #include "app/project/SampleArray.h"
 #include "platform/messages/Messages.h"
+#include "tests/common/CaptionFit.h"
 #include "tests/common/QtTestSupport.h"
 #include "tests/common/TempFolder.h"
 #include "views/chart_qt/Chart.h"

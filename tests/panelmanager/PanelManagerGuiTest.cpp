@@ -3,6 +3,7 @@
 
 #include "RecordingPanelEditor.h"
 #include "common/AbifTestTraces.h"
+#include "common/CaptionFit.h"
 #include "common/QtTestSupport.h"
 #include "common/TempProgramFolder.h"
 #include "project/RealPlate.h"

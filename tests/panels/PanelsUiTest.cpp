@@ -1,3 +1,4 @@
+#include "common/CaptionFit.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 

@@ -1,5 +1,6 @@
 #include "HistoryTestRecords.h"
 #include "SecurityTestSupport.h"
+#include "common/CaptionFit.h"
 #include "common/QtTestSupport.h"
 
 #include "security/core/SoftwareSecurity.h"

@@ -1,4 +1,5 @@
 #include "common/AbifTestTraces.h"
+#include "common/CaptionFit.h"
 #include "common/QtTestSupport.h"
 #include "common/TempFolder.h"
 #include "project/RealPlate.h"

@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -505,8 +504,7 @@ void TDlgProjectCompare::FitReportPane()
     int columns = 0;
     for (int c = 0; c <= St_PCReport::FixedColumns && c < grdReport->columnCount(); ++c)
         columns += grdReport->columnWidth(c);
-    m_reportFit.Fit(*m_split, 1, columns + 2 * grdReport->frameWidth() +
-                                     grdReport->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdReport));
+    m_reportFit.Fit(*m_split, 1, WidthForContents(*grdReport, columns));
 }
 
 void TDlgProjectCompare::SelectCell(int row, int column)

@@ -10,6 +10,7 @@
 #include "modules/pedigree/ui/PedigreeViewerFrame.h"
 #include "panels/model/Panel.h"
 #include "platform/messages/Messages.h"
+#include "platform/widgets_qt/ContentsFit.h"
 #include "views/allele_qt/AlleleToolBarFrame.h"
 
 #include <QAction>
@@ -62,14 +63,6 @@ QIcon SampleImage(int index)
     else
         painter.drawRect(1, 1, 9, 9);
     return QIcon(pixmap);
-}
-
-// The column widened, never narrowed, to what its caption and texts need.
-void WidenColumnToContents(QTreeWidget &list, int column)
-{
-    const int width = list.columnWidth(column);
-    list.resizeColumnToContents(column);
-    list.setColumnWidth(column, std::max(width, list.columnWidth(column)));
 }
 
 // Enter in the search box runs the search.
@@ -222,7 +215,7 @@ TPedigreeEditDlg::TPedigreeEditDlg(QWidget *owner, std::function<void()> dataCha
     lstSamples->setStyleSheet("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
                               "QTreeView::item:selected { background: palette(highlight); "
                               "color: palette(highlighted-text); }");
-    WidenColumnToContents(*lstSamples, 1);
+    FitColumnToContents(*lstSamples, 1, lstSamples->columnWidth(1)); // widened, never narrowed
     pageEdit->addTab(lstSamples, "Samples");
     tabCharts = new QWidget(pageEdit);
     auto *chartsLayout = new QVBoxLayout(tabCharts);
@@ -371,7 +364,7 @@ void TPedigreeEditDlg::UpdateSampleListPersons()
             label = g_ShowPersonName ? QString::fromStdString(person->base.name) : QString::number(person->number);
         row->setText(1, label);
     }
-    WidenColumnToContents(*lstSamples, 1);
+    FitColumnToContents(*lstSamples, 1, lstSamples->columnWidth(1)); // widened, never narrowed
 }
 
 void TPedigreeEditDlg::FillFamilyCombo()
